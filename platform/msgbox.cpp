@@ -1,0 +1,155 @@
+// Modal message and input boxes over Qt dialogs, or answered by a BoxScript.
+#include "msgbox.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace platform {
+
+namespace {
+BoxScript* g_script = nullptr;
+std::string g_title;
+
+QString toDisplay(const std::string& bytes)
+{
+    // CR alone or CR LF breaks the line as LF does.
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            text += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            text += bytes[i];
+        }
+    }
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string fromDisplay(const QString& s)
+{
+    QByteArray b = s.toLatin1();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+Answer refusalFor(Buttons b)
+{
+    switch (b) {
+    case Buttons::OK: return Answer::OK;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    default: return Answer::Cancel;
+    }
+}
+}  // namespace
+
+BoxScript& BoxScript::answer(Answer a)
+{
+    queue_.push_back({a, {}});
+    return *this;
+}
+
+BoxScript& BoxScript::type(std::string text)
+{
+    queue_.push_back({Answer::OK, std::move(text)});
+    return *this;
+}
+
+BoxScript& BoxScript::cancel()
+{
+    queue_.push_back({Answer::Cancel, {}});
+    return *this;
+}
+
+ScriptedAnswer BoxScript::take(const ShownBox& box)
+{
+    shown.push_back(box);
+    if (next_ >= queue_.size()) {
+        unexpected.push_back(box);
+        return {box.input ? Answer::Cancel : refusalFor(box.buttons), {}};
+    }
+    return queue_[next_++];
+}
+
+void setBoxScript(BoxScript* script) { g_script = script; }
+BoxScript* boxScript() { return g_script; }
+
+void setProgramTitle(const std::string& title) { g_title = title; }
+const std::string& programTitle() { return g_title; }
+
+Answer msgBox(const std::string& text, Buttons buttons, const std::string& title, Icon icon,
+              int defaultButton)
+{
+    ShownBox box;
+    box.text = text;
+    box.title = title.empty() ? g_title : title;
+    box.buttons = buttons;
+    box.icon = icon;
+    box.defaultButton = defaultButton;
+    if (g_script) return g_script->take(box).answer;
+
+    QMessageBox mb;
+    mb.setWindowTitle(toDisplay(box.title));
+    mb.setText(toDisplay(text));
+    switch (icon) {
+    case Icon::None: mb.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Critical: mb.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: mb.setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: mb.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: mb.setIcon(QMessageBox::Information); break;
+    }
+    std::vector<std::pair<QMessageBox::StandardButton, Answer>> order;
+    switch (buttons) {
+    case Buttons::OK: order = {{QMessageBox::Ok, Answer::OK}}; break;
+    case Buttons::OKCancel: order = {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}}; break;
+    case Buttons::YesNo: order = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}}; break;
+    case Buttons::YesNoCancel:
+        order = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
+        break;
+    case Buttons::RetryCancel: order = {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}}; break;
+    case Buttons::AbortRetryIgnore:
+        order = {{QMessageBox::Abort, Answer::Abort}, {QMessageBox::Retry, Answer::Retry}, {QMessageBox::Ignore, Answer::Ignore}};
+        break;
+    }
+    for (auto& [sb, a] : order) mb.addButton(sb);
+    int d = defaultButton >= 1 && defaultButton <= static_cast<int>(order.size()) ? defaultButton - 1 : 0;
+    mb.setDefaultButton(order[static_cast<size_t>(d)].first);
+    int result = mb.exec();
+    for (auto& [sb, a] : order)
+        if (result == sb) return a;
+    return refusalFor(buttons);
+}
+
+std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
+                     int xTwips, int yTwips)
+{
+    ShownBox box;
+    box.input = true;
+    box.text = prompt;
+    box.title = title.empty() ? g_title : title;
+    box.defaultText = defaultText;
+    box.xTwips = xTwips;
+    box.yTwips = yTwips;
+    if (g_script) {
+        ScriptedAnswer a = g_script->take(box);
+        return a.answer == Answer::OK ? a.typed : std::string();
+    }
+
+    QInputDialog dlg;
+    dlg.setWindowTitle(toDisplay(box.title));
+    dlg.setLabelText(toDisplay(prompt));
+    dlg.setTextValue(toDisplay(defaultText));
+    if (xTwips >= 0 && yTwips >= 0) {
+        QPoint origin;
+        if (QScreen* s = QGuiApplication::primaryScreen()) origin = s->geometry().topLeft();
+        dlg.move(origin + QPoint(xTwips / 15, yTwips / 15));
+    }
+    if (dlg.exec() != QDialog::Accepted) return {};
+    return fromDisplay(dlg.textValue());
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// The scripted message and input boxes.
+#include "box_script_guard.h"
+#include "platform/msgbox.h"
+#include "platform/system.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+using platform::Answer;
+using platform::Buttons;
+
+TEST(MsgBox, ScriptAnswersAndRecordsBoxes)
+{
+    platform::setProgramTitle("gandrix");
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::Yes).type("/tmp/x").cancel();
+    EXPECT_EQ(platform::msgBox("Copy?", Buttons::YesNo, "WARNING"), Answer::Yes);
+    EXPECT_EQ(platform::inputBox("Where :", "T", "def", 500, 2000), "/tmp/x");
+    EXPECT_EQ(platform::inputBox("Again :"), "");
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[0].title, "WARNING");
+    EXPECT_EQ(boxes.shown[1].defaultText, "def");
+    EXPECT_EQ(boxes.shown[1].xTwips, 500);
+    EXPECT_EQ(boxes.shown[2].title, "gandrix");  // no title: the program's title
+}
+
+TEST(MsgBox, UnexpectedBoxIsRecordedAndRefused)
+{
+    platform::BoxScript script;
+    platform::setBoxScript(&script);
+    EXPECT_EQ(platform::msgBox("?", Buttons::YesNo), Answer::No);
+    EXPECT_EQ(platform::msgBox("!", Buttons::OK), Answer::OK);
+    platform::setBoxScript(nullptr);
+    EXPECT_EQ(script.unexpected.size(), 2u);
+}
+
+TEST(SystemServices, DecimalSeparatorFollowsTheNumericLocale)
+{
+    struct Case { const char* all; const char* numeric; const char* lang; char sep; } cases[] = {
+        {nullptr, nullptr, "en_GB.UTF-8", '.'},
+        {nullptr, "fr_FR.UTF-8", "en_US.UTF-8", ','},
+        {"de_DE.UTF-8", "en_US.UTF-8", nullptr, ','},
+        {nullptr, nullptr, "C.UTF-8", '.'},
+        {nullptr, nullptr, nullptr, '.'},
+    };
+    for (const auto& k : cases) {
+        testsupport::ScopedEnv a("LC_ALL", k.all), n("LC_NUMERIC", k.numeric), l("LANG", k.lang);
+        EXPECT_EQ(platform::decimalSeparator(), k.sep) << (k.lang ? k.lang : "");
+    }
+}

@@ -1,0 +1,15 @@
+// GoogleTest main for window tests: GoogleTest flags first, so listing tests needs no display,
+// then a QApplication (the offscreen platform unless the environment names another).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
