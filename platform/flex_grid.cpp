@@ -1,6 +1,8 @@
 // The suite's grid control over QTableWidget (see flex_grid.h).
 #include "platform/flex_grid.h"
 
+#include "platform/twips.h"
+
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -15,10 +17,9 @@ namespace platform {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kDefaultColWidthTwips = 960;
 
-int toPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+int toPixels(int twips) { return twipsToPixels(twips); }
 
 QString shown(const std::string& bytes)
 {
