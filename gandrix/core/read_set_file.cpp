@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "common/binary1d.h"
 #include "common/curve_file.h"
+#include "common/raw_count_file.h"
 
 namespace gandrix {
 namespace {
@@ -20,11 +22,15 @@ void storeCurve(const common::CurveData& curve, SetPoints& points)
     points.PointCount = n;
 }
 
-bool readCurve(const std::string& fileName, SetPoints& points, std::string& firstLine, Messages& messages)
+using ViewerReader = bool (*)(const std::string&, common::CurveData&, std::string&);
+
+// Reads with one of the suite's readers; on failure shows its message.
+bool readWith(ViewerReader reader, const std::string& fileName, SetPoints& points, std::string& firstLine,
+              Messages& messages)
 {
     common::CurveData curve;
     std::string message;
-    if (!common::readCurveFileForViewer(fileName, curve, message, MaxPoints)) {
+    if (!reader(fileName, curve, message)) {
         messages.show(message);
         return false;
     }
@@ -33,15 +39,34 @@ bool readCurve(const std::string& fileName, SetPoints& points, std::string& firs
     return true;
 }
 
+bool readCurve(const std::string& name, common::CurveData& curve, std::string& message)
+{
+    return common::readCurveFileForViewer(name, curve, message, MaxPoints);
+}
+
+bool readBinary1D(const std::string& name, common::CurveData& curve, std::string& message)
+{
+    return common::readBinary1DFileForViewer(name, curve, message, MaxPoints);
+}
+
+bool readRawCount(const std::string& name, common::CurveData& curve, std::string& message)
+{
+    return common::readRawCountFileForViewer(name, curve, message);
+}
+
 }  // namespace
 
 bool ReadSetFile(const std::string& fileName, SetPoints& points, std::string& firstLine, Messages& messages)
 {
     const SetFileChoice choice = chooseSetFile(fileName);
     switch (choice.kind) {
+    case SetFileKind::RawCount:
+        return readWith(readRawCount, fileName, points, firstLine, messages);
+    case SetFileKind::Binary1D:
+        return readWith(readBinary1D, fileName, points, firstLine, messages);
     case SetFileKind::Curve:
     default:
-        return readCurve(fileName, points, firstLine, messages);
+        return readWith(readCurve, fileName, points, firstLine, messages);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "gandrix/core/read_set_file.h"
 
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -63,4 +64,70 @@ TEST(ReadSetFile, LoadSetFromAFile)
     EXPECT_FLOAT_EQ(state.extents.MidX, 3);
     EXPECT_EQ(boxes.text(LimitBox::Ymax), "4.0000E+00");
     EXPECT_EQ(state.limits.Xmax, 6);
+}
+
+namespace {
+
+// A raw count file of three records: the header with the channel count in columns 62-64, then
+// channel k counting 10 * k, high byte first.
+std::string rawCountFile(const std::string& nbData)
+{
+    std::string header(256, ' ');
+    header.replace(0, 6, "TV1234");
+    header.replace(61, nbData.size(), nbData);
+    std::string bytes = header;
+    for (int k = 1; k <= 256; ++k) {
+        const int count = 10 * k;
+        bytes += static_cast<char>(count / 256);
+        bytes += static_cast<char>(count % 256);
+    }
+    return bytes;
+}
+
+std::string binary1DFile(const std::vector<double>& x, const std::vector<double>& y)
+{
+    std::string bytes(496, '\0');
+    auto put = [&bytes](double v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (double v : x) put(v);
+    put(0);
+    put(0);
+    for (double v : y) put(v);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ReadSetFile, RawCountFile)
+{
+    TempFolder folder;
+    writeFile(folder.file("tv1234.dat"), rawCountFile("120"));
+    SetPoints points;
+    std::string firstLine;
+    RecordedMessages messages;
+    ASSERT_TRUE(ReadSetFile(folder.file("tv1234.dat"), points, firstLine, messages));
+    EXPECT_EQ(points.PointCount, 120);
+    EXPECT_EQ(firstLine.size(), 256u);
+    EXPECT_EQ(firstLine.substr(0, 6), "TV1234");
+    EXPECT_EQ(points.RawX[120], 120);
+    EXPECT_EQ(points.RawY[120], 1200);
+    EXPECT_FLOAT_EQ(points.RawDY[4], std::sqrt(40.0f));
+
+    writeFile(folder.file("zero.DAT"), rawCountFile("  0"));
+    EXPECT_FALSE(ReadSetFile(folder.file("zero.DAT"), points, firstLine, messages));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], folder.file("zero.DAT") + ": Read error : ");
+}
+
+TEST(ReadSetFile, Binary1DFile)
+{
+    TempFolder folder;
+    writeFile(folder.file("spectrum.1d"), binary1DFile({1.5, 2.5, 3.5}, {4, 9, 16}));
+    SetPoints points;
+    std::string firstLine;
+    RecordedMessages messages;
+    ASSERT_TRUE(ReadSetFile(folder.file("spectrum.1d"), points, firstLine, messages)) << messages.shown.at(0);
+    EXPECT_EQ(points.PointCount, 3);
+    EXPECT_EQ(points.RawX[2], 2.5f);
+    EXPECT_EQ(points.RawY[3], 16);
+    EXPECT_EQ(points.RawDY[2], 3);
 }
