@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "gandrix/form5.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
 #include "viewer_fixture.h"
@@ -191,4 +192,28 @@ TEST_F(GraphWindow, PlotTwoSetsAfterAClearDrawsAxesOnce)
     EXPECT_TRUE(v.graph().windowSurface()->image() == labels);  // no second graduation
     EXPECT_EQ(v.state().extents.ExtXmax, 60.0f);  // the second set's extents
     EXPECT_EQ(v.state().limits.Xmax, 40.0);     // the first set's limits
+}
+
+TEST_F(GraphWindow, ConfigurationSlotsWriteAndReadBack)
+{
+    gandrix::Form5& saver = *v.form->form5();
+    auto* third = saver.findChild<QLineEdit*>("ConfigTitle(2)");
+    ASSERT_NE(third, nullptr);
+    saver.show();
+    third->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(saver.findChild<QRadioButton*>("Option1(2)")->isChecked());
+    third->setText("two peaks");
+    saver.overwriteSelected();
+    EXPECT_TRUE(saver.isHidden());
+    EXPECT_EQ(testsupport::readFile(v.work + "/gandri3.par").substr(0, 5), " 2 \r\n");
+    EXPECT_EQ(testsupport::readFile(v.work + "/refconfig.par"),
+              "Config 1\r\nConfig 2\r\ntwo peaks\r\nConfig 4\r\nConfig 5\r\n");
+
+    v.click("Anncmd");
+    EXPECT_EQ(v.state().SetCount, 1);
+    saver.readSelected();
+    EXPECT_EQ(v.state().SetCount, 2);
+    EXPECT_EQ(v.find<QListWidget>("List1")->count(), 2);
+    EXPECT_EQ(v.state().set(2).FileName, peak2);
 }
