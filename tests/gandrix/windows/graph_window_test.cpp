@@ -217,3 +217,42 @@ TEST_F(GraphWindow, ConfigurationSlotsWriteAndReadBack)
     EXPECT_EQ(v.find<QListWidget>("List1")->count(), 2);
     EXPECT_EQ(v.state().set(2).FileName, peak2);
 }
+
+TEST_F(GraphWindow, NoSecondLoadRunsOverASetBeingLoaded)
+{
+    // Writing the limit boxes during the load runs their handlers; a plot asked for from there
+    // (as a timer or a drop could during a pass of the event loop) must not load another set
+    // into the shared point arrays.
+    bool nested = false;
+    QObject::connect(v.box("Xmaxtxt"), &QLineEdit::textChanged, [&] {
+        if (nested) return;
+        nested = true;
+        gandrix::ViewerState& s = v.state();
+        const int keep = s.CurrentSet;
+        s.CurrentSet = 2;
+        v.form->PlotCurrentSet();
+        s.CurrentSet = keep;
+    });
+    v.click("Command5");
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(v.state().points.PointCount, 41);
+    EXPECT_EQ(v.state().extents.ExtXmax, 40.0f);
+    EXPECT_EQ(legend()->textMatrix(2, 2), "");
+    EXPECT_GT(pixels(red), 50);
+    EXPECT_EQ(pixels(blue), 0);
+}
+
+TEST_F(GraphWindow, MinimisingAWindowHidesTheGraph)
+{
+    v.form->show();
+    ASSERT_TRUE(v.graph().isVisible());
+    v.form->setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(v.graph().isVisible());
+    v.form->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(v.graph().isVisible());
+    // Minimising the graph window minimises the main window instead.
+    v.graph().setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(v.graph().isVisible());
+    EXPECT_FALSE(v.graph().windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(v.form->windowState() & Qt::WindowMinimized);
+}
