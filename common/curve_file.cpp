@@ -70,7 +70,7 @@ std::string viewerReadMessage(const std::string& fileName, const std::string& de
 
 std::string viewerCapacityMessage(const std::string& fileName, std::size_t capacity)
 {
-    return fileName + ": number of data point > " + generalText(static_cast<long long>(capacity));
+    return fileName + ": number of data point > " + generalText(capacity);
 }
 
 std::string curveRow(float x, float y, float dy)
