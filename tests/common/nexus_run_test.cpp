@@ -12,10 +12,6 @@ using testfixture::RunSpec;
 using testfixture::writeRun;
 using testsupport::TempFolder;
 
-// The NeXus library keeps the file stack it allocated when opening a file fails (also listed in
-// tests/lsan.supp; named here too so the run does not depend on the environment of the test).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libNeXus.so\n"; }
-
 TEST(NexusRun, NamesAndSuffixes)
 {
     struct Case {
