@@ -135,6 +135,8 @@ bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::
     ParamListReader reader(std::move(bytes));
     reader.setPosition(rowsStart);
     CurveReadResult result = readItems(reader, read, capacity, valuesPerPoint);
+    if (result.ok() && read.size() == 0)   // only blank lines after the title
+        result = {CurveReadError::Read, kPastEnd};
     switch (result.error) {
     case CurveReadError::None:
         curve = std::move(read);

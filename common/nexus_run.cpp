@@ -304,6 +304,20 @@ NexusName parseNexusName(const std::string& name)
     return result;
 }
 
+NexusName splitRowSuffix(const std::string& name)
+{
+    NexusName result;
+    std::size_t semicolon = name.size() > 1 ? name.find(';', 1) : std::string::npos;
+    if (semicolon == std::string::npos) {
+        result.file = name;
+        return result;
+    }
+    result.file = name.substr(0, semicolon);
+    double row = std::nearbyint(numericValue(std::string_view(name).substr(semicolon + 1)) + 1);
+    result.row = static_cast<int>(std::clamp(row, -1.0e9, 1.0e9));
+    return result;
+}
+
 namespace {
 
 // Opens nxentry and, when wanted, reads the title (at most 256 characters).
