@@ -110,10 +110,12 @@ PointsReading outputPoints(const SimulationParameters& parameters, const std::st
         if (abscissa.problem) return fail(*abscissa.problem);
         if (abscissa.values.empty()) return fail(Problem{problem::kTooFewPoints, {"0"}});
         lambda = abscissa.values;
-        if (!abscissa.wavelengths)
-            for (double& value : lambda)
-                value = static_cast<double>(std::sin(static_cast<long double>(parameters.theta) * kDegree) *
-                                            kTwoPi / static_cast<long double>(value));
+        for (std::size_t i = 0; i < lambda.size(); ++i) {
+            if (!abscissa.wavelengths) lambda[i] = waveVector(parameters.theta, lambda[i]);  // k to λ
+            const double k = waveVector(parameters.theta, lambda[i]);
+            if (!std::isfinite(lambda[i]) || !(k > 0) || !std::isfinite(k))  // values lie on lines 2, 3 ...
+                return fail(Problem{problem::kAbscissaValue, {parameters.abscissaFileName, valueText(i + 2)}});
+        }
         if (lambda.back() > lambda.front()) std::reverse(lambda.begin(), lambda.end());
     }
     for (double l : lambda) reading.points.k.push_back(waveVector(parameters.theta, l));

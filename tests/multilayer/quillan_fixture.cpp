@@ -1,20 +1,17 @@
 // Simulation parameter files for the tests.
 #include "quillan_fixture.h"
 
-#include <cmath>
-#include <cstdio>
 #include <sstream>
+
+#include "common/numtext.h"
 
 namespace multilayertest {
 
 std::string rowLine(const Layer& layer)
 {
     std::string line;
-    for (double v : {layer.nb, layer.absorption, layer.thickness, layer.roughness, layer.deltaNb}) {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%011.4f", std::fabs(v));
-        line += (v < 0 ? " -" : "  ") + std::string(digits);
-    }
+    for (double v : {layer.nb, layer.absorption, layer.thickness, layer.roughness, layer.deltaNb})
+        line += common::formatPattern(v, "  000000.0000; -000000.0000");
     return line;
 }
 

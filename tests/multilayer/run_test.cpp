@@ -4,6 +4,8 @@
 #include "multilayer/stack_reflectivity.h"
 #include "quillan_fixture.h"
 
+#include "common/curve_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,6 +51,13 @@ TEST(CalculationRun, WritesTheCurveFileRowByRow)
                                                     "0.20000E+2 0.1000E+01 0.0000E+00\r\n"
                                                     "0.11250E+2 0.1000E+01 0.0000E+00\r\n"
                                                     "0.25000E+1 " + expectedR + " 0.0000E+00\r\n");
+    // The plot viewer reads it as three values per point.
+    common::CurveData curve;
+    std::string message;
+    ASSERT_TRUE(common::readCurveFileForViewer(folder.file("SIM.DAT"), curve, message)) << message;
+    ASSERT_EQ(curve.size(), 3u);
+    EXPECT_FLOAT_EQ(curve.x[1], 11.25f);
+    EXPECT_FLOAT_EQ(curve.y[0], 1.0f);
 }
 
 TEST(CalculationRun, TitleLineTakesTheRunTagTheNameEndsIn)
