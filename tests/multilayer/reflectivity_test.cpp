@@ -82,6 +82,28 @@ TEST(StackReflectivity, BareSiliconWithoutResolutionIsTheFresnelCurve)
     EXPECT_GT(above, 3);
 }
 
+TEST(StackReflectivity, ResolutionAveragesBareSiliconOverItsConvexTail)
+{
+    QuillanPar par;  // the window's defaults: 0.5°, δθ 0.05°, δλ 0.1 Å, 250 points
+    par.deltaTheta = "0.05";
+    par.deltaLambda = "0.1";
+    par.points = "250";
+    Calculation run = calculated(par);
+    const double critical = std::sqrt(kFourPiE6 * 2.07);
+    for (std::size_t i = 0; i < run.reflectivity.size(); ++i) {
+        const double k = waveVector(0.5, run.lambda[i]);
+        const double r = run.reflectivity[i];
+        if (k < 0.8 * critical) {
+            EXPECT_NEAR(r, 1.0, 1e-12) << k;  // every sample lies below the edge
+        } else if (k > 1.5 * critical) {
+            const double kz = std::sqrt(k * k - kFourPiE6 * 2.07);
+            const double fresnel = std::pow((k - kz) / (k + kz), 2);
+            EXPECT_GT(r, fresnel) << k;  // the tail is convex: its average lies above it
+            EXPECT_LT(r, 1.1 * fresnel) << k;
+        }
+    }
+}
+
 TEST(StackReflectivity, FilmWithAndWithoutRoughnessMatchesAnIndependentComputation)
 {
     std::vector<double> k;
