@@ -26,20 +26,9 @@ std::string dropTrailingBlanks(std::string text)
 // The file's lines in order, CR LF or LF ended, without their line ends.
 class LineReader {
 public:
-    explicit LineReader(const std::string& bytes)
-    {
-        std::size_t start = 0;
-        while (start < bytes.size()) {
-            std::size_t end = bytes.find('\n', start);
-            if (end == std::string::npos) end = bytes.size();
-            std::string_view line(bytes.data() + start, end - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            lines_.push_back(line);
-            start = end + 1;
-        }
-    }
+    explicit LineReader(const std::string& bytes) : lines_(splitLines(bytes)) {}
 
-    // The next line, or empty when the file has ended; `number` is its line number.
+    // The next line, or empty when the file has ended.
     std::optional<std::string_view> next()
     {
         if (position_ >= lines_.size()) return std::nullopt;
