@@ -115,6 +115,17 @@ TEST(FineGrid, GridsThatCannotBeBuiltAreLogged)
     EXPECT_EQ(problemLine(*build.problem), "  Pb nn n\x82gatif : " + std::to_string(nn) + "\r\n");
     EXPECT_LT(nn, -90);
 
+    // Widths 3, 1, 6: the step between the last two points is set by the last neighbour the
+    // window search meets (width 3), too coarse for the narrow middle point above it.
+    std::vector<double> uneven{10, 11, 40};
+    build = buildFineGrid(uneven, {10.0 / 3, 11.0, 40.0 / 6}, 1.0, 0.0);
+    ASSERT_TRUE(build.problem);
+    ASSERT_EQ(build.problem->text, problem::kFewAbove);
+    ASSERT_EQ(build.problem->values.size(), 2u);
+    const int r = std::stoi(build.problem->values[0]), c = std::stoi(build.problem->values[1]);
+    EXPECT_EQ(r - c, 4);
+    EXPECT_EQ(build.grid.k[static_cast<std::size_t>(c - 1)], 11.0);  // the log counts fine points from 1
+
     std::vector<double> k{0.01, 0.02};
     build = buildFineGrid(k, lambdaForWidth(k, halfDeltaLambda, w), halfDeltaLambda, 0.0, 40);
     ASSERT_TRUE(build.problem);
