@@ -4,6 +4,8 @@
 #include "common/file_io.h"
 #include "common/numtext.h"
 
+#include <cctype>
+
 namespace common {
 
 namespace {
@@ -84,7 +86,7 @@ std::optional<std::string> ParamListReader::item()
     return value;
 }
 
-std::optional<double> ParamListReader::numberItem()
+std::optional<std::string> ParamListReader::numberItemText()
 {
     while (pos_ < bytes_.size() && (isBlank(bytes_[pos_]) || isLineEnd(bytes_[pos_])))
         ++pos_;
@@ -92,20 +94,33 @@ std::optional<double> ParamListReader::numberItem()
         failed_ = true;
         return std::nullopt;
     }
+    if (bytes_[pos_] == '"')
+        return item();
     std::size_t start = pos_;
-    if (bytes_[pos_] == '"') {
-        std::optional<std::string> quoted = item();
-        return numericValue(*quoted);
-    }
     while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !isBlank(bytes_[pos_]) && !isLineEnd(bytes_[pos_]))
         ++pos_;
-    double value = numericValue(std::string_view(bytes_).substr(start, pos_ - start));
+    std::string text = bytes_.substr(start, pos_ - start);
     skipBlanks();
     if (pos_ < bytes_.size() && bytes_[pos_] == ',')
         ++pos_;
     else
         skipLineEnd();
-    return value;
+    return text;
+}
+
+std::optional<double> ParamListReader::numberItem()
+{
+    std::optional<std::string> text = numberItemText();
+    if (!text)
+        return std::nullopt;
+    return numericValue(*text);
+}
+
+void ParamListReader::skipRestOfLine()
+{
+    while (!atLineEnd())
+        ++pos_;
+    skipLineEnd();
 }
 
 std::optional<std::string> ParamListReader::line()
@@ -129,6 +144,39 @@ std::vector<std::string> splitListItems(std::string_view text)
     while (!reader.atEnd())
         items.push_back(*reader.item());
     return items;
+}
+
+std::vector<double> lineNumbers(std::string_view line)
+{
+    std::vector<double> numbers;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (isBlank(line[i]) || isLineEnd(line[i]) || line[i] == ','))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i]) && !isLineEnd(line[i]) && line[i] != ',')
+            ++i;
+        if (i > start)
+            numbers.push_back(numericValue(line.substr(start, i - start)));
+    }
+    return numbers;
+}
+
+std::optional<bool> parseBooleanItem(std::string_view item)
+{
+    std::string word;
+    for (char c : item) {
+        if (!isBlank(c) && !isLineEnd(c))
+            word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (word == "TRUE" || word == "#TRUE#")
+        return true;
+    if (word == "FALSE" || word == "#FALSE#")
+        return false;
+    std::optional<double> number = parseNumber(item);
+    if (!number)
+        return std::nullopt;
+    return *number != 0.0;
 }
 
 void ParamListWriter::text(std::string_view item)
