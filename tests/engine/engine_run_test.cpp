@@ -268,3 +268,33 @@ TEST(StepSearchCall, ListingLinesOfTheWorkedExamples)
     // The grid line of the resolution: NF and n.
     EXPECT_TRUE(has(" " + std::to_string(call.grid(1).size()) + " 3"));
 }
+
+TEST(StepSearchCall, TimeOfFlightCurveInWavelength)
+{
+    // Fixed angle, dl/l from the spreads: the wavelength of each point enters the resolution.
+    Parameters p;
+    p.fixedAngle = 1;
+    p.constantDl = 0;
+    p.abscissaType = 1;
+    p.theta = 1.2;
+    p.angularSpreadAngle = 0.04;
+    p.wavelengthSpread = 0.2;
+    p.layers = {{0, 0, 0.04, 0.04, 0, 0.3, 0, 80, 0, 4}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 0, 0, 3}};
+    std::vector<enginetest::Point> points;
+    for (int i = 0; i < 25; ++i) points.push_back({5.6 + 0.6 * i, 1e-3 * (1 + i), 1e-4});  // short to long: k decreases
+    CallFolder run(p, points);
+    ASSERT_TRUE(runStepSearch(run.folder.path()));
+    EXPECT_EQ(readFile(run.folder.file("sepdrin35.ou1")), "2\r\n");
+    std::vector<std::string> lines = listingLines(run.folder);
+    EXPECT_EQ(lines[3], " Number of points used :    25    0");
+    EXPECT_EQ(lines[5], "  NEUTRON BEAM/SURFACE  1.200 DEG.          SPREAD   0.04000 DEG.");
+    // k increases in the calculated curve, whatever the order of the wavelengths.
+    std::string curve = readFile(run.folder.file("calc1.dat"));
+    EXPECT_EQ(curve.find('*'), std::string::npos);
+    double previous = 0;
+    for (std::size_t at = curve.find("\r\n") + 2; at < curve.size(); at = curve.find("\r\n", at) + 2) {
+        double k = std::stod(curve.substr(at, 10));
+        EXPECT_GT(k, previous);
+        previous = k;
+    }
+}
