@@ -26,6 +26,15 @@ void PlotLinkClient::close()
 
 bool PlotLinkClient::request(Request request)
 {
+    // A press while the link is still being opened (the wait lets window events run) is
+    // dropped: the first press goes on.
+    if (opening_) return false;
+    struct Opening {
+        bool& flag;
+        explicit Opening(bool& f) : flag(f) { flag = true; }
+        ~Opening() { flag = false; }
+    } opening(opening_);
+
     const Request earlier = state_.pending();
     link_.close();
     state_.clear();

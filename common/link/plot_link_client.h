@@ -30,7 +30,8 @@ public:
     // "C" is sent (a failure of that command is silent: the request stays pending). When the
     // link cannot be opened the message box says why (" No gandrix running" or " Pas de plot en
     // cours" when no viewer runs, the error's text otherwise), nothing is pending and the
-    // result is false.
+    // result is false. A press that arrives while an earlier press is still opening the link
+    // (window events run during the wait) is dropped and gives false without a message.
     bool request(Request request);
 
     Request pending() const { return state_.pending(); }
@@ -62,6 +63,7 @@ private:
     ShowMessage showMessage_;
     LinkClient link_;
     RequestState state_;
+    bool opening_ = false;
 };
 
 }  // namespace plotlink

@@ -90,7 +90,7 @@ private:
     PlotLinkView& view_;
     plotlink::LinkServer link_;
     QTimer timer_;
-    std::string text_;
+    std::string text_ = "Text1";  // the hidden box's design text
     std::string linkCommand_;
     bool sendOffered_ = false;
     bool replotting_ = false;

@@ -1,4 +1,5 @@
 // The shared client of the plot link against a viewer stand-in served in the same process.
+#include "common/link/link_folder.h"
 #include "common/link/link_server.h"
 #include "common/link/plot_link_client.h"
 #include "temp_folder.h"
@@ -7,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QTimer>
 
 #include <memory>
 
@@ -165,4 +168,20 @@ TEST_F(PlotLinkClientTest, ViewerEndingDropsTheRequest)
     EXPECT_EQ(client->pending(), Request::None);
     EXPECT_FALSE(client->request(Request::LowerLimit));
     EXPECT_EQ(messages, (std::vector<std::string>{" Pas de plot en cours"}));
+}
+
+TEST_F(PlotLinkClientTest, SilentViewerGivesTheErrorTextAndASecondPressMeanwhileIsDropped)
+{
+    std::string why;
+    ASSERT_TRUE(prepareLinkFolder(why)) << why;
+    QLocalServer mute;  // accepts and never answers
+    ASSERT_TRUE(mute.listen(QString::fromStdString(socketPath(viewerService))));
+    auto client = makeClient(ClientProgram::Fitting);
+    client->setTimeout(300);
+    bool secondResult = true;
+    QTimer::singleShot(50, [&] { secondResult = client->request(Request::UpperLimit); });
+    EXPECT_FALSE(client->request(Request::LowerLimit));
+    EXPECT_FALSE(secondResult);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Timeout while waiting for DDE response"}));
+    EXPECT_EQ(client->pending(), Request::None);
 }
