@@ -5,6 +5,7 @@
 
 #include "common/binary1d.h"
 #include "common/curve_file.h"
+#include "common/nexus_run.h"
 #include "common/raw_count_file.h"
 
 namespace gandrix {
@@ -49,6 +50,11 @@ bool readBinary1D(const std::string& name, common::CurveData& curve, std::string
     return common::readBinary1DFileForViewer(name, curve, message, MaxPoints);
 }
 
+bool readNexus(const std::string& name, common::CurveData& curve, std::string& message)
+{
+    return common::readNexusFileForViewer(name, curve, message, MaxPoints);
+}
+
 bool readRawCount(const std::string& name, common::CurveData& curve, std::string& message)
 {
     return common::readRawCountFileForViewer(name, curve, message);
@@ -60,6 +66,8 @@ bool ReadSetFile(const std::string& fileName, SetPoints& points, std::string& fi
 {
     const SetFileChoice choice = chooseSetFile(fileName);
     switch (choice.kind) {
+    case SetFileKind::NeXus:
+        return readWith(readNexus, fileName, points, firstLine, messages);
     case SetFileKind::RawCount:
         return readWith(readRawCount, fileName, points, firstLine, messages);
     case SetFileKind::Binary1D:

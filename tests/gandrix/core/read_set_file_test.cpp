@@ -7,6 +7,7 @@
 
 #include "common/curve_file.h"
 #include "gandrix/core/load_set.h"
+#include "common/nexus_fixture.h"
 #include "temp_folder.h"
 
 using namespace gandrix;
@@ -130,4 +131,31 @@ TEST(ReadSetFile, Binary1DFile)
     EXPECT_EQ(points.RawX[2], 2.5f);
     EXPECT_EQ(points.RawY[3], 16);
     EXPECT_EQ(points.RawDY[2], 3);
+}
+
+TEST(ReadSetFile, NeXusRowsAndLog)
+{
+    TempFolder folder;
+    const std::string run = folder.file("run.nxs");
+    testfixture::writeRun(run, testfixture::RunSpec{});
+    SetPoints points;
+    std::string firstLine;
+    RecordedMessages messages;
+
+    ASSERT_TRUE(ReadSetFile(run + ";1", points, firstLine, messages)) << messages.shown.at(0);
+    EXPECT_EQ(firstLine.size(), 256u);
+    EXPECT_EQ(firstLine.substr(0, 24), "TV1234.00 reflected beam");
+    EXPECT_EQ(points.PointCount, 5);
+    EXPECT_EQ(points.RawX[2], 0.5f);
+    EXPECT_EQ(points.RawY[1], -16);  // row 2, channel 1: negative values are kept
+    EXPECT_EQ(points.RawDY[1], 4);   // the root of the magnitude
+    EXPECT_EQ(points.RawY[5], 104);
+
+    ASSERT_TRUE(ReadSetFile(run + ";temperature", points, firstLine, messages));
+    EXPECT_EQ(points.PointCount, 4);
+    EXPECT_EQ(points.RawX[1], 10);  // time_log minus the start time
+    EXPECT_EQ(points.RawY[4], 4.5f);
+
+    EXPECT_FALSE(ReadSetFile(run + ";3", points, firstLine, messages));
+    EXPECT_EQ(messages.shown, std::vector<std::string>{" Nexus read error "});
 }
