@@ -1,6 +1,8 @@
 // The plot viewer's side of the plot link.
 #include "gandrix/link/plot_link_server.h"
 
+#include "gandrix/core/plot_texts.h"
+
 namespace gandrix {
 
 PlotLinkServer::PlotLinkServer(PlotLinkView& view, QObject* parent)
@@ -76,11 +78,22 @@ void PlotLinkServer::sendClicked()
     setLinkText(plotlink::curveReply(view_.curveShown()));
 }
 
+void PlotLinkServer::graphPressed(double x, double y, double w, double h, const GraphLimits& limits)
+{
+    if (sendOffered_) return;  // a curve request is pending
+    AxisLimits axes;
+    axes.Xmin = limits.xmin;
+    axes.Xmax = limits.xmax;
+    axes.Ymin = limits.ymin;
+    axes.Ymax = static_cast<float>(limits.ymax);
+    setLinkText(pointReply(cursorValues(axes, x, y, w, h)));
+}
+
 void PlotLinkServer::replotTick()
 {
     timer_.stop();
     // A replot never runs into a print job, a plot or another replot: it waits for their end.
-    if (replotting_ || view_.busy()) {
+    if (replotting_ || view_.printing() || view_.plotting()) {
         timer_.start();
         return;
     }

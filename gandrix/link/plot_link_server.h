@@ -32,8 +32,10 @@ public:
     // What Send reports of the current set: file box, option "X", angle, Dx and Y multiplier.
     virtual plotlink::CurveShown curveShown() const = 0;
 
-    // True while a print job or a plot runs: a replot waits for its end.
-    virtual bool busy() const = 0;
+    // True while a print job draws its pages, and while a set is being loaded and drawn: a
+    // replot waits for their end.
+    virtual bool printing() const = 0;
+    virtual bool plotting() const { return false; }
 
     // The steps of a replot command, each as the main window does it.
     virtual void readConfig() = 0;                     // "gandri.par" of the working folder
@@ -45,6 +47,11 @@ public:
     virtual bool graphClear() const = 0;
     virtual void clearGraph() = 0;
     virtual void plotCurrentSet() = 0;
+};
+
+// The axis limits of the graph as drawn, for a point reply.
+struct GraphLimits {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 
 class PlotLinkServer : public QObject {
@@ -60,6 +67,12 @@ public:
 
     // "Send" clicked: the item becomes the curve reply of the current set; Send stays visible.
     void sendClicked();
+
+    // A mouse button pressed at (x, y) in the graph box of width w and height h (same units,
+    // from its inner top-left corner): the point reply, unless Send is visible, whether or not
+    // a client is linked. (The graph window writes the same reply into Plnktxt itself; this is
+    // the path for a graph without that window.)
+    void graphPressed(double x, double y, double w, double h, const GraphLimits& limits);
 
     // The text of the box Plnktxt changed (whoever wrote it): the item follows, and every
     // linked client receives the new text.

@@ -71,9 +71,14 @@ plotlink::CurveShown ViewerLink::curveShown() const
     return shown;
 }
 
-bool ViewerLink::busy() const
+bool ViewerLink::printing() const
 {
-    return main_.plotting() || (printing && printing());
+    return printInProgress && printInProgress();
+}
+
+bool ViewerLink::plotting() const
+{
+    return main_.plotting();
 }
 
 void ViewerLink::readConfig()

@@ -17,15 +17,16 @@ public:
     ~ViewerLink() override;
 
     PlotLinkServer& server() { return server_; }
-    // True while a print command runs (the printing sets it): a replot waits for its end.
-    std::function<bool()> printing;
+    // True while a print command runs (given by the printing): a replot waits for its end.
+    std::function<bool()> printInProgress;
 
     void showLinkText(const std::string& text) override;
     void showGraphWindow() override;
     void setSendVisible(bool visible) override;
     void raiseMainWindow() override;
     plotlink::CurveShown curveShown() const override;
-    bool busy() const override;
+    bool printing() const override;
+    bool plotting() const override;
     void readConfig() override;
     void selectFirstSet() override;
     void setWindowsEnabled(bool enabled) override;

@@ -33,7 +33,8 @@ struct RecordingView : PlotLinkView {
     std::vector<std::string> calls;
     std::string linkBox;
     bool sendVisible = false;
-    bool isBusy = false;
+    bool isPrinting = false;
+    bool isPlotting = false;
     bool isGraphClear = false;
     int current = 2;
     int sets = 3;
@@ -44,7 +45,8 @@ struct RecordingView : PlotLinkView {
     void setSendVisible(bool visible) override { sendVisible = visible; }
     void raiseMainWindow() override { calls.push_back("raise main"); }
     plotlink::CurveShown curveShown() const override { return shown; }
-    bool busy() const override { return isBusy; }
+    bool printing() const override { return isPrinting; }
+    bool plotting() const override { return isPlotting; }
     void readConfig() override { calls.push_back("read gandri.par"); }
     void selectFirstSet() override { calls.push_back("select 0"); }
     void setWindowsEnabled(bool enabled) override { calls.push_back(enabled ? "enable" : "disable"); }
@@ -167,15 +169,37 @@ TEST_F(PlotLinkServerTest, ReplotRunsFromTheTimerNotInTheCommand)
 
 TEST_F(PlotLinkServerTest, ReplotWaitsWhileThePrintingOrAPlotRuns)
 {
-    view.isBusy = true;
-    view.calls.clear();
-    ASSERT_TRUE(server.execute("T"));
-    spinFor(200);
-    EXPECT_TRUE(view.calls.empty());
-    EXPECT_TRUE(server.replotPending());
-    view.isBusy = false;
-    ASSERT_TRUE(spinUntil([&] { return !server.replotPending(); }));
-    EXPECT_EQ(view.calls.front(), "select 0");
+    for (bool* busy : {&view.isPrinting, &view.isPlotting}) {
+        *busy = true;
+        view.calls.clear();
+        ASSERT_TRUE(server.execute("T"));
+        spinFor(200);
+        EXPECT_TRUE(view.calls.empty());
+        EXPECT_TRUE(server.replotPending());
+        *busy = false;
+        ASSERT_TRUE(spinUntil([&] { return !server.replotPending(); }));
+        EXPECT_EQ(view.calls.front(), "select 0");
+    }
+}
+
+TEST_F(PlotLinkServerTest, ClickGivesPointReplyOnlyWhileSendIsHidden)
+{
+    const GraphLimits limits{0.01, 0.21, -1, 0};
+    server.graphPressed(0, 0, 6375, 4815, limits);  // no client linked: written all the same
+    EXPECT_EQ(server.linkText(), "1.0000E-02 0.000E+00");
+    EXPECT_EQ(view.linkBox, server.linkText());
+    server.graphPressed(6375.0 / 4, 4815.0 / 2, 6375, 4815, limits);
+    EXPECT_EQ(server.linkText(), "6.0000E-02 -5.000E-01");
+
+    Client client;
+    ASSERT_EQ(client.link.execute("C"), 0);
+    server.graphPressed(10, 10, 6375, 4815, limits);
+    EXPECT_EQ(server.linkText(), "");  // cleared by the opening, no point reply with Send offered
+    client.link.close();
+    ASSERT_TRUE(spinUntil([&] { return !server.sendOffered(); }));
+    EXPECT_FALSE(view.sendVisible);
+    server.graphPressed(0, 0, 6375, 4815, limits);
+    EXPECT_EQ(server.linkText(), "1.0000E-02 0.000E+00");
 }
 
 TEST_F(PlotLinkServerTest, SecondViewerFindsTheFirst)
