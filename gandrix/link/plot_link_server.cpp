@@ -12,9 +12,18 @@ PlotLinkServer::PlotLinkServer(PlotLinkView& view, QObject* parent)
     link_.onLinkOpened = [this](const std::string&) { linkOpened(); };
     link_.onExecute = [this](const std::string& command) { return execute(command); };
     link_.onConversationClosed = [this] { linkClosed(); };
-    timer_.setSingleShot(true);
-    timer_.setInterval(50);
-    connect(&timer_, &QTimer::timeout, this, &PlotLinkServer::replotTick);
+    useTimer(&ownTimer_);
+}
+
+void PlotLinkServer::useTimer(QTimer* timer)
+{
+    if (!timer) timer = &ownTimer_;
+    timer_->stop();
+    disconnect(timer_, &QTimer::timeout, this, &PlotLinkServer::replotTick);
+    timer_ = timer;
+    timer_->setSingleShot(true);
+    timer_->setInterval(50);
+    connect(timer_, &QTimer::timeout, this, &PlotLinkServer::replotTick);
 }
 
 PlotLinkServer::~PlotLinkServer()
@@ -60,7 +69,7 @@ bool PlotLinkServer::execute(const std::string& command)
     case 'T':
     case 'R':
         linkCommand_ = command;
-        timer_.start();
+        timer_->start();
         return true;
     default:
         return false;
@@ -91,10 +100,10 @@ void PlotLinkServer::graphPressed(double x, double y, double w, double h, const 
 
 void PlotLinkServer::replotTick()
 {
-    timer_.stop();
+    timer_->stop();
     // A replot never runs into a print job, a plot or another replot: it waits for their end.
     if (replotting_ || view_.printing() || view_.plotting()) {
-        timer_.start();
+        timer_->start();
         return;
     }
     const std::string command = linkCommand_;

@@ -82,7 +82,11 @@ public:
     const std::string& linkText() const { return text_; }
     const std::string& linkCommand() const { return linkCommand_; }
     bool sendOffered() const { return sendOffered_; }
-    bool replotPending() const { return timer_.isActive(); }
+    bool replotPending() const { return timer_->isActive(); }
+
+    // The replot runs from this one-shot timer (the main window's Timer1) instead of the
+    // server's own; it is set to 50 ms.
+    void useTimer(QTimer* timer);
     int linkedClients() const { return link_.linkCount(); }
 
     // What the link does on each event of a conversation (public for tests).
@@ -96,7 +100,8 @@ private:
 
     PlotLinkView& view_;
     plotlink::LinkServer link_;
-    QTimer timer_;
+    QTimer ownTimer_;
+    QTimer* timer_ = &ownTimer_;
     std::string text_ = "Text1";  // the hidden box's design text
     std::string linkCommand_;
     bool sendOffered_ = false;

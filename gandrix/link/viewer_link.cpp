@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace gandrix {
 
@@ -132,6 +133,7 @@ std::unique_ptr<ViewerLink> attachPlotLink(Form1& main)
 {
     auto link = std::make_unique<ViewerLink>(main);
     ViewerLink* l = link.get();
+    l->server().useTimer(main.linkTimer());
     QObject::connect(main.sendButton(), &QPushButton::clicked, &l->server(),
                      [l] { l->server().sendClicked(); });
     QObject::connect(main.linkItem(), &QLineEdit::textChanged, &l->server(),

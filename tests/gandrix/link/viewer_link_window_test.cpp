@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace viewertest;
 using plotlink::Request;
@@ -146,7 +147,8 @@ TEST_F(ViewerLinkTest, ReplotCommandsPlotEverySetFromTheTimer)
     ASSERT_EQ(c.open(plotlink::viewerLinkTopic), 0);
     EXPECT_EQ(c.execute("c"), plotlink::errRefused);
     ASSERT_EQ(c.execute("T"), 0);
-    EXPECT_EQ(countColour(v.graph().graphBox()->image(), red), 0);  // not yet: the timer runs it
+    EXPECT_EQ(countColour(v.graph().graphBox()->image(), red), 0);  // not yet: Timer1 runs it
+    EXPECT_TRUE(v.form->findChild<QTimer*>("Timer1")->isActive());
     ASSERT_TRUE(spinUntil([&] { return !link->server().replotPending(); }));
     const QImage drawn = v.graph().graphBox()->image();
     EXPECT_GT(countColour(drawn, red), 50);
