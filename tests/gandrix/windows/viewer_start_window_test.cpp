@@ -126,6 +126,7 @@ TEST(ViewerStart, SecondViewerFindsTheFirstByItsLinkSocket)
 {
     ViewerTest v;
     std::filesystem::create_directories(v.temp.file("run/suite-link"));
+    std::filesystem::permissions(v.temp.file("run/suite-link"), std::filesystem::perms::owner_all);
     QLocalServer first;
     ASSERT_TRUE(first.listen(QString::fromStdString(v.temp.file("run/suite-link/gandrix"))));
     writeFile(v.work + "/gandri.par", configText({windowSet(1)}));
