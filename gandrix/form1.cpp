@@ -11,6 +11,7 @@
 #include "initialisation/front_end.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
+#include "platform/text_box.h"
 #include "platform/paths.h"
 #include "platform/picture_box.h"
 #include "platform/system.h"
@@ -216,9 +217,9 @@ void Form1::connectHandlers()
     });
     connect(Text1, &QLineEdit::textChanged, this, [this] { symbolSizeChanged(); });
     connect(UpDown1, &platform::UpDown::UpClick, this,
-            [this] { Text1->setText(shown(symbolSizeUp(bytesOf(Text1->text())))); });
+            [this] { platform::setBoxText(Text1, shown(symbolSizeUp(bytesOf(Text1->text())))); });
     connect(UpDown1, &platform::UpDown::DownClick, this,
-            [this] { Text1->setText(shown(symbolSizeDown(bytesOf(Text1->text())))); });
+            [this] { platform::setBoxText(Text1, shown(symbolSizeDown(bytesOf(Text1->text())))); });
 
     connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) showSet(row);
@@ -283,7 +284,7 @@ void Form1::settingsEvent() { StoreSetSettings(); }
 
 void Form1::symbolSizeChanged()
 {
-    if (auto t = symbolSizeCorrection(bytesOf(Text1->text()))) Text1->setText(shown(*t));
+    if (auto t = symbolSizeCorrection(bytesOf(Text1->text()))) platform::setBoxText(Text1, shown(*t));
     StoreSetSettings();
 }
 
@@ -332,7 +333,7 @@ void Form1::StoreSetSettings()
 
     for (auto& [box, value] : refused) {
         platform::msgBox(outOfRangeMessage(bytesOf(box->text())));
-        box->setText(shown(common::generalText(value)));
+        platform::setBoxText(box, shown(common::generalText(value)));
     }
 }
 
@@ -344,26 +345,26 @@ void Form1::showSet(int position)
     } else if (position >= 0 && position < MaxSets) {
         state_.CurrentSet = position + 1;
         const DataSet d = state_.current();
-        fnomtxt->setText(shown(d.FileName));
-        fmulxtxt->setText(shown(common::generalText(d.XMult)));
-        decxtxt->setText(shown(common::generalText(d.Dx)));
-        Text4->setText(shown(common::generalText(d.XShift)));
-        Text3->setText(shown(common::generalText(d.XPower)));
+        platform::setBoxText(fnomtxt, shown(d.FileName));
+        platform::setBoxText(fmulxtxt, shown(common::generalText(d.XMult)));
+        platform::setBoxText(decxtxt, shown(common::generalText(d.Dx)));
+        platform::setBoxText(Text4, shown(common::generalText(d.XShift)));
+        platform::setBoxText(Text3, shown(common::generalText(d.XPower)));
         if (d.XKind == 0) Axopt->setChecked(true);
         else Akopt->setChecked(true);
-        tettxt->setText(shown(common::generalText(d.Theta)));
+        platform::setBoxText(tettxt, shown(common::generalText(d.Theta)));
         Chklgx->setChecked(d.LogX != 0);
-        fmulytxt->setText(shown(common::generalText(d.YMult)));
-        decytxt->setText(shown(common::generalText(d.Dy)));
-        Text5->setText(shown(common::generalText(d.YShift)));
-        Text2->setText(shown(common::generalText(d.YPower)));
+        platform::setBoxText(fmulytxt, shown(common::generalText(d.YMult)));
+        platform::setBoxText(decytxt, shown(common::generalText(d.Dy)));
+        platform::setBoxText(Text5, shown(common::generalText(d.YShift)));
+        platform::setBoxText(Text2, shown(common::generalText(d.YPower)));
         Chklgy->setChecked(d.LogY != 0);
         Chkyxp->setChecked(d.YXp != 0);
         Combo1->setCurrentIndex(d.Symbol >= -1 && d.Symbol < Combo1->count() ? d.Symbol : -1);
         berchk->setChecked(d.Bars == 1);
         Drawlbo->setCurrentIndex(d.Style >= -1 && d.Style < Drawlbo->count() ? d.Style : -1);
         Combo2->setCurrentIndex(d.ColourIndex >= 1 && d.ColourIndex <= Combo2->count() ? d.ColourIndex - 1 : -1);
-        Text1->setText(shown(common::generalText(d.SymbolSize)));
+        platform::setBoxText(Text1, shown(common::generalText(d.SymbolSize)));
     }
     state_.StoreEnabled = 1;
 }
@@ -494,7 +495,7 @@ bool Form1::start(const std::string& commandLine, const std::string& installFold
 
     if (!commandLine.empty()) {
         SuppresAll();
-        fnomtxt->setText(shown(commandLine));
+        platform::setBoxText(fnomtxt, shown(commandLine));
         StoreSetSettings();
         form2_->setAutoScales(true);
         ReplotAll();

@@ -7,6 +7,7 @@
 #include "gandrix/viewer_rules.h"
 #include "platform/flex_grid.h"
 #include "platform/msgbox.h"
+#include "platform/text_box.h"
 #include "platform/picture_box.h"
 
 #include <QCheckBox>
@@ -228,7 +229,7 @@ void Form2::connectHandlers()
             b->setEnabled(!checked);
     });
     connect(Xmintxt, &QLineEdit::textChanged, this, [this] {
-        xgr0txt->setText(Xmintxt->text());
+        platform::setBoxText(xgr0txt, Xmintxt->text());
         stepRule(Xmintxt, Xmaxtxt, xgritxt);
     });
     connect(Xmaxtxt, &QLineEdit::textChanged, this, [this] {
@@ -236,7 +237,7 @@ void Form2::connectHandlers()
         main_->state().LimitsNeeded = -1;
     });
     connect(Ymintxt, &QLineEdit::textChanged, this, [this] {
-        ygr0txt->setText(Ymintxt->text());
+        platform::setBoxText(ygr0txt, Ymintxt->text());
         stepRule(Ymintxt, Ymaxtxt, ygritxt);
     });
     connect(Ymaxtxt, &QLineEdit::textChanged, this, [this] { stepRule(Ymintxt, Ymaxtxt, ygritxt); });
@@ -254,7 +255,7 @@ void Form2::connectHandlers()
 
 void Form2::stepRule(QLineEdit* minBox, QLineEdit* maxBox, QLineEdit* stepBox)
 {
-    stepBox->setText(shown(graduationStepText(bytesOf(minBox->text()), bytesOf(maxBox->text()))));
+    platform::setBoxText(stepBox, shown(graduationStepText(bytesOf(minBox->text()), bytesOf(maxBox->text()))));
 }
 
 // ---- limit boxes ----
@@ -277,7 +278,7 @@ QLineEdit* Form2::box(LimitBox b) const
 bool Form2::autoScales() const { return Maxchk->isChecked(); }
 void Form2::setAutoScales(bool checked) { Maxchk->setChecked(checked); }
 std::string Form2::text(LimitBox b) const { return bytesOf(box(b)->text()); }
-void Form2::setText(LimitBox b, const std::string& t) { box(b)->setText(shown(t)); }
+void Form2::setText(LimitBox b, const std::string& t) { platform::setBoxText(box(b), shown(t)); }
 
 // ---- clearing and replotting ----
 
@@ -384,7 +385,7 @@ void Form2::dropFile(const QStringList& files, int target)
 {
     if (files.isEmpty()) return;
     try {
-        main_->fileBox()->setText(fileBoxText(files.first()));
+        platform::setBoxText(main_->fileBox(), fileBoxText(files.first()));
         switch (target) {
         case 0: main_->PlotThisSet(); break;
         case 1:

@@ -6,6 +6,7 @@
 #include "gandrix/core/plot_set.h"
 #include "gandrix/form2.h"
 #include "platform/msgbox.h"
+#include "platform/text_box.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,7 +51,7 @@ void Form1::PlotSetFromGraph() { plotBody(true); }
 
 void Form1::AddFileAndPlot(const std::string& chosenName)
 {
-    fnomtxt->setText(QString::fromLatin1(chosenName.data(), static_cast<qsizetype>(chosenName.size())));
+    platform::setBoxText(fnomtxt, QString::fromLatin1(chosenName.data(), static_cast<qsizetype>(chosenName.size())));
     CloseChooser = 1;
     plotBody(false);
 }
