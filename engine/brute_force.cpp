@@ -50,26 +50,29 @@ void sweep(FitCall& call, std::vector<SweepDigit>& digits)
 
 }  // namespace
 
+void bruteForceCall(FitCall& call)
+{
+    call.readParameters();
+    const std::vector<SweepEntry> entries = buildSweepList(call.settings(), call.lines());
+    // Nothing marked: nothing is read further and nothing is written.
+    if (entries.empty()) return;
+    if (entries.size() > kMaxSweepEntries)
+        throw EngineStop{stopLine(" Too many fitted values for brute force (max=300) :",
+                                  {freeItem(static_cast<long long>(entries.size()))})};
+    call.parameters().fittedParameters = static_cast<int>(entries.size());
+    call.prepareData(" SEPDRIN37 : INPUT LAYER PARAMETERS", " Brute force iterations    : ");
+    if (call.settings().maxIterations > 0) {
+        std::vector<SweepDigit> digits;
+        for (const SweepEntry& e : entries) digits.emplace_back(e, call.settings(), call.lines());
+        sweep(call, digits);
+    }
+    call.endCall();
+}
+
 bool runBruteForce(const std::string& folder)
 {
     FitCall call(folder);
-    return call.guarded([](FitCall& c) {
-        c.readParameters();
-        const std::vector<SweepEntry> entries = buildSweepList(c.settings(), c.lines());
-        // Nothing marked: nothing is read further and nothing is written.
-        if (entries.empty()) return;
-        if (entries.size() > kMaxSweepEntries)
-            throw EngineStop{stopLine(" Too many fitted values for brute force (max=300) :",
-                                      {freeItem(static_cast<long long>(entries.size()))})};
-        c.parameters().fittedParameters = static_cast<int>(entries.size());
-        c.prepareData(" SEPDRIN37 : INPUT LAYER PARAMETERS", " Brute force iterations    : ");
-        if (c.settings().maxIterations > 0) {
-            std::vector<SweepDigit> digits;
-            for (const SweepEntry& e : entries) digits.emplace_back(e, c.settings(), c.lines());
-            sweep(c, digits);
-        }
-        c.endCall();
-    });
+    return call.guarded(bruteForceCall);
 }
 
 }  // namespace sepdrin

@@ -123,6 +123,7 @@ double FitCall::totalCost()
     ++evaluations_;
     double cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
     if (parameters_.settings.isDoubleFit()) cost += model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
+    if (watcher_) watcher_(*this, cost);
     return cost;
 }
 

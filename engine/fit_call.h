@@ -10,6 +10,7 @@
 #include "engine/result_files.h"
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -42,6 +43,8 @@ public:
     void refreshAllDensities();
     // Evaluations of the total cost made in this call.
     long long evaluations() const { return evaluations_; }
+    // Calls `watcher` after every evaluation of the total cost with the call and the cost.
+    void watchEvaluations(std::function<void(FitCall&, double)> watcher) { watcher_ = std::move(watcher); }
 
     // The start of an iteration: the fit listing closed and opened again for appending.
     void beginIteration();
@@ -67,12 +70,8 @@ public:
     const SpectrumModel& model(int number) const { return number == 1 ? model1_ : model2_; }
     CostSettings& costSettings() { return cost_; }
 
-    // Runs a whole call: prepare, then `search`, all stops caught: the stop line goes to the
-    // listing, every file is closed, the status file is left as it was. True when the call ran
-    // to its end.
-    template <class Search>
-    bool run(const std::string& headerLine, Search&& search);
-    // Runs `body` with every stop caught as run() does, for a method that prepares in its own way.
+    // Runs a whole call, `body`, with every stop caught: the stop line goes to the listing,
+    // every file is closed, the status file is left as it was. True when the call ran to its end.
     template <class Body>
     bool guarded(Body&& body);
 
@@ -93,16 +92,8 @@ private:
     CostSettings cost_;
     bool sigmaMessage_ = false;
     long long evaluations_ = 0;
+    std::function<void(FitCall&, double)> watcher_;
 };
-
-template <class Search>
-bool FitCall::run(const std::string& headerLine, Search&& search)
-{
-    return guarded([&](FitCall& call) {
-        call.prepare(headerLine);
-        search(call);
-    });
-}
 
 template <class Body>
 bool FitCall::guarded(Body&& body)

@@ -6,6 +6,15 @@
 
 namespace sepdrin {
 
+class FitCall;
+
+// The whole of one call of each method, from the reading of the fit parameter file to the
+// final status; FitCall::guarded runs it with every stop caught.
+void stepSearchCall(FitCall& call);
+void monteCarloCall(FitCall& call);
+void bruteForceCall(FitCall& call);
+void randomSamplingCall(FitCall& call);
+
 bool runStepSearch(const std::string& folder);      // sepdrin35
 bool runMonteCarlo(const std::string& folder);      // sepdrin36
 bool runBruteForce(const std::string& folder);      // sepdrin37

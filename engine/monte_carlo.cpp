@@ -85,15 +85,19 @@ void restoreBest(FitCall& call, const BestModel& best)
 
 }  // namespace
 
+void monteCarloCall(FitCall& call)
+{
+    call.prepare(" SEPDRIN36 : INPUT LAYER PARAMETERS");
+    long long trials = runTrials(
+        call, [&](const BestModel& best) { drawTrial(call, best); },
+        [&](const BestModel& best) { restoreBest(call, best); });
+    call.finish(trials);
+}
+
 bool runMonteCarlo(const std::string& folder)
 {
     FitCall call(folder);
-    return call.run(" SEPDRIN36 : INPUT LAYER PARAMETERS", [](FitCall& c) {
-        long long trials = runTrials(
-            c, [&](const BestModel& best) { drawTrial(c, best); },
-            [&](const BestModel& best) { restoreBest(c, best); });
-        c.finish(trials);
-    });
+    return call.guarded(monteCarloCall);
 }
 
 }  // namespace sepdrin

@@ -51,16 +51,20 @@ void drawTrial(FitCall& call, const BestModel& best)
 
 }  // namespace
 
+void randomSamplingCall(FitCall& call)
+{
+    call.prepare(" SEPDRIN38 : INPUT LAYER PARAMETERS");
+    // The angular spread and the coef never change: the layer values alone are put back.
+    long long trials = runTrials(
+        call, [&](const BestModel& best) { drawTrial(call, best); },
+        [&](const BestModel& best) { best.restoreLines(call); });
+    call.finish(trials);
+}
+
 bool runRandomSampling(const std::string& folder)
 {
     FitCall call(folder);
-    return call.run(" SEPDRIN38 : INPUT LAYER PARAMETERS", [](FitCall& c) {
-        // The angular spread and the coef never change: the layer values alone are put back.
-        long long trials = runTrials(
-            c, [&](const BestModel& best) { drawTrial(c, best); },
-            [&](const BestModel& best) { best.restoreLines(c); });
-        c.finish(trials);
-    });
+    return call.guarded(randomSamplingCall);
 }
 
 }  // namespace sepdrin

@@ -210,10 +210,16 @@ void StepSearch::run()
 
 }  // namespace
 
+void stepSearchCall(FitCall& call)
+{
+    call.prepare(" Sepdrin35 : INPUT LAYER PARAMETERS");
+    StepSearch(call).run();
+}
+
 bool runStepSearch(const std::string& folder)
 {
     FitCall call(folder);
-    return call.run(" Sepdrin35 : INPUT LAYER PARAMETERS", [](FitCall& c) { StepSearch(c).run(); });
+    return call.guarded(stepSearchCall);
 }
 
 }  // namespace sepdrin
