@@ -43,6 +43,7 @@ inline std::string computedData(Parameters p, int points = 40)
     for (int i = 0; i < points; ++i) grid.push_back({0.01 + 0.0015 * i, 1e-3, 1e-4});
     p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
     p.maxIterations = 0;
+    p.profileWanted = 0;
     p.doubleFit = 0;
     testsupport::writeFile(scratch.file("sepdrin35.in"), p.text());
     testsupport::writeFile(scratch.file("data1.dat"), curveFile("TV0100.00 film", grid));
@@ -130,6 +131,16 @@ struct Evaluation {
     std::vector<sepdrin::LayerLine> lines;
     double coef = 0, halfAngularSpread = 0, cost = 0;
 };
+
+// The evaluation with the lowest cost before evaluation `t` (the first of equal ones): the best
+// model a trial draws around.
+inline const Evaluation& bestBefore(const std::vector<Evaluation>& seen, std::size_t t)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < t; ++i)
+        if (seen[i].cost < seen[best].cost) best = i;
+    return seen[best];
+}
 
 // Runs one call of `method` in `f`, recording each evaluation.
 template <class Method>
