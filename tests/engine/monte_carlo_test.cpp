@@ -3,6 +3,7 @@
 #include "fit_fixture.h"
 
 #include <cmath>
+#include <filesystem>
 
 using namespace enginetest;
 using sepdrin::monteCarloCall;
@@ -234,4 +235,22 @@ TEST(MonteCarlo, TwoCallsInOneProcessDrawDifferentSequences)
         for (const Evaluation& e : seen) drawn.back().push_back(e.lines[1].thickness);
     }
     EXPECT_NE(drawn[0], drawn[1]);
+}
+
+TEST(MonteCarlo, AListingThatCannotBeReopenedStopsTheCall)
+{
+    Parameters p;
+    p.layers = film(100.0);
+    p.layers[1].thicknessMark = 1;
+    p.maxIterations = 5;
+    FitFolder f(p, computedData(p));
+    sepdrin::FitCall call(f.folder.path());
+    // The listing gives way to a folder of its name after the starting evaluation.
+    call.watchEvaluations([&](sepdrin::FitCall&, double) {
+        std::filesystem::remove(f.folder.file("sepdrin35.out"));
+        std::filesystem::create_directory(f.folder.file("sepdrin35.out"));
+    });
+    EXPECT_FALSE(call.guarded(monteCarloCall));
+    EXPECT_EQ(call.evaluations(), 1);
+    EXPECT_EQ(f.status(), "0\r\n");
 }
