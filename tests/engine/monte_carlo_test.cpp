@@ -56,7 +56,9 @@ TEST(MonteCarlo, AcceptedTrialsLowerTheCostAndTheBestModelIsKept)
     ASSERT_FALSE(blocks.empty());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         EXPECT_EQ(blocks[i].counter, accepted[i]);
-        if (i > 0) EXPECT_LE(blocks[i].cost, blocks[i - 1].cost);
+        if (i > 0) {
+            EXPECT_LE(blocks[i].cost, blocks[i - 1].cost);
+        }
     }
     // The final evaluation is made on the best model; the result file holds it.
     EXPECT_EQ(seen.back().lines[1].thickness, bestLine.thickness);

@@ -39,7 +39,9 @@ TEST(RandomSampling, DrawsBetweenTheBoundsAndKeepsTheBest)
     ASSERT_EQ(blocks.size(), accepted.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         EXPECT_EQ(blocks[i].counter, accepted[i]);
-        if (i > 0) EXPECT_LE(blocks[i].cost, blocks[i - 1].cost);
+        if (i > 0) {
+            EXPECT_LE(blocks[i].cost, blocks[i - 1].cost);
+        }
     }
     const Evaluation& best = bestBefore(seen, seen.size() - 1);
     EXPECT_EQ(seen.back().lines[1].thickness, best.lines[1].thickness);

@@ -27,7 +27,9 @@ TEST(StepSearch, AFilmStartedAt90AngstromsReaches100)
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         EXPECT_EQ(blocks[i].counter, static_cast<long long>(i + 1));
         EXPECT_EQ(blocks[i].rows[1].thickness, std::min(91.0 + static_cast<double>(i), 100.0));
-        if (i > 0 && i < 10) EXPECT_LT(blocks[i].cost, blocks[i - 1].cost) << i;
+        if (i > 0 && i < 10) {
+            EXPECT_LT(blocks[i].cost, blocks[i - 1].cost) << i;
+        }
     }
     EXPECT_EQ(blocks[10].cost, blocks[9].cost);
     Result result = readResult(f);
