@@ -181,14 +181,14 @@ void FitCall::writeIterationBlock(long long counter, double cost)
     writeLayerRows();
 }
 
-void FitCall::finish(long long counter, bool profiles)
+void FitCall::finish(long long counter)
 {
     const FitSettings& s = parameters_.settings;
     cost_.highQWeight = 0;
     cost_.constraint = 0.0;
     double cost = totalCost();
     writeProgress(counter, cost);
-    if (profiles && s.profileWanted == 1) {
+    if (s.profileWanted == 1) {
         const int spectra = s.isDoubleFit() ? 2 : 1;
         for (int number = 1; number <= spectra; ++number) {
             std::vector<double> nb;

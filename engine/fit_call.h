@@ -1,6 +1,6 @@
 // One call of an engine entry point: the reading and preparation every fit method shares, the
 // total cost, the progress outputs, the fit listing's opening and closing parts and the end of
-// the call. A fit method drives it between prepare() and finish().
+// the call. A fit method drives it between prepare() and finish() (the brute force: endCall()).
 #pragma once
 
 #include "engine/engine_data.h"
@@ -51,9 +51,9 @@ public:
 
     // MSRES: fit result file, calculated curves, status "1", for the cost just computed.
     void writeProgress(long long counter, double cost);
-    // The end every method shares (high-q weight and constraint 0, final cost, MSRES, profiles,
-    // closing line, status "2"). Profiles only when `profiles` and profile wanted is 1.
-    void finish(long long counter, bool profiles = true);
+    // The end of the step search, Monte Carlo and random sampling: high-q weight and constraint
+    // 0, final cost, MSRES, density profiles when profile wanted is 1, closing line, status "2".
+    void finish(long long counter);
     // The last step of every call: the fit listing closed, status "2".
     void endCall();
 

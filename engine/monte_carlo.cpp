@@ -21,10 +21,10 @@ double around(double best, float r, double step, double min, double max)
     return v;
 }
 
-// Between 0.75 and 1.25 times the best value.
+// From 0.75 up to (not including) 1.25 times the best value.
 double scaled(double best, float r)
 {
-    return best * static_cast<double>(0.5f * (r + 1.5f));
+    return best * (0.5 * (static_cast<double>(r) + 1.5));
 }
 
 void drawTrial(FitCall& call, const BestModel& best)
