@@ -1,6 +1,6 @@
 // One call of an engine entry point: the reading and preparation every fit method shares, the
 // total cost, the progress outputs, the fit listing's opening and closing parts and the end of
-// the call. A fit method drives it between prepare() and finish().
+// the call. A fit method drives it between prepare() and finish() (the brute force: endCall()).
 #pragma once
 
 #include "engine/engine_data.h"
@@ -10,6 +10,7 @@
 #include "engine/result_files.h"
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -23,7 +24,12 @@ public:
     // opening part of the fit listing with the method's header line and the label of the line
     // of max iterations. Throws EngineStop.
     void prepare(const std::string& headerLine,
-                 const std::string& iterationsLabel = " Maximum number of iterations    : ");
+                 const std::string& iterationsLabel = kMaxIterationsLabel);
+    // The two halves of prepare(): the fit parameter file alone, then everything after it.
+    void readParameters();
+    void prepareData(const std::string& headerLine, const std::string& iterationsLabel = kMaxIterationsLabel);
+
+    static constexpr const char* kMaxIterationsLabel = " Maximum number of iterations    : ";
 
     // The total cost at the current values: spectrum 1, plus spectrum 2 in a double fit.
     double totalCost();
@@ -33,12 +39,23 @@ public:
     void rescale();
     // Refreshes the complex densities of one line (0-based) for both spectra.
     void refreshDensities(std::size_t line);
+    // Refreshes the complex densities of every line.
+    void refreshAllDensities();
+    // Evaluations of the total cost made in this call.
+    long long evaluations() const { return evaluations_; }
+    // Calls `watcher` after every evaluation of the total cost with the call and the cost.
+    void watchEvaluations(std::function<void(FitCall&, double)> watcher) { watcher_ = std::move(watcher); }
+
+    // The start of an iteration: the fit listing closed and opened again for appending.
+    void beginIteration();
 
     // MSRES: fit result file, calculated curves, status "1", for the cost just computed.
     void writeProgress(long long counter, double cost);
-    // The end every method shares (high-q weight and constraint 0, final cost, MSRES, profiles,
-    // closing line, status "2"). Profiles only when `profiles` and profile wanted is 1.
-    void finish(long long counter, bool profiles = true);
+    // The end of the step search, Monte Carlo and random sampling: high-q weight and constraint
+    // 0, final cost, MSRES, density profiles when profile wanted is 1, closing line, status "2".
+    void finish(long long counter);
+    // The last step of every call: the fit listing closed, status "2".
+    void endCall();
 
     // The listing's iteration block: iterations line, resolution line, layer rows.
     void writeIterationBlock(long long counter, double cost);
@@ -53,11 +70,10 @@ public:
     const SpectrumModel& model(int number) const { return number == 1 ? model1_ : model2_; }
     CostSettings& costSettings() { return cost_; }
 
-    // Runs a whole call: prepare, then `search`, all stops caught: the stop line goes to the
-    // listing, every file is closed, the status file is left as it was. True when the call ran
-    // to its end.
-    template <class Search>
-    bool run(const std::string& headerLine, Search&& search);
+    // Runs a whole call, `body`, with every stop caught: the stop line goes to the listing,
+    // every file is closed, the status file is left as it was. True when the call ran to its end.
+    template <class Body>
+    bool guarded(Body&& body);
 
 private:
     std::string path(const std::string& name) const;
@@ -75,14 +91,15 @@ private:
     SpectrumModel model1_, model2_;
     CostSettings cost_;
     bool sigmaMessage_ = false;
+    long long evaluations_ = 0;
+    std::function<void(FitCall&, double)> watcher_;
 };
 
-template <class Search>
-bool FitCall::run(const std::string& headerLine, Search&& search)
+template <class Body>
+bool FitCall::guarded(Body&& body)
 {
     try {
-        prepare(headerLine);
-        search(*this);
+        body(*this);
         return true;
     } catch (const EngineStop& stop) {
         listing_.writeStop(stop.line);
@@ -94,8 +111,5 @@ bool FitCall::run(const std::string& headerLine, Search&& search)
     listing_.close();
     return false;
 }
-
-// The entry points' bodies, taking the folder of the engine files.
-bool runStepSearch(const std::string& folder);
 
 }  // namespace sepdrin

@@ -104,8 +104,13 @@ inline std::string curveFile(const std::string& title, const std::vector<Point>&
 {
     std::string out = title + "\r\n";
     for (const Point& p : points) {
-        out += common::fortranE(p.x, 10, 4) + " " + common::fortranE(p.y, 10, 4);
-        if (withSigma) out += " " + common::fortranE(p.dy, 10, 4);
+        out += common::fortranE(p.x, 10, 4);
+        out += ' ';
+        out += common::fortranE(p.y, 10, 4);
+        if (withSigma) {
+            out += ' ';
+            out += common::fortranE(p.dy, 10, 4);
+        }
         out += "\r\n";
     }
     return out;

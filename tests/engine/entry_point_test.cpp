@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
-extern "C" void sepdrin35();
+extern "C" {
+void sepdrin35();
+void sepdrin36();
+void sepdrin37();
+void sepdrin38();
+}
 
 using enginetest::Parameters;
 using testsupport::readFile;
@@ -30,3 +35,26 @@ TEST(EntryPoint, TheEntryPointReturnsToItsCaller)
     EXPECT_EQ(readFile(folder.file("sepdrin35.ou1")), "2\r\n");
 }
 
+
+TEST(EntryPoint, EveryMethodReturnsAfterAStopAndAfterAFit)
+{
+    for (void (*entry)() : {sepdrin35, sepdrin36, sepdrin37, sepdrin38}) {
+        TempFolder folder;
+        Parameters p;
+        p.maxIterations = 3;
+        p.layers = {{0, 0, 0.04, 0.04, 0, 0, 1, 100.0, 0, 0.0}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 0.0}};
+        p.thickness = {99, 101, 1};
+        p.names[0] = "missing.dat";
+        writeFile(folder.file("sepdrin35.in"), p.text());
+        writeFile(folder.file("sepdrin35.ou1"), "0\r\n");
+        testsupport::CurrentFolder current(folder.path());
+        entry();
+        EXPECT_EQ(readFile(folder.file("sepdrin35.ou1")), "0\r\n");
+        EXPECT_EQ(readFile(folder.file("sepdrin35.out")), " Cannot open data file : missing.dat\r\n");
+
+        writeFile(folder.file("missing.dat"),
+                  "T\r\n0.1000E-01 0.1000E-03 0.1000E-04\r\n0.2000E-01 0.2000E-05 0.2000E-06\r\n");
+        entry();
+        EXPECT_EQ(readFile(folder.file("sepdrin35.ou1")), "2\r\n");
+    }
+}
