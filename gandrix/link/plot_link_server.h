@@ -1,0 +1,99 @@
+// The plot viewer as server of the plot link: the item Plnktxt, the Send button for a curve
+// request, the point reply of a click in the graph, and the replot commands "T" and "R" run from
+// a 50 ms one-shot timer. The windows give it what it acts on through PlotLinkView and report
+// their events to it.
+#pragma once
+
+#include "common/link/link_server.h"
+#include "common/link/plot_link.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <string>
+
+namespace gandrix {
+
+// What the plot link server acts on in the viewer's windows.
+class PlotLinkView {
+public:
+    virtual ~PlotLinkView() = default;
+
+    // The hidden box Plnktxt of the main window shows the item's new text.
+    virtual void showLinkText(const std::string& text) = 0;
+    // A link opened: the graph window is shown.
+    virtual void showGraphWindow() = 0;
+    // The Send button (Command3) of the main window.
+    virtual void setSendVisible(bool visible) = 0;
+    // A curve request: the main window is shown and activated.
+    virtual void raiseMainWindow() = 0;
+    // What Send reports of the current set: file box, option "X", angle, Dx and Y multiplier.
+    virtual plotlink::CurveShown curveShown() const = 0;
+
+    // True while a print job draws its pages.
+    virtual bool printing() const = 0;
+
+    // The steps of a replot command, each as the main window does it.
+    virtual void readConfig() = 0;                     // "gandri.par" of the working folder
+    virtual void selectFirstSet() = 0;                 // position 0 of the set list
+    virtual void setWindowsEnabled(bool enabled) = 0;  // graph window and main window
+    virtual int currentSet() const = 0;
+    virtual void setCurrentSet(int set) = 0;
+    virtual int setCount() const = 0;
+    virtual bool graphClear() const = 0;
+    virtual void clearGraph() = 0;
+    virtual void plotCurrentSet() = 0;
+};
+
+// The axis limits of the graph as drawn, for a point reply.
+struct GraphLimits {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+
+class PlotLinkServer : public QObject {
+    Q_OBJECT
+public:
+    explicit PlotLinkServer(PlotLinkView& view, QObject* parent = nullptr);
+    ~PlotLinkServer() override;
+
+    // Starts serving. AlreadyServed means a first viewer is running: this one is the second
+    // copy and does not serve. Failed: `why` tells the reason (the viewer runs without a link).
+    plotlink::LinkServer::Start start(std::string* why = nullptr);
+    bool serving() const { return link_.isListening(); }
+
+    // "Send" clicked: the item becomes the curve reply of the current set; Send stays visible.
+    void sendClicked();
+    // A mouse button pressed at (x, y) in the graph box of width w and height h (same units,
+    // from the inner top-left corner), with the axis limits as drawn. Gives the point reply
+    // unless Send is visible, whether or not a client is linked.
+    void graphPressed(double x, double y, double w, double h, const GraphLimits& limits);
+
+    // The item's text (what Plnktxt shows), the last replot command, whether Send is offered.
+    const std::string& linkText() const { return text_; }
+    const std::string& linkCommand() const { return linkCommand_; }
+    bool sendOffered() const { return sendOffered_; }
+    bool replotPending() const { return timer_.isActive(); }
+    int linkedClients() const { return link_.linkCount(); }
+
+    // The point reply for a press, as graphPressed writes it.
+    static std::string pointReplyAt(double x, double y, double w, double h, const GraphLimits& limits);
+
+    // What the link does on each event of a conversation (public for tests).
+    void linkOpened();
+    bool execute(const std::string& command);
+    void linkClosed();
+    void replotTick();
+
+private:
+    void setLinkText(const std::string& text);
+
+    PlotLinkView& view_;
+    plotlink::LinkServer link_;
+    QTimer timer_;
+    std::string text_ = "Text1";  // the hidden box's design text
+    std::string linkCommand_;
+    bool sendOffered_ = false;
+    bool replotting_ = false;
+};
+
+}  // namespace gandrix
