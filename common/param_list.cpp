@@ -84,7 +84,7 @@ std::optional<std::string> ParamListReader::item()
     return value;
 }
 
-std::optional<double> ParamListReader::numberItem()
+std::optional<std::string> ParamListReader::numberItemText()
 {
     while (pos_ < bytes_.size() && (isBlank(bytes_[pos_]) || isLineEnd(bytes_[pos_])))
         ++pos_;
@@ -92,20 +92,26 @@ std::optional<double> ParamListReader::numberItem()
         failed_ = true;
         return std::nullopt;
     }
+    if (bytes_[pos_] == '"')
+        return item();
     std::size_t start = pos_;
-    if (bytes_[pos_] == '"') {
-        std::optional<std::string> quoted = item();
-        return numericValue(*quoted);
-    }
     while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !isBlank(bytes_[pos_]) && !isLineEnd(bytes_[pos_]))
         ++pos_;
-    double value = numericValue(std::string_view(bytes_).substr(start, pos_ - start));
+    std::string text = bytes_.substr(start, pos_ - start);
     skipBlanks();
     if (pos_ < bytes_.size() && bytes_[pos_] == ',')
         ++pos_;
     else
         skipLineEnd();
-    return value;
+    return text;
+}
+
+std::optional<double> ParamListReader::numberItem()
+{
+    std::optional<std::string> text = numberItemText();
+    if (!text)
+        return std::nullopt;
+    return numericValue(*text);
 }
 
 std::optional<std::string> ParamListReader::line()

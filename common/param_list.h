@@ -34,6 +34,8 @@ public:
     // it ends at a blank, a comma or the line end (one following comma or line end is taken
     // with it). Its value is the numeric value of its text (0 for a text that is no number).
     std::optional<double> numberItem();
+    // The same item as its text (for readers that check that it is a number).
+    std::optional<std::string> numberItemText();
 
     // The rest of the current line, whole (blanks and commas kept), without its line end.
     std::optional<std::string> line();
