@@ -7,6 +7,7 @@
 #include "brinmol/profile_sketch.h"
 #include "brinmol/start_fit.h"
 #include "common/file_io.h"
+#include "common/link/plot_link_client.h"
 #include "platform/flex_grid.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -161,6 +162,25 @@ Brinmol1::Brinmol1(std::string workingFolder, std::unique_ptr<FitEngine> engine,
     Combo1->setCurrentIndex(1);
     setUpRangeGrid();
     setUpLayerGrid();
+
+    plotLink_ = new plotlink::PlotLinkClient(
+        plotlink::ClientProgram::Fitting,
+        [](const std::string& text) { platform::msgBox(text, platform::Buttons::OK); }, this);
+    plotLink_->onCurve = [this](const plotlink::CurveReply& reply) {
+        Text1->setText(shown(reply.fileName));
+        if (auto plainX = reply.plainX(); plainX && *plainX >= 0 && *plainX < Combo1->count())
+            Combo1->setCurrentIndex(*plainX);
+        if (reply.angle) Text8->setText(shown(*reply.angle));
+        if (reply.yMultiplier) Text12->setText(shown(*reply.yMultiplier));
+    };
+    plotLink_->onPoint = [this](plotlink::Request request, const std::string& x) {
+        (request == plotlink::Request::LowerLimit ? Text4 : Text11)->setText(shown(x));
+    };
+    plotLink_->onReplied = [this] {
+        show();
+        raise();
+        activateWindow();
+    };
     readParameterFileIntoWindow(true);
 }
 
@@ -336,6 +356,9 @@ void Brinmol1::buildControls()
     connect(Command1, &QPushButton::clicked, this, [this] { startFit(); });
     connect(Command2, &QPushButton::clicked, this, [this] { reread(); });
     connect(Command3, &QPushButton::clicked, this, [this] { printWindow(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { fromPlot(1); });
+    connect(Command5, &QPushButton::clicked, this, [this] { fromPlot(2); });
+    connect(Command6, &QPushButton::clicked, this, [this] { fromPlot(3); });
     connect(Command10, &QPushButton::clicked, this, [this] { showInfo(); });
     connect(Command7, &QPushButton::clicked, this, [this] { editor_->replacePressed(); });
     connect(Command8, &QPushButton::clicked, this, [this] { editor_->copyPressed(); });
@@ -624,6 +647,13 @@ void Brinmol1::drawProfileSketch(int index)
 }
 
 void Brinmol1::applyLayerCount() { editor_->setLayerCount(); }
+
+void Brinmol1::fromPlot(int request)
+{
+    plotLink_->request(request == 1   ? plotlink::Request::Curve
+                       : request == 2 ? plotlink::Request::LowerLimit
+                                      : plotlink::Request::UpperLimit);
+}
 
 void Brinmol1::showEvent(QShowEvent* e)
 {

@@ -26,6 +26,9 @@ class QTimer;
 namespace platform {
 class FlexGrid;
 }
+namespace plotlink {
+class PlotLinkClient;
+}
 
 namespace brinmol {
 
@@ -74,6 +77,9 @@ public:
     void showInfo();                 // Command10
     void drawProfileSketch(int index);
     void applyLayerCount();          // Enter in Text16
+    void fromPlot(int request);      // Command4 (1 curve), Command5 (2 lower k), Command6 (3 upper k)
+
+    plotlink::PlotLinkClient& plotLink() { return *plotLink_; }
 
     LayerGridEditor& layerGridEditor() { return *editor_; }
 
@@ -106,6 +112,7 @@ private:
     std::unique_ptr<GridView> rangeView_;
     std::unique_ptr<TextClipboard> clipboard_;
     std::unique_ptr<LayerGridEditor> editor_;
+    plotlink::PlotLinkClient* plotLink_ = nullptr;
     bool sketchesDrawnOnce_ = false;
 
 public:
