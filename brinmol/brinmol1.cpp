@@ -225,13 +225,13 @@ void Brinmol1::buildControls()
     };
 
     // Files of spectrum 1
-    label(this, "File to fit :", 120, 120, 1300);
-    Text1 = text(this, "Text1", "m:\\data\\tv1234.05", 1440, 120, 3000);
+    label(this, "File to fit :", 120, 120, 1500);
+    Text1 = text(this, "Text1", "m:\\data\\tv1234.05", 1650, 120, 2850);
     Command4 = button("Command4", "from plot", 4500, 105, 900);
-    label(this, "Calculated ref :", 120, 480, 1300);
-    Text2 = text(this, "Text2", "m:\\data\\tv1234.05", 1440, 480, 3000);
-    label(this, "Profile file :", 120, 840, 1300);
-    Text3 = text(this, "Text3", "c:\\data\\tv9999.99", 1440, 840, 3000);
+    label(this, "Calculated ref :", 120, 480, 1500);
+    Text2 = text(this, "Text2", "m:\\data\\tv1234.05", 1650, 480, 2850);
+    label(this, "Profile file :", 120, 840, 1500);
+    Text3 = text(this, "Text3", "c:\\data\\tv9999.99", 1650, 840, 2850);
     label(this, "Type:", 5500, 120, 500);
     Combo1 = new QComboBox(this);
     named(Combo1, "Combo1");
@@ -240,25 +240,25 @@ void Brinmol1::buildControls()
     // Spectrum 2
     Frame1 = new QGroupBox("Spectra number 2", this);
     named(Frame1, "Frame1");
-    place(Frame1, 7450, 0, 3750, 1290);
-    label(Frame1, "File to fit :", 120, 240, 1250);
-    Text19 = text(Frame1, "Text19", "m:\\data\\tv1234.05", 1380, 240, 2250);
-    label(Frame1, "Calculated ref:", 120, 570, 1250);
-    Text20 = text(Frame1, "Text20", "m:\\data\\tv1234.05", 1380, 570, 2250);
-    label(Frame1, "Profile file :", 120, 900, 1250);
-    Text21 = text(Frame1, "Text21", "c:\\data\\tv9999.99", 1380, 900, 2250);
+    place(Frame1, 7450, 0, 3750, 1320);
+    label(Frame1, "File to fit :", 120, 300, 1350);
+    Text19 = text(Frame1, "Text19", "m:\\data\\tv1234.05", 1500, 300, 2130);
+    label(Frame1, "Calculated ref:", 120, 630, 1350);
+    Text20 = text(Frame1, "Text20", "m:\\data\\tv1234.05", 1500, 630, 2130);
+    label(Frame1, "Profile file :", 120, 960, 1350);
+    Text21 = text(Frame1, "Text21", "c:\\data\\tv9999.99", 1500, 960, 2130);
 
     // Iterations, fit range, method
-    label(this, "Max iterations:", 120, 1380, 1300);
-    Text10 = text(this, "Text10", "10", 1440, 1380, 700);
-    label(this, "Fit from", 2300, 1380, 700);
-    Text4 = text(this, "Text4", "0.005", 3000, 1380, 900);
-    Command5 = button("Command5", "from plot", 3950, 1365, 900);
-    label(this, "to", 4950, 1380, 300);
-    Text11 = text(this, "Text11", "0.5", 5250, 1380, 900);
-    Command6 = button("Command6", "from plot", 6200, 1365, 900);
-    Check5 = check("Check5", "MontCarlo", 7450, 1380, 1500);
-    Check7 = check("Check7", "B.Force", 9000, 1380, 1300);
+    label(this, "Max iterations:", 120, 1440, 1500);
+    Text10 = text(this, "Text10", "10", 1650, 1440, 600);
+    label(this, "Fit from", 2350, 1440, 700);
+    Text4 = text(this, "Text4", "0.005", 3050, 1440, 900);
+    Command5 = button("Command5", "from plot", 3980, 1425, 900);
+    label(this, "to", 4980, 1440, 300);
+    Text11 = text(this, "Text11", "0.5", 5280, 1440, 900);
+    Command6 = button("Command6", "from plot", 6210, 1425, 900);
+    Check5 = check("Check5", "MontCarlo", 7450, 1440, 1500);
+    Check7 = check("Check7", "B.Force", 9000, 1440, 1300);
 
     // Geometry and resolution
     Option3 = option("Option3", "Fixed angle", 120, 1830, 1400);
@@ -292,7 +292,7 @@ void Brinmol1::buildControls()
     Text12 = text(this, "Text12", "1", 2700, 2280, 800);
     Check4 = check("Check4", "Fit d(%):", 3650, 2280, 1200);
     Text13 = text(this, "Text13", "5", 4850, 2280, 600);
-    label(this, "Constrain :", 5600, 2280, 1000);
+    label(this, "Constrain :", 5550, 2280, 1050);
     Text18 = text(this, "Text18", "0.0", 6600, 2280, 700);
     Check2 = check("Check2", "Experimental error", 7450, 2280, 2000);
     Check6 = check("Check6", "Large weight for high q", 7450, 2610, 2700);
@@ -300,7 +300,7 @@ void Brinmol1::buildControls()
     // Range grid, profile sketches, read-outs
     MSFlexGrid1 = new platform::FlexGrid(this);
     named(MSFlexGrid1, "MSFlexGrid1");
-    place(MSFlexGrid1, 120, 3000, 3700, 1250);
+    place(MSFlexGrid1, 120, 3000, 3800, 1330);
     for (int i = 0; i < 2; ++i) {
         Picture1[i] = new SketchPicture(this);
         Picture1[i]->setObjectName(QString("Picture1(%1)").arg(i));
