@@ -1,0 +1,68 @@
+// One fit from the window through the real engine library, on a curve made by the engine itself.
+#include "box_script_guard.h"
+#include "common/curve_file.h"
+#include "common/numtext.h"
+#include "platform/flex_grid.h"
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+using namespace brinmol;
+using namespace brinmol::test;
+
+TEST(EndToEnd, TheRealEngineRunsFromTheWindow)
+{
+#ifndef BRINMOL_REAL_ENGINE
+    GTEST_SKIP() << "no engine library in this build";
+#else
+    testsupport::TempFolder folder;
+    testsupport::CurrentFolder keep("/");
+    std::vector<float> k, ones, tenth;
+    for (int i = 0; i < 100; ++i) {
+        k.push_back(0.006f + 0.0006f * float(i));
+        ones.push_back(1.0f);
+        tenth.push_back(0.1f);
+    }
+    ASSERT_TRUE(common::writeCurveFile(folder.file("data.dat"), "TV1234.05 example", k, ones, tenth));
+
+    FitSetup s = exampleSetup();
+    s.dataFile1 = "data.dat";
+    s.calculatedFile1 = "calc.dat";
+    s.profileFile1 = "";
+    s.dataFile2 = "";
+    s.maxIterations = "0";
+    s.kMax = "0.07";
+    s.experimentalError = 1;
+    s.layers = {layerRow("Layer 1", "0", "", ".000E+0", ".000E+0", "0", "", "0", "", "", "0"),
+                layerRow("Layer 2", "4", "", ".000E+0", ".000E+0", "200", "X", "5", "", "", "4"),
+                layerRow("Substrat", "2.07", "", ".000E+0", ".000E+0", "0", "", "3", "", "", "2.07")};
+    testsupport::writeFile(folder.file("sepdrin35.in"), formatFitParameterFile(s));
+    Brinmol1 w(folder.path(), std::make_unique<LibraryEngine>(BRINMOL_REAL_ENGINE));
+
+    // The model's own reflectivity becomes the measured curve.
+    w.Command1->click();
+    ASSERT_EQ(testsupport::readFile(folder.file("sepdrin35.ou1")).substr(0, 1), "2")
+        << testsupport::readFile(folder.file("sepdrin35.out"));
+    common::CurveData calculated;
+    std::string message;
+    ASSERT_TRUE(common::readCurveFileForViewer(folder.file("calc.dat"), calculated, message)) << message;
+    ASSERT_GT(calculated.size(), 50u);
+    std::vector<float> dy;
+    for (float r : calculated.y) dy.push_back(0.05f * r);
+    ASSERT_TRUE(common::writeCurveFile(folder.file("data.dat"), "TV1234.05 model", calculated.x, calculated.y, dy));
+
+    // The measured curve is the model itself: the cost at the starting values is 0.
+    w.Command1->click();
+    EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.ou1")).substr(0, 1), "2");
+    w.Option2->click();
+    EXPECT_LT(std::fabs(common::numericValue(w.Text14->text().toStdString())), 1e-3) << w.Text14->text().toStdString();
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 5), "200");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 1), "4");
+#endif
+}
