@@ -8,6 +8,7 @@
 #include "brinmol/start_fit.h"
 #include "common/file_io.h"
 #include "common/link/plot_link_client.h"
+#include "initialisation/front_end.h"
 #include "platform/flex_grid.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -152,6 +153,7 @@ Brinmol1::Brinmol1(std::string workingFolder, std::unique_ptr<FitEngine> engine,
     : QWidget(parent), workingFolder_(std::move(workingFolder)), engine_(std::move(engine))
 {
     setObjectName("brinmol1");
+    setWindowTitle(QString::fromStdString(lomvard::frontEndCaption("Fit Ref", kProgramVersion, kDataVersion)));
     buildControls();
     layerView_ = std::make_unique<FlexGridView>(*MSFlexGrid2);
     rangeView_ = std::make_unique<FlexGridView>(*MSFlexGrid1);

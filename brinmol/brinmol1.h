@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,10 @@ protected:
 private:
     QImage image_;
 };
+
+// The program's versions: the caption reads "Fit Ref PV4 DV4".
+inline constexpr int16_t kDataVersion = 4;
+inline constexpr int kProgramVersion = 4;
 
 class Brinmol1 : public QWidget, public LayerGridHost {
     Q_OBJECT

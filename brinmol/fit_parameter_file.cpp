@@ -4,7 +4,6 @@
 #include "brinmol/fit_numbers.h"
 
 #include <cmath>
-#include <functional>
 
 namespace brinmol {
 
@@ -215,22 +214,22 @@ void setCheck(int& box, double value)
 std::string readFitParameterText(const std::string& bytes, FitSetup& s)
 {
     const std::vector<std::string> lines = splitLines(bytes);
-    auto stopped = [](const std::string& why) { return why; };
+    auto endsAt = [&] { return "the file ends at line " + std::to_string(lines.size()); };
 
     // Lines 1 to 6: each line alone, columns 1 to 44.
     std::string* names[] = {&s.dataFile1, &s.profileFile1, &s.calculatedFile1,
                             &s.dataFile2, &s.profileFile2, &s.calculatedFile2};
     for (size_t i = 0; i < 6; ++i) {
-        if (i >= lines.size()) return stopped("the file ends at line " + std::to_string(lines.size()));
+        if (i >= lines.size()) return endsAt();
         *names[i] = trimmed(std::string_view(lines[i]).substr(0, kCommentColumn - 1));
     }
 
     std::vector<double> v;
     double spreadOfLine9 = 0;
     for (size_t n = 7; n <= 16; ++n) {
-        if (n > lines.size()) return stopped("the file ends at line " + std::to_string(lines.size()));
+        if (n > lines.size()) return endsAt();
         const size_t count = 3;
-        if (std::string why = listRead(lines[n - 1], n, count, v); !why.empty()) return stopped(why);
+        if (std::string why = listRead(lines[n - 1], n, count, v); !why.empty()) return why;
         const double a = v[0], b = v[1], c = v[2];
         switch (n) {
         case 7:
@@ -289,7 +288,7 @@ std::string readFitParameterText(const std::string& bytes, FitSetup& s)
     }
 
     // Line 17 is the header; the layer lines follow to the end of the file.
-    if (lines.size() < 17) return stopped("the file ends at line 16");
+    if (lines.size() < 17) return endsAt();
     std::vector<LayerRow> rows;
     std::string why;
     size_t last = lines.size();

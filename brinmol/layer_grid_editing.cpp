@@ -231,8 +231,8 @@ void LayerGridEditor::setLayerCount()
     } else if (typed > kMaxLayerCount) {
         host_.setLayerCountText("200");
         n = kMaxLayerCount;
-    } else if (double(n) != typed) {
-        host_.setLayerCountText(T(double(n)));  // a fractional count is rounded
+    } else if (trimmed(host_.layerCountText()) != trimmed(T(double(n)))) {
+        host_.setLayerCountText(T(double(n)));  // a fractional count is rounded; no number is 0
     }
     const int current = grid_.rows() - 2;
     if (n == current) return;

@@ -25,6 +25,7 @@ TEST(FittingWindow, ControlsCarryTheirNamesCaptionsAndDefaults)
 {
     WindowFixture f;
     Brinmol1& w = *f.window;
+    EXPECT_EQ(w.windowTitle(), "Fit Ref PV4 DV4");
     for (const char* name :
          {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8", "Text9", "Text10", "Text11", "Text12",
           "Text13", "Text14", "Text15", "Text16", "Text17", "Text18", "Text19", "Text20", "Text21", "Command1",

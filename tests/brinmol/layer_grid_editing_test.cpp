@@ -60,6 +60,11 @@ TEST(LayerGridEditing, LayerCountFrom0To200)
     typeLayerCount(w, "2.6");
     EXPECT_EQ(g.rows(), 5);
     EXPECT_EQ(w.Text16->text(), " 3");
+    typeLayerCount(w, "4");
+    EXPECT_EQ(w.Text16->text(), "4");
+    typeLayerCount(w, "none");
+    EXPECT_EQ(g.rows(), 2);
+    EXPECT_EQ(w.Text16->text(), " 0");
 }
 
 TEST(LayerGridEditing, TypingRespectsTheColumnLimits)
