@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,6 +45,18 @@ TEST(EndToEnd, TheRealEngineRunsFromTheWindow)
                 layerRow("Substrat", "2.07", "", ".000E+0", ".000E+0", "0", "", "3", "", "", "2.07")};
     testsupport::writeFile(folder.file("sepdrin35.in"), formatFitParameterFile(s));
     Brinmol1 w(folder.path(), std::make_unique<LibraryEngine>(BRINMOL_REAL_ENGINE));
+
+    // A data file that is not there stops the engine: the window says so and stays.
+    w.Text1->setText("nothere.dat");
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::OK);
+        w.Command1->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("sepdrin35.out says why"), std::string::npos);
+    }
+    EXPECT_TRUE(w.Label14->isHidden());
+    w.Text1->setText("data.dat");
 
     // The model's own reflectivity becomes the measured curve.
     w.Command1->click();
