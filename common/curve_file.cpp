@@ -70,7 +70,7 @@ std::string viewerReadMessage(const std::string& fileName, const std::string& de
 
 std::string viewerCapacityMessage(const std::string& fileName, std::size_t capacity)
 {
-    return fileName + ": number of data point > " + generalText(static_cast<long long>(capacity));
+    return fileName + ": number of data point > " + generalText(capacity);
 }
 
 std::string curveRow(float x, float y, float dy)
@@ -135,6 +135,8 @@ bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::
     ParamListReader reader(std::move(bytes));
     reader.setPosition(rowsStart);
     CurveReadResult result = readItems(reader, read, capacity, valuesPerPoint);
+    if (result.ok() && read.size() == 0)   // only blank lines after the title
+        result = {CurveReadError::Read, kPastEnd};
     switch (result.error) {
     case CurveReadError::None:
         curve = std::move(read);

@@ -48,10 +48,15 @@ inline Cx cexp(Cx z)
     return {e * c, e * s};
 }
 
-// (a − b)/(a + b), times exp(−2·a·b·σ²) when the interface is rough.
+// (a − b)/(a + b), times exp(−2·a·b·σ²) when the interface is rough. Two media whose normal
+// wave vectors are both 0 (equal densities at their common critical edge) reflect nothing:
+// the coefficient 0/0 is 0.
 inline Cx interfaceCoefficient(Cx a, Cx b, bool rough, double minusTwoSigmaSquared)
 {
-    Cx r = div(sub(a, b), add(a, b));
+    Cx sum = add(a, b);
+    Cx difference = sub(a, b);
+    if (sum.re == 0.0 && sum.im == 0.0 && difference.re == 0.0 && difference.im == 0.0) return {0.0, 0.0};
+    Cx r = div(difference, sum);
     if (!rough) return r;
     Cx ab = mul(a, b);
     return mul(r, cexp({ab.re * minusTwoSigmaSquared, ab.im * minusTwoSigmaSquared}));
