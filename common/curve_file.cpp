@@ -6,6 +6,7 @@
 #include "common/param_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace common {
 
@@ -84,6 +85,12 @@ std::string curveRow(float x, float y, float dy)
     row += curveField(dy);
     row += "\r\n";
     return row;
+}
+
+std::string fixedColumnCurveRow(double x, double y, double dy)
+{
+    auto field = [](double v) { return std::isfinite(v) ? fortranE(v, 10, 4) : std::string(10, '*'); };
+    return field(x) + ' ' + field(y) + ' ' + field(dy) + "\r\n";
 }
 
 std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,

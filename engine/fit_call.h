@@ -9,6 +9,8 @@
 #include "engine/resolution.h"
 #include "engine/result_files.h"
 
+#include <exception>
+#include <new>
 #include <string>
 
 namespace sepdrin {
@@ -86,6 +88,8 @@ bool FitCall::run(const std::string& headerLine, Search&& search)
         listing_.writeStop(stop.line);
     } catch (const std::bad_alloc&) {
         listing_.writeStop(" Not enough memory");
+    } catch (const std::exception& error) {
+        listing_.writeStop(std::string(" Run-time error : ") + error.what());
     }
     listing_.close();
     return false;

@@ -123,15 +123,33 @@ std::complex<double> StackKernel::amplitude(double k) const
     return {r.re, r.im};
 }
 
+namespace {
+
+bool vectorPath()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+}  // namespace
+
 double StackKernel::reflectivity(double k) const
 {
-    std::complex<double> r = amplitude(k);
-    return r.real() * r.real() + r.imag() * r.imag();
+    double r;
+    reflectivity(&k, 1, &r);
+    return r;
 }
 
 void StackKernel::reflectivity(const double* k, std::size_t count, double* out) const
 {
-    for (std::size_t j = 0; j < count; ++j) out[j] = reflectivity(k[j]);
+    if (vectorPath()) {
+        detail::reflectivityAvx2(lines_.data(), layers_, sloped_, k, count, out);
+        return;
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+        std::complex<double> r = amplitude(k[j]);
+        out[j] = r.real() * r.real() + r.imag() * r.imag();
+    }
 }
 
 double reflectivityAt(const LayerStack& stack, double k)

@@ -15,6 +15,8 @@
 //   averageOverWindow       Σ g·R / Σ g over one window
 #pragma once
 
+#include "engine/kernel_lines.h"
+
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,9 @@ std::complex<double> roughnessFactor(std::complex<double> a, std::complex<double
 
 // The reflectivity of a stack, prepared once per stack (the arrays are copied, so the stack may
 // change afterwards; call prepare again to take the change). Not thread-safe per object.
+// On a processor with AVX2 the values are computed four k at a time with the system's vector
+// exponential and trigonometric functions (within a few units in the last place of the scalar
+// ones); single values take the same path, so one k gives the same |r|² either way.
 class StackKernel {
 public:
     StackKernel() = default;
@@ -59,14 +64,7 @@ public:
     void reflectivity(const double* k, std::size_t count, double* out) const;
 
 private:
-    struct Line {
-        double potentialRe;  // densityFactor·Re ρ
-        double potentialIm;  // densityFactor·Im ρ
-        double slope;        // densityFactor·densitySlope (0 when none)
-        double twoThickness;
-        double minusTwoSigmaSquared;
-        bool rough;          // σ > 0
-    };
+    using Line = detail::KernelLine;
     std::vector<Line> lines_;  // N+1 entries
     int layers_ = 0;
     bool sloped_ = false;

@@ -83,7 +83,7 @@ private:
 void stopOnBadStep(double step, int point)
 {
     if (!(step > 0.0) || !std::isfinite(step))
-        throw EngineStop{stopLine(" Resolution width not positive at point :", {freeItem(static_cast<long long>(point))})};
+        throw EngineStop{stopLine(" Resolution width not positive or not finite at point :", {freeItem(static_cast<long long>(point))})};
 }
 
 }  // namespace

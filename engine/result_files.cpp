@@ -1,6 +1,7 @@
 // Texts of the fit result file, the calculated curves and the density profiles.
 #include "engine/result_files.h"
 
+#include "common/curve_file.h"
 #include "common/numtext.h"
 
 #include <cmath>
@@ -67,14 +68,14 @@ namespace {
 
 std::string curveRow(double x, double y, FieldWriter& fields)
 {
-    return fields.e(x, 10, 4) + " " + fields.e(y, 10, 4) + " " + fields.e(0.0, 10, 4) + "\r\n";
+    fields.note(x);
+    fields.note(y);
+    return common::fixedColumnCurveRow(x, y, 0.0);
 }
 
 std::string titleLine(const std::string& title)
 {
-    std::string line = title;
-    line.resize(kTitleLength, ' ');
-    return line + "\r\n";
+    return common::fixedLengthText(title, kTitleLength) + "\r\n";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/engine_data.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ class FieldWriter {
 public:
     std::string f(double value, int w, int d);
     std::string e(double value, int w, int d);
+    // Remembers a value written by another writer that puts asterisks for it.
+    void note(double value)
+    {
+        if (!std::isfinite(value)) undefined_ = true;
+    }
     bool undefinedWritten() const { return undefined_; }
     void reset() { undefined_ = false; }
 

@@ -242,3 +242,59 @@ TEST(StepSearchCall, UndefinedValuesBecomeAsterisksWithAListingLine)
               lines.end());
     EXPECT_EQ(readFile(run.folder.file("sepdrin35.ou1")), "2\r\n");
 }
+
+TEST(StepSearchCall, ListingLinesOfTheWorkedExamples)
+{
+    Parameters p;
+    p.fixedAngle = 1;
+    p.constantDl = 1;
+    p.theta = 1.25;
+    p.angularSpreadAngle = 0.006;
+    p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0, 0, 0}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 100, 0, 5},
+                {0, 0, 0.0207, 0.0207, 0, 0, 0, 0, 0, 0}};
+    CallFolder run(p);
+    FitCall call(run.folder.path());
+    call.prepare(" Sepdrin35 : INPUT LAYER PARAMETERS");
+    // A block as the search methods write it: iteration 3 with best/(n1 − 1) = 1.5.
+    call.writeIterationBlock(3, 1.5 * (call.spectrum(1).size() - 1));
+    call.listing().close();
+    std::vector<std::string> lines = listingLines(run.folder);
+    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("  NEUTRON BEAM/SURFACE  1.250 DEG.          SPREAD   0.00600 DEG."));
+    EXPECT_TRUE(has("  THERE ARE    3 REFLECTING COEFFICIENTS FROM SURFACE"));
+    EXPECT_TRUE(has(" 0.0207000 0.000E+00 0.000E+00 0.000E+00   100.000     5.000     0.000"));
+    EXPECT_TRUE(has("  Number of iterations:         3          chi**2=   0.150000E+01"));
+    EXPECT_TRUE(has(" Resol.:  0.006000    Coef.:  1.000000"));
+    // The grid line of the resolution: NF and n.
+    EXPECT_TRUE(has(" " + std::to_string(call.grid(1).size()) + " 3"));
+}
+
+TEST(StepSearchCall, TimeOfFlightCurveInWavelength)
+{
+    // Fixed angle, dl/l from the spreads: the wavelength of each point enters the resolution.
+    Parameters p;
+    p.fixedAngle = 1;
+    p.constantDl = 0;
+    p.abscissaType = 1;
+    p.theta = 1.2;
+    p.angularSpreadAngle = 0.04;
+    p.wavelengthSpread = 0.2;
+    p.layers = {{0, 0, 0.04, 0.04, 0, 0.3, 0, 80, 0, 4}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 0, 0, 3}};
+    std::vector<enginetest::Point> points;
+    for (int i = 0; i < 25; ++i) points.push_back({5.6 + 0.6 * i, 1e-3 * (1 + i), 1e-4});  // short to long: k decreases
+    CallFolder run(p, points);
+    ASSERT_TRUE(runStepSearch(run.folder.path()));
+    EXPECT_EQ(readFile(run.folder.file("sepdrin35.ou1")), "2\r\n");
+    std::vector<std::string> lines = listingLines(run.folder);
+    EXPECT_EQ(lines[3], " Number of points used :    25    0");
+    EXPECT_EQ(lines[5], "  NEUTRON BEAM/SURFACE  1.200 DEG.          SPREAD   0.04000 DEG.");
+    // k increases in the calculated curve, whatever the order of the wavelengths.
+    std::string curve = readFile(run.folder.file("calc1.dat"));
+    EXPECT_EQ(curve.find('*'), std::string::npos);
+    double previous = 0;
+    for (std::size_t at = curve.find("\r\n") + 2; at < curve.size(); at = curve.find("\r\n", at) + 2) {
+        double k = std::stod(curve.substr(at, 10));
+        EXPECT_GT(k, previous);
+        previous = k;
+    }
+}

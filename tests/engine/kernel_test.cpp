@@ -142,6 +142,30 @@ TEST(ReflectivityKernel, DensitySlopeLowersTheImaginaryPartInProportionToK)
     }
 }
 
+TEST(ReflectivityKernel, GridValuesAgreeWithTheScalarAmplitude)
+{
+    // The grid path may run four k at a time; it must agree with the scalar recursion, also
+    // for a count that is not a multiple of four and with a k-proportional loss.
+    std::vector<cd> density{cd(0, 0), cd(0.07, -0.001), cd(-0.005, 0), cd(0.0207, -0.0002)};
+    std::vector<double> thickness{10, 60, 35, 0}, roughness{0, 2, 5, 3}, slope{0, 0.01, 0, 0.002};
+    LayerStack stack;
+    stack.layers = 3;
+    stack.density = density.data();
+    stack.densitySlope = slope.data();
+    stack.thickness = thickness.data();
+    stack.roughness = roughness.data();
+    StackKernel kernel(stack);
+    std::vector<double> k;
+    for (int j = 0; j < 103; ++j) k.push_back(0.0005 + 0.0021 * j);
+    std::vector<double> r(k.size());
+    kernel.reflectivity(k.data(), k.size(), r.data());
+    for (std::size_t j = 0; j < k.size(); ++j) {
+        double scalar = std::norm(kernel.amplitude(k[j]));
+        EXPECT_NEAR(r[j], scalar, 1e-13 + 1e-11 * scalar) << k[j];
+        EXPECT_EQ(kernel.reflectivity(k[j]), r[j]) << k[j];
+    }
+}
+
 TEST(ReflectivityKernel, UndefinedInputGivesUndefinedReflectivity)
 {
     std::vector<Line> lines{{cd(NAN, 0), 100, 0}, {cd(0.0207, 0), 0, 0}};

@@ -138,7 +138,7 @@ TEST(FineGrid, StopsWithTheirListingLines)
     Resolution r = relativeWidth(0.04);
     EXPECT_EQ(gridStop(r, {0.01, 0.02, 0.015, 0.03}), "  erreur de sens : -100 3");
     // A point of zero width next to the first: the first point's fine step would be 0.
-    EXPECT_EQ(gridStop(r, {0.01, 0.0}), " Resolution width not positive at point : 1");
+    EXPECT_EQ(gridStop(r, {0.01, 0.0}), " Resolution width not positive or not finite at point : 1");
     // A neighbour 10^5 times wider would need more than 10^6 fine points.
     EXPECT_EQ(gridStop(relativeWidth(2.0), {1e-6, 0.1}), " Too many fine points (max=1000000) at point : 1");
     EXPECT_EQ(gridStop(r, {0.01, 0.02, 0.03}, 50), " Too many fine points (max=50) at point : 2");
