@@ -1,6 +1,8 @@
 // The suite's grid control over QTableWidget (see flex_grid.h).
 #include "platform/flex_grid.h"
 
+#include "platform/twips.h"
+
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -15,10 +17,9 @@ namespace platform {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kDefaultColWidthTwips = 960;
 
-int toPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+int toPixels(int twips) { return twipsToPixels(twips); }
 
 QString shown(const std::string& bytes)
 {
@@ -198,7 +199,9 @@ void FlexGrid::showSelection()
     int c0 = std::max(std::min(col_, colSel_), fixedCols_), c1 = std::max(col_, colSel_);
     r1 = std::min(r1, rows() - 1);
     c1 = std::min(c1, cols_ - 1);
-    if (r0 <= r1 && c0 <= c1 && viewRow(r0) >= 0 && viewCol(c0) >= 0)
+    // A block of more than one cell is highlighted; a single current cell is only framed.
+    const bool block = row_ != rowSel_ || col_ != colSel_;
+    if (block && r0 <= r1 && c0 <= c1 && viewRow(r0) >= 0 && viewCol(c0) >= 0)
         sel.select(model()->index(viewRow(r0), viewCol(c0)), model()->index(viewRow(r1), viewCol(c1)));
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
     if (row_ < rows() && col_ < cols_ && viewRow(row_) >= 0 && viewCol(col_) >= 0)

@@ -84,6 +84,8 @@ LinkServer::Start LinkServer::listen(std::string* why)
         const std::string text = server_->errorString().toStdString();
         delete server_;
         server_ = nullptr;
+        // Another copy that started at the same moment won the socket.
+        if (serviceAnswers(service_)) return Start::AlreadyServed;
         return fail("The plot link cannot listen at " + path + ": " + text);
     }
     connect(server_, &QLocalServer::newConnection, this, &LinkServer::acceptConnections);

@@ -30,9 +30,14 @@ plotlink::LinkServer::Start PlotLinkServer::start(std::string* why)
 
 void PlotLinkServer::setLinkText(const std::string& text)
 {
+    view_.showLinkText(text);
+    linkBoxChanged(text);
+}
+
+void PlotLinkServer::linkBoxChanged(const std::string& text)
+{
     text_ = text;
     link_.setItem(plotlink::replyItem, text);
-    view_.showLinkText(text);
 }
 
 void PlotLinkServer::linkOpened()

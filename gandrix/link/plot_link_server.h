@@ -19,7 +19,8 @@ class PlotLinkView {
 public:
     virtual ~PlotLinkView() = default;
 
-    // The hidden box Plnktxt of the main window shows the item's new text.
+    // The hidden box Plnktxt of the main window shows the item's new text (a box that reports
+    // its changes back through linkBoxChanged is fine: the same text is no change).
     virtual void showLinkText(const std::string& text) = 0;
     // A link opened: the graph window is shown.
     virtual void showGraphWindow() = 0;
@@ -67,6 +68,10 @@ public:
     // from the inner top-left corner), with the axis limits as drawn. Gives the point reply
     // unless Send is visible, whether or not a client is linked.
     void graphPressed(double x, double y, double w, double h, const GraphLimits& limits);
+
+    // The text of the box Plnktxt changed (whoever wrote it): the item follows, and every
+    // linked client receives the new text.
+    void linkBoxChanged(const std::string& text);
 
     // The item's text (what Plnktxt shows), the last replot command, whether Send is offered.
     const std::string& linkText() const { return text_; }
