@@ -12,6 +12,7 @@
 #include "platform/flex_grid.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/picture_box.h"
 #include "platform/printer.h"
 
 #include <QApplication>
@@ -23,8 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -100,51 +99,6 @@ public:
 };
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Profile sketch picture box
-
-SketchPicture::SketchPicture(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void SketchPicture::resizeEvent(QResizeEvent*)
-{
-    QImage next(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    next.fill(Qt::white);
-    if (!image_.isNull()) {
-        QPainter p(&next);
-        p.drawImage(0, 0, image_);
-    }
-    image_ = next;
-}
-
-void SketchPicture::draw(const ProfileSketch& s)
-{
-    if (image_.size() != size()) resizeEvent(nullptr);
-    image_.fill(Qt::white);
-    QPainter p(&image_);
-    p.setPen(QPen(Qt::blue, 1));
-    const double w = image_.width(), h = image_.height();
-    const double sx = s.right != s.left ? w / (s.right - s.left) : 1;
-    const double sy = s.bottom != s.top ? h / (s.bottom - s.top) : 1;
-    auto at = [&](const SketchPoint& pt) { return QPointF((pt.x - s.left) * sx, (pt.y - s.top) * sy); };
-    for (size_t i = 1; i < s.path.size(); ++i) p.drawLine(at(s.path[i - 1]), at(s.path[i]));
-    update();
-}
-
-void SketchPicture::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.drawImage(0, 0, image_);
-}
-
-void SketchPicture::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) emit clicked();
-}
 
 // ---------------------------------------------------------------------------------------------
 // The window
@@ -304,8 +258,9 @@ void Brinmol1::buildControls()
     named(MSFlexGrid1, "MSFlexGrid1");
     place(MSFlexGrid1, 120, 3000, 3800, 1330);
     for (int i = 0; i < 2; ++i) {
-        Picture1[i] = new SketchPicture(this);
+        Picture1[i] = new platform::PictureBox(this);
         Picture1[i]->setObjectName(QString("Picture1(%1)").arg(i));
+        Picture1[i]->setForeColor(Qt::blue);
         place(Picture1[i], 4000 + i * 1950, 3000, 1900, 1250);
     }
     label(this, "Nb of layers :", 8100, 3000, 1300);
@@ -371,7 +326,8 @@ void Brinmol1::buildControls()
     connect(Option4, &QRadioButton::toggled, this, [this](bool on) { if (on) fixedWaveChosen(); });
     connect(Check1, &QCheckBox::stateChanged, this, [this] { check1Changed(); });
     connect(Text16, &QLineEdit::returnPressed, this, [this] { applyLayerCount(); });
-    for (int i = 0; i < 2; ++i) connect(Picture1[i], &SketchPicture::clicked, this, [this, i] { drawProfileSketch(i); });
+    for (int i = 0; i < 2; ++i)
+        connect(Picture1[i], &platform::PictureBox::mouseUp, this, [this, i] { drawProfileSketch(i); });
     connect(MSFlexGrid1, &platform::FlexGrid::KeyPress, this,
             [this](int ch) { LayerGridEditor::typeIntoRangeGrid(*rangeView_, ch); });
     connect(MSFlexGrid2, &platform::FlexGrid::KeyPress, this, [this](int ch) { editor_->typeIntoLayerGrid(ch); });
@@ -643,8 +599,15 @@ void Brinmol1::printWindow()
 
 void Brinmol1::drawProfileSketch(int index)
 {
-    std::vector<LayerRow> rows = collectSetup().layers;
-    Picture1[index]->draw(sketchProfile(rows, numericValue(bytesOf(Text16->text())), index));
+    const ProfileSketch sketch = sketchProfile(collectSetup().layers, numericValue(bytesOf(Text16->text())), index);
+    platform::PictureBox& picture = *Picture1[index];
+    picture.setScale(sketch.left, sketch.top, sketch.right, sketch.bottom);
+    picture.cls();
+    if (!sketch.path.empty()) {
+        picture.setCurrentX(sketch.path[0].x);
+        picture.setCurrentY(sketch.path[0].y);
+    }
+    for (size_t i = 1; i < sketch.path.size(); ++i) picture.lineTo(sketch.path[i].x, sketch.path[i].y);
     QCoreApplication::processEvents();
 }
 

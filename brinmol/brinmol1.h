@@ -8,7 +8,6 @@
 #include "brinmol/grid_view.h"
 #include "brinmol/layer_grid_editing.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <cstdint>
@@ -26,34 +25,13 @@ class QTimer;
 
 namespace platform {
 class FlexGrid;
+class PictureBox;
 }
 namespace plotlink {
 class PlotLinkClient;
 }
 
 namespace brinmol {
-
-struct ProfileSketch;
-
-// A picture box of the profile sketches: white, drawing in blue, the drawing kept until cleared.
-class SketchPicture : public QWidget {
-    Q_OBJECT
-public:
-    explicit SketchPicture(QWidget* parent = nullptr);
-    void draw(const ProfileSketch& sketch);
-    const QImage& image() const { return image_; }
-
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-
-private:
-    QImage image_;
-};
 
 // The program's versions: the caption reads "Fit Ref PV4 DV4".
 inline constexpr int16_t kDataVersion = 4;
@@ -132,7 +110,7 @@ public:
     QComboBox* Combo1;
     QGroupBox* Frame1;
     platform::FlexGrid *MSFlexGrid1, *MSFlexGrid2;
-    SketchPicture* Picture1[2];
+    platform::PictureBox* Picture1[2];
     QTimer* Timer1;
 };
 

@@ -2,6 +2,7 @@
 
 #include "box_script_guard.h"
 #include "platform/flex_grid.h"
+#include "platform/picture_box.h"
 #include "platform/printer.h"
 #include "platform/system.h"
 #include "window_fixture.h"
@@ -10,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +63,18 @@ TEST(FittingWindow, ControlsCarryTheirNamesCaptionsAndDefaults)
     EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 1), "2.07");
     EXPECT_EQ(w.Text16->text(), " 3");
     EXPECT_EQ(w.Text9->text(), " .006");
+
+    // the sketches are drawn in blue once the window shows
+    w.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    for (auto* picture : w.Picture1) {
+        const QImage image = picture->image();
+        int blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) blue += image.pixelColor(x, y) == QColor(Qt::blue);
+        EXPECT_GT(blue, 50);
+    }
 }
 
 TEST(FittingWindow, GeometryOptionsAndTheWavelengthSpreadLabel)
