@@ -1,15 +1,25 @@
-// The engine library's entry points: no arguments, the files of the current directory.
-#include "engine/fit_call.h"
+// The engine library's entry points: no arguments, the files of the current directory. Nothing
+// leaves the library: the fit listing already says why a call stopped.
+#include "engine/fit_methods.h"
+
+namespace {
+
+template <class Method>
+void callInCurrentFolder(Method method)
+{
+    try {
+        method(".");
+    } catch (...) {
+    }
+}
+
+}  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) void sepdrin35()
-{
-    try {
-        sepdrin::runStepSearch(".");
-    } catch (...) {
-        // Nothing may leave the library: the listing already says why the call stopped.
-    }
-}
+__attribute__((visibility("default"))) void sepdrin35() { callInCurrentFolder(sepdrin::runStepSearch); }
+__attribute__((visibility("default"))) void sepdrin36() { callInCurrentFolder(sepdrin::runMonteCarlo); }
+__attribute__((visibility("default"))) void sepdrin37() { callInCurrentFolder(sepdrin::runBruteForce); }
+__attribute__((visibility("default"))) void sepdrin38() { callInCurrentFolder(sepdrin::runRandomSampling); }
 
 }  // extern "C"

@@ -23,7 +23,17 @@ std::string FitCall::path(const std::string& name) const
 
 void FitCall::prepare(const std::string& headerLine, const std::string& iterationsLabel)
 {
+    readParameters();
+    prepareData(headerLine, iterationsLabel);
+}
+
+void FitCall::readParameters()
+{
     parameters_ = readFitParameters(folder_);
+}
+
+void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel)
+{
     FitSettings& s = parameters_.settings;
     sigmaMessage_ = readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_);
 
@@ -48,8 +58,7 @@ void FitCall::prepare(const std::string& headerLine, const std::string& iteratio
                   " REFLECTING COEFFICIENTS FROM SURFACE");
     listing_.line(headerLine);
     listing_.line(" NUCL. R   NUCL.I    MAGN. P   MAGN. N    THICKNESS  ROUGHNESS");
-    model1_.setAllDensities(parameters_.lines, 1);
-    model2_.setAllDensities(parameters_.lines, 2);
+    refreshAllDensities();
     writeLayerRows();
     listing_.line("  CALCULATED WITH A MESH OF" + common::fortranF(0.0, 10, 6) + " ANGSTROMS");
     listing_.line(freeLine({iterationsLabel, freeItem(s.maxIterations), freeItem(s.profileWanted)}));
@@ -98,8 +107,20 @@ void FitCall::refreshDensities(std::size_t line)
     model2_.setDensity(line, parameters_.lines[line], 2);
 }
 
+void FitCall::refreshAllDensities()
+{
+    model1_.setAllDensities(parameters_.lines, 1);
+    model2_.setAllDensities(parameters_.lines, 2);
+}
+
+void FitCall::beginIteration()
+{
+    if (!listing_.reopen()) throw EngineStop{stopLine(" Cannot open file :", {"sepdrin35.out"})};
+}
+
 double FitCall::totalCost()
 {
+    ++evaluations_;
     double cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
     if (parameters_.settings.isDoubleFit()) cost += model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
     return cost;
@@ -178,19 +199,13 @@ void FitCall::finish(long long counter, bool profiles)
         }
     }
     listing_.line(iterationsLine(counter, cost / static_cast<double>(spectrum1_.size() - 1)));
-    listing_.close();
-    writeStatus('2');
+    endCall();
 }
 
-bool runStepSearch(const std::string& folder)
+void FitCall::endCall()
 {
-    FitCall call(folder);
-    return call.run(" Sepdrin35 : INPUT LAYER PARAMETERS", [](FitCall& c) {
-        long long iterations = 0;
-        // The search itself comes with the step-search iterations; with max iterations 0 or
-        // less the call evaluates the starting values only.
-        c.finish(iterations);
-    });
+    listing_.close();
+    writeStatus('2');
 }
 
 }  // namespace sepdrin

@@ -23,7 +23,12 @@ public:
     // opening part of the fit listing with the method's header line and the label of the line
     // of max iterations. Throws EngineStop.
     void prepare(const std::string& headerLine,
-                 const std::string& iterationsLabel = " Maximum number of iterations    : ");
+                 const std::string& iterationsLabel = kMaxIterationsLabel);
+    // The two halves of prepare(): the fit parameter file alone, then everything after it.
+    void readParameters();
+    void prepareData(const std::string& headerLine, const std::string& iterationsLabel = kMaxIterationsLabel);
+
+    static constexpr const char* kMaxIterationsLabel = " Maximum number of iterations    : ";
 
     // The total cost at the current values: spectrum 1, plus spectrum 2 in a double fit.
     double totalCost();
@@ -33,12 +38,21 @@ public:
     void rescale();
     // Refreshes the complex densities of one line (0-based) for both spectra.
     void refreshDensities(std::size_t line);
+    // Refreshes the complex densities of every line.
+    void refreshAllDensities();
+    // Evaluations of the total cost made in this call.
+    long long evaluations() const { return evaluations_; }
+
+    // The start of an iteration: the fit listing closed and opened again for appending.
+    void beginIteration();
 
     // MSRES: fit result file, calculated curves, status "1", for the cost just computed.
     void writeProgress(long long counter, double cost);
     // The end every method shares (high-q weight and constraint 0, final cost, MSRES, profiles,
     // closing line, status "2"). Profiles only when `profiles` and profile wanted is 1.
     void finish(long long counter, bool profiles = true);
+    // The last step of every call: the fit listing closed, status "2".
+    void endCall();
 
     // The listing's iteration block: iterations line, resolution line, layer rows.
     void writeIterationBlock(long long counter, double cost);
@@ -58,6 +72,9 @@ public:
     // to its end.
     template <class Search>
     bool run(const std::string& headerLine, Search&& search);
+    // Runs `body` with every stop caught as run() does, for a method that prepares in its own way.
+    template <class Body>
+    bool guarded(Body&& body);
 
 private:
     std::string path(const std::string& name) const;
@@ -75,14 +92,23 @@ private:
     SpectrumModel model1_, model2_;
     CostSettings cost_;
     bool sigmaMessage_ = false;
+    long long evaluations_ = 0;
 };
 
 template <class Search>
 bool FitCall::run(const std::string& headerLine, Search&& search)
 {
+    return guarded([&](FitCall& call) {
+        call.prepare(headerLine);
+        search(call);
+    });
+}
+
+template <class Body>
+bool FitCall::guarded(Body&& body)
+{
     try {
-        prepare(headerLine);
-        search(*this);
+        body(*this);
         return true;
     } catch (const EngineStop& stop) {
         listing_.writeStop(stop.line);
@@ -94,8 +120,5 @@ bool FitCall::run(const std::string& headerLine, Search&& search)
     listing_.close();
     return false;
 }
-
-// The entry points' bodies, taking the folder of the engine files.
-bool runStepSearch(const std::string& folder);
 
 }  // namespace sepdrin
