@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,5 +78,25 @@ TEST(EndToEnd, TheRealEngineRunsFromTheWindow)
     EXPECT_LT(std::fabs(common::numericValue(w.Text14->text().toStdString())), 1e-3) << w.Text14->text().toStdString();
     EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 5), "200");
     EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 1), "4");
+
+    // From a wrong thickness each method comes back towards the right one.
+    const std::pair<bool, bool> methods[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (auto [monteCarlo, bruteForce] : methods) {
+        w.Option1->click();
+        w.MSFlexGrid1->setTextMatrix(1, 1, "150");  // thickness bounds and step of the search
+        w.MSFlexGrid1->setTextMatrix(1, 2, "250");
+        w.MSFlexGrid1->setTextMatrix(1, 3, "1");
+        w.MSFlexGrid2->setTextMatrix(2, 5, "185");
+        w.Text10->setText("200");
+        w.Check5->setChecked(monteCarlo);
+        w.Check7->setChecked(bruteForce);
+        w.Command1->click();
+        EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.ou1")).substr(0, 1), "2");
+        w.Option2->click();
+        const double thickness = common::numericValue(w.MSFlexGrid2->textMatrix(2, 5));
+        EXPECT_LT(std::fabs(thickness - 200), 5)
+            << monteCarlo << bruteForce << "\n" << testsupport::readFile(folder.file("sepdrin35.ou2"));
+        EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 6), "X");
+    }
 #endif
 }
