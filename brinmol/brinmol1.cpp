@@ -413,7 +413,7 @@ FitSetup Brinmol1::collectSetup() const
     return s;
 }
 
-void Brinmol1::applySetup(const FitSetup& s)
+void Brinmol1::applySetup(const FitSetup& s, bool rebuildLayerRows)
 {
     Text1->setText(shown(s.dataFile1));
     Text2->setText(shown(s.calculatedFile1));
@@ -454,6 +454,12 @@ void Brinmol1::applySetup(const FitSetup& s)
         for (int c = 0; c < 3; ++c) MSFlexGrid1->setTextMatrix(r + 1, c + 1, s.range[r][c]);
 
     platform::FlexGrid& g = *MSFlexGrid2;
+    if (!rebuildLayerRows && size_t(g.rows() - 1) == s.layers.size()) {
+        for (size_t r = 0; r < s.layers.size(); ++r)
+            for (int c = 0; c < LayerColumnCount; ++c)
+                if (g.textMatrix(int(r) + 1, c) != s.layers[r][c]) g.setTextMatrix(int(r) + 1, c, s.layers[r][c]);
+        return;
+    }
     g.setFixedRows(0);
     g.setRows(1);
     for (const LayerRow& row : s.layers) {
@@ -531,7 +537,7 @@ void Brinmol1::readFinalValues()
     std::string bytes;
     FitSetup s = collectSetup();
     std::string why = common::readWholeFile(path, bytes) ? readFitResultText(bytes, s) : "the file cannot be opened";
-    applySetup(s);
+    applySetup(s, false);
     if (!why.empty())
         platform::msgBox("The fit result file " + path + " cannot be read whole:\r\n" + why +
                              "\r\nThe values read so far are shown.",

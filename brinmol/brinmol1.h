@@ -48,8 +48,10 @@ public:
     const std::string& workingFolder() const { return workingFolder_; }
 
     // The window's boxes and grids as a set-up, and a set-up put into them.
+    // Rebuilding the layer rows makes row 1, column 1 current; otherwise the cells of the rows
+    // already there change in place and the current cell stays.
     FitSetup collectSetup() const;
-    void applySetup(const FitSetup& setup);
+    void applySetup(const FitSetup& setup, bool rebuildLayerRows = true);
 
     // The handlers, as the controls' events call them.
     void startFit();                 // Command1

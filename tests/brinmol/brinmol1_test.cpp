@@ -150,7 +150,11 @@ TEST(FittingWindow, FinalValuesFillTheGridAndInitialValuesComeBack)
               "  0.003000  1.050000 0.12345E+02         3\r\n"
               "  0.001000  0.002000 0.000E+00 0.000E+00     0.000     0.000\r\n"
               "  0.031234  0.020700-0.500E-01 0.000E+00   123.457    10.500\r\n");
+    w.MSFlexGrid2->setRow(3);
+    w.MSFlexGrid2->setCol(7);
     w.Option2->click();
+    EXPECT_EQ(w.MSFlexGrid2->row(), 3);  // the current cell stays
+    EXPECT_EQ(w.MSFlexGrid2->col(), 7);
     EXPECT_EQ(w.MSFlexGrid2->textMatrix(1, 1), ".1");
     EXPECT_EQ(w.MSFlexGrid2->textMatrix(1, 10), ".2");
     EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 1), "3.1234");
