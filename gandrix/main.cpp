@@ -1,5 +1,6 @@
 // The plot viewer: its main window starts the program; the command line names a data file to plot.
 #include "gandrix/form1.h"
+#include "gandrix/link/viewer_link.h"
 
 #include "platform/msgbox.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         commandLine += argv[i];
     }
     gandrix::Form1 form1;
+    auto link = gandrix::attachPlotLink(form1);
     if (!form1.start(commandLine)) return 0;
     form1.show();
     return app.exec();

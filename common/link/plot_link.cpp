@@ -15,11 +15,6 @@ std::string curveReply(const CurveShown& shown)
            "," + shown.xOffset + "," + shown.yMultiplier;
 }
 
-std::string pointReply(float x, float y)
-{
-    return common::formatPattern(x, "0.0000E+00") + " " + common::formatPattern(y, "0.000E+00");
-}
-
 CurveReply parseCurveReply(const std::string& text)
 {
     std::vector<std::string> fields;

@@ -1,6 +1,7 @@
 // The plot link between the plot viewer and the programs that take curves and points from it:
-// the names of the conversation, the two replies the viewer writes into its item, and how a
-// client reads them. Both sides build and read the replies here.
+// the names of the conversation, the curve reply that Send writes into the viewer's item, and
+// how a client reads the curve reply and the point reply (x in "0.0000E+00", one blank, y in
+// "0.000E+00", written by the graph window's click).
 #pragma once
 
 #include <optional>
@@ -31,9 +32,6 @@ struct CurveShown {
 // The curve reply: the five fields joined by "," with nothing added; the second field is the
 // general text of the option's value, "-1" for plain X and " 0" otherwise.
 std::string curveReply(const CurveShown& shown);
-
-// The point reply: x with "0.0000E+00", one blank, y with "0.000E+00".
-std::string pointReply(float x, float y);
 
 // A curve reply as a client reads it. The last four fields are taken from the right, so a file
 // name holding commas stays whole. A reply with fewer than five fields fills the fields it has

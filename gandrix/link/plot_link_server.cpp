@@ -76,26 +76,11 @@ void PlotLinkServer::sendClicked()
     setLinkText(plotlink::curveReply(view_.curveShown()));
 }
 
-std::string PlotLinkServer::pointReplyAt(double x, double y, double w, double h,
-                                         const GraphLimits& limits)
-{
-    const float px = static_cast<float>(limits.xmin + x * (limits.xmax - limits.xmin) / w);
-    const float py = static_cast<float>(limits.ymax - y * (limits.ymax - limits.ymin) / h);
-    return plotlink::pointReply(px, py);
-}
-
-void PlotLinkServer::graphPressed(double x, double y, double w, double h, const GraphLimits& limits)
-{
-    if (sendOffered_) return;  // a curve request is pending
-    if (!(w > 0) || !(h > 0)) return;  // a graph box without size has no point
-    setLinkText(pointReplyAt(x, y, w, h, limits));
-}
-
 void PlotLinkServer::replotTick()
 {
     timer_.stop();
-    // A replot never runs into a print job or into another replot: it waits for their end.
-    if (replotting_ || view_.printing()) {
+    // A replot never runs into a print job, a plot or another replot: it waits for their end.
+    if (replotting_ || view_.busy()) {
         timer_.start();
         return;
     }

@@ -1,7 +1,8 @@
-// The plot viewer as server of the plot link: the item Plnktxt, the Send button for a curve
-// request, the point reply of a click in the graph, and the replot commands "T" and "R" run from
-// a 50 ms one-shot timer. The windows give it what it acts on through PlotLinkView and report
-// their events to it.
+// The plot viewer as server of the plot link: the item Plnktxt (whose every change goes to every
+// linked client: the curve reply of Send, the point reply that a click in the graph writes),
+// the Send button for a curve request, and the replot commands "T" and "R" run from a 50 ms
+// one-shot timer. The windows give it what it acts on through PlotLinkView and report their
+// events to it.
 #pragma once
 
 #include "common/link/link_server.h"
@@ -31,8 +32,8 @@ public:
     // What Send reports of the current set: file box, option "X", angle, Dx and Y multiplier.
     virtual plotlink::CurveShown curveShown() const = 0;
 
-    // True while a print job draws its pages.
-    virtual bool printing() const = 0;
+    // True while a print job or a plot runs: a replot waits for its end.
+    virtual bool busy() const = 0;
 
     // The steps of a replot command, each as the main window does it.
     virtual void readConfig() = 0;                     // "gandri.par" of the working folder
@@ -44,11 +45,6 @@ public:
     virtual bool graphClear() const = 0;
     virtual void clearGraph() = 0;
     virtual void plotCurrentSet() = 0;
-};
-
-// The axis limits of the graph as drawn, for a point reply.
-struct GraphLimits {
-    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 
 class PlotLinkServer : public QObject {
@@ -64,10 +60,6 @@ public:
 
     // "Send" clicked: the item becomes the curve reply of the current set; Send stays visible.
     void sendClicked();
-    // A mouse button pressed at (x, y) in the graph box of width w and height h (same units,
-    // from the inner top-left corner), with the axis limits as drawn. Gives the point reply
-    // unless Send is visible, whether or not a client is linked.
-    void graphPressed(double x, double y, double w, double h, const GraphLimits& limits);
 
     // The text of the box Plnktxt changed (whoever wrote it): the item follows, and every
     // linked client receives the new text.
@@ -79,9 +71,6 @@ public:
     bool sendOffered() const { return sendOffered_; }
     bool replotPending() const { return timer_.isActive(); }
     int linkedClients() const { return link_.linkCount(); }
-
-    // The point reply for a press, as graphPressed writes it.
-    static std::string pointReplyAt(double x, double y, double w, double h, const GraphLimits& limits);
 
     // What the link does on each event of a conversation (public for tests).
     void linkOpened();

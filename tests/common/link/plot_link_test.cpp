@@ -17,14 +17,6 @@ TEST(PlotLinkReply, CurveReplyJoinsFiveFieldsWithPlainXAsMinusOne)
     EXPECT_EQ(curveReply(shown), "c:\\data\\run.nxs;3,-1, 1.2,0.0,1.0");
 }
 
-TEST(PlotLinkReply, PointReplyPatterns)
-{
-    EXPECT_EQ(pointReply(0.025f, 0.001234f), "2.5000E-02 1.234E-03");
-    EXPECT_EQ(pointReply(0.01f, 0.0f), "1.0000E-02 0.000E+00");
-    EXPECT_EQ(pointReply(-1.5f, -3.0f), "-1.5000E+00 -3.000E+00");
-    EXPECT_EQ(pointReply(0.0123f, 12345.0f), "1.2300E-02 1.235E+04");
-}
-
 TEST(PlotLinkReply, CurveReplyParsesFromTheRightSoCommasStayInTheName)
 {
     const struct {

@@ -33,7 +33,7 @@ struct RecordingView : PlotLinkView {
     std::vector<std::string> calls;
     std::string linkBox;
     bool sendVisible = false;
-    bool isPrinting = false;
+    bool isBusy = false;
     bool isGraphClear = false;
     int current = 2;
     int sets = 3;
@@ -44,7 +44,7 @@ struct RecordingView : PlotLinkView {
     void setSendVisible(bool visible) override { sendVisible = visible; }
     void raiseMainWindow() override { calls.push_back("raise main"); }
     plotlink::CurveShown curveShown() const override { return shown; }
-    bool printing() const override { return isPrinting; }
+    bool busy() const override { return isBusy; }
     void readConfig() override { calls.push_back("read gandri.par"); }
     void selectFirstSet() override { calls.push_back("select 0"); }
     void setWindowsEnabled(bool enabled) override { calls.push_back(enabled ? "enable" : "disable"); }
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(PlotLinkServerTest, OpeningALinkClearsTheItemAndShowsTheGraph)
 {
-    server.graphPressed(0, 0, 6375, 4815, {0.01, 0.2, 0, 1});  // a reply left from before
+    server.linkBoxChanged("1.0000E-02 1.000E+00");  // a reply left from before
     ASSERT_EQ(server.linkText(), "1.0000E-02 1.000E+00");
     Client client;
     ASSERT_TRUE(spinUntil([&] { return !client.texts.empty(); }));
@@ -120,32 +120,11 @@ TEST_F(PlotLinkServerTest, CurveRequestOffersSendAndSendGivesTheCurveReply)
     EXPECT_EQ(server.linkText(), "c:\\data\\tv1234.00, 0, 1.2,0.0,1.0");
 }
 
-TEST_F(PlotLinkServerTest, ClickGivesPointReplyOnlyWhileSendIsHidden)
-{
-    const GraphLimits limits{0.01, 0.21, -1, 0};
-    server.graphPressed(0, 0, 6375, 4815, limits);  // no client linked: written all the same
-    EXPECT_EQ(server.linkText(), "1.0000E-02 0.000E+00");
-    server.graphPressed(6375, 4815, 6375, 4815, limits);
-    EXPECT_EQ(server.linkText(), "2.1000E-01 -1.000E+00");
-    server.graphPressed(6375.0 / 4, 4815.0 / 2, 6375, 4815, limits);
-    EXPECT_EQ(server.linkText(), "6.0000E-02 -5.000E-01");
-
-    Client client;
-    ASSERT_EQ(client.link.execute("C"), 0);
-    server.graphPressed(10, 10, 6375, 4815, limits);
-    EXPECT_EQ(server.linkText(), "");  // cleared by the opening, no point reply with Send offered
-    client.link.close();
-    ASSERT_TRUE(spinUntil([&] { return !server.sendOffered(); }));
-    EXPECT_FALSE(view.sendVisible);
-    server.graphPressed(0, 0, 6375, 4815, limits);
-    EXPECT_EQ(server.linkText(), "1.0000E-02 0.000E+00");
-}
-
 TEST_F(PlotLinkServerTest, EveryChangeGoesToEveryLinkedClient)
 {
     Client a, b;
     EXPECT_EQ(server.linkedClients(), 2);
-    server.graphPressed(0, 0, 100, 100, {1, 2, 3, 4});
+    server.linkBoxChanged("1.0000E+00 4.000E+00");
     ASSERT_TRUE(spinUntil([&] { return a.texts.size() == 2 && b.texts.size() == 2; }));
     EXPECT_EQ(a.texts.back(), "1.0000E+00 4.000E+00");
     EXPECT_EQ(b.texts.back(), "1.0000E+00 4.000E+00");
@@ -186,15 +165,15 @@ TEST_F(PlotLinkServerTest, ReplotRunsFromTheTimerNotInTheCommand)
               (std::vector<std::string>{"read gandri.par", "select 0", "disable", "plot 1", "enable"}));
 }
 
-TEST_F(PlotLinkServerTest, ReplotWaitsWhilePrinting)
+TEST_F(PlotLinkServerTest, ReplotWaitsWhileThePrintingOrAPlotRuns)
 {
-    view.isPrinting = true;
+    view.isBusy = true;
     view.calls.clear();
     ASSERT_TRUE(server.execute("T"));
     spinFor(200);
     EXPECT_TRUE(view.calls.empty());
     EXPECT_TRUE(server.replotPending());
-    view.isPrinting = false;
+    view.isBusy = false;
     ASSERT_TRUE(spinUntil([&] { return !server.replotPending(); }));
     EXPECT_EQ(view.calls.front(), "select 0");
 }
