@@ -1,7 +1,8 @@
 // A stand-in plot viewer for the two-process link test: the viewer's own link server, with a
-// view that presses Send 200 ms after a curve request, and otherwise clicks the graph 200 ms
-// after a link opens (first at its left edge, then at its right edge).
-// Arguments: file name, angle, y multiplier, xmin, xmax.
+// view that presses Send 200 ms after a curve request, and otherwise writes a point reply 200 ms
+// after a link opens, as a click in the graph does (first at x1, then at x2).
+// Arguments: file name, angle, y multiplier, x1, x2.
+#include "gandrix/core/plot_texts.h"
 #include "gandrix/link/plot_link_server.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ class ScriptedView : public gandrix::PlotLinkView {
 public:
     gandrix::PlotLinkServer* server = nullptr;
     plotlink::CurveShown shown;
-    gandrix::GraphLimits limits;
+    float x1 = 0, x2 = 0;
     bool sendVisible = false;
     int clicks = 0;
 
@@ -27,14 +28,14 @@ public:
             if (sendVisible) {
                 server->sendClicked();
             } else {
-                server->graphPressed(clicks++ == 0 ? 0 : 100, 0, 100, 100, limits);
+                server->linkBoxChanged(gandrix::pointReply({clicks++ == 0 ? x1 : x2, 1.0f}));
             }
         });
     }
     void setSendVisible(bool visible) override { sendVisible = visible; }
     void raiseMainWindow() override {}
     plotlink::CurveShown curveShown() const override { return shown; }
-    bool printing() const override { return false; }
+    bool busy() const override { return false; }
     void readConfig() override {}
     void selectFirstSet() override {}
     void setWindowsEnabled(bool) override {}
@@ -54,7 +55,8 @@ int main(int argc, char** argv)
     if (argc < 6) return 2;
     ScriptedView view;
     view.shown = {argv[1], false, argv[2], "0.0", argv[3]};
-    view.limits = {std::stod(argv[4]), std::stod(argv[5]), 1e-6, 1.0};
+    view.x1 = std::stof(argv[4]);
+    view.x2 = std::stof(argv[5]);
     gandrix::PlotLinkServer server(view);
     view.server = &server;
     std::string why;
