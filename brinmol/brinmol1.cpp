@@ -1,0 +1,658 @@
+#include "brinmol/brinmol1.h"
+
+#include "brinmol/file_lines.h"
+#include "brinmol/fit_numbers.h"
+#include "brinmol/fit_parameter_file.h"
+#include "brinmol/fit_result_file.h"
+#include "brinmol/profile_sketch.h"
+#include "brinmol/start_fit.h"
+#include "common/file_io.h"
+#include "common/link/plot_link_client.h"
+#include "initialisation/front_end.h"
+#include "platform/flex_grid.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/picture_box.h"
+#include "platform/printer.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace brinmol {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+void place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
+}
+
+QString shown(const std::string& bytes) { return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())); }
+std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
+
+// The value of a check box as the window system numbers it: 0 unchecked, 1 checked, 2 grey.
+int checkValue(const QCheckBox* box)
+{
+    switch (box->checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}
+
+void setCheckValue(QCheckBox* box, int value)
+{
+    if (value == 2) box->setTristate(true);
+    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+// The grid control seen by the grid editing.
+class FlexGridView : public GridView {
+public:
+    explicit FlexGridView(platform::FlexGrid& g) : g_(g) {}
+    int rows() const override { return g_.rows(); }
+    int cols() const override { return g_.cols(); }
+    int row() const override { return g_.row(); }
+    int col() const override { return g_.col(); }
+    int rowSel() const override { return g_.rowSel(); }
+    int colSel() const override { return g_.colSel(); }
+    void setCurrentCell(int r, int c) override
+    {
+        g_.setRow(r);
+        g_.setCol(c);
+    }
+    void setSelectionEnd(int rs, int cs) override
+    {
+        g_.setRowSel(rs);
+        g_.setColSel(cs);
+    }
+    std::string text(int r, int c) const override { return g_.textMatrix(r, c); }
+    void setText(int r, int c, const std::string& t) override { g_.setTextMatrix(r, c, t); }
+    std::string clip() const override { return g_.clip(); }
+    void setClip(const std::string& t) override { g_.setClip(t); }
+    void addItem(const std::string& cells, int index) override { g_.addItem(cells, index); }
+    void removeItem(int index) override { g_.removeItem(index); }
+
+private:
+    platform::FlexGrid& g_;
+};
+
+class SystemClipboard : public TextClipboard {
+public:
+    bool hasText() const override { return QGuiApplication::clipboard()->mimeData() &&
+                                           QGuiApplication::clipboard()->mimeData()->hasText(); }
+    std::string text() const override { return bytesOf(QGuiApplication::clipboard()->text()); }
+    void clear() override { QGuiApplication::clipboard()->clear(); }
+    void setText(const std::string& t) override { QGuiApplication::clipboard()->setText(shown(t)); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The window
+
+Brinmol1::Brinmol1(std::string workingFolder, std::unique_ptr<FitEngine> engine, QWidget* parent)
+    : QWidget(parent), workingFolder_(std::move(workingFolder)), engine_(std::move(engine))
+{
+    setObjectName("brinmol1");
+    setWindowTitle(QString::fromStdString(lomvard::frontEndCaption("Fit Ref", kProgramVersion, kDataVersion)));
+    buildControls();
+    layerView_ = std::make_unique<FlexGridView>(*MSFlexGrid2);
+    rangeView_ = std::make_unique<FlexGridView>(*MSFlexGrid1);
+    clipboard_ = std::make_unique<SystemClipboard>();
+    editor_ = std::make_unique<LayerGridEditor>(*layerView_, *this, *clipboard_);
+
+    Combo1->addItems({"Wave", "K(2pi/l)", "Q(4pi/l)", "Theta"});
+    Combo1->setCurrentIndex(1);
+    setUpRangeGrid();
+    setUpLayerGrid();
+
+    plotLink_ = new plotlink::PlotLinkClient(
+        plotlink::ClientProgram::Fitting,
+        [](const std::string& text) { platform::msgBox(text, platform::Buttons::OK); }, this);
+    plotLink_->onCurve = [this](const plotlink::CurveReply& reply) {
+        Text1->setText(shown(reply.fileName));
+        if (auto plainX = reply.plainX(); plainX && *plainX >= 0 && *plainX < Combo1->count())
+            Combo1->setCurrentIndex(*plainX);
+        if (reply.angle) Text8->setText(shown(*reply.angle));
+        if (reply.yMultiplier) Text12->setText(shown(*reply.yMultiplier));
+    };
+    plotLink_->onPoint = [this](plotlink::Request request, const std::string& x) {
+        (request == plotlink::Request::LowerLimit ? Text4 : Text11)->setText(shown(x));
+    };
+    plotLink_->onReplied = [this] {
+        show();
+        raise();
+        activateWindow();
+    };
+    readParameterFileIntoWindow(true);
+}
+
+Brinmol1::~Brinmol1() = default;
+
+void Brinmol1::buildControls()
+{
+    resize(11300 / kTwipsPerPixel, 7500 / kTwipsPerPixel);
+    int labelNumber = 0;
+    auto label = [&](QWidget* parent, const QString& caption, int l, int t, int w) {
+        ++labelNumber;
+        while (labelNumber == 5 || labelNumber == 7 || labelNumber == 8 || labelNumber == 14) ++labelNumber;
+        auto* lab = new QLabel(caption, parent);
+        lab->setObjectName(QString("Label%1").arg(labelNumber));
+        place(lab, l, t + 30, w, 270);
+        return lab;
+    };
+    auto named = [](QWidget* w, const char* name) { w->setObjectName(name); return w; };
+    auto text = [&](QWidget* parent, const char* name, const char* initial, int l, int t, int w) {
+        auto* e = new QLineEdit(QString::fromUtf8(initial), parent);
+        named(e, name);
+        place(e, l, t, w, 300);
+        return e;
+    };
+    auto button = [&](const char* name, const char* caption, int l, int t, int w, int h = 330) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        named(b, name);
+        place(b, l, t, w, h);
+        return b;
+    };
+    auto check = [&](const char* name, const char* caption, int l, int t, int w) {
+        auto* c = new QCheckBox(QString::fromUtf8(caption), this);
+        named(c, name);
+        place(c, l, t, w, 300);
+        return c;
+    };
+    auto option = [&](const char* name, const char* caption, int l, int t, int w) {
+        auto* o = new QRadioButton(QString::fromUtf8(caption), this);
+        named(o, name);
+        place(o, l, t, w, 300);
+        return o;
+    };
+
+    // Files of spectrum 1
+    label(this, "File to fit :", 120, 120, 1500);
+    Text1 = text(this, "Text1", "m:\\data\\tv1234.05", 1650, 120, 2850);
+    Command4 = button("Command4", "from plot", 4500, 105, 900);
+    label(this, "Calculated ref :", 120, 480, 1500);
+    Text2 = text(this, "Text2", "m:\\data\\tv1234.05", 1650, 480, 2850);
+    label(this, "Profile file :", 120, 840, 1500);
+    Text3 = text(this, "Text3", "c:\\data\\tv9999.99", 1650, 840, 2850);
+    label(this, "Type:", 5500, 120, 500);
+    Combo1 = new QComboBox(this);
+    named(Combo1, "Combo1");
+    place(Combo1, 6000, 105, 1300, 330);
+
+    // Spectrum 2
+    Frame1 = new QGroupBox("Spectra number 2", this);
+    named(Frame1, "Frame1");
+    place(Frame1, 7450, 0, 3750, 1320);
+    label(Frame1, "File to fit :", 120, 300, 1350);
+    Text19 = text(Frame1, "Text19", "m:\\data\\tv1234.05", 1500, 300, 2130);
+    label(Frame1, "Calculated ref:", 120, 630, 1350);
+    Text20 = text(Frame1, "Text20", "m:\\data\\tv1234.05", 1500, 630, 2130);
+    label(Frame1, "Profile file :", 120, 960, 1350);
+    Text21 = text(Frame1, "Text21", "c:\\data\\tv9999.99", 1500, 960, 2130);
+
+    // Iterations, fit range, method
+    label(this, "Max iterations:", 120, 1440, 1500);
+    Text10 = text(this, "Text10", "10", 1650, 1440, 600);
+    label(this, "Fit from", 2350, 1440, 700);
+    Text4 = text(this, "Text4", "0.005", 3050, 1440, 900);
+    Command5 = button("Command5", "from plot", 3980, 1425, 900);
+    label(this, "to", 4980, 1440, 300);
+    Text11 = text(this, "Text11", "0.5", 5280, 1440, 900);
+    Command6 = button("Command6", "from plot", 6210, 1425, 900);
+    Check5 = check("Check5", "MontCarlo", 7450, 1440, 1500);
+    Check7 = check("Check7", "B.Force", 9000, 1440, 1300);
+
+    // Geometry and resolution
+    Option3 = option("Option3", "Fixed angle", 120, 1830, 1400);
+    Option4 = option("Option4", "Fixed wave", 1550, 1830, 1400);
+    auto* geometry = new QButtonGroup(this);
+    geometry->addButton(Option3);
+    geometry->addButton(Option4);
+    Option3->setChecked(true);
+    Label5 = new QLabel("Wave(A):", this);
+    named(Label5, "Label5");
+    place(Label5, 3050, 1860, 900, 270);
+    Text5 = text(this, "Text5", "5.4", 3950, 1830, 800);
+    Label5->hide();
+    Text5->hide();
+    Label8 = new QLabel(QString::fromUtf8("Theta(°):"), this);
+    named(Label8, "Label8");
+    place(Label8, 3050, 1860, 900, 270);
+    Text8 = text(this, "Text8", "1.25", 3950, 1830, 800);
+    Check1 = check("Check1", "dl/l=cste", 4900, 1830, 1300);
+    Label7 = new QLabel("Delt lambda:", this);
+    named(Label7, "Label7");
+    place(Label7, 6250, 1860, 1200, 270);
+    Text7 = text(this, "Text7", "0.005", 7450, 1830, 800);
+    label(this, QString::fromUtf8("dT°:"), 8400, 1830, 500);
+    Text9 = text(this, "Text9", "0.006", 8900, 1830, 900);
+
+    // Fit options
+    Check3 = check("Check3", "Fit d:", 120, 2280, 900);
+    Text6 = text(this, "Text6", "0.00001", 1050, 2280, 900);
+    label(this, "N.F.:", 2100, 2280, 600);
+    Text12 = text(this, "Text12", "1", 2700, 2280, 800);
+    Check4 = check("Check4", "Fit d(%):", 3650, 2280, 1200);
+    Text13 = text(this, "Text13", "5", 4850, 2280, 600);
+    label(this, "Constrain :", 5550, 2280, 1050);
+    Text18 = text(this, "Text18", "0.0", 6600, 2280, 700);
+    Check2 = check("Check2", "Experimental error", 7450, 2280, 2000);
+    Check6 = check("Check6", "Large weight for high q", 7450, 2610, 2700);
+
+    // Range grid, profile sketches, read-outs
+    MSFlexGrid1 = new platform::FlexGrid(this);
+    named(MSFlexGrid1, "MSFlexGrid1");
+    place(MSFlexGrid1, 120, 3000, 3800, 1330);
+    for (int i = 0; i < 2; ++i) {
+        Picture1[i] = new platform::PictureBox(this);
+        Picture1[i]->setObjectName(QString("Picture1(%1)").arg(i));
+        Picture1[i]->setForeColor(Qt::blue);
+        place(Picture1[i], 4000 + i * 1950, 3000, 1900, 1250);
+    }
+    label(this, "Nb of layers :", 8100, 3000, 1300);
+    Text16 = text(this, "Text16", "3", 9450, 3000, 600);
+    label(this, "Iter. #:", 8100, 3360, 1300);
+    Text15 = text(this, "Text15", "0", 9450, 3360, 900);
+    label(this, "Chi**2=", 8100, 3720, 1300);
+    Text14 = text(this, "Text14", "1.23546", 9450, 3720, 1500);
+
+    // Layer grid and its buttons
+    MSFlexGrid2 = new platform::FlexGrid(this);
+    named(MSFlexGrid2, "MSFlexGrid2");
+    place(MSFlexGrid2, 120, 4400, 7300, 2950);
+    Command7 = button("Command7", "Replace", 7600, 4400, 1350);
+    Command8 = button("Command8", "Copy", 7600, 4800, 1350);
+    Command9 = button("Command9", "View clipboard", 7600, 5200, 1350);
+    Command7->hide();
+    Command8->hide();
+    Command9->hide();
+
+    Option1 = option("Option1", "Initial values", 9100, 4100, 1900);
+    Option2 = option("Option2", "Final values", 9100, 4420, 1900);
+    auto* values = new QButtonGroup(this);
+    values->addButton(Option1);
+    values->addButton(Option2);
+    Option1->setChecked(true);
+    Command2 = button("Command2", "Relire", 9100, 4780, 1300);
+    Command1 = button("Command1", "Start Fit", 9100, 5220, 1900, 480);
+    Label14 = new QLabel("Fit running", this);
+    named(Label14, "Label14");
+    place(Label14, 9100, 5780, 1900, 420);
+    Label14->setAlignment(Qt::AlignCenter);
+    Label14->setAutoFillBackground(true);
+    QPalette busy = Label14->palette();
+    busy.setColor(QPalette::Window, Qt::red);
+    busy.setColor(QPalette::WindowText, Qt::yellow);
+    Label14->setPalette(busy);
+    Label14->hide();
+    Command3 = button("Command3", "Print", 9100, 6320, 1300);
+    Command10 = button("Command10", "Info", 9100, 6750, 1300);
+
+    Text17 = new QLineEdit("Text17", this);
+    named(Text17, "Text17");
+    Text17->hide();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+
+    // Events
+    connect(Command1, &QPushButton::clicked, this, [this] { startFit(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { reread(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { printWindow(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { fromPlot(1); });
+    connect(Command5, &QPushButton::clicked, this, [this] { fromPlot(2); });
+    connect(Command6, &QPushButton::clicked, this, [this] { fromPlot(3); });
+    connect(Command10, &QPushButton::clicked, this, [this] { showInfo(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { editor_->replacePressed(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { editor_->copyPressed(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { editor_->viewClipboardPressed(); });
+    connect(Option1, &QRadioButton::clicked, this, [this] { readInitialValues(); });
+    connect(Option2, &QRadioButton::clicked, this, [this] { readFinalValues(); });
+    connect(Option3, &QRadioButton::toggled, this, [this](bool on) { if (on) fixedAngleChosen(); });
+    connect(Option4, &QRadioButton::toggled, this, [this](bool on) { if (on) fixedWaveChosen(); });
+    connect(Check1, &QCheckBox::stateChanged, this, [this] { check1Changed(); });
+    connect(Text16, &QLineEdit::returnPressed, this, [this] { applyLayerCount(); });
+    for (int i = 0; i < 2; ++i)
+        connect(Picture1[i], &platform::PictureBox::mouseUp, this, [this, i] { drawProfileSketch(i); });
+    connect(MSFlexGrid1, &platform::FlexGrid::KeyPress, this,
+            [this](int ch) { LayerGridEditor::typeIntoRangeGrid(*rangeView_, ch); });
+    connect(MSFlexGrid2, &platform::FlexGrid::KeyPress, this, [this](int ch) { editor_->typeIntoLayerGrid(ch); });
+    connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this] { editor_->click(); });
+    connect(MSFlexGrid2, &platform::FlexGrid::KeyDown, this, [this](int key, int shift) { editor_->keyDown(key, shift); });
+}
+
+void Brinmol1::setUpRangeGrid()
+{
+    platform::FlexGrid& g = *MSFlexGrid1;
+    g.setCols(4);
+    g.setRows(4);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    const int widths[] = {1000, 860, 860, 860};
+    for (int c = 0; c < 4; ++c) g.setColWidth(c, widths[c]);
+    const char* rowHeads[] = {"Thicknes", "Rough", "Nb(10-6)"};
+    const char* colHeads[] = {"Min", "Max", "Step"};
+    for (int i = 1; i <= 3; ++i) {
+        g.setTextMatrix(i, 0, rowHeads[i - 1]);
+        g.setTextMatrix(0, i, colHeads[i - 1]);
+        g.setColAlignment(i, platform::flexAlignLeftCenter);
+    }
+}
+
+void Brinmol1::setUpLayerGrid()
+{
+    platform::FlexGrid& g = *MSFlexGrid2;
+    g.setCols(LayerColumnCount);
+    g.setRows(1);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    const int widths[] = {1050, 700, 250, 900, 900, 800, 250, 750, 250, 300, 700};
+    for (int c = 0; c < LayerColumnCount; ++c) g.setColWidth(c, widths[c]);
+    const std::pair<int, const char*> heads[] = {{1, "Nb(1)"}, {3, "Nb(iabs)"}, {4, "Nb(idif)"}, {5, "Thic(A)"},
+                                                 {7, "R(A)"},  {9, "M"},        {10, "Nb(2)"}};
+    for (auto [c, h] : heads) g.setTextMatrix(0, c, h);
+    for (int c = 1; c <= 6; ++c) g.setColAlignment(c, platform::flexAlignLeftCenter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The set-up and the controls
+
+FitSetup Brinmol1::collectSetup() const
+{
+    FitSetup s;
+    s.dataFile1 = bytesOf(Text1->text());
+    s.calculatedFile1 = bytesOf(Text2->text());
+    s.profileFile1 = bytesOf(Text3->text());
+    s.dataFile2 = bytesOf(Text19->text());
+    s.calculatedFile2 = bytesOf(Text20->text());
+    s.profileFile2 = bytesOf(Text21->text());
+    s.maxIterations = bytesOf(Text10->text());
+    s.kMin = bytesOf(Text4->text());
+    s.kMax = bytesOf(Text11->text());
+    s.wavelength = bytesOf(Text5->text());
+    s.theta = bytesOf(Text8->text());
+    s.wavelengthSpread = bytesOf(Text7->text());
+    s.angularSpread = bytesOf(Text9->text());
+    s.resolutionStep = bytesOf(Text6->text());
+    s.coef = bytesOf(Text12->text());
+    s.coefStepPercent = bytesOf(Text13->text());
+    s.constraint = bytesOf(Text18->text());
+    s.layerCount = bytesOf(Text16->text());
+    s.iteration = bytesOf(Text15->text());
+    s.cost = bytesOf(Text14->text());
+    s.constantDlOverL = checkValue(Check1);
+    s.experimentalError = checkValue(Check2);
+    s.fitResolution = checkValue(Check3);
+    s.fitCoef = checkValue(Check4);
+    s.monteCarlo = checkValue(Check5);
+    s.highQWeight = checkValue(Check6);
+    s.bruteForce = checkValue(Check7);
+    s.fixedAngle = Option3->isChecked();
+    s.abscissaIndex = Combo1->currentIndex();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) s.range[r][c] = MSFlexGrid1->textMatrix(r + 1, c + 1);
+    for (int r = 1; r < MSFlexGrid2->rows(); ++r) {
+        LayerRow row;
+        for (int c = 0; c < LayerColumnCount; ++c) row[c] = MSFlexGrid2->textMatrix(r, c);
+        s.layers.push_back(row);
+    }
+    return s;
+}
+
+void Brinmol1::applySetup(const FitSetup& s, bool rebuildLayerRows)
+{
+    Text1->setText(shown(s.dataFile1));
+    Text2->setText(shown(s.calculatedFile1));
+    Text3->setText(shown(s.profileFile1));
+    Text19->setText(shown(s.dataFile2));
+    Text20->setText(shown(s.calculatedFile2));
+    Text21->setText(shown(s.profileFile2));
+    Text10->setText(shown(s.maxIterations));
+    Text4->setText(shown(s.kMin));
+    Text11->setText(shown(s.kMax));
+    Text5->setText(shown(s.wavelength));
+    Text8->setText(shown(s.theta));
+    Text7->setText(shown(s.wavelengthSpread));
+    Text9->setText(shown(s.angularSpread));
+    Text6->setText(shown(s.resolutionStep));
+    Text12->setText(shown(s.coef));
+    Text13->setText(shown(s.coefStepPercent));
+    Text18->setText(shown(s.constraint));
+    Text15->setText(shown(s.iteration));
+    Text14->setText(shown(s.cost));
+    // The geometry first: "Fixed wave" forces dl/l=cste, which the file's own value then sets.
+    if (s.fixedAngle) {
+        Option3->setChecked(true);
+        fixedAngleChosen();
+    } else {
+        Option4->setChecked(true);
+        fixedWaveChosen();
+    }
+    setCheckValue(Check1, s.constantDlOverL);
+    setCheckValue(Check2, s.experimentalError);
+    setCheckValue(Check3, s.fitResolution);
+    setCheckValue(Check4, s.fitCoef);
+    setCheckValue(Check5, s.monteCarlo);
+    setCheckValue(Check6, s.highQWeight);
+    setCheckValue(Check7, s.bruteForce);
+    Combo1->setCurrentIndex(s.abscissaIndex);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) MSFlexGrid1->setTextMatrix(r + 1, c + 1, s.range[r][c]);
+
+    platform::FlexGrid& g = *MSFlexGrid2;
+    if (!rebuildLayerRows && size_t(g.rows() - 1) == s.layers.size()) {
+        for (size_t r = 0; r < s.layers.size(); ++r)
+            for (int c = 0; c < LayerColumnCount; ++c)
+                if (g.textMatrix(int(r) + 1, c) != s.layers[r][c]) g.setTextMatrix(int(r) + 1, c, s.layers[r][c]);
+        return;
+    }
+    g.setFixedRows(0);
+    g.setRows(1);
+    for (const LayerRow& row : s.layers) {
+        std::string cells;
+        for (int c = 0; c < LayerColumnCount; ++c) cells += (c ? "\t" : "") + row[c];
+        g.addItem(cells);
+    }
+    editor_->ensureSubstrate();
+    g.setFixedRows(1);
+    g.setRow(1);
+    g.setCol(1);
+    Text16->setText(shown(generalText(double(g.rows() - 2))));
+}
+
+void Brinmol1::fixedAngleChosen()
+{
+    Label5->hide();
+    Text5->hide();
+    Label8->show();
+    Text8->show();
+    Check1->setEnabled(true);
+}
+
+void Brinmol1::fixedWaveChosen()
+{
+    Label5->show();
+    Text5->show();
+    Label8->hide();
+    Text8->hide();
+    setCheckValue(Check1, 1);
+    check1Changed();
+    Check1->setEnabled(false);
+}
+
+void Brinmol1::check1Changed()
+{
+    const int v = checkValue(Check1);
+    if (v == 1) Label7->setText("Dlamd/lamd :");
+    else if (v == 0) Label7->setText("Delt lambda:");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading values back
+
+void Brinmol1::readParameterFileIntoWindow(bool atLoad)
+{
+    const std::string path = platform::joinPath(workingFolder_, kFitParameterFileName);
+    std::string bytes;
+    FitSetup s = collectSetup();
+    std::string why;
+    if (!common::readWholeFile(path, bytes)) {
+        why = "the file cannot be opened";
+    } else {
+        why = readFitParameterText(bytes, s);
+    }
+    applySetup(s);
+    if (!why.empty())
+        platform::msgBox("The fit parameter file " + path + " cannot be read whole:\r\n" + why + "\r\n" +
+                             (atLoad ? "The window keeps its design values where the file gives none."
+                                     : "The values read so far are shown."),
+                         platform::Buttons::OK, "Warning");
+}
+
+void Brinmol1::readInitialValues()
+{
+    readParameterFileIntoWindow(false);
+    QCoreApplication::processEvents();
+    drawProfileSketch(0);
+    drawProfileSketch(1);
+}
+
+void Brinmol1::readFinalValues()
+{
+    const std::string path = platform::joinPath(workingFolder_, kFitResultFileName);
+    std::string bytes;
+    FitSetup s = collectSetup();
+    std::string why = common::readWholeFile(path, bytes) ? readFitResultText(bytes, s) : "the file cannot be opened";
+    applySetup(s, false);
+    if (!why.empty())
+        platform::msgBox("The fit result file " + path + " cannot be read whole:\r\n" + why +
+                             "\r\nThe values read so far are shown.",
+                         platform::Buttons::OK, "Warning");
+    QCoreApplication::processEvents();
+    drawProfileSketch(0);
+    drawProfileSketch(1);
+}
+
+void Brinmol1::reread()
+{
+    if (Option1->isChecked()) readInitialValues();
+    else readFinalValues();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start Fit, Info, Print, sketches, layer count
+
+void Brinmol1::startFit()
+{
+    StartFitHooks hooks;
+    hooks.showBusy = [this](bool on) {
+        Label14->setVisible(on);
+        if (on) Label14->repaint();
+    };
+    hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    const StartFitOutcome outcome = brinmol::startFit(collectSetup(), workingFolder_, *engine_, hooks);
+    if (!outcome.message.empty()) platform::msgBox(outcome.message, platform::Buttons::OK, outcome.title);
+}
+
+void Brinmol1::showInfo()
+{
+    platform::msgBox(
+        "Nb(re)=scattering length density (10-6A-2),  \r\n"
+        "Nb(iabs)=Absorption=N*sigmaA(tables) (10-6A-1),  \r\n"
+        "Nb(idif)=Diffusion=N*sigmas(tables) (10-6A-1),  \r\n"
+        "Thickness in Angstroems,  \r\n"
+        "Roughness in Angstroems (standard deviation (sigma) from a gaussian with a full width at half max of "
+        "2.355*sigma, and the tangent in 0 of the error function intersec with -1 and 1 at +/- 2.51*sigma),  \r\n"
+        "Gaussian resolution and convolution on 1.6 times the given width",
+        platform::Buttons::OK, "Information");
+}
+
+void Brinmol1::printWindow()
+{
+    try {
+        std::unique_ptr<platform::PageCanvas> page = platform::openPrinter(this);
+        if (!page) return;
+        page->printWindowImage(*this);
+        if (numericValue(bytesOf(Text16->text())) > 8) {
+            const std::string path = platform::joinPath(workingFolder_, kFitParameterFileName);
+            std::string bytes;
+            if (!common::readWholeFile(path, bytes)) {
+                page->endDoc();
+                platform::msgBox("The fit parameter file cannot be printed:\r\n" + path, platform::Buttons::OK);
+                return;
+            }
+            for (const std::string& line : splitLines(bytes)) page->printLine(line);
+        }
+        page->endDoc();
+    } catch (const std::exception& e) {
+        platform::msgBox(e.what(), platform::Buttons::OK);
+    }
+}
+
+void Brinmol1::drawProfileSketch(int index)
+{
+    const ProfileSketch sketch = sketchProfile(collectSetup().layers, numericValue(bytesOf(Text16->text())), index);
+    platform::PictureBox& picture = *Picture1[index];
+    picture.setScale(sketch.left, sketch.top, sketch.right, sketch.bottom);
+    picture.cls();
+    if (!sketch.path.empty()) {
+        picture.setCurrentX(sketch.path[0].x);
+        picture.setCurrentY(sketch.path[0].y);
+    }
+    for (size_t i = 1; i < sketch.path.size(); ++i) picture.lineTo(sketch.path[i].x, sketch.path[i].y);
+    QCoreApplication::processEvents();
+}
+
+void Brinmol1::applyLayerCount() { editor_->setLayerCount(); }
+
+void Brinmol1::fromPlot(int request)
+{
+    plotLink_->request(request == 1   ? plotlink::Request::Curve
+                       : request == 2 ? plotlink::Request::LowerLimit
+                                      : plotlink::Request::UpperLimit);
+}
+
+void Brinmol1::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!sketchesDrawnOnce_) {
+        sketchesDrawnOnce_ = true;
+        QTimer::singleShot(0, this, [this] {
+            drawProfileSketch(0);
+            drawProfileSketch(1);
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// LayerGridHost
+
+std::string Brinmol1::layerCountText() const { return bytesOf(Text16->text()); }
+void Brinmol1::setLayerCountText(const std::string& text) { Text16->setText(shown(text)); }
+void Brinmol1::setReplaceButton(bool enabled, const std::string& caption)
+{
+    Command7->setEnabled(enabled);
+    Command7->setText(shown(caption));
+}
+void Brinmol1::showReplaceButton(bool visible) { Command7->setVisible(visible); }
+void Brinmol1::showCopyButton(bool visible) { Command8->setVisible(visible); }
+void Brinmol1::showViewClipboardButton(bool visible) { Command9->setVisible(visible); }
+void Brinmol1::processEvents() { QCoreApplication::processEvents(); }
+int Brinmol1::windowLeftTwips() const { return frameGeometry().left() * kTwipsPerPixel; }
+int Brinmol1::windowTopTwips() const { return frameGeometry().top() * kTwipsPerPixel; }
+
+}  // namespace brinmol

@@ -1,0 +1,119 @@
+// The fitting window brinmol1: the fit set-up in boxes and two grids, "Start Fit", the reading
+// of initial or final values, the grid editing, the profile sketches, the plot link requests
+// and printing.
+#pragma once
+
+#include "brinmol/fit_engine.h"
+#include "brinmol/fit_setup.h"
+#include "brinmol/grid_view.h"
+#include "brinmol/layer_grid_editing.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace platform {
+class FlexGrid;
+class PictureBox;
+}
+namespace plotlink {
+class PlotLinkClient;
+}
+
+namespace brinmol {
+
+// The program's versions: the caption reads "Fit Ref PV4 DV4".
+inline constexpr int16_t kDataVersion = 4;
+inline constexpr int kProgramVersion = 4;
+
+class Brinmol1 : public QWidget, public LayerGridHost {
+    Q_OBJECT
+public:
+    // The window as it loads: the working folder is the current directory the initialisation
+    // call left; the fit parameter file there fills the window.
+    Brinmol1(std::string workingFolder, std::unique_ptr<FitEngine> engine, QWidget* parent = nullptr);
+    ~Brinmol1() override;
+
+    const std::string& workingFolder() const { return workingFolder_; }
+
+    // The window's boxes and grids as a set-up, and a set-up put into them.
+    // Rebuilding the layer rows makes row 1, column 1 current; otherwise the cells of the rows
+    // already there change in place and the current cell stays.
+    FitSetup collectSetup() const;
+    void applySetup(const FitSetup& setup, bool rebuildLayerRows = true);
+
+    // The handlers, as the controls' events call them.
+    void startFit();                 // Command1
+    void readInitialValues();        // Option1
+    void readFinalValues();          // Option2
+    void reread();                   // Command2 "Relire"
+    void printWindow();              // Command3
+    void showInfo();                 // Command10
+    void drawProfileSketch(int index);
+    void applyLayerCount();          // Enter in Text16
+    void fromPlot(int request);      // Command4 (1 curve), Command5 (2 lower k), Command6 (3 upper k)
+
+    plotlink::PlotLinkClient& plotLink() { return *plotLink_; }
+
+    LayerGridEditor& layerGridEditor() { return *editor_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // LayerGridHost
+    std::string layerCountText() const override;
+    void setLayerCountText(const std::string& text) override;
+    void setReplaceButton(bool enabled, const std::string& caption) override;
+    void showReplaceButton(bool visible) override;
+    void showCopyButton(bool visible) override;
+    void showViewClipboardButton(bool visible) override;
+    void processEvents() override;
+    int windowLeftTwips() const override;
+    int windowTopTwips() const override;
+
+    void buildControls();
+    void setUpRangeGrid();
+    void setUpLayerGrid();
+    void fixedAngleChosen();   // Option3 click
+    void fixedWaveChosen();    // Option4 click
+    void check1Changed();      // Check1 click
+    void readParameterFileIntoWindow(bool atLoad);
+
+    std::string workingFolder_;
+    std::unique_ptr<FitEngine> engine_;
+    std::unique_ptr<GridView> layerView_;
+    std::unique_ptr<GridView> rangeView_;
+    std::unique_ptr<TextClipboard> clipboard_;
+    std::unique_ptr<LayerGridEditor> editor_;
+    plotlink::PlotLinkClient* plotLink_ = nullptr;
+    bool sketchesDrawnOnce_ = false;
+
+public:
+    // Controls, by their own names.
+    QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5, *Text6, *Text7, *Text8, *Text9, *Text10, *Text11,
+        *Text12, *Text13, *Text14, *Text15, *Text16, *Text17, *Text18, *Text19, *Text20, *Text21;
+    QLabel *Label5, *Label7, *Label8, *Label14;
+    QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6, *Command7, *Command8,
+        *Command9, *Command10;
+    QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5, *Check6, *Check7;
+    QRadioButton *Option1, *Option2, *Option3, *Option4;
+    QComboBox* Combo1;
+    QGroupBox* Frame1;
+    platform::FlexGrid *MSFlexGrid1, *MSFlexGrid2;
+    platform::PictureBox* Picture1[2];
+    QTimer* Timer1;
+};
+
+}  // namespace brinmol

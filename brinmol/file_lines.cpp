@@ -1,0 +1,37 @@
+#include "brinmol/file_lines.h"
+
+namespace brinmol {
+
+std::vector<std::string> splitLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string_view> listItems(std::string_view line)
+{
+    std::vector<std::string_view> items;
+    size_t i = 0;
+    auto separator = [](char c) { return c == ' ' || c == '\t' || c == ','; };
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        size_t start = i;
+        while (i < line.size() && !separator(line[i])) ++i;
+        items.push_back(line.substr(start, i - start));
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i < line.size() && line[i] == ',') ++i;
+    }
+    return items;
+}
+
+}  // namespace brinmol

@@ -1,0 +1,32 @@
+// The fit parameter file "sepdrin35.in" as the fitting window writes it from its set-up and
+// reads it back: six names, ten lines of three settings, the column header, one layer line
+// per layer-grid row.
+#pragma once
+
+#include "brinmol/fit_setup.h"
+
+#include <string>
+
+namespace brinmol {
+
+// The fixed column header of line 17 (ten right-aligned 10-character heads).
+extern const char* const kLayerHeader;
+
+// Texts of at most 44 characters on the commented lines, numbers that fit their 10-character
+// fields: otherwise the engine would read the fixed columns wrongly. Returns the message that
+// refuses the fit, naming the field, or an empty text when everything fits.
+std::string checkFitParameterWidths(const FitSetup& setup);
+
+// The whole file, every line ended by CR LF. Assumes checkFitParameterWidths passed.
+std::string formatFitParameterFile(const FitSetup& setup);
+
+// Reading back into `setup`, line by line. Each step changes only the values it reads, so
+// when the text stops early (short, not a number) the values read so far are kept and the
+// others stay as they were. The layer rows are replaced only when at least one whole layer
+// line was read. Returns an empty text, or the reason the reading stopped.
+std::string readFitParameterText(const std::string& bytes, FitSetup& setup);
+
+// The labels of the layer rows as the reading gives them: "Layer 1" ... and "Substrat" last.
+void labelLayerRowsAsRead(std::vector<LayerRow>& rows);
+
+}  // namespace brinmol

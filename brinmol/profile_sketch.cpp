@@ -1,0 +1,59 @@
+#include "brinmol/profile_sketch.h"
+
+#include "brinmol/fit_numbers.h"
+
+#include <algorithm>
+
+namespace brinmol {
+
+ProfileSketch sketchProfile(const std::vector<LayerRow>& rows, double layerCount, int index)
+{
+    const int c = index == 1 ? Nb2Column : Nb1Column;
+    auto cell = [&](long r, int col) {
+        return r >= 1 && size_t(r) <= rows.size() ? numericValue(rows[size_t(r) - 1][col]) : 0.0;
+    };
+    auto nb = [&](long r) { return cell(r, c); };
+    auto thickness = [&](long r) { return cell(r, ThicknessColumn); };
+    auto sigma = [&](long r) { return cell(r, RoughnessColumn); };
+
+    // The count as the box holds it, bounded by the grid's own rows so that no row is invented.
+    long n = long(std::min(layerCount, double(rows.size()) - 1));
+    double lo = -0.00001, hi = 0.00001, total = 0;
+    if (n >= 1) {
+        for (long r = 1; r <= n + 1; ++r) {
+            hi = std::max(hi, nb(r));
+            lo = std::min(lo, nb(r));
+        }
+        for (long r = 1; r <= n; ++r) total += thickness(r);
+    } else {
+        hi = std::max(hi, nb(1));
+        lo = std::min(lo, nb(1));
+    }
+    const double d = 0.1 * (hi - lo);
+    lo -= d;
+    hi += d;
+    const double w = total > 0.1 ? 0.25 * total : 200;
+
+    ProfileSketch s;
+    s.left = -w;
+    s.right = total + 300;
+    s.top = hi;
+    s.bottom = lo;
+    if (n < 0) n = 0;
+    double sg = sigma(1);
+    s.path.push_back({-w, 0});
+    s.path.push_back({-2.51 * sg, 0});
+    double z = 0;
+    for (long r = 1; r <= n; ++r) {
+        s.path.push_back({z + 2.51 * sg, nb(r)});
+        z += thickness(r);
+        sg = sigma(r + 1);
+        s.path.push_back({z - 2.51 * sg, nb(r)});
+    }
+    s.path.push_back({z + 2.51 * sg, nb(n + 1)});
+    z += w;
+    s.path.push_back({z, nb(n + 1)});
+    return s;
+}
+
+}  // namespace brinmol

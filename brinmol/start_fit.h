@@ -1,0 +1,35 @@
+// "Start Fit": writes the fit parameter file and the status "0", makes the working folder
+// current, calls the chosen engine entry point and tells how the call ended.
+#pragma once
+
+#include "brinmol/fit_engine.h"
+#include "brinmol/fit_setup.h"
+
+#include <functional>
+#include <string>
+
+namespace brinmol {
+
+struct StartFitHooks {
+    std::function<void(bool)> showBusy;     // the "Fit running" label shown (true) or hidden
+    std::function<void()> processEvents;    // let the window system run pending events once
+};
+
+enum class StartFitEnd {
+    Refused,        // a text or number too wide: nothing written
+    WriteFailed,    // a file could not be written: the engine was not called
+    EngineMissing,  // the engine library or entry point could not be loaded
+    Stopped,        // the engine returned with the status file still reading "0" or "1"
+    Finished,       // the status file reads "2"
+};
+
+struct StartFitOutcome {
+    StartFitEnd end = StartFitEnd::Finished;
+    std::string message;  // for the user, empty when Finished
+    std::string title;
+};
+
+StartFitOutcome startFit(const FitSetup& setup, const std::string& workingFolder, FitEngine& engine,
+                         const StartFitHooks& hooks);
+
+}  // namespace brinmol

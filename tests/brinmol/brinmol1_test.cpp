@@ -1,0 +1,223 @@
+#include "brinmol/brinmol1.h"
+
+#include "box_script_guard.h"
+#include "platform/flex_grid.h"
+#include "platform/picture_box.h"
+#include "platform/printer.h"
+#include "platform/system.h"
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace brinmol;
+using namespace brinmol::test;
+using platform::Answer;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+TEST(FittingWindow, ControlsCarryTheirNamesCaptionsAndDefaults)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    EXPECT_EQ(w.windowTitle(), "Fit Ref PV4 DV4");
+    for (const char* name :
+         {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8", "Text9", "Text10", "Text11", "Text12",
+          "Text13", "Text14", "Text15", "Text16", "Text17", "Text18", "Text19", "Text20", "Text21", "Command1",
+          "Command2", "Command3", "Command4", "Command5", "Command6", "Command7", "Command8", "Command9", "Command10",
+          "Check1", "Check2", "Check3", "Check4", "Check5", "Check6", "Check7", "Option1", "Option2", "Option3",
+          "Option4", "Combo1", "Label5", "Label7", "Label8", "Label14", "MSFlexGrid1", "MSFlexGrid2", "Picture1(0)",
+          "Picture1(1)"})
+        EXPECT_NE(w.findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(w.Command1->text(), "Start Fit");
+    EXPECT_EQ(w.Label14->text(), "Fit running");
+    EXPECT_TRUE(w.Label14->isHidden());
+    EXPECT_TRUE(w.Command7->isHidden() && w.Command8->isHidden() && w.Command9->isHidden());
+    EXPECT_TRUE(w.Text17->isHidden());
+    EXPECT_EQ(w.Combo1->count(), 4);
+    EXPECT_EQ(w.Combo1->itemText(3), "Theta");
+    EXPECT_TRUE(w.Option1->isChecked());
+
+    const int rangeWidths[] = {1000, 860, 860, 860};
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(w.MSFlexGrid1->colWidth(c), rangeWidths[c]);
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(3, 0), "Nb(10-6)");
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(0, 3), "Step");
+    const int layerWidths[] = {1050, 700, 250, 900, 900, 800, 250, 750, 250, 300, 700};
+    for (int c = 0; c < 11; ++c) EXPECT_EQ(w.MSFlexGrid2->colWidth(c), layerWidths[c]);
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(0, 5), "Thic(A)");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(0, 9), "M");
+    EXPECT_EQ(w.MSFlexGrid2->fixedRows(), 1);
+
+    // the file filled the window
+    EXPECT_EQ(w.MSFlexGrid2->rows(), 5);
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(1, 0), "Layer 1");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(4, 0), "Substrat");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 1), "2.07");
+    EXPECT_EQ(w.Text16->text(), " 3");
+    EXPECT_EQ(w.Text9->text(), " .006");
+
+    // the sketches are drawn in blue once the window shows
+    w.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    for (auto* picture : w.Picture1) {
+        const QImage image = picture->image();
+        int blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) blue += image.pixelColor(x, y) == QColor(Qt::blue);
+        EXPECT_GT(blue, 50);
+    }
+}
+
+TEST(FittingWindow, GeometryOptionsAndTheWavelengthSpreadLabel)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    w.Option4->click();
+    EXPECT_FALSE(w.Text5->isHidden());
+    EXPECT_TRUE(w.Text8->isHidden());
+    EXPECT_EQ(w.Check1->checkState(), Qt::Checked);
+    EXPECT_FALSE(w.Check1->isEnabled());
+    EXPECT_EQ(w.Label7->text(), "Dlamd/lamd :");
+    w.Option3->click();
+    EXPECT_TRUE(w.Check1->isEnabled());
+    EXPECT_EQ(w.Check1->checkState(), Qt::Checked);
+    w.Check1->click();
+    EXPECT_EQ(w.Label7->text(), "Delt lambda:");
+}
+
+TEST(FittingWindow, StartFitWritesTheFileAndRunsTheChosenEntryPoint)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    const std::string original = readFile(f.folder.file("sepdrin35.in"));
+    testsupport::CurrentFolder elsewhere("/");
+    const std::pair<bool, bool> choices[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (auto [mc, bf] : choices) {
+        w.Check5->setChecked(mc);
+        w.Check7->setChecked(bf);
+        w.Command1->click();
+    }
+    EXPECT_EQ(f.engine->calls, (std::vector<EntryPoint>{EntryPoint::sepdrin35, EntryPoint::sepdrin36,
+                                                         EntryPoint::sepdrin37, EntryPoint::sepdrin38}));
+    EXPECT_EQ(readFile(f.folder.file("sepdrin35.in")), original);  // read then written: the same file
+    EXPECT_EQ(platform::currentDirectory(), f.folder.path());
+    EXPECT_TRUE(w.Label14->isHidden());
+}
+
+TEST(FittingWindow, AnEngineStopIsReportedAndTheWindowStays)
+{
+    WindowFixture f;
+    f.engine->finishes = false;
+    testsupport::CurrentFolder keep("/");
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    f.window->Command1->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("stopped"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find("sepdrin35.out says why"), std::string::npos);
+    EXPECT_EQ(readFile(f.folder.file("sepdrin35.ou1")), "0\r\n");
+    EXPECT_TRUE(f.window->Label14->isHidden());
+}
+
+TEST(FittingWindow, TooWideValuesRefuseTheFit)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    w.MSFlexGrid2->setTextMatrix(3, 5, "123456");
+    testsupport::CurrentFolder keep("/");
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    w.Command1->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("Thic(A) of Layer 3"), std::string::npos);
+    EXPECT_TRUE(f.engine->calls.empty());
+}
+
+TEST(FittingWindow, FinalValuesFillTheGridAndInitialValuesComeBack)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    writeFile(f.folder.file("sepdrin35.ou2"),
+              "  0.003000  1.050000 0.12345E+02         3\r\n"
+              "  0.001000  0.002000 0.000E+00 0.000E+00     0.000     0.000\r\n"
+              "  0.031234  0.020700-0.500E-01 0.000E+00   123.457    10.500\r\n");
+    w.MSFlexGrid2->setRow(3);
+    w.MSFlexGrid2->setCol(7);
+    w.Option2->click();
+    EXPECT_EQ(w.MSFlexGrid2->row(), 3);  // the current cell stays
+    EXPECT_EQ(w.MSFlexGrid2->col(), 7);
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(1, 1), ".1");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(1, 10), ".2");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 1), "3.1234");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 3), "-.50E+1");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 5), "123.45");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 6), "X");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(3, 1), "4.5");  // no line for it: kept
+    EXPECT_EQ(w.Text9->text(), " .003");
+    EXPECT_EQ(w.Text12->text(), " 1.05");
+    EXPECT_EQ(w.Text14->text(), " 12.345");
+    EXPECT_EQ(w.Text15->text(), " 3");
+    w.Command2->click();  // "Relire" reads the result file again
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 1), "3.1234");
+    w.Option1->click();
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 1), "2.07");
+    EXPECT_EQ(w.MSFlexGrid2->rows(), 5);
+}
+
+TEST(FittingWindow, MissingOrBrokenFilesGiveAMessageAndKeepTheWindow)
+{
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
+    WindowFixture f(exampleSetup(), false);
+    Brinmol1& w = *f.window;
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("sepdrin35.in"), std::string::npos);
+    EXPECT_EQ(w.MSFlexGrid2->rows(), 2);  // the substrate row
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(1, 0), "Substrat");
+    EXPECT_EQ(w.Text16->text(), " 0");
+    EXPECT_EQ(w.Text1->text(), "m:\\data\\tv1234.05");
+
+    writeFile(f.folder.file("sepdrin35.in"), "only\r\none line\r\n");
+    w.Option1->click();
+    w.Option2->click();  // no result file
+    EXPECT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(w.Text1->text(), "only");
+    EXPECT_EQ(w.MSFlexGrid2->rows(), 2);
+}
+
+TEST(FittingWindow, InfoShowsTheUnits)
+{
+    WindowFixture f;
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    f.window->Command10->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Information");
+    EXPECT_EQ(boxes.shown[0].text.rfind("Nb(re)=scattering length density (10-6A-2),  \r\nNb(iabs)=", 0), 0u);
+    EXPECT_NE(boxes.shown[0].text.find("Thickness in Angstroems,  \r\n"), std::string::npos);
+}
+
+TEST(FittingWindow, PrintGivesTheWindowAndTheFileWhenTheLayerListIsLong)
+{
+    for (const int layers : {8, 9}) {
+        FitSetup s = exampleSetup();
+        while (s.layers.size() < size_t(layers) + 1) s.layers.insert(s.layers.begin() + 1, s.layers[1]);
+        WindowFixture f(s);
+        const std::string pdf = f.folder.file("print.pdf");
+        testsupport::ScopedEnv toPdf("SUITE_PRINT_TO_PDF", pdf.c_str());
+        f.window->Command3->click();
+        const std::string bytes = readFile(pdf);
+        size_t pages = 0;
+        for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1)) ++pages;
+        EXPECT_EQ(pages, layers > 8 ? 2u : 1u) << layers << " layers";
+    }
+}

@@ -1,0 +1,102 @@
+// One fit from the window through the real engine library, on a curve made by the engine itself.
+#include "box_script_guard.h"
+#include "common/curve_file.h"
+#include "common/numtext.h"
+#include "platform/flex_grid.h"
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+using namespace brinmol;
+using namespace brinmol::test;
+
+TEST(EndToEnd, TheRealEngineRunsFromTheWindow)
+{
+#ifndef BRINMOL_REAL_ENGINE
+    GTEST_SKIP() << "no engine library in this build";
+#else
+    testsupport::TempFolder folder;
+    testsupport::CurrentFolder keep("/");
+    std::vector<float> k, ones, tenth;
+    for (int i = 0; i < 100; ++i) {
+        k.push_back(0.006f + 0.0006f * float(i));
+        ones.push_back(1.0f);
+        tenth.push_back(0.1f);
+    }
+    ASSERT_TRUE(common::writeCurveFile(folder.file("data.dat"), "TV1234.05 example", k, ones, tenth));
+
+    FitSetup s = exampleSetup();
+    s.dataFile1 = "data.dat";
+    s.calculatedFile1 = "calc.dat";
+    s.profileFile1 = "";
+    s.dataFile2 = "";
+    s.maxIterations = "0";
+    s.kMax = "0.07";
+    s.experimentalError = 1;
+    s.layers = {layerRow("Layer 1", "0", "", ".000E+0", ".000E+0", "0", "", "0", "", "", "0"),
+                layerRow("Layer 2", "4", "", ".000E+0", ".000E+0", "200", "X", "5", "", "", "4"),
+                layerRow("Substrat", "2.07", "", ".000E+0", ".000E+0", "0", "", "3", "", "", "2.07")};
+    testsupport::writeFile(folder.file("sepdrin35.in"), formatFitParameterFile(s));
+    Brinmol1 w(folder.path(), std::make_unique<LibraryEngine>(BRINMOL_REAL_ENGINE));
+
+    // A data file that is not there stops the engine: the window says so and stays.
+    w.Text1->setText("nothere.dat");
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::OK);
+        w.Command1->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("sepdrin35.out says why"), std::string::npos);
+    }
+    EXPECT_TRUE(w.Label14->isHidden());
+    w.Text1->setText("data.dat");
+
+    // The model's own reflectivity becomes the measured curve.
+    w.Command1->click();
+    ASSERT_EQ(testsupport::readFile(folder.file("sepdrin35.ou1")).substr(0, 1), "2")
+        << testsupport::readFile(folder.file("sepdrin35.out"));
+    common::CurveData calculated;
+    std::string message;
+    ASSERT_TRUE(common::readCurveFileForViewer(folder.file("calc.dat"), calculated, message)) << message;
+    ASSERT_GT(calculated.size(), 50u);
+    std::vector<float> dy;
+    for (float r : calculated.y) dy.push_back(0.05f * r);
+    ASSERT_TRUE(common::writeCurveFile(folder.file("data.dat"), "TV1234.05 model", calculated.x, calculated.y, dy));
+
+    // The measured curve is the model itself: the cost at the starting values is 0.
+    w.Command1->click();
+    EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.ou1")).substr(0, 1), "2");
+    w.Option2->click();
+    EXPECT_LT(std::fabs(common::numericValue(w.Text14->text().toStdString())), 1e-3) << w.Text14->text().toStdString();
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 5), "200");
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 1), "4");
+
+    // From a wrong thickness each method comes back towards the right one.
+    const std::pair<bool, bool> methods[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (auto [monteCarlo, bruteForce] : methods) {
+        w.Option1->click();
+        w.MSFlexGrid1->setTextMatrix(1, 1, "150");  // thickness bounds and step of the search
+        w.MSFlexGrid1->setTextMatrix(1, 2, "250");
+        w.MSFlexGrid1->setTextMatrix(1, 3, "1");
+        w.MSFlexGrid2->setTextMatrix(2, 5, "185");
+        w.Text10->setText("200");
+        w.Check5->setChecked(monteCarlo);
+        w.Check7->setChecked(bruteForce);
+        w.Command1->click();
+        EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.ou1")).substr(0, 1), "2");
+        w.Option2->click();
+        const double thickness = common::numericValue(w.MSFlexGrid2->textMatrix(2, 5));
+        EXPECT_LT(std::fabs(thickness - 200), 5)
+            << monteCarlo << bruteForce << "\n" << testsupport::readFile(folder.file("sepdrin35.ou2"));
+        EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 6), "X");
+    }
+#endif
+}

@@ -1,0 +1,127 @@
+#include "brinmol/fit_parameter_file.h"
+#include "brinmol/start_fit.h"
+
+#include "fit_fixtures.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace brinmol;
+using brinmol::test::exampleSetup;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+// Records the call and what the working folder held at that moment, then writes a status.
+class FakeEngine : public FitEngine {
+public:
+    std::string call(EntryPoint entry) override
+    {
+        calls.push_back(entry);
+        statusAtCall = readFile("sepdrin35.ou1");
+        parametersAtCall = readFile("sepdrin35.in");
+        if (!finalStatus.empty()) writeFile("sepdrin35.ou1", finalStatus);
+        return {};
+    }
+    std::vector<EntryPoint> calls;
+    std::string statusAtCall, parametersAtCall;
+    std::string finalStatus = "2\r\n";
+};
+
+struct Busy {
+    std::vector<bool> shown;
+    StartFitHooks hooks()
+    {
+        return {[this](bool on) { shown.push_back(on); }, [] {}};
+    }
+};
+
+}  // namespace
+
+TEST(StartFit, CheckBoxesChooseTheEntryPoint)
+{
+    EXPECT_EQ(chooseEntryPoint(0, 0), EntryPoint::sepdrin35);
+    EXPECT_EQ(chooseEntryPoint(1, 0), EntryPoint::sepdrin36);
+    EXPECT_EQ(chooseEntryPoint(0, 1), EntryPoint::sepdrin37);
+    EXPECT_EQ(chooseEntryPoint(1, 1), EntryPoint::sepdrin38);
+}
+
+TEST(StartFit, WritesTheFilesMakesTheFolderCurrentAndCallsTheEngine)
+{
+    TempFolder folder;
+    testsupport::CurrentFolder elsewhere("/");
+    FakeEngine engine;
+    Busy busy;
+    FitSetup s = exampleSetup();
+    s.monteCarlo = 1;
+    const StartFitOutcome outcome = startFit(s, folder.path(), engine, busy.hooks());
+    EXPECT_EQ(outcome.end, StartFitEnd::Finished);
+    EXPECT_EQ(outcome.message, "");
+    ASSERT_EQ(engine.calls.size(), 1u);
+    EXPECT_EQ(engine.calls[0], EntryPoint::sepdrin36);
+    EXPECT_EQ(engine.statusAtCall, "0\r\n");
+    EXPECT_EQ(engine.parametersAtCall, formatFitParameterFile(s));
+    EXPECT_EQ(busy.shown, (std::vector<bool>{true, false}));
+    EXPECT_EQ(readFile(folder.file("sepdrin35.in")), formatFitParameterFile(s));
+}
+
+TEST(StartFit, AnEngineThatStoppedIsReported)
+{
+    for (const char* status : {"", "1\r\n"}) {
+        TempFolder folder;
+        testsupport::CurrentFolder keep(folder.path());
+        FakeEngine engine;
+        engine.finalStatus = status;
+        Busy busy;
+        const StartFitOutcome outcome = startFit(exampleSetup(), folder.path(), engine, busy.hooks());
+        EXPECT_EQ(outcome.end, StartFitEnd::Stopped);
+        EXPECT_NE(outcome.message.find("sepdrin35.out"), std::string::npos) << outcome.message;
+        EXPECT_EQ(busy.shown.back(), false);
+    }
+}
+
+TEST(StartFit, RefusedAndFailedStartsCallNothing)
+{
+    TempFolder folder;
+    testsupport::CurrentFolder keep(folder.path());
+    FakeEngine engine;
+    Busy busy;
+    FitSetup wide = exampleSetup();
+    wide.layers[1][ThicknessColumn] = "123456";
+    StartFitOutcome outcome = startFit(wide, folder.path(), engine, busy.hooks());
+    EXPECT_EQ(outcome.end, StartFitEnd::Refused);
+    EXPECT_NE(outcome.message.find("Thic(A) of Layer 2"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.in")).good());
+
+    outcome = startFit(exampleSetup(), folder.file("no/such/folder"), engine, busy.hooks());
+    EXPECT_EQ(outcome.end, StartFitEnd::WriteFailed);
+    EXPECT_NE(outcome.message.find("sepdrin35.in"), std::string::npos);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_TRUE(busy.shown.empty());
+}
+
+TEST(StartFit, TheEngineLibraryIsLoadedByName)
+{
+    TempFolder folder;
+    testsupport::CurrentFolder keep("/");
+    LibraryEngine engine(BRINMOL_TEST_ENGINE);
+    Busy busy;
+    FitSetup s = exampleSetup();
+    const int choices[][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (auto [mc, bf] : choices) {
+        s.monteCarlo = mc;
+        s.bruteForce = bf;
+        EXPECT_EQ(startFit(s, folder.path(), engine, busy.hooks()).end, StartFitEnd::Finished);
+    }
+    EXPECT_EQ(readFile(folder.file("engine_calls.txt")), "sepdrin35\nsepdrin36\nsepdrin37\nsepdrin38\n");
+
+    LibraryEngine missing(folder.file("libnothing.so"));
+    const StartFitOutcome outcome = startFit(s, folder.path(), missing, busy.hooks());
+    EXPECT_EQ(outcome.end, StartFitEnd::EngineMissing);
+    EXPECT_NE(outcome.message.find("sepdrin35"), std::string::npos);
+    EXPECT_EQ(busy.shown.back(), false);
+}
