@@ -35,7 +35,7 @@ public:
     void setSendVisible(bool visible) override { sendVisible = visible; }
     void raiseMainWindow() override {}
     plotlink::CurveShown curveShown() const override { return shown; }
-    bool busy() const override { return false; }
+    bool printing() const override { return false; }
     void readConfig() override {}
     void selectFirstSet() override {}
     void setWindowsEnabled(bool) override {}
