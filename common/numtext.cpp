@@ -1,0 +1,734 @@
+// Number texts: numeric value, general text, display patterns and fixed-width fields.
+#include "common/numtext.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+namespace common {
+
+namespace {
+
+// A non-negative decimal number 0.d1d2d3... x 10^point; no digits for 0, no trailing zeros.
+struct Decimal {
+    std::string digits;
+    int point = 0;
+    bool isZero() const { return digits.empty(); }
+};
+
+void trimTrailingZeros(Decimal& dec)
+{
+    while (!dec.digits.empty() && dec.digits.back() == '0')
+        dec.digits.pop_back();
+    if (dec.digits.empty())
+        dec.point = 0;
+}
+
+// Parses "d.ddde[+-]xx" as to_chars writes it.
+Decimal fromScientific(const char* begin, const char* end)
+{
+    Decimal dec;
+    const char* p = begin;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            dec.digits.push_back(*p);
+    }
+    int exponent = 0;
+    if (p != end) {
+        ++p;
+        if (p != end && *p == '+')
+            ++p;
+        std::from_chars(p, end, exponent);
+    }
+    dec.point = exponent + 1;
+    // Leading zeros only occur for the value 0.
+    std::size_t first = dec.digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        dec.digits.clear();
+        dec.point = 0;
+        return dec;
+    }
+    trimTrailingZeros(dec);
+    return dec;
+}
+
+template <typename Real>
+Decimal toDecimal(Real magnitude, int significant)
+{
+    char buffer[128];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                                significant - 1);
+    return fromScientific(buffer, result.ptr);
+}
+
+Decimal toDecimal(unsigned long long magnitude)
+{
+    Decimal dec;
+    if (magnitude == 0)
+        return dec;
+    dec.digits = std::to_string(magnitude);
+    dec.point = static_cast<int>(dec.digits.size());
+    trimTrailingZeros(dec);
+    return dec;
+}
+
+// Exact decimal expansion of a double (enough digits that halves are decided on the true value).
+Decimal exactDecimal(double magnitude) { return toDecimal(magnitude, 60); }
+
+// Keeps the first `keep` digits, rounding the rest half away from zero.
+void roundToDigits(Decimal& dec, int keep)
+{
+    if (dec.isZero() || keep >= static_cast<int>(dec.digits.size()))
+        return;
+    if (keep < 0) {
+        dec.digits.clear();
+        dec.point = 0;
+        return;
+    }
+    bool up = dec.digits[static_cast<std::size_t>(keep)] >= '5';
+    dec.digits.resize(static_cast<std::size_t>(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && dec.digits[static_cast<std::size_t>(i)] == '9') {
+            dec.digits[static_cast<std::size_t>(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++dec.digits[static_cast<std::size_t>(i)];
+        } else {
+            dec.digits.insert(dec.digits.begin(), '1');
+            ++dec.point;
+        }
+    }
+    trimTrailingZeros(dec);
+}
+
+// Digits of the integer part (no leading zeros; empty when below 1).
+std::string integerDigits(const Decimal& dec)
+{
+    if (dec.isZero() || dec.point <= 0)
+        return {};
+    std::string s = dec.digits.substr(0, std::min<std::size_t>(dec.digits.size(), static_cast<std::size_t>(dec.point)));
+    s.append(static_cast<std::size_t>(dec.point) - s.size(), '0');
+    return s;
+}
+
+// The first `count` digits after the point.
+std::string fractionDigits(const Decimal& dec, int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        int pos = dec.point + i;
+        bool inside = !dec.isZero() && pos >= 0 && pos < static_cast<int>(dec.digits.size());
+        s.push_back(inside ? dec.digits[static_cast<std::size_t>(pos)] : '0');
+    }
+    return s;
+}
+
+std::string padLeft(std::string s, std::size_t width, char fill)
+{
+    if (s.size() < width)
+        s.insert(0, width - s.size(), fill);
+    return s;
+}
+
+std::string generalTextOf(bool negative, Decimal dec, int significant)
+{
+    if (dec.isZero())
+        return " 0";
+    std::string text = negative ? "-" : " ";
+    int exponent = dec.point - 1;
+    if (exponent < -4 || exponent >= significant) {
+        text += dec.digits[0];
+        if (dec.digits.size() > 1) {
+            text += '.';
+            text += dec.digits.substr(1);
+        }
+        text += 'E';
+        text += exponent < 0 ? '-' : '+';
+        text += padLeft(std::to_string(std::abs(exponent)), 2, '0');
+        return text;
+    }
+    if (dec.point <= 0) {
+        text += '.';
+        text.append(static_cast<std::size_t>(-dec.point), '0');
+        text += dec.digits;
+        return text;
+    }
+    text += integerDigits(dec);
+    if (static_cast<int>(dec.digits.size()) > dec.point) {
+        text += '.';
+        text += dec.digits.substr(static_cast<std::size_t>(dec.point));
+    }
+    return text;
+}
+
+// ----- display patterns -----
+
+enum class Kind { Zero, Hash, Point, Exponent, Literal };
+
+struct Token {
+    Kind kind;
+    std::string text;   // literal text
+    char expLetter = 'E';
+    char expSign = '+';
+};
+
+std::vector<std::string_view> splitSections(std::string_view pattern)
+{
+    std::vector<std::string_view> sections;
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        char c = pattern[i];
+        if (quoted) {
+            if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == ';') {
+            sections.push_back(pattern.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    sections.push_back(pattern.substr(start));
+    return sections;
+}
+
+std::vector<Token> tokenize(std::string_view section)
+{
+    std::vector<Token> tokens;
+    bool havePoint = false;
+    bool haveExponent = false;
+    auto literal = [&](std::string text) {
+        if (!tokens.empty() && tokens.back().kind == Kind::Literal)
+            tokens.back().text += text;
+        else
+            tokens.push_back({Kind::Literal, std::move(text)});
+    };
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        char c = section[i];
+        if (c == '0') {
+            tokens.push_back({Kind::Zero, {}});
+        } else if (c == '#') {
+            tokens.push_back({Kind::Hash, {}});
+        } else if (c == '.' && !havePoint && !haveExponent) {
+            havePoint = true;
+            tokens.push_back({Kind::Point, {}});
+        } else if ((c == 'E' || c == 'e') && !haveExponent && i + 1 < section.size()
+                   && (section[i + 1] == '+' || section[i + 1] == '-')) {
+            haveExponent = true;
+            Token t{Kind::Exponent, {}};
+            t.expLetter = c;
+            t.expSign = section[i + 1];
+            tokens.push_back(t);
+            ++i;
+        } else if (c == '\\' && i + 1 < section.size()) {
+            literal(std::string(1, section[i + 1]));
+            ++i;
+        } else if (c == '"') {
+            std::size_t close = section.find('"', i + 1);
+            if (close == std::string_view::npos)
+                close = section.size();
+            literal(std::string(section.substr(i + 1, close - i - 1)));
+            i = close;
+        } else {
+            literal(std::string(1, c));
+        }
+    }
+    return tokens;
+}
+
+bool isDigitToken(const Token& t) { return t.kind == Kind::Zero || t.kind == Kind::Hash; }
+
+std::string formatSection(std::string_view section, Decimal dec, bool minus)
+{
+    std::vector<Token> tokens = tokenize(section);
+    std::size_t pointAt = tokens.size();
+    std::size_t exponentAt = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Kind::Point)
+            pointAt = i;
+        if (tokens[i].kind == Kind::Exponent)
+            exponentAt = i;
+    }
+    std::size_t integerEnd = std::min(pointAt, exponentAt);
+    int intTotal = 0, intZeros = 0, fracTotal = 0, fracZeros = 0, expZeros = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!isDigitToken(tokens[i]))
+            continue;
+        bool zero = tokens[i].kind == Kind::Zero;
+        if (i < integerEnd) {
+            ++intTotal;
+            intZeros += zero;
+        } else if (i < exponentAt) {
+            ++fracTotal;
+            fracZeros += zero;
+        } else {
+            expZeros += zero;
+        }
+    }
+
+    std::string intText;
+    std::string fracText;
+    int exponent = 0;
+    bool scientific = exponentAt < tokens.size();
+    if (scientific) {
+        if (!dec.isZero()) {
+            roundToDigits(dec, intTotal + fracTotal);
+            if (dec.isZero()) {   // no mantissa digits at all: the value still shows its exponent
+                dec.digits = "1";
+            }
+            exponent = dec.point - intTotal;
+            Decimal mantissa = dec;
+            mantissa.point = intTotal;
+            intText = integerDigits(mantissa);
+            fracText = fractionDigits(mantissa, fracTotal);
+        } else {
+            fracText.assign(static_cast<std::size_t>(fracTotal), '0');
+        }
+    } else {
+        roundToDigits(dec, dec.point + fracTotal);
+        intText = integerDigits(dec);
+        fracText = fractionDigits(dec, fracTotal);
+    }
+    intText = padLeft(intText, static_cast<std::size_t>(intZeros), '0');
+    while (static_cast<int>(fracText.size()) > fracZeros && !fracText.empty() && fracText.back() == '0')
+        fracText.pop_back();
+
+    std::string out = minus ? "-" : "";
+    int overflow = static_cast<int>(intText.size()) - intTotal;   // digits beyond the placeholders
+    bool integerWritten = false;
+    int intIndex = 0;
+    int fracIndex = 0;
+    auto writeIntegerRest = [&] {
+        if (!integerWritten && intTotal == 0)
+            out += intText;
+        integerWritten = true;
+    };
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (i < integerEnd && isDigitToken(t)) {
+            int pos = overflow + intIndex;
+            if (intIndex == 0 && overflow > 0)
+                out += intText.substr(0, static_cast<std::size_t>(overflow));
+            if (pos >= 0)
+                out += intText[static_cast<std::size_t>(pos)];
+            ++intIndex;
+            integerWritten = true;
+            continue;
+        }
+        if (i >= integerEnd)
+            writeIntegerRest();
+        switch (t.kind) {
+        case Kind::Literal:
+            out += t.text;
+            break;
+        case Kind::Point:
+            out += '.';
+            break;
+        case Kind::Exponent:
+            out += t.expLetter;
+            if (exponent < 0)
+                out += '-';
+            else if (t.expSign == '+')
+                out += '+';
+            out += padLeft(std::to_string(std::abs(exponent)), static_cast<std::size_t>(std::max(expZeros, 1)), '0');
+            break;
+        case Kind::Zero:
+        case Kind::Hash:
+            if (i < exponentAt) {
+                if (fracIndex < static_cast<int>(fracText.size()))
+                    out += fracText[static_cast<std::size_t>(fracIndex)];
+                ++fracIndex;
+            }
+            break;
+        }
+    }
+    writeIntegerRest();
+    return out;
+}
+
+std::string formatDecimal(bool negative, const Decimal& dec, std::string_view pattern)
+{
+    std::vector<std::string_view> sections = splitSections(pattern);
+    if (negative && sections.size() >= 2 && !sections[1].empty())
+        return formatSection(sections[1], dec, false);
+    if (dec.isZero() && sections.size() >= 3 && !sections[2].empty())
+        return formatSection(sections[2], dec, false);
+    return formatSection(sections[0], dec, negative);
+}
+
+std::string asterisks(int w) { return std::string(static_cast<std::size_t>(std::max(w, 0)), '*'); }
+
+std::string notFinite(double value, int w)
+{
+    std::string text = std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
+    if (static_cast<int>(text.size()) > w && !std::isnan(value))
+        text = value < 0 ? "-Inf" : "Inf";
+    if (static_cast<int>(text.size()) > w)
+        return asterisks(w);
+    return rightAlign(text, static_cast<std::size_t>(w));
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::optional<LeadingNumber> leadingNumber(std::string_view text)
+{
+    std::size_t n = text.size();
+    std::size_t i = 0;
+    auto skip = [&] {
+        while (i < n && isBlank(text[i]))
+            ++i;
+    };
+    std::string clean;
+    skip();
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            clean += '-';
+        ++i;
+    }
+    std::size_t mantissaDigits = 0;
+    std::size_t end = i;
+    auto digits = [&](std::size_t& count) {
+        for (;;) {
+            skip();
+            if (i < n && isDigit(text[i])) {
+                clean += text[i];
+                ++i;
+                ++count;
+                end = i;
+            } else {
+                break;
+            }
+        }
+    };
+    digits(mantissaDigits);
+    skip();
+    if (i < n && text[i] == '.') {
+        clean += '.';
+        ++i;
+        end = i;
+        digits(mantissaDigits);
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    skip();
+    if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        std::size_t save = i;
+        std::size_t saveEnd = end;
+        std::string exponentText = "e";
+        ++i;
+        skip();
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            if (text[i] == '-')
+                exponentText += '-';
+            ++i;
+        }
+        std::size_t expDigits = 0;
+        std::string before = clean;
+        clean.clear();
+        digits(expDigits);
+        if (expDigits > 0) {
+            clean = before + exponentText + clean;
+        } else {
+            clean = before;
+            i = save;
+            end = saveEnd;
+        }
+    }
+    double value = 0.0;
+    auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+    if (result.ec != std::errc())
+        value = 0.0;
+    return LeadingNumber{value, end};
+}
+
+double numericValue(std::string_view text)
+{
+    std::optional<LeadingNumber> number = leadingNumber(text);
+    return number ? number->value : 0.0;
+}
+
+std::optional<double> parseNumber(std::string_view text)
+{
+    std::optional<LeadingNumber> number = leadingNumber(text);
+    if (!number)
+        return std::nullopt;
+    for (std::size_t i = number->length; i < text.size(); ++i) {
+        if (!isBlank(text[i]) && text[i] != '\r')
+            return std::nullopt;
+    }
+    return number->value;
+}
+
+std::string generalText(double value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : " Inf");
+    return generalTextOf(value < 0, toDecimal(std::fabs(value), 15), 15);
+}
+
+std::string generalText(float value)
+{
+    if (!std::isfinite(value))
+        return generalText(static_cast<double>(value));
+    return generalTextOf(value < 0, toDecimal(std::fabs(value), 7), 7);
+}
+
+std::string generalText(long long value)
+{
+    std::string digits = std::to_string(value);
+    return value < 0 ? digits : " " + digits;
+}
+
+std::string generalText(int value) { return generalText(static_cast<long long>(value)); }
+
+std::string formatPattern(double value, std::string_view pattern)
+{
+    if (!std::isfinite(value))
+        return generalText(value);
+    return formatDecimal(value < 0, toDecimal(std::fabs(value), 15), pattern);
+}
+
+std::string formatPattern(float value, std::string_view pattern)
+{
+    if (!std::isfinite(value))
+        return generalText(value);
+    return formatDecimal(value < 0, toDecimal(std::fabs(value), 7), pattern);
+}
+
+std::string formatPattern(long long value, std::string_view pattern)
+{
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    return formatDecimal(value < 0, toDecimal(magnitude), pattern);
+}
+
+std::string formatPattern(int value, std::string_view pattern)
+{
+    return formatPattern(static_cast<long long>(value), pattern);
+}
+
+std::string rightAlign(std::string_view text, std::size_t width)
+{
+    return padLeft(std::string(text), width, ' ');
+}
+
+std::string curveField(float value) { return rightAlign(formatPattern(value, ".0000E+00"), 10); }
+
+// ----- fixed-width output -----
+
+std::string fortranF(double value, int w, int d)
+{
+    if (!std::isfinite(value))
+        return notFinite(value, w);
+    Decimal dec = exactDecimal(std::fabs(value));
+    roundToDigits(dec, dec.point + d);
+    std::string sign = value < 0 ? "-" : "";
+    std::string integer = integerDigits(dec);
+    std::string fraction = "." + fractionDigits(dec, d);
+    std::string text = sign + (integer.empty() ? "0" : integer) + fraction;
+    if (static_cast<int>(text.size()) > w && integer.empty())
+        text = sign + fraction;
+    if (static_cast<int>(text.size()) > w)
+        return asterisks(w);
+    return rightAlign(text, static_cast<std::size_t>(w));
+}
+
+std::string fortranE(double value, int w, int d, int e)
+{
+    if (!std::isfinite(value))
+        return notFinite(value, w);
+    Decimal dec = exactDecimal(std::fabs(value));
+    int exponent = 0;
+    std::string mantissa;
+    if (!dec.isZero()) {
+        roundToDigits(dec, d);
+        if (dec.isZero())   // E w.0: no mantissa digit to keep
+            dec.digits = "1";
+        exponent = dec.point;
+        Decimal m = dec;
+        m.point = 0;
+        mantissa = fractionDigits(m, d);
+    } else {
+        mantissa.assign(static_cast<std::size_t>(d), '0');
+    }
+    std::string exponentText;
+    char expSign = exponent < 0 ? '-' : '+';
+    std::string expDigits = std::to_string(std::abs(exponent));
+    if (e > 0) {
+        if (static_cast<int>(expDigits.size()) > e)
+            return asterisks(w);
+        exponentText = std::string("E") + expSign + padLeft(expDigits, static_cast<std::size_t>(e), '0');
+    } else if (std::abs(exponent) <= 99) {
+        exponentText = std::string("E") + expSign + padLeft(expDigits, 2, '0');
+    } else if (std::abs(exponent) <= 999) {
+        exponentText = std::string(1, expSign) + expDigits;
+    } else {
+        return asterisks(w);
+    }
+    std::string sign = value < 0 ? "-" : "";
+    std::string text = sign + "0." + mantissa + exponentText;
+    if (static_cast<int>(text.size()) > w)
+        text = sign + "." + mantissa + exponentText;
+    if (static_cast<int>(text.size()) > w)
+        return asterisks(w);
+    return rightAlign(text, static_cast<std::size_t>(w));
+}
+
+std::string fortranG(double value, int w, int d)
+{
+    if (!std::isfinite(value))
+        return notFinite(value, w);
+    if (value == 0.0)
+        return fortranF(value, w - 4, std::max(d - 1, 0)) + "    ";
+    Decimal dec = exactDecimal(std::fabs(value));
+    roundToDigits(dec, d);
+    if (dec.point >= 0 && dec.point <= d)
+        return fortranF(value, w - 4, d - dec.point) + "    ";
+    return fortranE(value, w, d);
+}
+
+std::string fortranI(long long value, int w, int m)
+{
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    std::string digits = std::to_string(magnitude);
+    if (m >= 0) {
+        if (m == 0 && value == 0)
+            digits.clear();
+        else
+            digits = padLeft(digits, static_cast<std::size_t>(m), '0');
+    }
+    std::string text = (value < 0 ? "-" : "") + digits;
+    if (static_cast<int>(text.size()) > w)
+        return asterisks(w);
+    return rightAlign(text, static_cast<std::size_t>(w));
+}
+
+// ----- fixed-width input -----
+
+std::string fixedField(std::string_view line, std::size_t firstColumn, std::size_t width)
+{
+    std::string field;
+    std::size_t start = firstColumn > 0 ? firstColumn - 1 : 0;
+    if (start < line.size())
+        field = std::string(line.substr(start, width));
+    field.append(width - field.size(), ' ');
+    return field;
+}
+
+namespace {
+
+std::string withoutBlanks(std::string_view field)
+{
+    std::string s;
+    for (char c : field) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            s += c;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::optional<long long> readFortranInt(std::string_view field)
+{
+    std::string s = withoutBlanks(field);
+    if (s.empty())
+        return 0;
+    std::size_t i = 0;
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    if (i == s.size())
+        return std::nullopt;
+    long long value = 0;
+    auto result = std::from_chars(s.data() + i, s.data() + s.size(), value);
+    if (result.ec != std::errc() || result.ptr != s.data() + s.size())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<double> readFortranReal(std::string_view field, int impliedDecimals)
+{
+    std::string s = withoutBlanks(field);
+    if (s.empty())
+        return 0.0;
+    std::size_t i = 0;
+    std::string mantissa;
+    if (s[i] == '+' || s[i] == '-') {
+        if (s[i] == '-')
+            mantissa += '-';
+        ++i;
+    }
+    std::size_t digitCount = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (isDigit(c)) {
+            mantissa += c;
+            ++digitCount;
+        } else if (c == '.' && !point) {
+            point = true;
+            mantissa += c;
+        } else {
+            break;
+        }
+    }
+    if (digitCount == 0)
+        return std::nullopt;
+    long long exponent = 0;
+    if (i < s.size()) {
+        char c = s[i];
+        if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q')
+            ++i;
+        else if (c != '+' && c != '-')
+            return std::nullopt;
+        if (i < s.size()) {
+            bool negative = false;
+            if (s[i] == '+' || s[i] == '-') {
+                negative = s[i] == '-';
+                ++i;
+            }
+            if (i == s.size())
+                return std::nullopt;
+            auto result = std::from_chars(s.data() + i, s.data() + s.size(), exponent);
+            if (result.ec != std::errc() || result.ptr != s.data() + s.size())
+                return std::nullopt;
+            if (negative)
+                exponent = -exponent;
+        }
+    }
+    if (!point)
+        exponent -= impliedDecimals;
+    if (exponent > 100000 || exponent < -100000)
+        return std::nullopt;
+    std::string text = mantissa + "e" + std::to_string(exponent);
+    double value = 0.0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Underflow reads as 0; overflow is not a number of this field.
+        if (exponent < 0)
+            return mantissa.starts_with('-') ? -0.0 : 0.0;
+        return std::nullopt;
+    }
+    if (result.ec != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace common

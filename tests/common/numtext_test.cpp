@@ -1,0 +1,283 @@
+#include "common/numtext.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+using namespace common;
+
+TEST(NumericValue, ReadsTheNumberAtTheStartOfAText)
+{
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"", 0},          {"abc", 0},        {"  12.5", 12.5},   {"12abc", 12},     {"-2.5", -2.5},
+        {"+3", 3},        {".5", 0.5},       {"-.5", -0.5},      {".", 0},          {"-", 0},
+        {"1e3", 1000},    {"1.5E-2", 0.015}, {"2D2", 200},       {"1e", 1},         {"1e+", 1},
+        {"1,5", 1},       {"- 1 2", -12},    {"\t7\n", 7},       {"12.34.5", 12.34}, {"1e999", 0},
+        {"0.0000E+00", 0}, {" .1234E+04", 1234}, {"1.2345E+03xyz", 1234.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(numericValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(NumericValue, IgnoresTheUsersLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+        EXPECT_DOUBLE_EQ(numericValue("1.5"), 1.5);
+        EXPECT_EQ(generalText(1.5), " 1.5");
+        EXPECT_EQ(formatPattern(1.5, "0.00"), "1.50");
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(NumericValue, ParseNumberWantsTheWholeText)
+{
+    EXPECT_EQ(parseNumber(" 1.5 "), 1.5);
+    EXPECT_EQ(parseNumber("1.5\r"), 1.5);
+    EXPECT_FALSE(parseNumber("1.5x"));
+    EXPECT_FALSE(parseNumber(""));
+    auto lead = leadingNumber("  -4.5e1,rest");
+    ASSERT_TRUE(lead);
+    EXPECT_DOUBLE_EQ(lead->value, -45);
+    EXPECT_EQ(lead->length, 8u);
+}
+
+TEST(GeneralText, DoubleUpTo15Digits)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, " 0"},           {0.005, " .005"},          {10, " 10"},          {-2.5, "-2.5"},
+        {0.5, " .5"},          {-0.5, "-.5"},             {0.2, " .2"},         {1.0 / 3, " .333333333333333"},
+        {0.1 + 0.2, " .3"},    {123456789012345.0, " 123456789012345"},          {1e15, " 1E+15"},
+        {0.0001, " .0001"},    {0.00001, " 1E-05"},       {-1.5e-7, "-1.5E-07"}, {1e100, " 1E+100"},
+        {0.852121254719662, " .852121254719662"},          {3.47712125471966, " 3.47712125471966"},
+        {-0.0, " 0"},          {100, " 100"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(generalText(c.value), c.text) << c.value;
+}
+
+TEST(GeneralText, SingleUpTo7DigitsAndIntegers)
+{
+    EXPECT_EQ(generalText(1.0f / 3), " .3333333");
+    EXPECT_EQ(generalText(0.1f), " .1");
+    EXPECT_EQ(generalText(1234567.0f), " 1234567");
+    EXPECT_EQ(generalText(1e7f), " 1E+07");
+    EXPECT_EQ(generalText(-0.00123f), "-.00123");
+    EXPECT_EQ(generalText(2500), " 2500");
+    EXPECT_EQ(generalText(-1), "-1");
+    EXPECT_EQ(generalText(0), " 0");
+}
+
+TEST(FormatPattern, PatternsOfTheSuite)
+{
+    struct Case {
+        double value;
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        // curve rows
+        {1234.4, ".0000E+00", ".1234E+04"},
+        {-0.00123, ".0000E+00", "-.1230E-02"},
+        {0, ".0000E+00", ".0000E+00"},
+        {1.5, ".0000E+00", ".1500E+01"},
+        {0.03, ".0000E+00", ".3000E-01"},
+        {0.99999, ".0000E+00", ".1000E+01"},
+        {1e-100, ".0000E+00", ".1000E-99"},
+        {1e100, ".0000E+00", ".1000E+101"},
+        // read-outs and labels
+        {0, "0.0000E+00", "0.0000E+00"},
+        {1234.5, "0.0000E+00", "1.2345E+03"},
+        {-0.5, "0.0000E+00", "-5.0000E-01"},
+        {0.025, "0.0000E+00", "2.5000E-02"},
+        {0.2, "0.0000E+00", "2.0000E-01"},
+        {0.001234, "0.000E+00", "1.234E-03"},
+        {125.5, "0.000E+00", "1.255E+02"},
+        {1.5, "0.000e+00", "1.500e+00"},
+        {12.5, "0.000E+0", "1.250E+1"},
+        {0, "0.000E+0", "0.000E+0"},
+        {35.1, "0.00E+00", "3.51E+01"},
+        {0.0123, "0.00e+00", "1.23e-02"},
+        {0.5, "0.000e+0", "5.000e-1"},
+        // fitting window's display patterns
+        {0, ".000E+0;-.00E+0", ".000E+0"},
+        {0.00123, ".000E+0;-.00E+0", ".123E-2"},
+        {-0.00123, ".000E+0;-.00E+0", "-.12E-2"},
+        {0.00123, " 0.000E+00; -0.00E+00", " 1.230E-03"},
+        {-0.00123, " 0.000E+00; -0.00E+00", " -1.23E-03"},
+        // fixed patterns
+        {23.6, "00.0", "23.6"},
+        {4.5, "##0.000", "4.500"},
+        {0.5, "##0.000", "0.500"},
+        {-12.3456, "##0.000", "-12.346"},
+        {10, "###.##", "10."},
+        {10.0 / 3, "###.##", "3.33"},
+        {2.0 / 3, "##.###", ".667"},
+        {0, "##.###", "."},
+        {1234.5678, "###.#####", "1234.5678"},
+        {0.12345678, "#.########", ".12345678"},
+        {12345.6789, "########.###", "12345.679"},
+        {640, "00000", "00640"},
+        {7, "000", "007"},
+        {1234567, "000", "1234567"},
+        {99.5, "0", "100"},
+        {2.5, "0", "3"},
+        {0.125, "0.00", "0.13"},
+        {0.285, "0.00", "0.29"},
+        {-0.001, "0.00", "-0.00"},
+        {5, "00", "05"},
+        {100, "00", "100"},
+        // attenuation calculator
+        {1234.5, "#.####E+##", "1.2345E+3"},
+        {0.05, "#.####E+##", "5.E-2"},
+        // simulation parameter file
+        {2.07, "  000000.0000; -000000.0000", "  000002.0700"},
+        {-0.5, "  000000.0000; -000000.0000", " -000000.5000"},
+        {0, "  000000.0000; -000000.0000", "  000000.0000"},
+        {1234567.0, "  000000.0000; -000000.0000", "  1234567.0000"},
+        {1.23456789, "  000000.0000; -000000.0000", "  000001.2346"},
+        // literals and escapes
+        {5, "\"n=\"0", "n=5"},
+        {5, "\\E0", "E5"},
+        {-3, "(0)", "-(3)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatPattern(c.value, c.pattern), c.text) << c.value << " in " << c.pattern;
+}
+
+TEST(FormatPattern, ThreeSectionsAndZero)
+{
+    EXPECT_EQ(formatPattern(0.0, "0.0;(0.0);\"zero\""), "zero");
+    EXPECT_EQ(formatPattern(-1.5, "0.0;(0.0);\"zero\""), "(1.5)");
+    EXPECT_EQ(formatPattern(-1.5, "0.0;;\"zero\""), "-1.5");
+}
+
+TEST(FormatPattern, SinglePrecisionAndIntegers)
+{
+    EXPECT_EQ(formatPattern(1234.4f, ".0000E+00"), ".1234E+04");
+    EXPECT_EQ(formatPattern(0.1f, "0.000000000"), "0.100000000");
+    EXPECT_EQ(formatPattern(1.23455f, ".0000E+00"), ".1235E+01");
+    EXPECT_EQ(formatPattern(120, "000"), "120");
+    EXPECT_EQ(formatPattern(12345678LL, "00000000"), "12345678");
+}
+
+TEST(FormatPattern, CurveFieldIsTenCharactersRightAligned)
+{
+    EXPECT_EQ(curveField(1234.4f), " .1234E+04");
+    EXPECT_EQ(curveField(-0.00123f), "-.1230E-02");
+    EXPECT_EQ(curveField(0.0f), " .0000E+00");
+    EXPECT_EQ(rightAlign("abc", 5), "  abc");
+    EXPECT_EQ(rightAlign("abcdef", 5), "abcdef");
+}
+
+TEST(FortranOutput, FixedFields)
+{
+    struct Case {
+        double value;
+        int w, d;
+        const char* text;
+    } cases[] = {
+        {0.0207, 10, 6, "  0.020700"}, {-0.5, 4, 1, "-0.5"},    {-0.5, 3, 1, "-.5"},  {0.5, 6, 2, "  0.50"},
+        {12.345, 10, 3, "    12.345"}, {1000, 6, 2, "******"},  {-100, 6, 2, "******"}, {999.994, 6, 2, "999.99"},
+        {999.995, 6, 2, "******"},     {0.125, 5, 2, " 0.13"},  {12.3, 5, 0, "  12."}, {0, 10, 3, "     0.000"},
+        {1e300, 10, 2, "**********"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fortranF(c.value, c.w, c.d), c.text) << c.value << " F" << c.w << "." << c.d;
+}
+
+TEST(FortranOutput, ExponentFields)
+{
+    struct Case {
+        double value;
+        int w, d, e;
+        const char* text;
+    } cases[] = {
+        {0.0207, 10, 3, 0, " 0.207E-01"},  {-0.05, 10, 3, 0, "-0.500E-01"}, {12.345, 12, 5, 0, " 0.12345E+02"},
+        {0, 10, 4, 0, "0.0000E+00"},       {1.5, 10, 5, 0, ".15000E+01"},   {0, 10, 5, 0, ".00000E+00"},
+        {-1.5, 10, 5, 0, "**********"},    {1234.4, 10, 4, 0, "0.1234E+04"}, {-0.00123, 10, 4, 0, "-.1230E-02"},
+        {1e-150, 10, 3, 0, " 0.100-149"},  {20, 10, 5, 1, "0.20000E+2"},    {2.5, 10, 5, 1, "0.25000E+1"},
+        {1e10, 10, 5, 1, "**********"},    {0.99996, 10, 4, 0, "0.1000E+01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fortranE(c.value, c.w, c.d, c.e), c.text) << c.value << " E" << c.w << "." << c.d;
+}
+
+TEST(FortranOutput, GeneralFields)
+{
+    struct Case {
+        double value;
+        int w, d;
+        const char* text;
+    } cases[] = {
+        {1.5, 12, 5, "  1.5000    "},    {12.345678, 12, 5, "  12.346    "}, {-1.5, 12, 5, " -1.5000    "},
+        {0, 12, 5, "  0.0000    "},      {0.05, 12, 5, " 0.50000E-01"},  {12.5, 10, 3, "  12.5    "},
+        {0.5, 10, 3, " 0.500    "},      {1234.5, 10, 3, " 0.123E+04"},  {999.96, 10, 3, " 0.100E+04"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fortranG(c.value, c.w, c.d), c.text) << c.value << " G" << c.w << "." << c.d;
+}
+
+TEST(FortranOutput, IntegerFields)
+{
+    EXPECT_EQ(fortranI(10, 10), "        10");
+    EXPECT_EQ(fortranI(-5, 3), " -5");
+    EXPECT_EQ(fortranI(1234, 3), "***");
+    EXPECT_EQ(fortranI(10, 1), "*");
+    EXPECT_EQ(fortranI(7, 4, 4), "0007");
+    EXPECT_EQ(fortranI(5, 2, 2), "05");
+    EXPECT_EQ(fortranI(12345, 4, 4), "****");
+    EXPECT_EQ(fortranI(0, 3, 0), "   ");
+}
+
+TEST(FortranInput, IntegerFields)
+{
+    EXPECT_EQ(readFortranInt("        10"), 10);
+    EXPECT_EQ(readFortranInt("          "), 0);
+    EXPECT_EQ(readFortranInt(""), 0);
+    EXPECT_EQ(readFortranInt("  - 1 2   "), -12);
+    EXPECT_EQ(readFortranInt("       100"), 100);
+    EXPECT_FALSE(readFortranInt("      1.0 "));
+    EXPECT_FALSE(readFortranInt("  abc     "));
+    EXPECT_FALSE(readFortranInt("    -     "));
+}
+
+TEST(FortranInput, RealFieldsWithImpliedDecimals)
+{
+    struct Case {
+        const char* field;
+        int d;
+        double value;
+    } cases[] = {
+        {"         5", 6, 0.000005},   {"       100", 3, 0.1},        {"     12345", 5, 0.12345},
+        {"    1.5   ", 3, 1.5},        {"          ", 4, 0},          {"  0.207E-01", 3, 0.0207},
+        {"  .1234E+04", 4, 1234},      {"-.1230E-02", 4, -0.00123},   {"   1.0D+02", 3, 100},
+        {"   1.0+02 ", 3, 100},        {"     12E2 ", 1, 120},        {"  1 2 . 5 ", 2, 12.5},
+        {"   -2.5e-1", 0, -0.25},
+    };
+    for (const Case& c : cases) {
+        auto v = readFortranReal(c.field, c.d);
+        ASSERT_TRUE(v) << c.field;
+        EXPECT_DOUBLE_EQ(*v, c.value) << c.field;
+    }
+    EXPECT_FALSE(readFortranReal("   abc    ", 3));
+    EXPECT_FALSE(readFortranReal("   1.5x   ", 3));
+    EXPECT_FALSE(readFortranReal("    .     ", 3));
+    EXPECT_FALSE(readFortranReal("   1.0E+  ", 3));
+}
+
+TEST(FortranInput, FixedFieldsOfALine)
+{
+    EXPECT_EQ(fixedField("        10         1         0 comment", 1, 10), "        10");
+    EXPECT_EQ(fixedField("        10         1         0 comment", 21, 10), "         0");
+    EXPECT_EQ(fixedField("12", 1, 10), "12        ");
+    EXPECT_EQ(fixedField("12", 11, 10), "          ");
+}
