@@ -1,0 +1,100 @@
+// The two print commands of the graph window.
+#include "print_commands.h"
+
+#include "platform/printer.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <ctime>
+
+namespace gandrix {
+
+namespace {
+bool g_printing = false;
+
+// Both windows disabled for the life of the command; enabled again, and the hourglass taken
+// away if the command showed it, on every way out.
+class CommandScope {
+public:
+    CommandScope(QWidget* graph, QWidget* main) : graph_(graph), main_(main)
+    {
+        g_printing = true;
+        if (graph_) graph_->setEnabled(false);
+        if (main_) main_->setEnabled(false);
+    }
+    ~CommandScope()
+    {
+        if (hourglass_) QApplication::restoreOverrideCursor();
+        if (graph_) graph_->setEnabled(true);
+        if (main_) main_->setEnabled(true);
+        g_printing = false;
+    }
+    void showHourglass()
+    {
+        if (hourglass_) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        hourglass_ = true;
+    }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    QWidget* graph_;
+    QWidget* main_;
+    bool hourglass_ = false;
+};
+
+void reportPrinterFailure(Messages* messages, const std::exception& error)
+{
+    if (messages) messages->show(std::string("Printer error : ") + error.what());
+}
+
+std::tm localNow()
+{
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm when{};
+    localtime_r(&now, &when);
+    return when;
+}
+}  // namespace
+
+bool printInProgress() { return g_printing; }
+
+void printPlotCommand(QWidget* graphWindow, QWidget* mainWindow, PrintContext& context)
+{
+    CommandScope scope(graphWindow, mainWindow);
+    auto page = platform::openPrinter(graphWindow);
+    if (!page) return;  // cancelled, or the dialog failed: nothing printed, nothing said
+
+    PrintContext ctx = context;
+    auto outer = context.hourglass;
+    ctx.hourglass = [&scope, outer] {
+        scope.showHourglass();
+        if (outer) outer();
+    };
+    try {
+        PlotPrinter(*page, ctx).PrintPage(localNow());
+    } catch (const std::exception& error) {
+        reportPrinterFailure(context.messages, error);
+    }
+}
+
+void printDraftCommand(QWidget* graphWindow, QWidget* mainWindow, Messages* messages)
+{
+    // The image as displayed, taken before the windows are disabled (which greys them).
+    QImage image = graphWindow->grab().toImage();
+    CommandScope scope(graphWindow, mainWindow);
+    auto page = platform::openPrinter(graphWindow);
+    if (!page) return;
+    try {
+        page->printImage(image, graphWindow->objectName().toStdString());
+        page->endDoc();
+    } catch (const std::exception& error) {
+        reportPrinterFailure(messages, error);
+    }
+}
+
+}  // namespace gandrix
