@@ -1,0 +1,192 @@
+// Writing and reading curve files.
+#include "common/curve_file.h"
+
+#include "common/file_io.h"
+#include "common/numtext.h"
+#include "common/param_list.h"
+
+#include <algorithm>
+
+namespace common {
+
+namespace {
+
+const char* const kPastEnd = "Input past end of file";
+const char* const kTypeMismatch = "Type mismatch";
+
+// Splits off the first line (without its line end); false at the end of the text.
+bool nextLine(const std::string& bytes, std::size_t& pos, std::string& line)
+{
+    if (pos >= bytes.size())
+        return false;
+    std::size_t end = pos;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    line.assign(bytes, pos, end - pos);
+    pos = end;
+    if (pos < bytes.size() && bytes[pos] == '\r') {
+        ++pos;
+        if (pos < bytes.size() && bytes[pos] == '\n')
+            ++pos;
+    } else if (pos < bytes.size() && bytes[pos] == '\n') {
+        ++pos;
+    }
+    return true;
+}
+
+// Reads the points of `reader` as free items into `curve`.
+CurveReadResult readItems(ParamListReader& reader, CurveData& curve, std::size_t capacity, int valuesPerPoint)
+{
+    std::vector<float>* targets[3] = {&curve.x, &curve.y, &curve.dy};
+    while (!reader.atEndIgnoringBlankLines()) {
+        if (curve.x.size() >= capacity)
+            return {CurveReadError::TooManyPoints, {}};
+        for (int k = 0; k < valuesPerPoint; ++k) {
+            std::optional<std::string> item = reader.numberItemText();
+            if (!item)
+                return {CurveReadError::Read, kPastEnd};
+            std::optional<double> value = parseNumber(*item);
+            if (!value)
+                return {CurveReadError::Read, kTypeMismatch};
+            targets[k]->push_back(static_cast<float>(*value));
+        }
+        if (valuesPerPoint < 3)
+            curve.dy.push_back(0.0f);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string curveRow(float x, float y, float dy)
+{
+    std::string row;
+    row.reserve(34);
+    row += curveField(x);
+    row += ' ';
+    row += curveField(y);
+    row += ' ';
+    row += curveField(dy);
+    row += "\r\n";
+    return row;
+}
+
+std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
+                          std::span<const float> dy)
+{
+    std::size_t n = std::min({x.size(), y.size(), dy.size()});
+    std::string text;
+    text.reserve(title.size() + 2 + n * 34);
+    text += title;
+    text += "\r\n";
+    for (std::size_t i = 0; i < n; ++i)
+        text += curveRow(x[i], y[i], dy[i]);
+    return text;
+}
+
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const float> dy, std::string* error)
+{
+    return replaceFile(path, curveFileText(title, x, y, dy), error);
+}
+
+bool writeCurveFile(const std::string& path, const CurveData& curve, std::string* error)
+{
+    return writeCurveFile(path, curve.title, curve.x, curve.y, curve.dy, error);
+}
+
+bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::string& message,
+                            std::size_t capacity)
+{
+    std::string bytes;
+    std::string error;
+    if (!readWholeFile(fileName, bytes, &error)) {
+        message = fileName + error;
+        return false;
+    }
+    CurveData read;
+    std::size_t pos = 0;
+    std::string line2;
+    if (!nextLine(bytes, pos, read.title)) {
+        message = fileName + ": Read error : " + kPastEnd;
+        return false;
+    }
+    std::size_t rowsStart = pos;
+    if (!nextLine(bytes, pos, line2)) {
+        message = fileName + ": Read error : " + kPastEnd;
+        return false;
+    }
+    int valuesPerPoint = line2.size() > 21 ? 3 : 2;
+    ParamListReader reader(std::move(bytes));
+    reader.setPosition(rowsStart);
+    CurveReadResult result = readItems(reader, read, capacity, valuesPerPoint);
+    switch (result.error) {
+    case CurveReadError::None:
+        curve = std::move(read);
+        return true;
+    case CurveReadError::TooManyPoints:
+        message = fileName + ": number of data point > " + generalText(static_cast<long long>(capacity));
+        return false;
+    default:
+        message = fileName + ": Read error : " + result.description;
+        return false;
+    }
+}
+
+CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, std::size_t capacity,
+                                   int valuesPerPoint)
+{
+    std::string bytes;
+    std::string error;
+    if (!readWholeFile(path, bytes, &error))
+        return {CurveReadError::Open, error};
+    CurveData read;
+    std::size_t pos = 0;
+    if (!nextLine(bytes, pos, read.title))
+        return {CurveReadError::Read, kPastEnd};
+    ParamListReader reader(std::move(bytes));
+    reader.setPosition(pos);
+    CurveReadResult result = readItems(reader, read, capacity, std::clamp(valuesPerPoint, 2, 3));
+    if (result.ok())
+        curve = std::move(read);
+    return result;
+}
+
+std::string fixedLengthText(const std::string& text, std::size_t length)
+{
+    std::string s = text.substr(0, std::min(text.size(), length));
+    s.append(length - s.size(), ' ');
+    return s;
+}
+
+std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
+                                                          std::size_t titleLength, std::string* error)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes, error))
+        return std::nullopt;
+    FixedColumnCurve curve;
+    std::size_t pos = 0;
+    std::string line;
+    nextLine(bytes, pos, line);
+    curve.title = fixedLengthText(line, titleLength);
+    // Blank lines at the end are not points.
+    std::size_t end = bytes.size();
+    while (end > pos && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t' || bytes[end - 1] == '\r'
+                         || bytes[end - 1] == '\n'))
+        --end;
+    bytes.resize(end);
+    while (nextLine(bytes, pos, line)) {
+        FixedCurveRow row;
+        auto x = readFortranReal(fixedField(line, 1, 10), impliedDecimals);
+        auto y = readFortranReal(fixedField(line, 12, 10), impliedDecimals);
+        auto dy = readFortranReal(fixedField(line, 23, 10), impliedDecimals);
+        if (x && y && dy) {
+            row = {*x, *y, *dy, true};
+        }
+        curve.rows.push_back(row);
+    }
+    return curve;
+}
+
+}  // namespace common

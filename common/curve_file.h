@@ -1,0 +1,84 @@
+// The curve file: a title line, then one row per point (x, y, dy). The one writer every window
+// program uses, the plot viewer's reader, the free-item reader of the window programs and the
+// fixed-column reader of the calculation libraries.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace common {
+
+// A curve in memory: title line and three parallel arrays (index 0 is point 1).
+struct CurveData {
+    std::string title;
+    std::vector<float> x, y, dy;
+    std::size_t size() const { return x.size(); }
+};
+
+// One curve row: x, y and dy each with the pattern ".0000E+00" right-aligned in 10 characters,
+// one blank after x and after y (32 characters), then CR LF.
+std::string curveRow(float x, float y, float dy);
+
+// The whole file: the title line ended by CR LF, then one row per point.
+std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
+                          std::span<const float> dy);
+
+// Writes a curve file (replacing an existing one through a temporary file). The three arrays
+// must have the same length. False, with the error description, when the file cannot be written;
+// an existing file of that name is then left as it was.
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const float> dy, std::string* error = nullptr);
+bool writeCurveFile(const std::string& path, const CurveData& curve, std::string* error = nullptr);
+
+// The plot viewer's reading of a curve file. Line 1 is the title; the length of line 2 chooses
+// three values per point (more than 21 characters) or two (dy = 0); values are read as one
+// stream of free items (blanks, commas and line ends separate them); blank lines at the end of
+// the file end it. On success fills `curve` and returns true. On failure returns false, leaves
+// `curve` as it was and puts into `message` the text to show:
+//   open failure     file name + error description ("c:\x.00File not found")
+//   read error       file name + ": Read error : " + description ("Input past end of file" for a
+//                    file without rows or ending inside a point, "Type mismatch" for a value
+//                    that is not a number)
+//   too many points  file name + ": number of data point > " + general text of the capacity
+bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::string& message,
+                            std::size_t capacity = 2500);
+
+// Why a free-item reading failed.
+enum class CurveReadError { None, Open, Read, TooManyPoints };
+
+struct CurveReadResult {
+    CurveReadError error = CurveReadError::None;
+    std::string description;   // error description for Open and Read
+    bool ok() const { return error == CurveReadError::None; }
+};
+
+// The window programs' reading of a curve file: line 1 read whole as the title, then, to the end
+// of the file (blank lines at its end ignored), `valuesPerPoint` (2 or 3) free items per point;
+// dy = 0 with 2. More than `capacity` points: TooManyPoints. `curve` is filled only on success.
+CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, std::size_t capacity,
+                                   int valuesPerPoint = 3);
+
+// The calculation libraries' reading of a curve file by fixed columns: the title is the first
+// `titleLength` characters of line 1 (blank-padded), each later line one point with x, y, dy in
+// columns 1-10, 12-21 and 23-32 read as real fields with `impliedDecimals` implied decimals
+// (blank field 0, short line completed with blanks). A row whose fields are not numbers keeps
+// `valid` false and zero values. Blank lines at the end of the file are not points.
+struct FixedCurveRow {
+    double x = 0, y = 0, dy = 0;
+    bool valid = false;
+};
+struct FixedColumnCurve {
+    std::string title;
+    std::vector<FixedCurveRow> rows;
+};
+std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
+                                                          std::size_t titleLength = 132,
+                                                          std::string* error = nullptr);
+
+// `text` cut or blank-padded to `length` characters (the libraries' fixed-length titles).
+std::string fixedLengthText(const std::string& text, std::size_t length);
+
+}  // namespace common

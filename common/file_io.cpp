@@ -1,0 +1,140 @@
+// Whole-file reading and replacement through a temporary file.
+#include "common/file_io.h"
+
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace common {
+
+std::string fileErrorText(int errnoValue)
+{
+    switch (errnoValue) {
+    case ENOENT:
+        return "File not found";
+    case ENOTDIR:
+        return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "Permission denied";
+    case ENOSPC:
+    case EDQUOT:
+        return "Disk full";
+    case ENAMETOOLONG:
+        return "Bad file name";
+    case EMFILE:
+    case ENFILE:
+        return "Too many files";
+    default:
+        return "Path/File access error";
+    }
+}
+
+namespace {
+
+// ENOENT means "Path not found" when the folder itself is missing.
+int refine(const std::string& native, int errnoValue)
+{
+    if (errnoValue != ENOENT)
+        return errnoValue;
+    std::size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return errnoValue;
+    struct stat info {};
+    std::string folder = native.substr(0, slash);
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    return errnoValue;
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* error)
+{
+    std::string native = platform::nativePath(path);
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = fileErrorText(refine(native, errno));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int saved = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        if (error)
+            *error = fileErrorText(saved);
+        return false;
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int saved = errno;
+            ::close(fd);
+            if (error)
+                *error = fileErrorText(saved);
+            return false;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    bytes = std::move(content);
+    return true;
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, std::string* error)
+{
+    std::string native = platform::nativePath(path);
+    std::string temporary = native + ".tmp" + std::to_string(::getpid());
+    auto fail = [&](int saved) {
+        if (error)
+            *error = fileErrorText(saved);
+        return false;
+    };
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fail(refine(native, errno));
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int saved = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return fail(saved);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        int saved = errno;
+        ::unlink(temporary.c_str());
+        return fail(saved);
+    }
+    // Keep the permissions of the file being replaced.
+    struct stat info {};
+    if (::stat(native.c_str(), &info) == 0)
+        ::chmod(temporary.c_str(), info.st_mode & 07777);
+    if (::rename(temporary.c_str(), native.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(temporary.c_str());
+        return fail(saved);
+    }
+    return true;
+}
+
+}  // namespace common

@@ -1,0 +1,23 @@
+// Whole-file reading and safe replacement of the suite's data and parameter files. Paths may be
+// in Windows form ("c:\data\tv1234.00"); they are mapped to the Linux path before use.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// The description of a file error as the window programs show it after the file name
+// ("File not found", "Permission denied", "Path not found", "Path/File access error", ...).
+std::string fileErrorText(int errnoValue);
+
+// Reads the whole file into `bytes`. On failure returns false, leaves `bytes` unchanged and
+// puts the error description into `error` (when given).
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
+
+// Writes `bytes` as the file's new content: first into a temporary file of the same folder,
+// then renamed over the old one, so a failed write leaves the old file as it was. On failure
+// returns false and puts the error description into `error` (when given).
+bool replaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+}  // namespace common

@@ -1,0 +1,161 @@
+// Reading and writing the list form of parameter files.
+#include "common/param_list.h"
+
+#include "common/file_io.h"
+#include "common/numtext.h"
+
+namespace common {
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+}  // namespace
+
+ParamListReader::ParamListReader(std::string bytes) : bytes_(std::move(bytes)) {}
+
+std::optional<ParamListReader> ParamListReader::open(const std::string& path, std::string* error)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes, error))
+        return std::nullopt;
+    return ParamListReader(std::move(bytes));
+}
+
+bool ParamListReader::atEndIgnoringBlankLines() const
+{
+    for (std::size_t i = pos_; i < bytes_.size(); ++i) {
+        char c = bytes_[i];
+        if (!isBlank(c) && !isLineEnd(c))
+            return false;
+    }
+    return true;
+}
+
+bool ParamListReader::atLineEnd() const { return pos_ >= bytes_.size() || isLineEnd(bytes_[pos_]); }
+
+void ParamListReader::skipLineEnd()
+{
+    if (pos_ < bytes_.size() && bytes_[pos_] == '\r') {
+        ++pos_;
+        if (pos_ < bytes_.size() && bytes_[pos_] == '\n')
+            ++pos_;
+    } else if (pos_ < bytes_.size() && bytes_[pos_] == '\n') {
+        ++pos_;
+    }
+}
+
+void ParamListReader::skipBlanks()
+{
+    while (pos_ < bytes_.size() && isBlank(bytes_[pos_]))
+        ++pos_;
+}
+
+std::optional<std::string> ParamListReader::item()
+{
+    if (atEnd()) {
+        failed_ = true;
+        return std::nullopt;
+    }
+    skipBlanks();
+    std::string value;
+    if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+        std::size_t close = bytes_.find('"', pos_ + 1);
+        if (close == std::string::npos)
+            close = bytes_.size();
+        value = bytes_.substr(pos_ + 1, close - pos_ - 1);
+        pos_ = std::min(close + 1, bytes_.size());
+        skipBlanks();
+        if (pos_ < bytes_.size() && bytes_[pos_] == ',')
+            ++pos_;
+        else
+            skipLineEnd();
+        return value;
+    }
+    std::size_t start = pos_;
+    while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !isLineEnd(bytes_[pos_]))
+        ++pos_;
+    value = bytes_.substr(start, pos_ - start);
+    while (!value.empty() && isBlank(value.back()))
+        value.pop_back();
+    if (pos_ < bytes_.size() && bytes_[pos_] == ',')
+        ++pos_;
+    else
+        skipLineEnd();
+    return value;
+}
+
+std::optional<std::string> ParamListReader::numberItemText()
+{
+    while (pos_ < bytes_.size() && (isBlank(bytes_[pos_]) || isLineEnd(bytes_[pos_])))
+        ++pos_;
+    if (atEnd()) {
+        failed_ = true;
+        return std::nullopt;
+    }
+    if (bytes_[pos_] == '"')
+        return item();
+    std::size_t start = pos_;
+    while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !isBlank(bytes_[pos_]) && !isLineEnd(bytes_[pos_]))
+        ++pos_;
+    std::string text = bytes_.substr(start, pos_ - start);
+    skipBlanks();
+    if (pos_ < bytes_.size() && bytes_[pos_] == ',')
+        ++pos_;
+    else
+        skipLineEnd();
+    return text;
+}
+
+std::optional<double> ParamListReader::numberItem()
+{
+    std::optional<std::string> text = numberItemText();
+    if (!text)
+        return std::nullopt;
+    return numericValue(*text);
+}
+
+std::optional<std::string> ParamListReader::line()
+{
+    if (atEnd()) {
+        failed_ = true;
+        return std::nullopt;
+    }
+    std::size_t start = pos_;
+    while (!atLineEnd())
+        ++pos_;
+    std::string value = bytes_.substr(start, pos_ - start);
+    skipLineEnd();
+    return value;
+}
+
+std::vector<std::string> splitListItems(std::string_view text)
+{
+    std::vector<std::string> items;
+    ParamListReader reader{std::string(text)};
+    while (!reader.atEnd())
+        items.push_back(*reader.item());
+    return items;
+}
+
+void ParamListWriter::text(std::string_view item)
+{
+    bytes_ += item;
+    bytes_ += "\r\n";
+}
+
+void ParamListWriter::integer(long long value) { text(generalText(value) + " "); }
+
+void ParamListWriter::number(double value) { text(generalText(value) + " "); }
+
+void ParamListWriter::number(float value) { text(generalText(value) + " "); }
+
+void ParamListWriter::boolean(bool value) { text(value ? "True" : "False"); }
+
+void ParamListWriter::empty() { text({}); }
+
+bool ParamListWriter::save(const std::string& path, std::string* error) const
+{
+    return replaceFile(path, bytes_, error);
+}
+
+}  // namespace common

@@ -1,0 +1,164 @@
+#include "common/curve_file.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+using namespace common;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+std::string rows(int n, bool threeValues)
+{
+    std::string text = "title\r\n";
+    for (int i = 1; i <= n; ++i) {
+        text += threeValues ? curveRow(static_cast<float>(i), 2.0f * i, 0.5f) : " .1000E+01 .2000E+01\r\n";
+    }
+    return text;
+}
+}  // namespace
+
+TEST(CurveFile, RowLayoutByteForByte)
+{
+    EXPECT_EQ(curveRow(1234.4f, -0.00123f, 0.0f), " .1234E+04 -.1230E-02  .0000E+00\r\n");
+    EXPECT_EQ(curveRow(1.5f, 0.03f, -1.0f), " .1500E+01  .3000E-01 -.1000E+01\r\n");
+    EXPECT_EQ(curveRow(-1.0f, -1.0f, -1.0f).size(), 34u);
+}
+
+TEST(CurveFile, WriterWritesTitleAndRowsWithCrLf)
+{
+    TempFolder folder;
+    std::string path = folder.file("tv1234.00");
+    writeFile(path, "old content");
+    std::vector<float> x{0.01f, 0.02f}, y{1.0f, 0.5f}, dy{0.1f, 0.05f};
+    std::string error;
+    ASSERT_TRUE(writeCurveFile(path, "TV1234.00 test", x, y, dy, &error)) << error;
+    EXPECT_EQ(readFile(path), "TV1234.00 test\r\n"
+                              " .1000E-01  .1000E+01  .1000E+00\r\n"
+                              " .2000E-01  .5000E+00  .5000E-01\r\n");
+    EXPECT_FALSE(writeCurveFile(folder.file("missing/x.00"), "t", x, y, dy, &error));
+    EXPECT_EQ(error, "Path not found");
+}
+
+TEST(CurveFile, ViewerReadsThreeAndTwoValueRows)
+{
+    TempFolder folder;
+    struct Case {
+        std::string content;
+        std::vector<float> x, y, dy;
+    } cases[] = {
+        {"t\r\n .1000E+01  .2000E+01  .3000E+00\r\n .4000E+01  .5000E+01  .6000E+00\r\n", {1, 4}, {2, 5}, {0.3f, 0.6f}},
+        // 21 characters: two values per point
+        {"t\r\n .1000E+01 .2000E+01\r\n .3000E+01 .4000E+01\r\n", {1, 3}, {2, 4}, {0, 0}},
+        // 22 characters: three values
+        {"t\r\n .1000E+01 .2000E+01 3\r\n", {1}, {2}, {3}},
+        // a short first row: two-value mode, values paired across rows
+        {"t\r\n1 2 3\r\n4 5 6\r\n", {1, 3, 5}, {2, 4, 6}, {0, 0, 0}},
+        // commas, LF line ends, trailing blank lines
+        {"t\n1.5,2.5,0.1,                 \n2,3,4\n\n  \r\n", {1.5f, 2}, {2.5f, 3}, {0.1f, 4}},
+        // empty title
+        {"\r\n .1000E+01  .2000E+01  .3000E+00\r\n", {1}, {2}, {0.3f}},
+    };
+    for (const Case& c : cases) {
+        std::string path = folder.file("c.00");
+        writeFile(path, c.content);
+        CurveData curve;
+        std::string message;
+        ASSERT_TRUE(readCurveFileForViewer(path, curve, message)) << message;
+        EXPECT_EQ(curve.x, c.x) << c.content;
+        EXPECT_EQ(curve.y, c.y) << c.content;
+        EXPECT_EQ(curve.dy, c.dy) << c.content;
+    }
+}
+
+TEST(CurveFile, ViewerCapacityIs2500Points)
+{
+    TempFolder folder;
+    std::string path = folder.file("big.00");
+    writeFile(path, rows(2500, true));
+    CurveData curve;
+    std::string message;
+    ASSERT_TRUE(readCurveFileForViewer(path, curve, message)) << message;
+    EXPECT_EQ(curve.size(), 2500u);
+    EXPECT_EQ(curve.title, "title");
+
+    writeFile(path, rows(2501, true));
+    CurveData kept;
+    kept.title = "previous";
+    EXPECT_FALSE(readCurveFileForViewer(path, kept, message));
+    EXPECT_EQ(message, path + ": number of data point >  2500");
+    EXPECT_EQ(kept.title, "previous");
+    EXPECT_TRUE(kept.x.empty());
+}
+
+TEST(CurveFile, ViewerMessages)
+{
+    TempFolder folder;
+    struct Case {
+        const char* content;   // nullptr: no file
+        const char* suffix;
+    } cases[] = {
+        {nullptr, "File not found"},
+        {"title only\r\n", ": Read error : Input past end of file"},
+        {"", ": Read error : Input past end of file"},
+        {"t\r\n .1000E+01  .2000E+01  .3000E+00\r\n .1000E+01  .2000E+01\r\n", ": Read error : Input past end of file"},
+        {"t\r\n .1000E+01  garbage!!  .3000E+00\r\n", ": Read error : Type mismatch"},
+    };
+    for (const Case& c : cases) {
+        std::string path = folder.file("m.00");
+        std::remove(path.c_str());
+        if (c.content)
+            writeFile(path, c.content);
+        CurveData curve;
+        curve.x = {7};
+        std::string message;
+        EXPECT_FALSE(readCurveFileForViewer(path, curve, message));
+        EXPECT_EQ(message, path + c.suffix);
+        EXPECT_EQ(curve.x, std::vector<float>{7});
+    }
+}
+
+TEST(CurveFile, WindowProgramsReadThreeItemsPerPoint)
+{
+    TempFolder folder;
+    std::string path = folder.file("a.00");
+    writeFile(path, "TV1234.00 title, with comma\r\n" + curveRow(1, 2, 3) + curveRow(4, 5, 6) + "\r\n");
+    CurveData curve;
+    CurveReadResult r = readCurveFileItems(path, curve, 1000);
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(curve.title, "TV1234.00 title, with comma");
+    EXPECT_EQ(curve.x, (std::vector<float>{1, 4}));
+    EXPECT_EQ(curve.dy, (std::vector<float>{3, 6}));
+    EXPECT_EQ(readCurveFileItems(path, curve, 1).error, CurveReadError::TooManyPoints);
+    EXPECT_EQ(readCurveFileItems(folder.file("none"), curve, 10).error, CurveReadError::Open);
+    writeFile(path, "t\r\n1 2\r\n");
+    EXPECT_EQ(readCurveFileItems(path, curve, 10).error, CurveReadError::Read);
+    EXPECT_EQ(curve.x, (std::vector<float>{1, 4}));
+}
+
+TEST(CurveFile, LibrariesReadFixedColumns)
+{
+    TempFolder folder;
+    std::string path = folder.file("d.00");
+    std::string title(140, 'T');
+    writeFile(path, title + "\r\n" + curveRow(0.01f, 0.5f, 0.05f) + " .1000E+01 .2000E+01\r\n" + "     12345\r\n"
+                        + " abc\r\n\r\n");
+    auto curve = readCurveFileFixedColumns(path, 5);
+    ASSERT_TRUE(curve);
+    EXPECT_EQ(curve->title, std::string(132, 'T'));
+    ASSERT_EQ(curve->rows.size(), 4u);
+    EXPECT_DOUBLE_EQ(curve->rows[0].x, 0.01);
+    EXPECT_DOUBLE_EQ(curve->rows[0].dy, 0.05);
+    // 21-character row: dy field blank reads 0 (the two-column file).
+    EXPECT_TRUE(curve->rows[1].valid);
+    EXPECT_DOUBLE_EQ(curve->rows[1].y, 2.0);
+    EXPECT_DOUBLE_EQ(curve->rows[1].dy, 0.0);
+    EXPECT_DOUBLE_EQ(curve->rows[2].x, 0.12345);   // implied decimals
+    EXPECT_FALSE(curve->rows[3].valid);
+    std::string error;
+    EXPECT_FALSE(readCurveFileFixedColumns(folder.file("none"), 5, 132, &error));
+    EXPECT_EQ(error, "File not found");
+    EXPECT_EQ(fixedLengthText("ab", 4), "ab  ");
+}

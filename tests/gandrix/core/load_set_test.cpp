@@ -1,0 +1,247 @@
+#include "gandrix/core/load_set.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gandrix/core/read_set_file.h"
+
+using namespace gandrix;
+
+namespace {
+
+// A reader that serves fixed points instead of a file.
+SetFileReader pointsReader(std::vector<std::pair<float, float>> xy)
+{
+    return [xy](const std::string& name, SetPoints& p, std::string& firstLine, Messages&) {
+        firstLine = "title of " + name;
+        p.PointCount = static_cast<int>(xy.size());
+        for (size_t i = 0; i < xy.size(); ++i) {
+            p.RawX[i + 1] = xy[i].first;
+            p.RawY[i + 1] = xy[i].second;
+            p.RawDY[i + 1] = 0;
+        }
+        return true;
+    };
+}
+
+struct Viewer {
+    ViewerState state;
+    LimitBoxTexts boxes{&state};
+    RecordedMessages messages;
+    Viewer()
+    {
+        DataSet& s = state.set(1);
+        s.Defined = 1;
+        s.FileName = "tv1234.00";
+        s.XMult = s.YMult = s.XPower = s.YPower = 1;
+        state.CurrentSet = state.SetCount = 1;
+    }
+    bool load(std::vector<std::pair<float, float>> xy)
+    {
+        return LoadSet(state, boxes, messages, pointsReader(std::move(xy)));
+    }
+};
+
+SetPoints plotted(std::vector<std::pair<float, float>> xy)
+{
+    SetPoints p;
+    p.PointCount = static_cast<int>(xy.size());
+    for (size_t i = 0; i < xy.size(); ++i) {
+        p.PlotX[i + 1] = xy[i].first;
+        p.PlotY[i + 1] = xy[i].second;
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(LoadSet, MidValueCases)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> xy;
+        float mid;
+    };
+    const Case cases[] = {
+        {"peak ending on the last point", {{1, 0}, {2, 2}, {3, 4}, {4, 2}, {5, 0}}, 3},
+        {"peak with a sixth point", {{1, 0}, {2, 2}, {3, 4}, {4, 2}, {5, 0}, {6, 0}}, 3},
+        {"three points: abscissa of the maximum", {{1, 1}, {2, 5}, {3, 1}}, 2},
+        {"maximum at the first point", {{1, 4}, {2, 3}, {3, 1}, {4, 0}, {5, 0}}, 1.75f},
+        {"two equal maxima, the first counts", {{1, 0}, {2, 4}, {3, 0}, {4, 4}, {5, 0}}, 2},
+        {"asymmetric peak", {{0, 0}, {1, 0}, {2, 10}, {3, 8}, {4, 6}, {5, 0}, {6, 0}}, 2.8333333f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPoints p = plotted(c.xy);
+        EXPECT_FLOAT_EQ(computeExtents(p).MidX, c.mid);
+    }
+    const SetExtents e = computeExtents(plotted({{3, 1}, {-1, 7}, {2, -2}}));
+    EXPECT_EQ(e.ExtXmin, -1);
+    EXPECT_EQ(e.ExtXmax, 3);
+    EXPECT_EQ(e.ExtYmin, -2);
+    EXPECT_EQ(e.ExtYmax, 7);
+}
+
+TEST(LoadSet, AutomaticLimitsWriteTheBoxes)
+{
+    Viewer v;
+    ASSERT_TRUE(v.load({{0, 0}, {0.5f, 3}, {1, 2}}));
+    EXPECT_TRUE(v.messages.shown.empty());
+    EXPECT_EQ(v.state.LimitsNeeded, 0);
+    EXPECT_EQ(v.state.set(1).FirstLine, "title of tv1234.00");
+    const AxisLimits& l = v.state.limits;
+    EXPECT_EQ(l.Xmin, 0);
+    EXPECT_EQ(l.Xmax, 1);
+    EXPECT_EQ(l.Ymax, 3.0f);
+    EXPECT_EQ(v.boxes.text(LimitBox::Xmax), "1.0000E+00");
+    EXPECT_EQ(v.boxes.text(LimitBox::Ymax), "3.0000E+00");
+    EXPECT_EQ(v.boxes.text(LimitBox::dX), " .2");
+    EXPECT_EQ(v.boxes.text(LimitBox::dY), " .6");
+    EXPECT_DOUBLE_EQ(l.dX, 0.2);
+    EXPECT_EQ(l.dY, 0.6f);
+    EXPECT_EQ(l.X0, 0);
+
+    // A second set on the same graph keeps the limits but brings its own extents.
+    v.state.set(1).FileName = "other";
+    ASSERT_TRUE(v.load({{5, 5}, {6, 9}}));
+    EXPECT_EQ(v.state.limits.Xmax, 1);
+    EXPECT_EQ(v.state.extents.ExtXmax, 6);
+    EXPECT_EQ(v.state.extents.MidX, 6);
+}
+
+TEST(LoadSet, AutomaticLimitsKeepTheUnroundedExtents)
+{
+    Viewer v;
+    ASSERT_TRUE(v.load({{0.123456f, 1}, {1.234567f, 2}}));
+    EXPECT_EQ(v.state.limits.Xmin, 0.123456f);
+    EXPECT_EQ(v.boxes.text(LimitBox::X0), "1.2346E-01");
+    EXPECT_DOUBLE_EQ(v.state.limits.X0, 0.12346);
+}
+
+TEST(LoadSet, TypedLimits)
+{
+    Viewer v;
+    v.boxes.setAutoScales(false);
+    v.boxes.setText(LimitBox::Xmin, "-1");
+    v.boxes.setText(LimitBox::Xmax, "4");
+    v.boxes.setText(LimitBox::Ymin, "0");
+    v.boxes.setText(LimitBox::Ymax, "1,5");  // the comma ends the number
+    v.boxes.setText(LimitBox::dY, ".25");
+    ASSERT_TRUE(v.load({{0, 0}, {1, 1}}));
+    const AxisLimits& l = v.state.limits;
+    EXPECT_EQ(l.Xmin, -1);
+    EXPECT_EQ(l.Xmax, 4);
+    EXPECT_EQ(l.Ymax, 1.0f);
+    EXPECT_EQ(l.X0, -1);
+    EXPECT_EQ(l.dX, 1);
+    EXPECT_EQ(l.dY, 0.25f);
+}
+
+TEST(LoadSet, Refusals)
+{
+    {
+        SCOPED_TRACE("one point");
+        Viewer v;
+        EXPECT_FALSE(v.load({{1, 1}}));
+        EXPECT_EQ(v.messages.shown, std::vector<std::string>{ConstantCurveText});
+        EXPECT_EQ(v.state.LimitsNeeded, -1);
+        EXPECT_EQ(v.boxes.text(LimitBox::Xmin), "1.0000E+00");  // boxes already written
+    }
+    {
+        SCOPED_TRACE("constant values");
+        Viewer v;
+        EXPECT_FALSE(v.load({{1, 2}, {3, 2}}));
+        EXPECT_EQ(v.messages.shown, std::vector<std::string>{ConstantCurveText});
+    }
+    {
+        SCOPED_TRACE("equal typed X limits");
+        Viewer v;
+        v.boxes.setAutoScales(false);
+        v.boxes.setText(LimitBox::Xmin, "2");
+        v.boxes.setText(LimitBox::Xmax, "2");
+        v.boxes.setText(LimitBox::Ymax, "2");
+        EXPECT_FALSE(v.load({{1, 2}, {3, 4}}));
+        EXPECT_EQ(v.messages.shown, std::vector<std::string>{ConstantCurveText});
+    }
+    {
+        SCOPED_TRACE("undefined set");
+        Viewer v;
+        v.state.set(1).Defined = 0;
+        EXPECT_FALSE(v.load({{1, 2}, {3, 4}}));
+        EXPECT_EQ(v.messages.shown, std::vector<std::string>{CurveNotDefinedText});
+    }
+    {
+        SCOPED_TRACE("no point");
+        Viewer v;
+        EXPECT_FALSE(v.load({}));
+        EXPECT_EQ(v.messages.shown, std::vector<std::string>{"tv1234.00: no data point"});
+        EXPECT_EQ(v.state.LimitsNeeded, -1);
+    }
+    {
+        SCOPED_TRACE("arithmetic error");
+        Viewer v;
+        v.state.set(1).XPower = 0.5f;
+        EXPECT_FALSE(v.load({{1, 2}, {-3, 4}}));
+        EXPECT_EQ(v.messages.shown,
+                  std::vector<std::string>{"Data treatment error : Invalid procedure call or argument"});
+    }
+    {
+        SCOPED_TRACE("typed limit beyond single precision");
+        Viewer v;
+        v.boxes.setAutoScales(false);
+        v.boxes.setText(LimitBox::Ymax, "1E300");
+        EXPECT_FALSE(v.load({{1, 2}, {3, 4}}));
+        EXPECT_EQ(v.messages.shown, std::vector<std::string>{"Data treatment error : Overflow"});
+    }
+}
+
+TEST(LimitBoxes, ChangeRules)
+{
+    ViewerState state;
+    state.LimitsNeeded = 0;
+    LimitBoxTexts boxes(&state);
+    boxes.setText(LimitBox::Xmax, "1.0000E+01");
+    EXPECT_EQ(state.LimitsNeeded, -1);
+    boxes.setText(LimitBox::Xmin, "2");
+    EXPECT_EQ(boxes.text(LimitBox::X0), "2");
+    EXPECT_EQ(boxes.text(LimitBox::dX), " 1.6");
+    state.LimitsNeeded = 0;
+    boxes.setText(LimitBox::Ymax, "1");
+    EXPECT_EQ(state.LimitsNeeded, 0);
+    EXPECT_EQ(boxes.text(LimitBox::dY), " .2");
+}
+
+TEST(SetFileChoice, KindsAndSuffixes)
+{
+    struct Case {
+        const char* name;
+        SetFileKind kind;
+        std::string filePart;
+        int row;
+        std::string logName;
+    };
+    const Case cases[] = {
+        {"run.nxs", SetFileKind::NeXus, "run.nxs", 1, ""},
+        {" run.NeX ", SetFileKind::NeXus, "run.NeX", 1, ""},
+        {"run.nxs;0", SetFileKind::NeXus, "run.nxs", 1, ""},
+        {"run.nxs;2", SetFileKind::NeXus, "run.nxs", 3, ""},
+        {"run.nxs;abc", SetFileKind::NeXus, "run.nxs", 1, ""},
+        {"run.nxs;", SetFileKind::NeXus, "run.nxs", 1, ""},
+        {"run.nxs;temperature", SetFileKind::NeXus, "run.nxs", 1, "temperature"},
+        {"c:\\data\\tv1234.DAT", SetFileKind::RawCount, "c:\\data\\tv1234.DAT", 1, ""},
+        {"tv1234.dat ", SetFileKind::Curve, "tv1234.dat", 1, ""},
+        {"spectrum.1d", SetFileKind::Binary1D, "spectrum.1d", 1, ""},
+        {"tv1234.00", SetFileKind::Curve, "tv1234.00", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SetFileChoice choice = chooseSetFile(c.name);
+        EXPECT_EQ(choice.kind, c.kind);
+        if (c.kind == SetFileKind::NeXus) {
+            EXPECT_EQ(choice.filePart, c.filePart);
+            EXPECT_EQ(choice.row, c.row);
+            EXPECT_EQ(choice.logName, c.logName);
+        }
+    }
+}
