@@ -2,6 +2,7 @@
 #include "printed_plot.h"
 
 #include "gandrix/core/curve_drawing.h"
+#include "gandrix/core/graduation.h"
 
 #include <cmath>
 #include <cstdint>
@@ -90,7 +91,9 @@ void PlotPrinter::PrintSet()
 
         if (axesPending_) {
             PageTextMeasure measure(page_);
-            paintOnPage(page_, ctx_.printAxes(state.limits, ctx_.title, measure, page_.pageWidth(), page_.pageHeight()));
+            const double pageW = page_.pageWidth(), pageH = page_.pageHeight();
+            paintOnPage(page_, ctx_.printAxes ? ctx_.printAxes(state.limits, ctx_.title, measure, pageW, pageH)
+                                              : PrintAxes(state.limits, pageW, pageH, ctx_.title, measure));
             page_.setPenStyle(platform::PenStyle::Solid);
             page_.setPenWidth(3);
             axesPending_ = false;

@@ -41,7 +41,7 @@ struct PrintContext {
     ViewerState* state = nullptr;
     std::string title;                      // the graph window's title box
     std::function<bool()> loadSet;          // loads state->CurrentSet (shows its own message)
-    PageAxes printAxes;                     // the frame and graduation of the page
+    PageAxes printAxes;                     // the frame and graduation (empty: PrintAxes)
     std::function<void()> processEvents;    // lets the window system run pending events
     std::function<void()> hourglass;        // shows the hourglass pointer
     Messages* messages = nullptr;           // modal message boxes

@@ -74,20 +74,6 @@ struct Windows {
             }
             return true;
         };
-        context.printAxes = [](const AxisLimits&, const std::string& title, const TextMeasure& m, double w, double h) {
-            Drawing d;
-            Shape frame;
-            frame.kind = Shape::Kind::Rect;
-            frame.x1 = 0.15 * w, frame.y1 = 0.25 * h, frame.x2 = 0.95 * w, frame.y2 = 0.9 * h;
-            frame.penWidth = 3;
-            d.shapes.push_back(frame);
-            Shape t;
-            t.kind = Shape::Kind::Text;
-            t.text = title;
-            t.x1 = (1.1 * w - m.width(title)) / 2, t.y1 = 0.9 * h + 3 * m.height("1");
-            d.shapes.push_back(t);
-            return d;
-        };
     }
 
     void expectUsableAgain()

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace gandrix;
@@ -249,4 +251,72 @@ TEST(PrintedPlot, LegendTagOfSetsWithBarsAndWithoutSymbol)
         if (l.y1 == l.y2 && std::abs(l.x2 - l.x1 - 50) < 1e-3 && l.style == platform::PenStyle::Solid) ++marks;
     EXPECT_EQ(marks, 3);
     EXPECT_EQ(v.messages.shown, std::vector<std::string>{"Data treatment error : Invalid property value"});
+}
+
+TEST(PrintedPlot, FrameTicksAndGraduationOfThePage)
+{
+    Viewer v;
+    v.context.printAxes = nullptr;  // the plot's own frame and graduation
+    v.state.SetCount = 1;
+    v.state.limits = AxisLimits{0, 1, 0, 1, 0, 0.2, 0, 0.2f};
+    v.context.loadSet = [&v] {
+        SetPoints& p = v.state.points;
+        p.PointCount = 2;
+        p.PlotX[1] = 0.1f, p.PlotY[1] = 0.1f, p.PlotX[2] = 0.9f, p.PlotY[2] = 0.9f;
+        return true;
+    };
+    const double W = 11000, H = 15000;
+    RecordingCanvas page(W, H);
+    page.setFontSize(10);
+    PlotPrinter(page, v.context).PrintPage(fifthOfFebruary2008());
+    ASSERT_TRUE(v.messages.shown.empty());
+
+    std::vector<DrawnItem> frame, ticks;
+    for (const auto& l : page.all(Kind::Line)) {
+        if (l.colour != 0) continue;  // set 1 is black too, but its segment is the only slanted line
+        if (std::abs(std::abs(l.x2 - l.x1) + std::abs(l.y2 - l.y1) - 200) < 1e-3) ticks.push_back(l);
+        else if (l.x1 == l.x2 || l.y1 == l.y2) frame.push_back(l);
+    }
+    // The frame: from (xl, yt) round to (xl, yt), 0.15W..0.95W by 0.25H..0.9H, pen 3.
+    ASSERT_EQ(frame.size(), 4u);
+    const float xl = 0.15f * 11000, xr = 0.95f * 11000, yt = 0.25f * 15000, yb = 0.9f * 15000;
+    EXPECT_NEAR(frame[0].x1, xl, 0.01);
+    EXPECT_NEAR(frame[0].y1, yt, 0.01);
+    EXPECT_NEAR(frame[0].x2, xr, 0.01);
+    EXPECT_NEAR(frame[1].y2, yb, 0.01);
+    EXPECT_NEAR(frame[3].x2, xl, 0.01);
+    EXPECT_NEAR(frame[3].y2, yt, 0.01);
+    for (const auto& f : frame) EXPECT_EQ(f.width, 3);
+
+    // Six ticks on each side (0 to 1 by 0.2: the top value is kept in single precision),
+    // all pointing into the frame.
+    int top = 0, bottom = 0, left = 0, right = 0;
+    for (const auto& t : ticks) {
+        if (std::abs(t.y1 - yt) < 0.01 && t.y2 > t.y1) ++top;
+        if (std::abs(t.y1 - yb) < 0.01 && t.y2 < t.y1) ++bottom;
+        if (std::abs(t.x1 - xl) < 0.01 && t.x2 > t.x1) ++left;
+        if (std::abs(t.x1 - xr) < 0.01 && t.x2 < t.x1) ++right;
+    }
+    EXPECT_EQ(top, 6);
+    EXPECT_EQ(bottom, 6);
+    EXPECT_EQ(left, 6);
+    EXPECT_EQ(right, 6);
+
+    // Labels: six under the frame, six left of it, in the reduced font; the title under it.
+    int xLabels = 0, yLabels = 0;
+    std::vector<std::string> xTexts;
+    for (const auto& t : page.all(Kind::Text)) {
+        if (t.text.find('E') == std::string::npos || t.text.find("TV") != std::string::npos) continue;
+        EXPECT_EQ(t.fontSize, 8);
+        if (t.y1 > yb) ++xLabels, xTexts.push_back(t.text);
+        else if (t.x1 < xl) ++yLabels;
+    }
+    EXPECT_EQ(xLabels, 6);
+    EXPECT_EQ(yLabels, 6);
+    ASSERT_GE(xTexts.size(), 2u);
+    EXPECT_EQ(xTexts[0], "0.0000E+00");
+    EXPECT_EQ(xTexts[1], "2.0000E-01");
+    EXPECT_EQ(xTexts.back(), "1.0000E+00");
+    auto texts = page.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Comment to put for print"), texts.end());
 }
