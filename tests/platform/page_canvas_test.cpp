@@ -121,6 +121,20 @@ TEST(PageCanvas, PagesAndDocuments)
     EXPECT_EQ(page.items[3].kind, Kind::EndDoc);
 }
 
+TEST(PageCanvas, LongTextRunsOnToTheNextPage)
+{
+    RecordingCanvas page(10000, 1000);  // four lines of 240 twips to a page
+    for (int i = 0; i < 9; ++i) page.printLine("line " + std::to_string(i));
+    page.endDoc();
+    auto texts = page.all(Kind::Text);
+    ASSERT_EQ(texts.size(), 9u);
+    EXPECT_EQ(texts[3].page, 1);
+    EXPECT_EQ(texts[4].page, 2);
+    EXPECT_EQ(texts[4].y1, 0);
+    EXPECT_EQ(texts[8].page, 3);
+    EXPECT_EQ(page.all(Kind::NewPage).size(), 2u);
+}
+
 TEST(PageCanvas, WindowImageHasAPageOfItsOwn)
 {
     QWidget window;
