@@ -58,6 +58,21 @@ CurveReadResult readItems(ParamListReader& reader, CurveData& curve, std::size_t
 
 }  // namespace
 
+std::string viewerOpenMessage(const std::string& fileName, const std::string& description)
+{
+    return fileName + description;
+}
+
+std::string viewerReadMessage(const std::string& fileName, const std::string& description)
+{
+    return fileName + ": Read error : " + description;
+}
+
+std::string viewerCapacityMessage(const std::string& fileName, std::size_t capacity)
+{
+    return fileName + ": number of data point > " + generalText(static_cast<long long>(capacity));
+}
+
 std::string curveRow(float x, float y, float dy)
 {
     std::string row;
@@ -101,19 +116,19 @@ bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::
     std::string bytes;
     std::string error;
     if (!readWholeFile(fileName, bytes, &error)) {
-        message = fileName + error;
+        message = viewerOpenMessage(fileName, error);
         return false;
     }
     CurveData read;
     std::size_t pos = 0;
     std::string line2;
     if (!nextLine(bytes, pos, read.title)) {
-        message = fileName + ": Read error : " + kPastEnd;
+        message = viewerReadMessage(fileName, kPastEnd);
         return false;
     }
     std::size_t rowsStart = pos;
     if (!nextLine(bytes, pos, line2)) {
-        message = fileName + ": Read error : " + kPastEnd;
+        message = viewerReadMessage(fileName, kPastEnd);
         return false;
     }
     int valuesPerPoint = line2.size() > 21 ? 3 : 2;
@@ -125,10 +140,10 @@ bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::
         curve = std::move(read);
         return true;
     case CurveReadError::TooManyPoints:
-        message = fileName + ": number of data point > " + generalText(static_cast<long long>(capacity));
+        message = viewerCapacityMessage(fileName, capacity);
         return false;
     default:
-        message = fileName + ": Read error : " + result.description;
+        message = viewerReadMessage(fileName, result.description);
         return false;
     }
 }

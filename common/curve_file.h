@@ -46,6 +46,14 @@ bool writeCurveFile(const std::string& path, const CurveData& curve, std::string
 bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::string& message,
                             std::size_t capacity = 2500);
 
+// The plot viewer's messages for a file that cannot be read (every kind of data file):
+//   viewerOpenMessage     file name immediately followed by the error description
+//   viewerReadMessage     file name, ": Read error : ", the description
+//   viewerCapacityMessage file name, ": number of data point > ", general text of the capacity
+std::string viewerOpenMessage(const std::string& fileName, const std::string& description);
+std::string viewerReadMessage(const std::string& fileName, const std::string& description);
+std::string viewerCapacityMessage(const std::string& fileName, std::size_t capacity);
+
 // Why a free-item reading failed.
 enum class CurveReadError { None, Open, Read, TooManyPoints };
 

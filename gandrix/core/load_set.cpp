@@ -3,6 +3,7 @@
 
 #include "common/numtext.h"
 #include "gandrix/core/arithmetic.h"
+#include "gandrix/core/read_set_file.h"
 #include "gandrix/core/transforms.h"
 
 namespace gandrix {
@@ -80,6 +81,11 @@ SetExtents computeExtents(const SetPoints& p)
     if (p.PlotX[m] != p.PlotX[m - 1]) xm = crossing(p, m - 1, m, half);
     e.MidX = toSingle((xk + xm) / 2);
     return e;
+}
+
+bool LoadSet(ViewerState& state, LimitBoxes& boxes, Messages& messages)
+{
+    return LoadSet(state, boxes, messages, ReadSetFile);
 }
 
 bool LoadSet(ViewerState& state, LimitBoxes& boxes, Messages& messages, const SetFileReader& reader)

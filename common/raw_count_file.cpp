@@ -1,0 +1,84 @@
+// Reading raw count files.
+#include "common/raw_count_file.h"
+
+#include "common/file_io.h"
+#include "common/numtext.h"
+
+#include <cmath>
+
+namespace common {
+
+std::string rawHeaderField(const std::string& header, RawHeaderField field)
+{
+    return fixedField(header, field.column, field.width);
+}
+
+double rawHeaderValue(const std::string& header, RawHeaderField field)
+{
+    return numericValue(rawHeaderField(header, field));
+}
+
+void setRawHeaderField(std::string& header, RawHeaderField field, const std::string& text)
+{
+    std::size_t start = field.column - 1;
+    if (header.size() < start + field.width)
+        header.resize(start + field.width, ' ');
+    std::size_t count = std::min(field.width, text.size());
+    header.replace(start, count, text, 0, count);
+}
+
+RawReadResult readRawCountFile(const std::string& fileName, RawCountFile& file)
+{
+    std::string bytes;
+    std::string error;
+    if (!readWholeFile(fileName, bytes, &error))
+        return {RawReadError::Open, error};
+    if (bytes.size() < kRawRecordBytes)
+        return {RawReadError::Truncated, {}};
+    RawCountFile read;
+    read.header = bytes.substr(0, kRawRecordBytes);
+    double channels = std::nearbyint(rawHeaderValue(read.header, kRawNbData));
+    if (!(channels >= 1 && channels <= kRawMaxChannels))
+        return {RawReadError::BadChannelCount, {}};
+    if (bytes.size() < 3 * kRawRecordBytes)
+        return {RawReadError::Truncated, {}};
+    read.channelCount = static_cast<int>(channels);
+    read.counts.resize(kRawMaxChannels);
+    for (std::size_t i = 0; i < kRawMaxChannels; ++i) {
+        std::size_t at = kRawRecordBytes + 2 * i;
+        read.counts[i] = rawCount(static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1]));
+    }
+    file = std::move(read);
+    return {};
+}
+
+CurveData rawCountCurve(const RawCountFile& file)
+{
+    CurveData curve;
+    curve.title = file.header;
+    for (int i = 1; i <= file.channelCount && i <= static_cast<int>(file.counts.size()); ++i) {
+        float count = file.counts[static_cast<std::size_t>(i - 1)];
+        curve.x.push_back(static_cast<float>(i));
+        curve.y.push_back(count);
+        curve.dy.push_back(std::sqrt(count));
+    }
+    return curve;
+}
+
+bool readRawCountFileForViewer(const std::string& fileName, CurveData& curve, std::string& message)
+{
+    RawCountFile file;
+    RawReadResult result = readRawCountFile(fileName, file);
+    if (result.error == RawReadError::Open) {
+        message = viewerOpenMessage(fileName, result.description);
+        return false;
+    }
+    if (!result.ok()) {
+        message = viewerReadMessage(fileName, result.description);
+        return false;
+    }
+    curve = rawCountCurve(file);
+    return true;
+}
+
+}  // namespace common

@@ -1,0 +1,183 @@
+#include "common/binary1d.h"
+#include "common/raw_count_file.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace common;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+std::string binary1D(const std::vector<double>& values, char headerFill = 'h')
+{
+    std::string bytes(496, headerFill);
+    for (double v : values) {
+        unsigned char b[8];
+        std::memcpy(b, &v, 8);   // the test machine is little-endian, as the format
+        bytes.append(reinterpret_cast<const char*>(b), 8);
+    }
+    return bytes;
+}
+
+std::string rawFile(const std::string& nbData, int records = 3, unsigned char high = 0x12, unsigned char low = 0x34)
+{
+    std::string header(256, ' ');
+    header.replace(0, 6, "TV1234");
+    header.replace(61, 3, nbData);
+    std::string bytes = header;
+    for (int r = 2; r <= records; ++r) {
+        for (int k = 0; k < 128; ++k) {
+            bytes += static_cast<char>(k == 0 ? high : 0);
+            bytes += static_cast<char>(k == 0 ? low : static_cast<unsigned char>(k + (r == 3 ? 128 : 0)));
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(Binary1D, ReadsTheXListUpToTwoZerosThenY)
+{
+    TempFolder folder;
+    std::string path = folder.file("s.1D");
+    writeFile(path, binary1D({1.0, 0.0, 2.0, 0.0, 0.0, 4.0, 0.0, 9.0}));
+    CurveData curve;
+    std::string message;
+    ASSERT_TRUE(readBinary1DFileForViewer(path, curve, message)) << message;
+    EXPECT_EQ(curve.title, path);
+    EXPECT_EQ(curve.x, (std::vector<float>{1, 0, 2}));
+    EXPECT_EQ(curve.y, (std::vector<float>{4, 0, 9}));
+    EXPECT_EQ(curve.dy, (std::vector<float>{2, 0, 3}));
+
+    writeFile(path, binary1D({0.0, 0.0}));
+    ASSERT_TRUE(readBinary1DFileForViewer(path, curve, message));
+    EXPECT_EQ(curve.size(), 0u);
+
+    writeFile(path, binary1D({1.0, 0.0, 0.0, -4.0}));   // negative y: dy from its magnitude
+    ASSERT_TRUE(readBinary1DFileForViewer(path, curve, message));
+    EXPECT_EQ(curve.dy, std::vector<float>{2});
+}
+
+TEST(Binary1D, CapacityAndBadFiles)
+{
+    TempFolder folder;
+    std::string path = folder.file("big.1D");
+    std::vector<double> values;
+    for (int i = 1; i <= 2498; ++i)
+        values.push_back(i);
+    values.push_back(0);
+    values.push_back(0);
+    for (int i = 1; i <= 2498; ++i)
+        values.push_back(i);
+    writeFile(path, binary1D(values));
+    CurveData curve;
+    std::string message;
+    ASSERT_TRUE(readBinary1DFileForViewer(path, curve, message)) << message;
+    EXPECT_EQ(curve.size(), 2498u);
+    EXPECT_EQ(curve.x.back(), 2498.0f);
+
+    struct Case {
+        std::vector<double> values;
+        std::string suffix;
+    } cases[] = {
+        {std::vector<double>(2600, 1.0), ": number of data point >  2498"},
+        {{1.0, 2.0, 0.0}, ": Read error : Input past end of file"},
+        {{1.0, 2.0, 0.0, 0.0, 5.0}, ": Read error : Input past end of file"},
+    };
+    for (const Case& c : cases) {
+        writeFile(path, binary1D(c.values));
+        CurveData kept;
+        kept.x = {42};
+        EXPECT_FALSE(readBinary1DFileForViewer(path, kept, message));
+        EXPECT_EQ(message, path + c.suffix);
+        EXPECT_EQ(kept.x, std::vector<float>{42});
+    }
+    writeFile(path, std::string(100, 'x'));
+    EXPECT_EQ(readBinary1DFile(path, curve).error, Binary1DError::Truncated);
+    EXPECT_FALSE(readBinary1DFileForViewer(folder.file("none.1D"), curve, message));
+    EXPECT_EQ(message, folder.file("none.1D") + "File not found");
+}
+
+TEST(RawCountFile, DecodesCountsHighByteFirst)
+{
+    EXPECT_EQ(rawCount(0x12, 0x34), 4660);
+    EXPECT_EQ(rawCount(0xFF, 0xFF), 65535);
+    EXPECT_EQ(rawCount(0x00, 0x01), 1);
+    TempFolder folder;
+    std::string path = folder.file("tv1234.dat");
+    writeFile(path, rawFile("120", 3, 0xFF, 0xFF));
+    RawCountFile file;
+    ASSERT_TRUE(readRawCountFile(path, file).ok());
+    EXPECT_EQ(file.channelCount, 120);
+    EXPECT_EQ(file.header.size(), 256u);
+    EXPECT_EQ(file.counts[0], 65535);
+    EXPECT_EQ(file.counts[5], 5);
+    EXPECT_EQ(file.counts[128], 65535);   // channel 129: first pair of record 3
+    EXPECT_EQ(file.counts[129], 129);
+    EXPECT_EQ(file.counts[255], 255);
+
+    CurveData curve;
+    std::string message;
+    ASSERT_TRUE(readRawCountFileForViewer(path, curve, message));
+    ASSERT_EQ(curve.size(), 120u);
+    EXPECT_EQ(curve.title, file.header);
+    EXPECT_EQ(curve.x[119], 120.0f);
+    EXPECT_EQ(curve.y[0], 65535.0f);
+    EXPECT_FLOAT_EQ(curve.dy[3], std::sqrt(3.0f));
+}
+
+TEST(RawCountFile, RefusesBadHeadersAndShortFiles)
+{
+    TempFolder folder;
+    std::string path = folder.file("tv0001.dat");
+    struct Case {
+        std::string bytes;
+        RawReadError error;
+    } cases[] = {
+        {rawFile("000"), RawReadError::BadChannelCount},
+        {rawFile("   "), RawReadError::BadChannelCount},
+        {rawFile("abc"), RawReadError::BadChannelCount},
+        {rawFile("257"), RawReadError::BadChannelCount},
+        {rawFile("-12"), RawReadError::BadChannelCount},
+        {rawFile("128", 2), RawReadError::Truncated},
+        {rawFile("128").substr(0, 700), RawReadError::Truncated},
+        {std::string(100, ' '), RawReadError::Truncated},
+    };
+    for (const Case& c : cases) {
+        writeFile(path, c.bytes);
+        RawCountFile file;
+        file.channelCount = 7;
+        EXPECT_EQ(readRawCountFile(path, file).error, c.error);
+        EXPECT_EQ(file.channelCount, 7);
+    }
+    writeFile(path, rawFile("000"));
+    CurveData curve;
+    std::string message;
+    EXPECT_FALSE(readRawCountFileForViewer(path, curve, message));
+    EXPECT_EQ(message, path + ": Read error : ");
+    EXPECT_FALSE(readRawCountFileForViewer(folder.file("none.dat"), curve, message));
+    EXPECT_EQ(message, folder.file("none.dat") + "File not found");
+    writeFile(path, rawFile("256"));
+    RawCountFile file;
+    EXPECT_TRUE(readRawCountFile(path, file).ok());
+    EXPECT_EQ(file.channelCount, 256);
+}
+
+TEST(RawCountFile, HeaderFields)
+{
+    std::string header(256, ' ');
+    setRawHeaderField(header, kRawDuration, "003600");
+    setRawHeaderField(header, kRawFile, "c:\\");   // shorter text: only its characters
+    setRawHeaderField(header, kRawNbData, "1234");  // longer text: first characters
+    EXPECT_EQ(header.size(), 256u);
+    EXPECT_EQ(rawHeaderField(header, kRawDuration), "003600");
+    EXPECT_EQ(rawHeaderValue(header, kRawDuration), 3600);
+    EXPECT_EQ(header.substr(0, 6), "c:\\   ");
+    EXPECT_EQ(rawHeaderField(header, kRawNbData), "123");
+}
