@@ -1,19 +1,32 @@
 // The two print commands of the graph window.
 #include "print_commands.h"
 
+#include "gandrix/core/load_set.h"
 #include "platform/printer.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 namespace gandrix {
 
 namespace {
 bool g_printing = false;
+std::vector<std::function<void()>> g_waiting;
+
+void runWaiting()
+{
+    while (!g_printing && !g_waiting.empty()) {
+        auto action = std::move(g_waiting.front());
+        g_waiting.erase(g_waiting.begin());
+        action();
+    }
+}
 
 // Both windows disabled for the life of the command; enabled again, and the hourglass taken
 // away if the command showed it, on every way out.
@@ -31,6 +44,7 @@ public:
         if (graph_) graph_->setEnabled(true);
         if (main_) main_->setEnabled(true);
         g_printing = false;
+        if (!g_waiting.empty()) QTimer::singleShot(0, [] { runWaiting(); });
     }
     void showHourglass()
     {
@@ -62,6 +76,27 @@ std::tm localNow()
 }  // namespace
 
 bool printInProgress() { return g_printing; }
+
+void afterPrinting(std::function<void()> action)
+{
+    if (!action) return;
+    if (g_printing) {
+        g_waiting.push_back(std::move(action));
+        return;
+    }
+    action();
+}
+
+PrintContext viewerPrintContext(ViewerState& state, LimitBoxes& boxes, Messages& messages, const std::string& title)
+{
+    PrintContext ctx;
+    ctx.state = &state;
+    ctx.title = title;
+    ctx.messages = &messages;
+    ctx.loadSet = [&state, &boxes, &messages] { return LoadSet(state, boxes, messages); };
+    ctx.processEvents = [] { QCoreApplication::processEvents(); };
+    return ctx;
+}
 
 void printPlotCommand(QWidget* graphWindow, QWidget* mainWindow, PrintContext& context)
 {

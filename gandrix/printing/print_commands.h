@@ -5,6 +5,11 @@
 
 #include "printed_plot.h"
 
+#include "gandrix/core/limit_boxes.h"
+
+#include <functional>
+#include <string>
+
 class QWidget;
 
 namespace gandrix {
@@ -16,7 +21,17 @@ void printPlotCommand(QWidget* graphWindow, QWidget* mainWindow, PrintContext& c
 // "Print  a draft": the image of the graph window on one page.
 void printDraftCommand(QWidget* graphWindow, QWidget* mainWindow, Messages* messages);
 
-// True while a print command runs: a replot asked for over the plot link waits until then.
+// True while a print command runs.
 bool printInProgress();
+
+// Runs `action` now, or, while a print command runs, once it has ended (in the order asked):
+// a replot asked for over the plot link waits so that it does not load other sets into the
+// arrays of the set being printed.
+void afterPrinting(std::function<void()> action);
+
+// The context of "Print" for the viewer: sets loaded with LoadSet and the limit boxes,
+// messages shown by `messages`, the window system's pending events run at each yield.
+PrintContext viewerPrintContext(ViewerState& state, LimitBoxes& boxes, Messages& messages,
+                                const std::string& title);
 
 }  // namespace gandrix

@@ -1,6 +1,8 @@
 // "Print" and "Print  a draft" with their windows: the dialog cancelled, a PDF, a printer that
 // fails; both windows usable again and the pointer back every time.
 #include "gandrix/printing/print_commands.h"
+#include "common/curve_file.h"
+#include "gandrix/core/limit_boxes.h"
 #include "platform/printer.h"
 #include "temp_folder.h"
 
@@ -11,7 +13,9 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using namespace gandrix;
 
@@ -147,4 +151,68 @@ TEST(PrintCommands, APrinterThatFailsIsReportedAndTheWindowsComeBack)
     EXPECT_EQ(w.messages.shown.size(), 2u);
     w.expectUsableAgain();
     EXPECT_EQ(w.state.CurrentSet, 1);
+}
+
+TEST(PrintCommands, AReplotAskedForWhilePrintingWaitsUntilTheEnd)
+{
+    testsupport::TempFolder folder;
+    std::string pdf = folder.file("plot.pdf");
+    testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", pdf.c_str());
+    Windows w;
+    std::vector<std::string> order;
+    auto load = w.context.loadSet;
+    w.context.loadSet = [&] {
+        afterPrinting([&] { order.push_back("replot"); });
+        order.push_back("printing");
+        return load();
+    };
+    w.context.processEvents = [] { QApplication::processEvents(); };
+    printPlotCommand(&w.graph, &w.main, w.context);
+    EXPECT_EQ(order, std::vector<std::string>{"printing"});
+    QApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<std::string>{"printing", "replot"}));
+    afterPrinting([&] { order.push_back("now"); });  // no print running: at once
+    EXPECT_EQ(order.back(), "now");
+}
+
+TEST(PrintCommands, APlottedCurveFileOnOnePage)
+{
+    testsupport::TempFolder folder;
+    std::vector<float> x, y, dy;
+    for (int i = 0; i < 60; ++i) {
+        float k = 0.005f + 0.0025f * static_cast<float>(i);
+        x.push_back(k);
+        y.push_back(1000.0f * std::exp(-std::pow((k - 0.08f) / 0.02f, 2.0f)) + 20.0f);
+        dy.push_back(std::sqrt(y.back()));
+    }
+    ASSERT_TRUE(common::writeCurveFile(folder.file("tv1234.00"), "TV1234.00 Gaussian peak", x, y, dy));
+    std::string pdf = folder.file("plot.pdf");
+    testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", pdf.c_str());
+
+    Windows w;
+    w.state = ViewerState{};
+    LimitBoxTexts boxes{&w.state};
+    for (int k = 1; k <= 2; ++k) {
+        DataSet& s = w.state.set(k);
+        s.Defined = 1;
+        s.XMult = s.YMult = s.XPower = s.YPower = 1;
+        s.Colour = ColourTable[static_cast<size_t>(k + 2)];
+        s.Symbol = 1;
+        s.Bars = k == 1 ? 1 : 0;
+    }
+    w.state.set(1).FileName = folder.file("tv1234.00");
+    w.state.set(2).FileName = folder.file("tv9999.99");  // not there
+    w.state.SetCount = 2;
+    w.state.CurrentSet = 1;
+    PrintContext context = viewerPrintContext(w.state, boxes, w.messages, "Gaussian peak, printed");
+    printPlotCommand(&w.graph, &w.main, context);
+
+    ASSERT_EQ(w.messages.shown.size(), 1u);  // the reader's message for set 2
+    EXPECT_NE(w.messages.shown[0].find("tv9999.99"), std::string::npos);
+    EXPECT_EQ(w.state.LimitsNeeded, 0);  // limits taken from the data of set 1
+    EXPECT_EQ(w.state.set(1).FirstLine, "TV1234.00 Gaussian peak");
+    std::string bytes = testsupport::readFile(pdf);
+    EXPECT_EQ(countPages(bytes), 1);
+    if (const char* keep = std::getenv("SUITE_KEEP_PRINT")) testsupport::writeFile(keep, bytes);
+    w.expectUsableAgain();
 }
