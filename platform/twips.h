@@ -1,0 +1,18 @@
+// Window measures of the suite: positions and sizes in twips (15 twips a pixel) and colours
+// written as the window system writes them, &H00BBGGRR.
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+namespace platform {
+
+constexpr int kTwipsPerPixel = 15;
+inline int twipsToPixels(double twips) { return static_cast<int>(twips / kTwipsPerPixel + (twips < 0 ? -0.5 : 0.5)); }
+// Places a control by its left, top, width and height in twips.
+void setTwipsGeometry(QWidget* w, int left, int top, int width, int height);
+// A colour given as &H00BBGGRR (red in the low byte).
+QColor bgrColor(unsigned long bgr);
+
+}  // namespace platform
