@@ -1,0 +1,194 @@
+// The graph window: plotting, clearing, replotting, the limit boxes, the resize rule, the
+// cursor read-out and the point reply, file drops.
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include "platform/flex_grid.h"
+#include "platform/picture_box.h"
+#include "viewer_fixture.h"
+
+using namespace viewertest;
+using testsupport::writeFile;
+
+namespace {
+
+struct GraphWindow : ::testing::Test {
+    ViewerTest v;
+    std::unique_ptr<testsupport::ScriptedBoxes> boxes;
+    std::string peak1, peak2;
+    void SetUp() override
+    {
+        peak1 = v.work + "/peak1.txt";
+        peak2 = v.work + "/peak2.txt";
+        writePeak(peak1, "TV0001.01 first", 41);
+        writePeak(peak2, "TV0002.01 second", 61);
+        gandrix::DataSet a = windowSet(2, peak1);
+        gandrix::DataSet b = windowSet(3, peak2);
+        writeFile(v.work + "/gandri.par", configText({a, b}));
+        boxes = std::make_unique<testsupport::ScriptedBoxes>();
+        ASSERT_TRUE(v.start());
+    }
+    platform::FlexGrid* legend() { return v.find<platform::FlexGrid>("MSFlexGrid1"); }
+    int pixels(const QColor& c) { return countColour(v.graph().graphBox()->image(), c); }
+};
+
+const QColor red(255, 0, 0), blue(0, 0, 255);
+
+}  // namespace
+
+TEST_F(GraphWindow, LegendAtLoad)
+{
+    EXPECT_EQ(legend()->rows(), 11);
+    EXPECT_EQ(legend()->cols(), 3);
+    EXPECT_EQ(legend()->colWidth(2), 6385);
+    EXPECT_EQ(legend()->textMatrix(0, 2), " First line in file ");
+    EXPECT_EQ(legend()->textMatrix(9, 0), "9 Light gr");
+    EXPECT_TRUE(v.find<QCheckBox>("Maxchk")->isChecked());
+    EXPECT_FALSE(v.box("Xmintxt")->isEnabled());
+}
+
+TEST_F(GraphWindow, ReplotAllDrawsEverySetThenClearKeepsColoursAndSymbols)
+{
+    v.selectListPosition(1);
+    v.click("Ttrcmd");
+    EXPECT_EQ(v.state().CurrentSet, 2);  // restored
+    EXPECT_GT(pixels(red), 50);
+    EXPECT_GT(pixels(blue), 50);
+    EXPECT_EQ(legend()->textMatrix(1, 0), "red");
+    EXPECT_EQ(legend()->textMatrix(2, 2), "TV0002.01 second");
+    // The limits came from the first set.
+    EXPECT_EQ(v.text("Xmaxtxt"), "4.0000E+01");
+
+    v.click("effcmd");
+    EXPECT_EQ(pixels(red), 0);
+    EXPECT_EQ(legend()->textMatrix(1, 0), "red");
+    EXPECT_EQ(legend()->textMatrix(2, 2), " ");
+    EXPECT_TRUE(v.state().GraphClear);
+    EXPECT_TRUE(v.state().LimitsNeeded);
+    EXPECT_TRUE(v.state().AxesNeeded);
+
+    // Replot all right after a clear does not clear again and plots both sets.
+    v.click("Ttrcmd");
+    EXPECT_GT(pixels(red), 50);
+    EXPECT_GT(pixels(blue), 50);
+}
+
+TEST_F(GraphWindow, PlotErrorIsShownAndTheProgramGoesOn)
+{
+    v.find<QComboBox>("Drawlbo")->setCurrentIndex(-1);  // no line style selected
+    EXPECT_EQ(v.state().set(1).Style, -1);
+    boxes->answer(platform::Answer::OK);
+    v.click("Command5");
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].text, "Plot error : Invalid property value");
+    EXPECT_TRUE(v.form->isEnabled());
+    EXPECT_TRUE(v.graph().isEnabled());
+    EXPECT_FALSE(v.form->plotting());
+    v.find<QComboBox>("Drawlbo")->setCurrentIndex(0);
+    v.click("Command5");
+    EXPECT_GT(pixels(red), 50);
+}
+
+TEST_F(GraphWindow, LimitBoxRules)
+{
+    v.find<QCheckBox>("Maxchk")->setChecked(false);
+    for (const char* name : {"Xmintxt", "Xmaxtxt", "Ymintxt", "Ymaxtxt", "xgr0txt", "xgritxt", "ygr0txt", "ygritxt"})
+        EXPECT_TRUE(v.box(name)->isEnabled()) << name;
+    v.type("Xmaxtxt", "1.0000E+01");
+    v.state().LimitsNeeded = 0;
+    v.type("Xmintxt", "2");
+    EXPECT_EQ(v.text("xgr0txt"), "2");
+    EXPECT_EQ(v.text("xgritxt"), " 1.6");
+    EXPECT_FALSE(v.state().LimitsNeeded);
+    v.type("Ymaxtxt", "1");
+    v.type("Ymintxt", "0");
+    EXPECT_EQ(v.text("ygritxt"), " .2");
+    EXPECT_FALSE(v.state().LimitsNeeded);
+    v.type("Xmaxtxt", "20");
+    EXPECT_TRUE(v.state().LimitsNeeded);
+    v.find<QCheckBox>("Maxchk")->setChecked(true);
+    EXPECT_FALSE(v.box("ygritxt")->isEnabled());
+}
+
+TEST_F(GraphWindow, TypedLimitsDrawTheSetWithinThem)
+{
+    v.find<QCheckBox>("Maxchk")->setChecked(false);
+    v.type("Xmintxt", "0");
+    v.type("Xmaxtxt", "20");
+    v.type("Ymintxt", "0");
+    v.type("Ymaxtxt", "200");
+    v.click("Command5");
+    EXPECT_EQ(v.state().limits.Xmax, 20.0);
+    EXPECT_EQ(v.state().limits.dX, 4.0);
+    EXPECT_GT(pixels(red), 20);
+}
+
+TEST_F(GraphWindow, ResizeRuleKeepsTheDesignSizeAndClearsADrawnGraph)
+{
+    gandrix::Form2& g = v.graph();
+    g.resizeRule(8145, 6675);
+    EXPECT_EQ(g.keptWidth(), 6375);
+    EXPECT_EQ(g.keptHeight(), 4815);
+    v.click("Command5");
+    ASSERT_FALSE(v.state().AxesNeeded);
+    g.resizeRule(7000, 5000);  // below the design size: nothing changes, nothing cleared
+    EXPECT_EQ(g.keptWidth(), 6375);
+    EXPECT_FALSE(v.state().GraphClear);
+    g.resizeRule(9145, 7675);
+    EXPECT_EQ(g.keptWidth(), 7375);
+    EXPECT_EQ(g.keptHeight(), 5815);
+    EXPECT_EQ(g.graphBox()->width(), platform::twipsToPixels(7375));
+    EXPECT_TRUE(v.state().GraphClear);
+    EXPECT_EQ(pixels(red), 0);
+    // After a clear (axes needed again) a new size does not clear again.
+    v.state().GraphClear = 0;
+    g.resizeRule(9645, 7675);
+    EXPECT_FALSE(v.state().GraphClear);
+}
+
+TEST_F(GraphWindow, PointReplyOnlyWhileSendIsHidden)
+{
+    v.click("Command5");
+    gandrix::AxisLimits& l = v.state().limits;
+    l.Xmin = 0.01;
+    l.Xmax = 1;
+    l.Ymin = -1;
+    l.Ymax = 0;
+    platform::PictureBox* g = v.graph().graphBox();
+    v.form->show();
+    QTest::mousePress(g, Qt::LeftButton, {}, QPoint(g->borderPixels(), g->borderPixels()));
+    EXPECT_EQ(v.text("Plnktxt"), "1.0000E-02 0.000E+00");
+    v.button("Command3")->show();
+    QTest::mousePress(g, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(v.text("Plnktxt"), "1.0000E-02 0.000E+00");
+}
+
+TEST_F(GraphWindow, FileDroppedOnClearGraphShowsItAlone)
+{
+    v.click("Ttrcmd");
+    ASSERT_GT(pixels(blue), 50);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(peak2)), QUrl::fromLocalFile("/nonexistent")});
+    v.graph().dropFile({QString::fromStdString(peak2), "/nonexistent"}, 1);
+    EXPECT_EQ(v.state().set(1).FileName, peak2);
+    EXPECT_EQ(pixels(blue), 0);
+    EXPECT_GT(pixels(red), 50);
+    EXPECT_EQ(legend()->textMatrix(1, 2), "TV0002.01 second");
+    EXPECT_EQ(v.text("Xmaxtxt"), "6.0000E+01");
+}
+
+TEST_F(GraphWindow, PlotTwoSetsAfterAClearDrawsAxesOnce)
+{
+    v.click("Command5");
+    EXPECT_FALSE(v.state().AxesNeeded);
+    EXPECT_GT(pixels(QColor(0, 0, 0)), 20);
+    const QImage labels = v.graph().windowSurface()->image();
+    v.selectListPosition(1);
+    v.click("Command5");
+    EXPECT_TRUE(v.graph().windowSurface()->image() == labels);  // no second graduation
+    EXPECT_EQ(v.state().extents.ExtXmax, 60.0f);  // the second set's extents
+    EXPECT_EQ(v.state().limits.Xmax, 40.0);     // the first set's limits
+}
