@@ -1,5 +1,6 @@
 // The plot viewer: its main window starts the program; the command line names a data file to plot.
 #include "gandrix/form1.h"
+#include "gandrix/printing/viewer_attach.h"
 
 #include "platform/msgbox.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     }
     gandrix::Form1 form1;
     if (!form1.start(commandLine)) return 0;
+    gandrix::attachPrintingAndChooser(form1);
     form1.show();
     return app.exec();
 }

@@ -14,4 +14,4 @@ suite_program(gandrix
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
   INSTALL_FILES ${CMAKE_CURRENT_SOURCE_DIR}/gandrix.cnf ${CMAKE_CURRENT_SOURCE_DIR}/gandri.par ${CMAKE_CURRENT_SOURCE_DIR}/gandra.par
                 ${CMAKE_CURRENT_SOURCE_DIR}/refconfig.par
-  LIBRARIES gandrix_windows)
+  LIBRARIES gandrix_windows gandrix_viewer_attach)

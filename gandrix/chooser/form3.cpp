@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -19,6 +20,21 @@
 namespace gandrix {
 
 namespace {
+// The files of a folder; a drag of one carries its URL and, under the chooser's own format,
+// its full name.
+class ChooserFileModel : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+    QString dragFormat;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override
+    {
+        QMimeData* data = QFileSystemModel::mimeData(indexes);
+        if (data && !dragFormat.isEmpty() && !indexes.isEmpty())
+            data->setData(dragFormat, filePath(indexes.first()).toLocal8Bit());
+        return data;
+    }
+};
+
 QString toDisplay(const std::string& bytes)
 {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -51,7 +67,7 @@ Form3::Form3(ChooserHost host, QWidget* parent)
     for (int c = 1; c < folders_->columnCount(); ++c) dirbox_->hideColumn(c);
     dirbox_->header()->hide();
 
-    files_ = new QFileSystemModel(this);
+    files_ = new ChooserFileModel(this);
     files_->setFilter(QDir::Files);
     filelistbox_ = new QListView(this);
     filelistbox_->setObjectName("Filelistbox");
@@ -85,6 +101,7 @@ Form3::Form3(ChooserHost host, QWidget* parent)
             [this](const QModelIndex& index) { setDirPath(fromDisplay(folders_->filePath(index))); });
     connect(dirbox_, &QTreeView::activated, this,
             [this](const QModelIndex& index) { setDirPath(fromDisplay(folders_->filePath(index))); });
+    connect(filelistbox_, &QListView::pressed, this, [this] { fileClicked(); });
     connect(filelistbox_, &QListView::clicked, this, [this] { fileClicked(); });
     connect(filelistbox_, &QListView::doubleClicked, this, [this] { fileDoubleClicked(); });
     connect(filokcmd_, &QPushButton::clicked, this, [this] { okClicked(); });
@@ -92,6 +109,8 @@ Form3::Form3(ChooserHost host, QWidget* parent)
 
     setDirPath(platform::currentDirectory());
 }
+
+void Form3::setDragFormat(const QString& mimeType) { static_cast<ChooserFileModel*>(files_)->dragFormat = mimeType; }
 
 void Form3::setDirPath(const std::string& folder)
 {

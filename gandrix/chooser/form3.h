@@ -32,6 +32,9 @@ class Form3 : public QWidget {
 public:
     explicit Form3(ChooserHost host = {}, QWidget* parent = nullptr);
     void setHost(ChooserHost host) { host_ = std::move(host); }
+    // A file dragged from the list carries its full name under this format (besides its URL),
+    // so that the graph can tell the chooser's file from one of the file manager.
+    void setDragFormat(const QString& mimeType);
 
     // The folder list's path; setting it makes the file list follow.
     std::string dirPath() const { return dirPath_; }

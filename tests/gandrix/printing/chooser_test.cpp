@@ -10,10 +10,12 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using gandrix::DriveWalk;
 using gandrix::Form3;
@@ -182,4 +184,20 @@ TEST(FileChooser, MinimisingMinimisesTheViewerInstead)
     ASSERT_TRUE(waitFor([&] { return log.minimised == 1; }));
     EXPECT_FALSE(chooser.isVisible());
     EXPECT_FALSE(chooser.windowState() & Qt::WindowMinimized);
+}
+
+TEST(FileChooser, ADraggedFileCarriesItsNameAndItsUrl)
+{
+    Drives drives;
+    Form3 chooser;
+    chooser.setDragFormat("application/x-test-chooser-file");
+    chooser.setDirPath(drives.d + "/data");
+    ASSERT_TRUE(waitFor([&] { return chooser.selectFile("tv1234.00"); }));
+    auto* list = chooser.findChild<QListView*>("Filelistbox");
+    std::unique_ptr<QMimeData> data(list->model()->mimeData({list->currentIndex()}));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("application/x-test-chooser-file").toStdString(), drives.d + "/data/tv1234.00");
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), drives.d + "/data/tv1234.00");
+    EXPECT_TRUE(list->dragEnabled());
 }
