@@ -32,17 +32,15 @@ void runWaiting()
 // away if the command showed it, on every way out.
 class CommandScope {
 public:
-    CommandScope(QWidget* graph, QWidget* main) : graph_(graph), main_(main)
+    explicit CommandScope(const WindowLock& lock) : lock_(lock)
     {
         g_printing = true;
-        if (graph_) graph_->setEnabled(false);
-        if (main_) main_->setEnabled(false);
+        if (lock_.disable) lock_.disable();
     }
     ~CommandScope()
     {
         if (hourglass_) QApplication::restoreOverrideCursor();
-        if (graph_) graph_->setEnabled(true);
-        if (main_) main_->setEnabled(true);
+        if (lock_.enable) lock_.enable();
         g_printing = false;
         if (!g_waiting.empty()) QTimer::singleShot(0, [] { runWaiting(); });
     }
@@ -56,8 +54,7 @@ public:
     CommandScope& operator=(const CommandScope&) = delete;
 
 private:
-    QWidget* graph_;
-    QWidget* main_;
+    const WindowLock& lock_;
     bool hourglass_ = false;
 };
 
@@ -98,9 +95,31 @@ PrintContext viewerPrintContext(ViewerState& state, LimitBoxes& boxes, Messages&
     return ctx;
 }
 
+WindowLock lockOf(QWidget* graphWindow, QWidget* mainWindow)
+{
+    return {[graphWindow, mainWindow] {
+                if (graphWindow) graphWindow->setEnabled(false);
+                if (mainWindow) mainWindow->setEnabled(false);
+            },
+            [graphWindow, mainWindow] {
+                if (graphWindow) graphWindow->setEnabled(true);
+                if (mainWindow) mainWindow->setEnabled(true);
+            }};
+}
+
 void printPlotCommand(QWidget* graphWindow, QWidget* mainWindow, PrintContext& context)
 {
-    CommandScope scope(graphWindow, mainWindow);
+    printPlotCommand(graphWindow, lockOf(graphWindow, mainWindow), context);
+}
+
+void printDraftCommand(QWidget* graphWindow, QWidget* mainWindow, Messages* messages)
+{
+    printDraftCommand(graphWindow, lockOf(graphWindow, mainWindow), messages);
+}
+
+void printPlotCommand(QWidget* graphWindow, const WindowLock& lock, PrintContext& context)
+{
+    CommandScope scope(lock);
     auto page = platform::openPrinter(graphWindow);
     if (!page) return;  // cancelled, or the dialog failed: nothing printed, nothing said
 
@@ -117,11 +136,11 @@ void printPlotCommand(QWidget* graphWindow, QWidget* mainWindow, PrintContext& c
     }
 }
 
-void printDraftCommand(QWidget* graphWindow, QWidget* mainWindow, Messages* messages)
+void printDraftCommand(QWidget* graphWindow, const WindowLock& lock, Messages* messages)
 {
     // The image as displayed, taken before the windows are disabled (which greys them).
     QImage image = graphWindow->grab().toImage();
-    CommandScope scope(graphWindow, mainWindow);
+    CommandScope scope(lock);
     auto page = platform::openPrinter(graphWindow);
     if (!page) return;
     try {

@@ -14,11 +14,22 @@ class QWidget;
 
 namespace gandrix {
 
+// How a command keeps the viewer's two windows from taking input while it runs.
+struct WindowLock {
+    std::function<void()> disable;
+    std::function<void()> enable;
+};
+// The lock that disables and enables the two windows themselves.
+WindowLock lockOf(QWidget* graphWindow, QWidget* mainWindow);
+
 // "Print": the page of PlotPrinter::PrintPage, dated now. Cancel prints nothing and says
 // nothing; a printer that fails is reported as "Printer error : " and its description.
+// The print dialog is modal over the graph window.
+void printPlotCommand(QWidget* graphWindow, const WindowLock& lock, PrintContext& context);
 void printPlotCommand(QWidget* graphWindow, QWidget* mainWindow, PrintContext& context);
 
-// "Print  a draft": the image of the graph window on one page.
+// "Print  a draft": the image of the graph window, as displayed, on one page.
+void printDraftCommand(QWidget* graphWindow, const WindowLock& lock, Messages* messages);
 void printDraftCommand(QWidget* graphWindow, QWidget* mainWindow, Messages* messages);
 
 // True while a print command runs.

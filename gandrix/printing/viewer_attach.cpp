@@ -30,14 +30,16 @@ Form3* attachPrintingAndChooser(Form1& main)
     Form2* graph = main.form2();
     auto messages = std::make_shared<BoxMessages>();
     graph->onPrint = [&main, graph, messages](bool draft) {
+        // The viewer's own busy count, so that nothing it runs meanwhile enables the windows.
+        const WindowLock lock{[&main] { main.beginBusy(); }, [&main] { main.endBusy(); }};
         if (draft) {
-            printDraftCommand(graph, &main, messages.get());
+            printDraftCommand(graph, lock, messages.get());
             return;
         }
         auto* title = graph->findChild<QLineEdit*>("Tittxt");
         PrintContext context =
             viewerPrintContext(main.state(), *graph, *messages, title ? bytesOf(title->text()) : std::string());
-        printPlotCommand(graph, &main, context);
+        printPlotCommand(graph, lock, context);
     };
 
     auto* chooser = new Form3({}, &main);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QPrinter>
 #include <QWidget>
 
@@ -214,5 +215,25 @@ TEST(PrintCommands, APlottedCurveFileOnOnePage)
     std::string bytes = testsupport::readFile(pdf);
     EXPECT_EQ(countPages(bytes), 1);
     if (const char* keep = std::getenv("SUITE_KEEP_PRINT")) testsupport::writeFile(keep, bytes);
+    w.expectUsableAgain();
+}
+
+TEST(PrintCommands, TheDialogAnswersWhileTheWindowsAreDisabled)
+{
+    testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", nullptr);
+    Windows w;
+    w.graph.show();
+    bool dialogEnabled = false, shown = false;
+    QTimer::singleShot(100, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = true;
+            dialogEnabled = dialog->isEnabled() && !w.graph.isEnabled();
+            dialog->close();
+        }
+    });
+    printPlotCommand(&w.graph, &w.main, w.context);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_EQ(w.loads, 0);
     w.expectUsableAgain();
 }
