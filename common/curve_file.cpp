@@ -6,6 +6,7 @@
 #include "common/param_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace common {
 
@@ -70,7 +71,7 @@ std::string viewerReadMessage(const std::string& fileName, const std::string& de
 
 std::string viewerCapacityMessage(const std::string& fileName, std::size_t capacity)
 {
-    return fileName + ": number of data point > " + generalText(static_cast<long long>(capacity));
+    return fileName + ": number of data point > " + generalText(capacity);
 }
 
 std::string curveRow(float x, float y, float dy)
@@ -84,6 +85,12 @@ std::string curveRow(float x, float y, float dy)
     row += curveField(dy);
     row += "\r\n";
     return row;
+}
+
+std::string fixedColumnCurveRow(double x, double y, double dy)
+{
+    auto field = [](double v) { return std::isfinite(v) ? fortranE(v, 10, 4) : std::string(10, '*'); };
+    return field(x) + ' ' + field(y) + ' ' + field(dy) + "\r\n";
 }
 
 std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
@@ -135,6 +142,8 @@ bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::
     ParamListReader reader(std::move(bytes));
     reader.setPosition(rowsStart);
     CurveReadResult result = readItems(reader, read, capacity, valuesPerPoint);
+    if (result.ok() && read.size() == 0)   // only blank lines after the title
+        result = {CurveReadError::Read, kPastEnd};
     switch (result.error) {
     case CurveReadError::None:
         curve = std::move(read);

@@ -22,6 +22,11 @@ struct CurveData {
 // one blank after x and after y (32 characters), then CR LF.
 std::string curveRow(float x, float y, float dy);
 
+// One curve row of the calculation libraries: x, y and dy as Fortran E10.4 fields ("0.1230E-01",
+// "-.1980E+01"), one blank after x and after y (32 characters), then CR LF. A value that is not
+// finite is written as 10 asterisks.
+std::string fixedColumnCurveRow(double x, double y, double dy);
+
 // The whole file: the title line ended by CR LF, then one row per point.
 std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
                           std::span<const float> dy);

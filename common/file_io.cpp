@@ -3,6 +3,7 @@
 
 #include "platform/paths.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -96,7 +97,8 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* err
 bool replaceFile(const std::string& path, std::string_view bytes, std::string* error)
 {
     std::string native = platform::nativePath(path);
-    std::string temporary = native + ".tmp" + std::to_string(::getpid());
+    static std::atomic<unsigned> serial{0};
+    std::string temporary = native + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     auto fail = [&](int saved) {
         if (error)
             *error = fileErrorText(saved);

@@ -304,6 +304,20 @@ NexusName parseNexusName(const std::string& name)
     return result;
 }
 
+NexusName splitRowSuffix(const std::string& name)
+{
+    NexusName result;
+    std::size_t semicolon = name.size() > 1 ? name.find(';', 1) : std::string::npos;
+    if (semicolon == std::string::npos) {
+        result.file = name;
+        return result;
+    }
+    result.file = name.substr(0, semicolon);
+    double row = std::nearbyint(numericValue(std::string_view(name).substr(semicolon + 1)) + 1);
+    result.row = static_cast<int>(std::clamp(row, -1.0e9, 1.0e9));
+    return result;
+}
+
 namespace {
 
 // Opens nxentry and, when wanted, reads the title (at most 256 characters).
@@ -490,12 +504,12 @@ NexusResult readNexusRunCounts(const std::string& path, int row, NexusRunCounts&
 std::string nexusRawHeader(const NexusRunCounts& run, const std::string& fileName)
 {
     std::string header = padded(run.title.substr(0, std::min<std::size_t>(run.title.size(), 256)), 256);
-    setRawHeaderField(header, kRawDuration, formatPattern(static_cast<long long>(run.duration), "000000"));
-    setRawHeaderField(header, kRawMonitor, formatPattern(static_cast<long long>(run.monitor), "00000000"));
+    setRawHeaderField(header, kRawDuration, formatPattern(run.duration, "000000"));
+    setRawHeaderField(header, kRawMonitor, formatPattern(run.monitor, "00000000"));
     setRawHeaderField(header, kRawDataWidth, formatPattern(run.channelWidth / 10.0, "00000"));
     setRawHeaderField(header, kRawFile, fileName.substr(0, std::min<std::size_t>(fileName.size(), 6)));
-    setRawHeaderField(header, kRawDelay, formatPattern(static_cast<long long>(run.delay), "000000"));
-    setRawHeaderField(header, kRawNbData, formatPattern(static_cast<long long>(run.channels), "000"));
+    setRawHeaderField(header, kRawDelay, formatPattern(run.delay, "000000"));
+    setRawHeaderField(header, kRawNbData, formatPattern(run.channels, "000"));
     std::string start = padded(run.startTime, 19);
     setRawHeaderField(header, kRawDate, start.substr(0, 10));
     setRawHeaderField(header, kRawHour, start.substr(11, 8));

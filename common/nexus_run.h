@@ -84,6 +84,11 @@ struct NexusName {
 };
 NexusName parseNexusName(const std::string& name);
 
+// The row suffix as the reduction program takes it: the first ";" from the second character on
+// ends the file name; the row is the numeric value of the rest plus 1, whatever its length (no
+// log names, no trimming). Without ";" the whole text is the file and the row is 1.
+NexusName splitRowSuffix(const std::string& name);
+
 // ---------------------------------------------------------------------------------------------
 // Readers
 // ---------------------------------------------------------------------------------------------

@@ -486,13 +486,12 @@ std::string generalText(float value)
     return generalTextOf(value < 0, toDecimal(std::fabs(value), 7), 7);
 }
 
-std::string generalText(long long value)
+std::string generalTextOfInteger(long long value)
 {
     std::string digits = std::to_string(value);
     return value < 0 ? digits : " " + digits;
 }
 
-std::string generalText(int value) { return generalText(static_cast<long long>(value)); }
 
 std::string formatPattern(double value, std::string_view pattern)
 {
@@ -508,17 +507,13 @@ std::string formatPattern(float value, std::string_view pattern)
     return formatDecimal(value < 0, toDecimal(std::fabs(value), 7), pattern);
 }
 
-std::string formatPattern(long long value, std::string_view pattern)
+std::string formatIntegerPattern(long long value, std::string_view pattern)
 {
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
     return formatDecimal(value < 0, toDecimal(magnitude), pattern);
 }
 
-std::string formatPattern(int value, std::string_view pattern)
-{
-    return formatPattern(static_cast<long long>(value), pattern);
-}
 
 std::string rightAlign(std::string_view text, std::size_t width)
 {

@@ -5,6 +5,7 @@
 // whatever the user's locale.
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,12 @@ std::optional<double> parseNumber(std::string_view text);
 //   1/3 -> " .333333333333333" (double), 1.f/3 -> " .3333333" (float).
 std::string generalText(double value);
 std::string generalText(float value);
-std::string generalText(int value);
-std::string generalText(long long value);
+std::string generalTextOfInteger(long long value);
+template <std::integral Integer>
+std::string generalText(Integer value)
+{
+    return generalTextOfInteger(static_cast<long long>(value));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Display patterns
@@ -72,8 +77,12 @@ std::string generalText(long long value);
 //   formatPattern(-0.5, "  000000.0000; -000000.0000") == " -000000.5000"
 std::string formatPattern(double value, std::string_view pattern);
 std::string formatPattern(float value, std::string_view pattern);
-std::string formatPattern(int value, std::string_view pattern);
-std::string formatPattern(long long value, std::string_view pattern);
+std::string formatIntegerPattern(long long value, std::string_view pattern);
+template <std::integral Integer>
+std::string formatPattern(Integer value, std::string_view pattern)
+{
+    return formatIntegerPattern(static_cast<long long>(value), pattern);
+}
 
 // `text` padded on the left with blanks to `width` characters; a longer text is kept whole.
 std::string rightAlign(std::string_view text, std::size_t width);

@@ -4,6 +4,8 @@
 #include "common/file_io.h"
 #include "common/numtext.h"
 
+#include <cctype>
+
 namespace common {
 
 namespace {
@@ -114,6 +116,13 @@ std::optional<double> ParamListReader::numberItem()
     return numericValue(*text);
 }
 
+void ParamListReader::skipRestOfLine()
+{
+    while (!atLineEnd())
+        ++pos_;
+    skipLineEnd();
+}
+
 std::optional<std::string> ParamListReader::line()
 {
     if (atEnd()) {
@@ -135,6 +144,39 @@ std::vector<std::string> splitListItems(std::string_view text)
     while (!reader.atEnd())
         items.push_back(*reader.item());
     return items;
+}
+
+std::vector<double> lineNumbers(std::string_view line)
+{
+    std::vector<double> numbers;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (isBlank(line[i]) || isLineEnd(line[i]) || line[i] == ','))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i]) && !isLineEnd(line[i]) && line[i] != ',')
+            ++i;
+        if (i > start)
+            numbers.push_back(numericValue(line.substr(start, i - start)));
+    }
+    return numbers;
+}
+
+std::optional<bool> parseBooleanItem(std::string_view item)
+{
+    std::string word;
+    for (char c : item) {
+        if (!isBlank(c) && !isLineEnd(c))
+            word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (word == "TRUE" || word == "#TRUE#")
+        return true;
+    if (word == "FALSE" || word == "#FALSE#")
+        return false;
+    std::optional<double> number = parseNumber(item);
+    if (!number)
+        return std::nullopt;
+    return *number != 0.0;
 }
 
 void ParamListWriter::text(std::string_view item)

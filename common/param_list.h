@@ -37,6 +37,9 @@ public:
     // The same item as its text (for readers that check that it is a number).
     std::optional<std::string> numberItemText();
 
+    // Drops what is left of the current line, its line end included.
+    void skipRestOfLine();
+
     // The rest of the current line, whole (blanks and commas kept), without its line end.
     std::optional<std::string> line();
 
@@ -56,6 +59,14 @@ private:
 
 // All list items of a text, in order (a text without items gives one empty item per line).
 std::vector<std::string> splitListItems(std::string_view text);
+
+// The numbers of one line, in order: items separated by blanks or commas, each taken as its
+// numeric value ("1.5, 2 abc" gives 1.5, 2, 0).
+std::vector<double> lineNumbers(std::string_view line);
+
+// A stored Boolean item: "True"/"False" (any letter case, also "#TRUE#"/"#FALSE#") or a number,
+// true when not 0. nullopt for any other text.
+std::optional<bool> parseBooleanItem(std::string_view item);
 
 // Writer of a parameter file, one item per line, each line ended by CR LF.
 class ParamListWriter {

@@ -5,6 +5,7 @@
 #include "common/numtext.h"
 #include "gandrix/core/config_file.h"
 #include "gandrix/form2.h"
+#include "gandrix/form5.h"
 #include "gandrix/instance.h"
 #include "gandrix/viewer_rules.h"
 #include "initialisation/front_end.h"
@@ -87,7 +88,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     platform::substituteWindowsFonts();
     buildControls();
     form2_ = new Form2(this);
+    form5_ = new Form5(this);
     connectHandlers();
+    onConfigFiles = [this] { form5_->exec(); };
     endProgram = [] { QCoreApplication::quit(); };
     firstViewerRunning = [] { return gandrix::firstViewerRunning(); };
 }
@@ -461,7 +464,11 @@ void Form1::ReplotAll()
 
 // ---- start-up and the window's life ----
 
-void Form1::readConfigTitles() { configTitles_ = gandrix::readConfigTitles(state_.WorkingFolder); }
+void Form1::readConfigTitles()
+{
+    configTitles_ = gandrix::readConfigTitles(state_.WorkingFolder);
+    form5_->setTitles(configTitles_);
+}
 
 bool Form1::start(const std::string& commandLine, const std::string& installFolder)
 {

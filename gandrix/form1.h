@@ -29,6 +29,7 @@ class UpDown;
 namespace gandrix {
 
 class Form2;
+class Form5;
 
 // Messages of the viewer's core, shown in a modal box with an OK button and the program's title.
 class BoxMessages : public Messages {
@@ -49,6 +50,7 @@ public:
 
     ViewerState& state() { return state_; }
     Form2* form2() const { return form2_; }
+    Form5* form5() const { return form5_; }
     bool secondInstance() const { return secondInstance_; }
     // The configuration file read at start-up: "gandri.par", or "gandra.par" in a second viewer.
     const std::string& defaultConfigName() const { return defaultConfig_; }
@@ -126,6 +128,7 @@ private:
     ViewerState state_;
     BoxMessages messages_;
     Form2* form2_ = nullptr;
+    Form5* form5_ = nullptr;
     QWidget* chooser_ = nullptr;
     bool secondInstance_ = false;
     bool plotting_ = false;

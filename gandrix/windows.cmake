@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Network)
 add_library(gandrix_windows STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/form1.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/form2.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/form5.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/plotting.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/instance.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/viewer_rules.cpp)
@@ -15,3 +16,7 @@ suite_program(gandrix
   INSTALL_FILES ${CMAKE_CURRENT_SOURCE_DIR}/gandrix.cnf ${CMAKE_CURRENT_SOURCE_DIR}/gandri.par ${CMAKE_CURRENT_SOURCE_DIR}/gandra.par
                 ${CMAKE_CURRENT_SOURCE_DIR}/refconfig.par
   LIBRARIES gandrix_windows gandrix_viewer_attach)
+
+# Writes examples/ (run by hand: cmake --build <dir> --target gandrix_make_examples, then the tool).
+add_executable(gandrix_make_examples EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/make_examples.cpp)
+target_link_libraries(gandrix_make_examples PRIVATE common)

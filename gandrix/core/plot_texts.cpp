@@ -33,6 +33,14 @@ std::string printedLegendTag(int setNumber, const DataSet& set)
     return common::generalText(setNumber) + " " + symbol;
 }
 
+std::string printHeaderLine(int day, int month, int year, int hour, int minute)
+{
+    return std::string(20, ' ') + "Reflectivity curve" + std::string(4, ' ') +
+           common::formatPattern(day, "00") + "/" + common::formatPattern(month, "00") + "/" +
+           common::formatPattern(year, "0000") + "  " + common::formatPattern(hour, "00") + ":" +
+           common::formatPattern(minute, "00");
+}
+
 CursorValues cursorValues(const AxisLimits& l, double mouseX, double mouseY, double outerWidth,
                           double outerHeight)
 {

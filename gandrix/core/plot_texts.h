@@ -20,6 +20,10 @@ std::string legendSymbolCell(const DataSet& set);
 // blank, then "e" with error bars or the symbol character (a blank for none): " 1 e".
 std::string printedLegendTag(int setNumber, const DataSet& set);
 
+// The first line of a printed page: 20 blanks, "Reflectivity curve", 4 blanks, the date as
+// dd/mm/yyyy, 2 blanks, the time as hh:mm (24-hour clock).
+std::string printHeaderLine(int day, int month, int year, int hour, int minute);
+
 // Axis values under the mouse at (x, y) twips from the graph box's inner top-left corner,
 // scaled by the box's outer size (so the far edges read slightly short of Xmax and Ymin).
 struct CursorValues {

@@ -102,6 +102,7 @@ TEST(CurveFile, ViewerMessages)
     } cases[] = {
         {nullptr, "File not found"},
         {"title only\r\n", ": Read error : Input past end of file"},
+        {"title and blank lines\r\n\r\n   \r\n", ": Read error : Input past end of file"},
         {"", ": Read error : Input past end of file"},
         {"t\r\n .1000E+01  .2000E+01  .3000E+00\r\n .1000E+01  .2000E+01\r\n", ": Read error : Input past end of file"},
         {"t\r\n .1000E+01  garbage!!  .3000E+00\r\n", ": Read error : Type mismatch"},

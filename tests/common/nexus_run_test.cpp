@@ -12,10 +12,6 @@ using testfixture::RunSpec;
 using testfixture::writeRun;
 using testsupport::TempFolder;
 
-// The NeXus library keeps the file stack it allocated when opening a file fails (also listed in
-// tests/lsan.supp; named here too so the run does not depend on the environment of the test).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libNeXus.so\n"; }
-
 TEST(NexusRun, NamesAndSuffixes)
 {
     struct Case {
@@ -35,6 +31,11 @@ TEST(NexusRun, NamesAndSuffixes)
         EXPECT_EQ(n.row, c.row) << c.name;
         EXPECT_EQ(n.logName, c.log) << c.name;
     }
+    NexusName r = splitRowSuffix("c:\\data\\run.nxs;12");
+    EXPECT_EQ(r.file, "c:\\data\\run.nxs");
+    EXPECT_EQ(r.row, 13);
+    EXPECT_EQ(splitRowSuffix(";2").file, ";2");
+    EXPECT_EQ(splitRowSuffix("tv1234.dat;temperature").row, 1);
     EXPECT_TRUE(isNexusFileName("c:\\data\\run.NeX"));
     EXPECT_TRUE(isNexusFileName("run.nxs"));
     EXPECT_FALSE(isNexusFileName("run.nxs2"));

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace common;
@@ -167,6 +168,10 @@ TEST(FormatPattern, SinglePrecisionAndIntegers)
     EXPECT_EQ(formatPattern(1.23455f, ".0000E+00"), ".1235E+01");
     EXPECT_EQ(formatPattern(120, "000"), "120");
     EXPECT_EQ(formatPattern(12345678LL, "00000000"), "12345678");
+    EXPECT_EQ(formatPattern(std::int64_t{300}, "000"), "300");
+    EXPECT_EQ(formatPattern(std::size_t{7}, "000"), "007");
+    EXPECT_EQ(generalText(std::int16_t{-3}), "-3");
+    EXPECT_EQ(generalText(std::size_t{2500}), " 2500");
 }
 
 TEST(FormatPattern, CurveFieldIsTenCharactersRightAligned)

@@ -116,3 +116,20 @@ TEST(FileIo, WindowsFormPathsAreMapped)
     EXPECT_FALSE(readWholeFile(folder.path(), bytes));
     EXPECT_EQ(bytes, "abc");   // unchanged after a failure
 }
+
+TEST(ParamList, LineNumbersBooleansAndSkippedRemainders)
+{
+    EXPECT_EQ(lineNumbers("  .5000E+00, 2  3.5 comment"), (std::vector<double>{0.5, 2, 3.5, 0}));
+    EXPECT_EQ(lineNumbers(""), std::vector<double>{});
+    struct Case {
+        const char* item;
+        std::optional<bool> value;
+    } cases[] = {{"True", true}, {"false", false}, {"#TRUE#", true}, {" -1 ", true}, {"0", false}, {"yes", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(parseBooleanItem(c.item), c.value) << c.item;
+    ParamListReader reader(std::string("1 2 3 rest\r\n4\r\n"));
+    EXPECT_EQ(reader.numberItem(), 1.0);
+    reader.skipRestOfLine();
+    EXPECT_EQ(reader.numberItem(), 4.0);
+    EXPECT_TRUE(reader.atEnd());
+}

@@ -37,3 +37,8 @@ TEST(PlotTexts, CursorAndPointReply)
     EXPECT_LT(far.x, 0.2f);
     EXPECT_GT(far.y, -7.0f);
 }
+
+TEST(PlotTexts, PrintHeader)
+{
+    EXPECT_EQ(printHeaderLine(5, 2, 2008, 9, 7), std::string(20, ' ') + "Reflectivity curve    05/02/2008  09:07");
+}

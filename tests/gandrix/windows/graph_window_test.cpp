@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "gandrix/form5.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
 #include "viewer_fixture.h"
@@ -191,4 +192,67 @@ TEST_F(GraphWindow, PlotTwoSetsAfterAClearDrawsAxesOnce)
     EXPECT_TRUE(v.graph().windowSurface()->image() == labels);  // no second graduation
     EXPECT_EQ(v.state().extents.ExtXmax, 60.0f);  // the second set's extents
     EXPECT_EQ(v.state().limits.Xmax, 40.0);     // the first set's limits
+}
+
+TEST_F(GraphWindow, ConfigurationSlotsWriteAndReadBack)
+{
+    gandrix::Form5& saver = *v.form->form5();
+    auto* third = saver.findChild<QLineEdit*>("ConfigTitle(2)");
+    ASSERT_NE(third, nullptr);
+    saver.show();
+    third->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(saver.findChild<QRadioButton*>("Option1(2)")->isChecked());
+    third->setText("two peaks");
+    saver.overwriteSelected();
+    EXPECT_TRUE(saver.isHidden());
+    EXPECT_EQ(testsupport::readFile(v.work + "/gandri3.par").substr(0, 5), " 2 \r\n");
+    EXPECT_EQ(testsupport::readFile(v.work + "/refconfig.par"),
+              "Config 1\r\nConfig 2\r\ntwo peaks\r\nConfig 4\r\nConfig 5\r\n");
+
+    v.click("Anncmd");
+    EXPECT_EQ(v.state().SetCount, 1);
+    saver.readSelected();
+    EXPECT_EQ(v.state().SetCount, 2);
+    EXPECT_EQ(v.find<QListWidget>("List1")->count(), 2);
+    EXPECT_EQ(v.state().set(2).FileName, peak2);
+}
+
+TEST_F(GraphWindow, NoSecondLoadRunsOverASetBeingLoaded)
+{
+    // Writing the limit boxes during the load runs their handlers; a plot asked for from there
+    // (as a timer or a drop could during a pass of the event loop) must not load another set
+    // into the shared point arrays.
+    bool nested = false;
+    QObject::connect(v.box("Xmaxtxt"), &QLineEdit::textChanged, [&] {
+        if (nested) return;
+        nested = true;
+        gandrix::ViewerState& s = v.state();
+        const int keep = s.CurrentSet;
+        s.CurrentSet = 2;
+        v.form->PlotCurrentSet();
+        s.CurrentSet = keep;
+    });
+    v.click("Command5");
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(v.state().points.PointCount, 41);
+    EXPECT_EQ(v.state().extents.ExtXmax, 40.0f);
+    EXPECT_EQ(legend()->textMatrix(2, 2), "");
+    EXPECT_GT(pixels(red), 50);
+    EXPECT_EQ(pixels(blue), 0);
+}
+
+TEST_F(GraphWindow, MinimisingAWindowHidesTheGraph)
+{
+    v.form->show();
+    ASSERT_TRUE(v.graph().isVisible());
+    v.form->setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(v.graph().isVisible());
+    v.form->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(v.graph().isVisible());
+    // Minimising the graph window minimises the main window instead.
+    v.graph().setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(v.graph().isVisible());
+    EXPECT_FALSE(v.graph().windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(v.form->windowState() & Qt::WindowMinimized);
 }

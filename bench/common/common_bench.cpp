@@ -1,0 +1,156 @@
+// Reading speed of the shared data files: a full curve file of the plot viewer (2500 points)
+// and one row of a 64 x 1024 NeXus run.
+#include "common/curve_file.h"
+#include "common/nexus_run.h"
+#include "common/numtext.h"
+
+#include <benchmark/benchmark.h>
+#include <napi.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+std::string scratchFile(const std::string& name)
+{
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("suite-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+const std::string& curvePath()
+{
+    static const std::string path = [] {
+        std::string p = scratchFile("bench.00");
+        std::vector<float> x, y, dy;
+        for (int i = 1; i <= 2500; ++i) {
+            x.push_back(0.001f * i);
+            y.push_back(1.0f / (1.0f + i));
+            dy.push_back(0.01f / (1.0f + i));
+        }
+        common::writeCurveFile(p, "TV1234.00 benchmark curve", x, y, dy);
+        return p;
+    }();
+    return path;
+}
+
+const std::string& nexusPath()
+{
+    static const std::string path = [] {
+        std::string p = scratchFile("bench.nxs");
+        NXhandle h = nullptr;
+        NXopen(p.c_str(), NXACC_CREATE5, &h);
+        NXmakegroup(h, "nxentry", "NXentry");
+        NXopengroup(h, "nxentry", "NXentry");
+        std::string title = "TV1234.00 benchmark run";
+        int titleDims[1] = {static_cast<int>(title.size())};
+        NXmakedata(h, "title", NX_CHAR, 1, titleDims);
+        NXopendata(h, "title");
+        NXputdata(h, title.data());
+        NXclosedata(h);
+        NXmakegroup(h, "nxdata", "NXdata");
+        NXopengroup(h, "nxdata", "NXdata");
+        std::vector<float> data(64 * 1024);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<float>(i % 977);
+        int dims[2] = {64, 1024};
+        NXmakedata(h, "nxdata", NX_FLOAT32, 2, dims);
+        NXopendata(h, "nxdata");
+        NXputdata(h, data.data());
+        NXclosedata(h);
+        std::vector<float> x(1024);
+        for (int i = 0; i < 1024; ++i)
+            x[static_cast<std::size_t>(i)] = 0.5f * i;
+        int xDims[1] = {1024};
+        NXmakedata(h, "x_axis", NX_FLOAT32, 1, xDims);
+        NXopendata(h, "x_axis");
+        NXputdata(h, x.data());
+        NXclosedata(h);
+        NXclosegroup(h);
+        NXclosegroup(h);
+        NXclose(&h);
+        return p;
+    }();
+    return path;
+}
+
+void ReadCurveFile2500Points(benchmark::State& state)
+{
+    const std::string& path = curvePath();
+    for (auto _ : state) {
+        common::CurveData curve;
+        std::string message;
+        bool ok = common::readCurveFileForViewer(path, curve, message);
+        benchmark::DoNotOptimize(ok);
+        if (!ok || curve.size() != 2500)
+            state.SkipWithError("curve file not read");
+    }
+}
+BENCHMARK(ReadCurveFile2500Points);
+
+void WriteCurveFile2500Points(benchmark::State& state)
+{
+    common::CurveData curve;
+    std::string message;
+    common::readCurveFileForViewer(curvePath(), curve, message);
+    std::string out = scratchFile("bench-out.00");
+    for (auto _ : state) {
+        bool ok = common::writeCurveFile(out, curve);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(WriteCurveFile2500Points);
+
+void ReadNexusRowOf64x1024(benchmark::State& state)
+{
+    const std::string& path = nexusPath();
+    for (auto _ : state) {
+        common::NexusSpectrum spectrum;
+        common::NexusResult r = common::readNexusRow(path, 33, spectrum);
+        benchmark::DoNotOptimize(r.ok);
+        if (!r.ok || spectrum.y.size() != 1024)
+            state.SkipWithError("NeXus row not read");
+    }
+}
+BENCHMARK(ReadNexusRowOf64x1024);
+
+void FormatCurveNumber(benchmark::State& state)
+{
+    float v = 1234.4f;
+    for (auto _ : state) {
+        std::string s = common::curveField(v);
+        benchmark::DoNotOptimize(s);
+        v += 0.001f;
+    }
+}
+BENCHMARK(FormatCurveNumber);
+
+}  // namespace
+
+namespace {
+
+void FortranExponentField(benchmark::State& state)
+{
+    double v = 0.0123456789;
+    for (auto _ : state) {
+        std::string s = common::fortranE(v, 10, 4);
+        benchmark::DoNotOptimize(s);
+        v *= 1.0001;
+    }
+}
+BENCHMARK(FortranExponentField);
+
+void FortranFixedField(benchmark::State& state)
+{
+    double v = 2.0712345;
+    for (auto _ : state) {
+        std::string s = common::fortranF(v, 10, 6);
+        benchmark::DoNotOptimize(s);
+        v *= 1.0001;
+    }
+}
+BENCHMARK(FortranFixedField);
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Reading, preparation, outputs and the end of one engine call.
+#include "engine/fit_call.h"
+
+#include "common/file_io.h"
+#include "common/numtext.h"
+#include "engine/fit_parameters.h"
+#include "engine/measured_curves.h"
+#include "platform/paths.h"
+
+#include <cmath>
+
+namespace sepdrin {
+
+FitCall::FitCall(std::string folder)
+    : folder_(std::move(folder)), listing_(platform::joinPath(folder_, "sepdrin35.out"))
+{
+}
+
+std::string FitCall::path(const std::string& name) const
+{
+    return pathInFolder(folder_, name);
+}
+
+void FitCall::prepare(const std::string& headerLine, const std::string& iterationsLabel)
+{
+    parameters_ = readFitParameters(folder_);
+    FitSettings& s = parameters_.settings;
+    sigmaMessage_ = readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_);
+
+    resolution_ = makeResolution(s, spectrum1_);
+    cost_.highQWeight = s.highQWeight;
+    cost_.constraint = s.constraint;
+    cost_.fixedAngle = s.fixedAngle;
+    cost_.wavelength = s.wavelength;
+    cost_.fourPiSinTheta = resolution_.fourPiSinTheta;
+    rebuildGrids();
+
+    const bool twoSpectra = s.isDoubleFit();
+    if (!sigmaMessage_) listing_.line("  OK  for sigma:type error:" + common::fortranI(s.errorFlag, 5));
+    listing_.line(" Number of points used : " + common::fortranI(spectrum1_.size(), 5) +
+                  common::fortranI(twoSpectra ? spectrum2_.size() : 0, 5));
+    listing_.line(" Number of points calculated : " + common::fortranI(grid1_.size(), 5) +
+                  common::fortranI(twoSpectra ? grid2_.size() : 0, 5));
+    FieldWriter fields;
+    listing_.line("  NEUTRON BEAM/SURFACE" + fields.f(resolution_.theta, 7, 3) + " DEG.          SPREAD" +
+                  fields.f(2.0 * resolution_.halfAngularSpread, 10, 5) + " DEG.");
+    listing_.line("  THERE ARE" + common::fortranI(static_cast<long long>(parameters_.lines.size()), 5) +
+                  " REFLECTING COEFFICIENTS FROM SURFACE");
+    listing_.line(headerLine);
+    listing_.line(" NUCL. R   NUCL.I    MAGN. P   MAGN. N    THICKNESS  ROUGHNESS");
+    model1_.setAllDensities(parameters_.lines, 1);
+    model2_.setAllDensities(parameters_.lines, 2);
+    writeLayerRows();
+    listing_.line("  CALCULATED WITH A MESH OF" + common::fortranF(0.0, 10, 6) + " ANGSTROMS");
+    listing_.line(freeLine({iterationsLabel, freeItem(s.maxIterations), freeItem(s.profileWanted)}));
+    listing_.line(freeLine({" Total max. thickness of layers  : ", freeItem(s.thicknessMax)}));
+    listing_.line(freeLine({" Total min. thickness of layers  : ", freeItem(s.thicknessMin)}));
+    listing_.line(freeLine({" Step in thickness for fit       : ", freeItem(s.thicknessStep)}));
+    listing_.line(freeLine({" Step in roughness for fit       : ", freeItem(s.roughnessStep)}));
+    listing_.line(freeLine({" Fit from a Kmin value of        : ", freeItem(s.kMin)}));
+    listing_.line(freeLine({" Fit to   a Kmax value of        : ", freeItem(s.kMax)}));
+    listing_.line(freeLine({" b/v min, b/v max  , b/v step "}));
+    listing_.line(fields.f(s.nbMin, 10, 4) + fields.f(s.nbMax, 10, 4) + fields.f(s.nbStep, 10, 4));
+}
+
+void FitCall::writeLayerRows()
+{
+    FieldWriter fields;
+    for (const LayerLine& l : parameters_.lines) {
+        listing_.line(fields.f(l.nb1, 10, 7) + fields.e(l.absorption, 10, 3) + fields.e(l.incoherent, 10, 3) +
+                      fields.e(0.0, 10, 3) + fields.f(l.thickness, 10, 3) + fields.f(l.roughness, 10, 3) +
+                      fields.f(0.0, 10, 3));
+    }
+}
+
+void FitCall::rebuildGrids()
+{
+    std::string line;
+    buildFineGrid(resolution_, spectrum1_, grid1_, line);
+    if (!line.empty()) listing_.line(line);
+    if (parameters_.settings.isDoubleFit()) {
+        buildFineGrid(resolution_, spectrum2_, grid2_, line);
+        if (!line.empty()) listing_.line(line);
+    } else {
+        grid2_ = FineGrid{};
+    }
+}
+
+void FitCall::rescale()
+{
+    spectrum1_.rescale(parameters_.settings.coef);
+    if (parameters_.settings.isDoubleFit()) spectrum2_.rescale(parameters_.settings.coef);
+}
+
+void FitCall::refreshDensities(std::size_t line)
+{
+    model1_.setDensity(line, parameters_.lines[line], 1);
+    model2_.setDensity(line, parameters_.lines[line], 2);
+}
+
+double FitCall::totalCost()
+{
+    double cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
+    if (parameters_.settings.isDoubleFit()) cost += model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
+    return cost;
+}
+
+void FitCall::writeFile(const std::string& name, const std::string& text, FieldWriter& fields)
+{
+    if (!common::replaceFile(path(name), text))
+        throw EngineStop{stopLine(" Cannot create file :", {name})};
+    if (fields.undefinedWritten()) {
+        listing_.line(stopLine(" Undefined value written as asterisks in file :", {name}));
+        fields.reset();
+    }
+}
+
+void FitCall::writeStatus(char status)
+{
+    if (!common::replaceFile(path(kStatusFileName), std::string(1, status) + "\r\n"))
+        throw EngineStop{stopLine(" Cannot create file :", {kStatusFileName})};
+}
+
+void FitCall::writeProgress(long long counter, double cost)
+{
+    const FitSettings& s = parameters_.settings;
+    const bool twoSpectra = s.isDoubleFit();
+    FieldWriter fields;
+    double reduced =
+        reducedCost(cost, spectrum1_.size(), twoSpectra ? spectrum2_.size() : 0, parameters_.fittedParameters);
+    writeFile(kResultFileName,
+              resultFileText(2.0 * resolution_.halfAngularSpread, s.coef, reduced, counter, parameters_.lines, fields),
+              fields);
+    writeFile(parameters_.curveFile(1),
+              calculatedCurveText(runTagTitle(parameters_.curveFile(1), spectrum1_.title), spectrum1_.k,
+                                  model1_.modelReflectivity(), fields),
+              fields);
+    if (twoSpectra)
+        writeFile(parameters_.curveFile(2),
+                  calculatedCurveText(runTagTitle(parameters_.curveFile(2), spectrum2_.title), spectrum2_.k,
+                                      model2_.modelReflectivity(), fields),
+                  fields);
+    writeStatus('1');
+}
+
+std::string FitCall::iterationsLine(long long counter, double value)
+{
+    FieldWriter fields;
+    return "  Number of iterations:" + common::fortranI(counter, 10) + std::string(10, ' ') + "chi**2=" +
+           fields.e(value, 15, 6);
+}
+
+void FitCall::writeIterationBlock(long long counter, double cost)
+{
+    FieldWriter fields;
+    listing_.line(iterationsLine(counter, cost / static_cast<double>(spectrum1_.size() - 1)));
+    listing_.line(" Resol.:" + fields.f(2.0 * resolution_.halfAngularSpread, 10, 6) + "    Coef.:" +
+                  fields.f(parameters_.settings.coef, 10, 6));
+    writeLayerRows();
+}
+
+void FitCall::finish(long long counter, bool profiles)
+{
+    const FitSettings& s = parameters_.settings;
+    cost_.highQWeight = 0;
+    cost_.constraint = 0.0;
+    double cost = totalCost();
+    writeProgress(counter, cost);
+    if (profiles && s.profileWanted == 1) {
+        const int spectra = s.isDoubleFit() ? 2 : 1;
+        for (int number = 1; number <= spectra; ++number) {
+            std::vector<double> nb;
+            for (const LayerLine& l : parameters_.lines) nb.push_back(number == 1 ? l.nb1 : l.nb2);
+            FieldWriter fields;
+            const std::string& name = parameters_.profileFile(number);
+            writeFile(name, densityProfileText(runTagTitle(name, spectrum(number).title), parameters_.lines, nb, fields),
+                      fields);
+        }
+    }
+    listing_.line(iterationsLine(counter, cost / static_cast<double>(spectrum1_.size() - 1)));
+    listing_.close();
+    writeStatus('2');
+}
+
+bool runStepSearch(const std::string& folder)
+{
+    FitCall call(folder);
+    return call.run(" Sepdrin35 : INPUT LAYER PARAMETERS", [](FitCall& c) {
+        long long iterations = 0;
+        // The search itself comes with the step-search iterations; with max iterations 0 or
+        // less the call evaluates the starting values only.
+        c.finish(iterations);
+    });
+}
+
+}  // namespace sepdrin

@@ -1,0 +1,101 @@
+// One call of an engine entry point: the reading and preparation every fit method shares, the
+// total cost, the progress outputs, the fit listing's opening and closing parts and the end of
+// the call. A fit method drives it between prepare() and finish().
+#pragma once
+
+#include "engine/engine_data.h"
+#include "engine/listing.h"
+#include "engine/model.h"
+#include "engine/resolution.h"
+#include "engine/result_files.h"
+
+#include <exception>
+#include <new>
+#include <string>
+
+namespace sepdrin {
+
+class FitCall {
+public:
+    explicit FitCall(std::string folder);
+
+    // Reads the fit parameter file and the measured curves, builds the fine grids and writes the
+    // opening part of the fit listing with the method's header line and the label of the line
+    // of max iterations. Throws EngineStop.
+    void prepare(const std::string& headerLine,
+                 const std::string& iterationsLabel = " Maximum number of iterations    : ");
+
+    // The total cost at the current values: spectrum 1, plus spectrum 2 in a double fit.
+    double totalCost();
+    // Rebuilds the fine grids after a change of the half angular spread (with their listing lines).
+    void rebuildGrids();
+    // Recomputes the scaled reflectivities and uncertainties for the current coef.
+    void rescale();
+    // Refreshes the complex densities of one line (0-based) for both spectra.
+    void refreshDensities(std::size_t line);
+
+    // MSRES: fit result file, calculated curves, status "1", for the cost just computed.
+    void writeProgress(long long counter, double cost);
+    // The end every method shares (high-q weight and constraint 0, final cost, MSRES, profiles,
+    // closing line, status "2"). Profiles only when `profiles` and profile wanted is 1.
+    void finish(long long counter, bool profiles = true);
+
+    // The listing's iteration block: iterations line, resolution line, layer rows.
+    void writeIterationBlock(long long counter, double cost);
+    FitListing& listing() { return listing_; }
+
+    FitParameterFile& parameters() { return parameters_; }
+    FitSettings& settings() { return parameters_.settings; }
+    std::vector<LayerLine>& lines() { return parameters_.lines; }
+    Resolution& resolution() { return resolution_; }
+    const Spectrum& spectrum(int number) const { return number == 1 ? spectrum1_ : spectrum2_; }
+    const FineGrid& grid(int number) const { return number == 1 ? grid1_ : grid2_; }
+    const SpectrumModel& model(int number) const { return number == 1 ? model1_ : model2_; }
+    CostSettings& costSettings() { return cost_; }
+
+    // Runs a whole call: prepare, then `search`, all stops caught: the stop line goes to the
+    // listing, every file is closed, the status file is left as it was. True when the call ran
+    // to its end.
+    template <class Search>
+    bool run(const std::string& headerLine, Search&& search);
+
+private:
+    std::string path(const std::string& name) const;
+    void writeFile(const std::string& name, const std::string& text, FieldWriter& fields);
+    void writeStatus(char status);
+    void writeLayerRows();
+    std::string iterationsLine(long long counter, double value);
+
+    std::string folder_;
+    FitListing listing_;
+    FitParameterFile parameters_;
+    Resolution resolution_;
+    Spectrum spectrum1_, spectrum2_;
+    FineGrid grid1_, grid2_;
+    SpectrumModel model1_, model2_;
+    CostSettings cost_;
+    bool sigmaMessage_ = false;
+};
+
+template <class Search>
+bool FitCall::run(const std::string& headerLine, Search&& search)
+{
+    try {
+        prepare(headerLine);
+        search(*this);
+        return true;
+    } catch (const EngineStop& stop) {
+        listing_.writeStop(stop.line);
+    } catch (const std::bad_alloc&) {
+        listing_.writeStop(" Not enough memory");
+    } catch (const std::exception& error) {
+        listing_.writeStop(std::string(" Run-time error : ") + error.what());
+    }
+    listing_.close();
+    return false;
+}
+
+// The entry points' bodies, taking the folder of the engine files.
+bool runStepSearch(const std::string& folder);
+
+}  // namespace sepdrin

@@ -1,0 +1,34 @@
+// Reading the fit parameter file "sepdrin35.in": six file names, ten lines of settings, a
+// column header and the layer table, by fixed columns with implied decimals.
+#pragma once
+
+#include "engine/engine_data.h"
+
+#include <string>
+#include <vector>
+
+namespace sepdrin {
+
+inline constexpr const char* kParameterFileName = "sepdrin35.in";
+
+// The lines of a text file: split at LF, a CR before the LF dropped; a last line without LF
+// counts when it is not empty.
+std::vector<std::string> splitLines(const std::string& bytes);
+
+// Reads the fit parameter file text. Throws EngineStop (naming the line) for a line 1 to 17
+// that cannot be read, no layer line, more than 300 layer lines, a coefficient of 0 or below,
+// and settings the engine does not support (fixed angle other than 0 or 1, constant dl/l other
+// than 0 or 1 in the fixed-angle mode, the fixed-angle mode without a wavelength per point).
+FitParameterFile parseFitParameters(const std::string& bytes);
+
+// Reads "sepdrin35.in" of `folder`; a file that cannot be opened throws EngineStop.
+FitParameterFile readFitParameters(const std::string& folder);
+
+// The number of fitted parameters (the coefficient, the resolution, and the marked values).
+int countFittedParameters(const FitSettings& settings, const std::vector<LayerLine>& lines);
+
+// A file named in the fit parameter file, as a path: Windows form mapped, a relative name
+// taken in `folder`.
+std::string pathInFolder(const std::string& folder, const std::string& name);
+
+}  // namespace sepdrin

@@ -1,0 +1,40 @@
+// The fit listing "sepdrin35.out": the engine's log of one call, its free lines (a blank, then
+// the items) and formatted lines, every line ended by CR LF.
+#pragma once
+
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+namespace sepdrin {
+
+// A free line: a blank, then the items separated by blanks.
+std::string freeLine(std::initializer_list<std::string> items);
+std::string freeItem(long long value);
+std::string freeItem(double value);
+// A message line that ends the engine: the text as it stands, then the items after one blank each.
+std::string stopLine(const std::string& text, std::initializer_list<std::string> items);
+
+class FitListing {
+public:
+    explicit FitListing(std::string path) : path_(std::move(path)) {}
+
+    // Creates the listing, replacing an older one; false when it cannot be created.
+    bool create();
+    // Closes and opens it again for appending; false when that fails.
+    bool reopen();
+    bool isOpen() const { return out_.is_open(); }
+    void close();
+    // Writes one line (CR LF added). A write that fails leaves the stream failed, which
+    // good() reports.
+    void line(const std::string& text);
+    bool good() const { return out_.good(); }
+    // Writes a stop line: into the open listing, or into a listing created for it.
+    void writeStop(const std::string& text);
+
+private:
+    std::string path_;
+    std::ofstream out_;
+};
+
+}  // namespace sepdrin

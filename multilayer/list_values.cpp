@@ -1,0 +1,66 @@
+// Splitting a file into lines and reading the first free-form value of a line.
+#include "list_values.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/numtext.h"
+
+namespace vostane {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view firstItem(std::string_view line)
+{
+    std::size_t begin = 0;
+    while (begin < line.size() && isBlank(line[begin])) ++begin;
+    std::size_t end = begin;
+    while (end < line.size() && !isBlank(line[end]) && line[end] != ',' && line[end] != '/') ++end;
+    return line.substr(begin, end - begin);
+}
+
+}  // namespace
+
+std::vector<std::string_view> splitLines(const std::string& bytes)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool isBlankLine(std::string_view line)
+{
+    for (char c : line)
+        if (!isBlank(c)) return false;
+    return true;
+}
+
+std::optional<double> firstReal(std::string_view line)
+{
+    std::string_view item = firstItem(line);
+    if (item.empty()) return std::nullopt;
+    std::optional<double> value = common::parseNumber(item);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+std::optional<int> firstInteger(std::string_view line)
+{
+    std::string_view item = firstItem(line);
+    if (item.empty()) return std::nullopt;
+    std::optional<long long> value = common::readFortranInt(item);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+}  // namespace vostane

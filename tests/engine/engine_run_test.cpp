@@ -1,0 +1,300 @@
+// A whole call of the step-search entry point with max iterations 0, and every stop: its
+// listing line, the status file as it was, and the caller still running.
+#include "engine/fit_call.h"
+
+#include "common/numtext.h"
+#include "engine_fixture.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace sepdrin;
+using enginetest::Parameters;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+const std::vector<enginetest::Point> kPoints{{0.01, 0.1000E-03, 0.1E-04}, {0.02, 0.2000E-05, 0.2E-06},
+                                             {0.03, 0.3000E-06, 0.3E-07}};
+
+double fresnel(double k)
+{
+    double kc2 = 0.0002 * 6.283185307179586 * 0.0207;
+    std::complex<double> kz = std::sqrt(std::complex<double>(k * k - kc2, 0.0));
+    return std::norm((k - kz) / (k + kz));
+}
+
+std::vector<std::string> listingLines(const TempFolder& folder)
+{
+    std::string text = readFile(folder.file("sepdrin35.out"));
+    std::vector<std::string> lines;
+    std::size_t start = 0, end;
+    while ((end = text.find("\r\n", start)) != std::string::npos) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+    return lines;
+}
+
+struct CallFolder {
+    TempFolder folder;
+    explicit CallFolder(const Parameters& p, const std::vector<enginetest::Point>& points = kPoints)
+    {
+        writeFile(folder.file("sepdrin35.in"), p.text());
+        writeFile(folder.file("data1.dat"), enginetest::curveFile("TV9999.99 glass", points));
+        writeFile(folder.file("sepdrin35.ou1"), "0\r\n");
+    }
+};
+
+}  // namespace
+
+TEST(StepSearchCall, MaxIterationsZeroWritesEveryOutputFromTheStartingValues)
+{
+    Parameters p;
+    p.errorFlag = 1;
+    p.names[2] = "tv1234.05";
+    p.highQWeight = 1;  // not in the final cost
+    CallFolder run(p);
+    ASSERT_TRUE(runStepSearch(run.folder.path()));
+
+    EXPECT_EQ(readFile(run.folder.file("sepdrin35.ou1")), "2\r\n");
+    double cost = 0;
+    for (const auto& pt : kPoints) {
+        double t = (std::log(fresnel(pt.x)) - std::log(pt.y)) * 10.0;
+        cost += t * t;
+    }
+    EXPECT_EQ(readFile(run.folder.file("sepdrin35.ou2")),
+              "  0.000000  1.000000" + common::fortranE(cost / 4, 12, 5) + "         0\r\n" +
+                  "  0.020700  0.020700 0.000E+00 0.000E+00     0.000     0.000\r\n");
+
+    std::string curve = readFile(run.folder.file("tv1234.05"));
+    std::string title = "TV1234.05 glass";
+    title.resize(132, ' ');
+    std::string rows;
+    for (const auto& pt : kPoints)
+        rows += common::fortranE(pt.x, 10, 4) + " " + common::fortranE(fresnel(pt.x), 10, 4) + " 0.0000E+00\r\n";
+    EXPECT_EQ(curve, title + "\r\n" + rows);
+
+    const double theta = std::asin(0.02 * 5.0 / 6.283185307179586) / 0.017453292519943295;
+    std::vector<std::string> expected{
+        " Number of points read :     3",
+        "  OK  for sigma:type error:    1",
+        " Number of points used :     3    0",
+        " Number of points calculated :     3    0",
+        "  NEUTRON BEAM/SURFACE" + common::fortranF(theta, 7, 3) + " DEG.          SPREAD   0.00000 DEG.",
+        "  THERE ARE    1 REFLECTING COEFFICIENTS FROM SURFACE",
+        " Sepdrin35 : INPUT LAYER PARAMETERS",
+        " NUCL. R   NUCL.I    MAGN. P   MAGN. N    THICKNESS  ROUGHNESS",
+        " 0.0207000 0.000E+00 0.000E+00 0.000E+00     0.000     0.000     0.000",
+        "  CALCULATED WITH A MESH OF  0.000000 ANGSTROMS",
+        "  Maximum number of iterations    :  0 0",
+        "  Total max. thickness of layers  :  1000",
+        "  Total min. thickness of layers  :  0",
+        "  Step in thickness for fit       :  1",
+        "  Step in roughness for fit       :  1",
+        "  Fit from a Kmin value of        :  0",
+        "  Fit to   a Kmax value of        :  1",
+        "  b/v min, b/v max  , b/v step ",
+        "   -0.0100    0.1000    0.0010",
+        "  Number of iterations:         0          chi**2=" + common::fortranE(cost / 2, 15, 6),
+    };
+    EXPECT_EQ(listingLines(run.folder), expected);
+}
+
+TEST(StepSearchCall, ResolutionProfilesAndASecondSpectrum)
+{
+    Parameters p;
+    p.names = {"data1.dat", "prof1.dat", "c:calc1.dat", "data2.dat", "prof2.dat", "calc2.dat"};
+    p.profileWanted = 1;
+    p.doubleFit = 1;
+    p.angularSpreadWave = 0.01;
+    p.wavelengthSpread = 0.05;
+    p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0, 0, 0}, {0, 1, 0.04, 0.05, 0.001, 0, 1, 150, 1, 4},
+                {0, 0, 0.0207, 0.0207, 0, 0, 0, 0, 0, 3}};
+    CallFolder run(p);
+    std::vector<enginetest::Point> second;
+    for (int i = 0; i < 30; ++i) second.push_back({0.008 + 0.002 * i, 1e-3, 1e-4});
+    writeFile(run.folder.file("data2.dat"), enginetest::curveFile("TV0001.00 d2o", second));
+    testsupport::ScopedEnv drive("SUITE_DRIVE_C", run.folder.path().c_str());
+    ASSERT_TRUE(runStepSearch(run.folder.path()));
+
+    EXPECT_EQ(readFile(run.folder.file("sepdrin35.ou1")), "2\r\n");
+    std::vector<std::string> lines = listingLines(run.folder);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], " Number of points read :     3");
+    EXPECT_EQ(lines[1], " Number of points read :    30");
+    // The two grid lines: NF and n.
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 2), " 3");
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 3), " 30");
+    EXPECT_EQ(lines[5], " Number of points used :     3   30");
+    EXPECT_EQ(readFile(run.folder.file("calc2.dat")).substr(0, 13), "TV0001.00 d2o");
+    std::string calc1 = readFile(run.folder.file("calc1.dat"));
+    EXPECT_EQ(std::count(calc1.begin(), calc1.end(), '\n'), 4);
+    std::string profile2 = readFile(run.folder.file("prof2.dat"));
+    EXPECT_NE(profile2.find("0.5000E-01"), std::string::npos);  // Nb of spectrum 2
+    EXPECT_NE(readFile(run.folder.file("prof1.dat")).find("0.4000E-01"), std::string::npos);
+    std::string result = readFile(run.folder.file("sepdrin35.ou2"));
+    EXPECT_EQ(result.substr(0, 20), "  0.010000  1.000000");
+    // 3 + 30 points, 3 fitted parameters (Nb counted twice, thickness, roughness): divisor 30.
+    EXPECT_EQ(result.find("NaN"), std::string::npos);
+}
+
+TEST(StepSearchCall, EveryStopWritesItsLineAndLeavesTheStatus)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Parameters&, TempFolder&)> setUp;
+        std::string lastLine;
+    };
+    const std::vector<Case> cases{
+        {"no parameter file", [](Parameters&, TempFolder& f) { std::remove(f.file("sepdrin35.in").c_str()); },
+         " Cannot open fit parameter file sepdrin35.in"},
+        {"unreadable line 9",
+         [](Parameters&, TempFolder& f) {
+             std::string text = readFile(f.file("sepdrin35.in"));
+             std::size_t at = 0;
+             for (int i = 0; i < 8; ++i) at = text.find('\n', at) + 1;
+             text.replace(at, 10, "  one.two ");
+             writeFile(f.file("sepdrin35.in"), text);
+         },
+         " Cannot read line 9 of sepdrin35.in"},
+        {"no data file", [](Parameters& p, TempFolder&) { p.names[0] = "missing.dat"; },
+         " Cannot open data file : missing.dat"},
+        {"unreadable data line",
+         [](Parameters&, TempFolder& f) { writeFile(f.file("data1.dat"), "T\r\n0.1000E-01 0.1000E-03 0.1000E-04\r\nxyz\r\n"); },
+         " Cannot read line 3 of data file : data1.dat"},
+        {"501 points",
+         [](Parameters&, TempFolder& f) {
+             std::vector<enginetest::Point> many;
+             for (int i = 0; i < 501; ++i) many.push_back({0.01 + 1e-4 * i, 1e-3, 1e-4});
+             writeFile(f.file("data1.dat"), enginetest::curveFile("T", many));
+         },
+         " Too many points (max=500) :  501"},
+        {"erreur de sens",
+         [](Parameters& p, TempFolder& f) {
+             p.fixedAngle = 1;
+             p.constantDl = 1;
+             p.angularSpreadAngle = 0.04;
+             writeFile(f.file("data1.dat"),
+                       enginetest::curveFile("T", {{0.01, 1e-3, 1e-4}, {0.02, 1e-3, 1e-4}, {0.015, 1e-3, 1e-4},
+                                                   {0.03, 1e-3, 1e-4}}));
+         },
+         "  erreur de sens : -100 3"},
+        {"fine grid too large",
+         [](Parameters& p, TempFolder& f) {
+             p.fixedAngle = 1;
+             p.constantDl = 1;
+             p.angularSpreadAngle = 2;
+             writeFile(f.file("data1.dat"), enginetest::curveFile("T", {{1e-6, 1e-3, 1e-4}, {0.1, 1e-3, 1e-4}}));
+         },
+         " Too many fine points (max=1000000) at point : 1"},
+        {"no point in range", [](Parameters& p, TempFolder&) { p.kMin = 0.025; p.kMax = 0.005; },
+         " No point left in the fit range of spectrum 1"},
+        {"coef 0", [](Parameters& p, TempFolder&) { p.coef = 0; }, " Coefficient must be positive : 0"},
+        {"fixed angle 3", [](Parameters& p, TempFolder&) { p.fixedAngle = 3; },
+         " Fixed angle must be 0 or 1 in sepdrin35.in : 3"},
+        {"calculated curve cannot be created", [](Parameters& p, TempFolder&) { p.names[2] = "no/such/folder/c.dat"; },
+         " Cannot create file : no/such/folder/c.dat"},
+        {"second data file missing", [](Parameters& p, TempFolder&) { p.doubleFit = 1; p.names[3] = "d2.dat"; },
+         " Cannot open data file : d2.dat"},
+    };
+    for (const Case& c : cases) {
+        for (const char* status : {"0\r\n", "1\r\n"}) {
+            TempFolder folder;
+            Parameters p;
+            writeFile(folder.file("data1.dat"), enginetest::curveFile("T", kPoints));
+            writeFile(folder.file("sepdrin35.ou1"), status);
+            writeFile(folder.file("sepdrin35.in"), p.text());
+            c.setUp(p, folder);
+            if (std::string(c.what) != "no parameter file" && std::string(c.what) != "unreadable line 9")
+                writeFile(folder.file("sepdrin35.in"), p.text());
+            EXPECT_FALSE(runStepSearch(folder.path())) << c.what;
+            std::vector<std::string> lines = listingLines(folder);
+            ASSERT_FALSE(lines.empty()) << c.what;
+            EXPECT_EQ(lines.back(), c.lastLine) << c.what;
+            EXPECT_EQ(readFile(folder.file("sepdrin35.ou1")), status) << c.what;
+        }
+    }
+}
+
+TEST(StepSearchCall, UndefinedValuesBecomeAsterisksWithAListingLine)
+{
+    Parameters p;
+    p.layers = {{0, 0, 0.04, 0.04, 0, 0, 0, 100, 0, 0}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 0, 0, 0}};
+    CallFolder run(p);
+    // A roughness of 1E200 makes the roughness factor undefined.
+    std::string text = readFile(run.folder.file("sepdrin35.in"));
+    std::size_t last = text.rfind("\r\n", text.size() - 3) + 2;
+    text.replace(last + 90, 10, "     1E200");
+    writeFile(run.folder.file("sepdrin35.in"), text);
+    ASSERT_TRUE(runStepSearch(run.folder.path()));
+    std::string curve = readFile(run.folder.file("calc1.dat"));
+    EXPECT_NE(curve.find("**********"), std::string::npos);
+    EXPECT_EQ(curve.find("nan"), std::string::npos);
+    std::vector<std::string> lines = listingLines(run.folder);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Undefined value written as asterisks in file : calc1.dat"),
+              lines.end());
+    EXPECT_EQ(readFile(run.folder.file("sepdrin35.ou1")), "2\r\n");
+}
+
+TEST(StepSearchCall, ListingLinesOfTheWorkedExamples)
+{
+    Parameters p;
+    p.fixedAngle = 1;
+    p.constantDl = 1;
+    p.theta = 1.25;
+    p.angularSpreadAngle = 0.006;
+    p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0, 0, 0}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 100, 0, 5},
+                {0, 0, 0.0207, 0.0207, 0, 0, 0, 0, 0, 0}};
+    CallFolder run(p);
+    FitCall call(run.folder.path());
+    call.prepare(" Sepdrin35 : INPUT LAYER PARAMETERS");
+    // A block as the search methods write it: iteration 3 with best/(n1 − 1) = 1.5.
+    call.writeIterationBlock(3, 1.5 * (call.spectrum(1).size() - 1));
+    call.listing().close();
+    std::vector<std::string> lines = listingLines(run.folder);
+    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("  NEUTRON BEAM/SURFACE  1.250 DEG.          SPREAD   0.00600 DEG."));
+    EXPECT_TRUE(has("  THERE ARE    3 REFLECTING COEFFICIENTS FROM SURFACE"));
+    EXPECT_TRUE(has(" 0.0207000 0.000E+00 0.000E+00 0.000E+00   100.000     5.000     0.000"));
+    EXPECT_TRUE(has("  Number of iterations:         3          chi**2=   0.150000E+01"));
+    EXPECT_TRUE(has(" Resol.:  0.006000    Coef.:  1.000000"));
+    // The grid line of the resolution: NF and n.
+    EXPECT_TRUE(has(" " + std::to_string(call.grid(1).size()) + " 3"));
+}
+
+TEST(StepSearchCall, TimeOfFlightCurveInWavelength)
+{
+    // Fixed angle, dl/l from the spreads: the wavelength of each point enters the resolution.
+    Parameters p;
+    p.fixedAngle = 1;
+    p.constantDl = 0;
+    p.abscissaType = 1;
+    p.theta = 1.2;
+    p.angularSpreadAngle = 0.04;
+    p.wavelengthSpread = 0.2;
+    p.layers = {{0, 0, 0.04, 0.04, 0, 0.3, 0, 80, 0, 4}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 0, 0, 3}};
+    std::vector<enginetest::Point> points;
+    for (int i = 0; i < 25; ++i) points.push_back({5.6 + 0.6 * i, 1e-3 * (1 + i), 1e-4});  // short to long: k decreases
+    CallFolder run(p, points);
+    ASSERT_TRUE(runStepSearch(run.folder.path()));
+    EXPECT_EQ(readFile(run.folder.file("sepdrin35.ou1")), "2\r\n");
+    std::vector<std::string> lines = listingLines(run.folder);
+    EXPECT_EQ(lines[3], " Number of points used :    25    0");
+    EXPECT_EQ(lines[5], "  NEUTRON BEAM/SURFACE  1.200 DEG.          SPREAD   0.04000 DEG.");
+    // k increases in the calculated curve, whatever the order of the wavelengths.
+    std::string curve = readFile(run.folder.file("calc1.dat"));
+    EXPECT_EQ(curve.find('*'), std::string::npos);
+    double previous = 0;
+    for (std::size_t at = curve.find("\r\n") + 2; at < curve.size(); at = curve.find("\r\n", at) + 2) {
+        double k = std::stod(curve.substr(at, 10));
+        EXPECT_GT(k, previous);
+        previous = k;
+    }
+}
