@@ -3,10 +3,10 @@
 
 #include "gandrix/core/curve_drawing.h"
 #include "gandrix/core/graduation.h"
+#include "gandrix/core/plot_texts.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace gandrix {
 
@@ -39,10 +39,7 @@ void paintOnPage(PageCanvas& page, const Drawing& drawing, const std::function<v
 
 std::string headerLine(const std::tm& when)
 {
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d  %02d:%02d", when.tm_mday, when.tm_mon + 1,
-                  when.tm_year + 1900, when.tm_hour, when.tm_min);
-    return std::string(20, ' ') + "Reflectivity curve" + std::string(4, ' ') + stamp;
+    return printHeaderLine(when.tm_mday, when.tm_mon + 1, when.tm_year + 1900, when.tm_hour, when.tm_min);
 }
 
 void PlotPrinter::yield()
@@ -58,17 +55,6 @@ void PlotPrinter::PrintHeader(const std::tm& when)
     page_.printLine(" ");
 }
 
-namespace {
-// The legend tag of set n: its number with a leading blank, a blank, and "e" for a set with
-// error bars, otherwise its symbol character (a blank when it has none).
-std::string legendTag(int n, const DataSet& set)
-{
-    std::string symbol = set.Bars == 1 ? "e" : symbolCharacter(set.Symbol);
-    if (symbol.empty()) symbol = " ";
-    return " " + std::to_string(n) + " " + symbol;
-}
-}  // namespace
-
 void PlotPrinter::PrintSet()
 {
     ViewerState& state = *ctx_.state;
@@ -83,7 +69,7 @@ void PlotPrinter::PrintSet()
         const double h = page_.textHeight("text");
         page_.moveTo(0, h * (n + 3));
         page_.setForeColour(set.Colour);
-        page_.printLine(legendTag(n, set));
+        page_.printLine(printedLegendTag(n, set));
         page_.moveTo(page_.textWidth("wwww"), h * (n + 3));
         page_.setForeColour(ColourTable[1]);
         page_.printLine(set.FirstLine);
