@@ -35,6 +35,10 @@ std::optional<std::string> nextDerivedName(const std::string& name)
     if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
         return std::nullopt;
     double counter = numericValue(std::string_view(trimmed).substr(dot + 1));
+    // The counter has two digits: after .99 there is no derived name (it would neither wrap onto
+    // .00 nor grow to three digits).
+    if (counter >= 99)
+        return std::nullopt;
     return trimmed.substr(0, dot + 1) + formatPattern(counter + 1, "00");
 }
 

@@ -61,9 +61,18 @@ inline V cexp(V z)
     return {_mm256_mul_pd(e, _ZGVdN4v_cos(z.im)), _mm256_mul_pd(e, _ZGVdN4v_sin(z.im))};
 }
 
+// As the scalar kernel: two media whose normal wave vectors are both 0 reflect nothing (0/0 is 0).
 inline V coefficient(V a, V b, const KernelLine& line)
 {
-    V r = div(sub(a, b), add(a, b));
+    V sum = add(a, b);
+    V difference = sub(a, b);
+    V r = div(difference, sum);
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d undefined = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(sum.re, zero, _CMP_EQ_OQ), _mm256_cmp_pd(sum.im, zero, _CMP_EQ_OQ)),
+        _mm256_and_pd(_mm256_cmp_pd(difference.re, zero, _CMP_EQ_OQ), _mm256_cmp_pd(difference.im, zero, _CMP_EQ_OQ)));
+    r.re = _mm256_blendv_pd(r.re, zero, undefined);
+    r.im = _mm256_blendv_pd(r.im, zero, undefined);
     if (!line.rough) return r;
     V ab = mul(a, b);
     __m256d f = _mm256_set1_pd(line.minusTwoSigmaSquared);
