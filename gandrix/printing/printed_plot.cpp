@@ -3,6 +3,7 @@
 
 #include "gandrix/core/curve_drawing.h"
 #include "gandrix/core/graduation.h"
+#include "gandrix/core/load_set.h"
 #include "gandrix/core/plot_texts.h"
 
 #include <cmath>
@@ -92,9 +93,9 @@ void PlotPrinter::PrintSet()
         page_.setPenWidth(1);
         page_.setPenStyle(set.Style);
     } catch (const std::exception& error) {
-        if (ctx_.messages) ctx_.messages->show(std::string("Data treatment error : ") + error.what());
+        if (ctx_.messages) ctx_.messages->show(DataTreatmentErrorText + std::string(error.what()));
     }
-    page_.setFontSize(saved);
+    if (saved >= 1) page_.setFontSize(saved);
 }
 
 void PlotPrinter::PrintPage(const std::tm& when)
