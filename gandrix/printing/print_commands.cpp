@@ -58,9 +58,9 @@ private:
     bool hourglass_ = false;
 };
 
-void reportPrinterFailure(Messages* messages, const std::exception& error)
+void reportPrinterFailure(Messages* messages, const std::string& description)
 {
-    if (messages) messages->show(std::string("Printer error : ") + error.what());
+    if (messages) messages->show("Printer error : " + description);
 }
 
 std::tm localNow()
@@ -119,36 +119,45 @@ void printDraftCommand(QWidget* graphWindow, QWidget* mainWindow, Messages* mess
 
 void printPlotCommand(QWidget* graphWindow, const WindowLock& lock, PrintContext& context)
 {
-    CommandScope scope(lock);
-    auto page = platform::openPrinter(graphWindow);
-    if (!page) return;  // cancelled, or the dialog failed: nothing printed, nothing said
+    std::string failure;
+    {
+        CommandScope scope(lock);
+        auto page = platform::openPrinter(graphWindow);
+        if (!page) return;  // cancelled, or the dialog failed: nothing printed, nothing said
 
-    PrintContext ctx = context;
-    auto outer = context.hourglass;
-    ctx.hourglass = [&scope, outer] {
-        scope.showHourglass();
-        if (outer) outer();
-    };
-    try {
-        PlotPrinter(*page, ctx).PrintPage(localNow());
-    } catch (const std::exception& error) {
-        reportPrinterFailure(context.messages, error);
+        PrintContext ctx = context;
+        auto outer = context.hourglass;
+        ctx.hourglass = [&scope, outer] {
+            scope.showHourglass();
+            if (outer) outer();
+        };
+        try {
+            PlotPrinter(*page, ctx).PrintPage(localNow());
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
     }
+    // Said once the windows answer again and the pointer is back.
+    if (!failure.empty()) reportPrinterFailure(context.messages, failure);
 }
 
 void printDraftCommand(QWidget* graphWindow, const WindowLock& lock, Messages* messages)
 {
     // The image as displayed, taken before the windows are disabled (which greys them).
     QImage image = graphWindow->grab().toImage();
-    CommandScope scope(lock);
-    auto page = platform::openPrinter(graphWindow);
-    if (!page) return;
-    try {
-        page->printImage(image, graphWindow->objectName().toStdString());
-        page->endDoc();
-    } catch (const std::exception& error) {
-        reportPrinterFailure(messages, error);
+    std::string failure;
+    {
+        CommandScope scope(lock);
+        auto page = platform::openPrinter(graphWindow);
+        if (!page) return;
+        try {
+            page->printImage(image, graphWindow->objectName().toStdString());
+            page->endDoc();
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
     }
+    if (!failure.empty()) reportPrinterFailure(messages, failure);
 }
 
 }  // namespace gandrix

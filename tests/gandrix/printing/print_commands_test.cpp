@@ -142,7 +142,19 @@ TEST(PrintCommands, APrinterThatFailsIsReportedAndTheWindowsComeBack)
     std::string pdf = folder.file("missing folder/plot.pdf");
     testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", pdf.c_str());
     Windows w;
+    struct CheckedMessages : Messages {
+        Windows* w;
+        bool usable = true;
+        void show(const std::string& text) override
+        {
+            usable = usable && w->main.isEnabled() && w->graph.isEnabled() && !QApplication::overrideCursor();
+            w->messages.show(text);
+        }
+    } checked;
+    checked.w = &w;
+    w.context.messages = &checked;
     printPlotCommand(&w.graph, &w.main, w.context);
+    EXPECT_TRUE(checked.usable);  // the message comes once the windows answer again
     ASSERT_EQ(w.messages.shown.size(), 1u);
     EXPECT_EQ(w.messages.shown[0].rfind("Printer error : ", 0), 0u);
     EXPECT_EQ(w.loads, 0);
