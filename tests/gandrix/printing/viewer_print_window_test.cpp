@@ -10,11 +10,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDropEvent>
 #include <QListView>
+#include <QMimeData>
 #include <QPrinter>
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace viewertest;
 using testsupport::writeFile;
@@ -123,4 +126,22 @@ TEST_F(ViewerPrinting, OkMakesTheFileTheCurrentSetsWithoutDrawing)
     EXPECT_EQ(v.state().current().FileName, data + "/tv1235.00");
     EXPECT_NE(legend()->textMatrix(v.state().CurrentSet, 2), "TV1235.00 second peak");  // not drawn
     EXPECT_FALSE(chooser->isVisible());
+}
+
+TEST_F(ViewerPrinting, AFileDraggedFromTheChooserOntoTheGraphIsPlotted)
+{
+    v.click("Command2");
+    ASSERT_TRUE(waitFor([&] { return chooser->selectFile("tv1235.00"); }));
+    auto* list = chooser->findChild<QListView*>("Filelistbox");
+    std::unique_ptr<QMimeData> dragged(list->model()->mimeData({list->currentIndex()}));
+    ASSERT_NE(dragged, nullptr);
+    QWidget* graphBox = v.graph().findChild<QWidget*>("graphe");
+    ASSERT_NE(graphBox, nullptr);
+    // The drag enters the graph box, then is dropped there.
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(graphBox, &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(graphBox, &drop);
+    EXPECT_EQ(v.state().current().FileName, data + "/tv1235.00");
+    EXPECT_EQ(legend()->textMatrix(v.state().CurrentSet, 2), "TV1235.00 second peak");
 }
