@@ -57,6 +57,7 @@ void PageCanvas::beforeOutput()
         startNewPage();
         imagePage_ = false;
         pageUsed_ = false;
+        x_ = y_ = 0;
     }
     pageUsed_ = true;
 }

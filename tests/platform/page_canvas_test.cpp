@@ -141,9 +141,12 @@ TEST(PageCanvas, WindowImageHasAPageOfItsOwn)
     window.setObjectName("Form1");
     window.resize(200, 100);
     RecordingCanvas page;
+    page.moveTo(700, 900);
     page.printLine("before");
     page.printWindowImage(window);
     page.printLine("after");
+    EXPECT_EQ(page.items.back().y1, 0);  // the page after the image starts at its top
+    EXPECT_EQ(page.items.back().x1, 0);
     page.endDoc();
     auto images = page.all(Kind::Image);
     ASSERT_EQ(images.size(), 1u);
