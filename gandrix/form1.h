@@ -102,7 +102,7 @@ public:
     // Ends the program (both windows close).
     std::function<void()> endProgram;
 
-    // Texts of the lists.
+    // Controls that the plot link and the graph window reach.
     QLineEdit* fileBox() const { return fnomtxt; }
     QLineEdit* linkItem() const { return Plnktxt; }
     QPushButton* sendButton() const { return Command3; }

@@ -2,8 +2,6 @@
 #include "gandrix/form2.h"
 
 #include "common/numtext.h"
-#include "gandrix/core/curve_drawing.h"
-#include "gandrix/core/graduation.h"
 #include "gandrix/core/plot_texts.h"
 #include "gandrix/form1.h"
 #include "gandrix/viewer_rules.h"
@@ -110,6 +108,8 @@ Form2::Form2(Form1* main) : QWidget(nullptr), main_(main)
     setObjectName("Form2");
     buildControls();
     connectHandlers();
+    // The resize the window gets when it loads: the graph box takes its size before anything is drawn.
+    resizeRule(width() * double(platform::kTwipsPerPixel), height() * double(platform::kTwipsPerPixel));
 }
 
 void Form2::buildControls()
@@ -333,7 +333,7 @@ void Form2::paint(const Drawing& drawing)
     surface_->setDrawWidth(1);
 }
 
-void Form2::drawAxes()
+PlotOutcome Form2::computePlot(Messages& messages)
 {
     ScreenAxesLayout layout;
     layout.boxWidth = graphe->scaleWidth();
@@ -341,28 +341,23 @@ void Form2::drawAxes()
     layout.boxLeft = graphe->x() * double(platform::kTwipsPerPixel);
     layout.boxTop = graphe->y() * double(platform::kTwipsPerPixel);
     layout.boxOuterHeight = graphe->heightTwips();
-    graphe->setForeColor(platform::bgrColor(ColourTable[1]));
-    paint(DrawAxes(main_->state().limits, layout, FontMeasure(graphe->font())));
-    main_->state().GraphClear = 0;
+    return plotCurrentSet(main_->state(), *this, messages, layout, FontMeasure(graphe->font()));
 }
 
-void Form2::drawCurve()
+void Form2::showPlot(const PlotOutcome& outcome, bool fillColour)
 {
-    const ViewerState& s = main_->state();
-    Drawing d = DrawCurve(s.current(), s.points, s.limits, graphe->scaleWidth(), graphe->scaleHeight());
-    paint(d);
-    if (!d.error.empty()) platform::msgBox("Plot error : " + d.error);
-}
-
-void Form2::showExtents(int set, const SetExtents& extents)
-{
+    const LegendRow& row = outcome.legend;
+    if (fillColour) MSFlexGrid1->setTextMatrix(row.row, 0, row.colourName);
+    MSFlexGrid1->setTextMatrix(row.row, 1, row.symbol);
+    MSFlexGrid1->setTextMatrix(row.row, 2, row.firstLine);
+    if (outcome.axes) {
+        graphe->setForeColor(platform::bgrColor(ColourTable[1]));
+        paint(*outcome.axes);
+    }
     Cmaxpic->cls();
-    for (const std::string& line : extentsLines(set, extents)) Cmaxpic->print(line);
-}
-
-void Form2::setLegend(int set, int column, const std::string& text)
-{
-    MSFlexGrid1->setTextMatrix(set, column, text);
+    for (const std::string& line : outcome.extents) Cmaxpic->print(line);
+    paint(outcome.curve);
+    if (!outcome.curve.error.empty()) platform::msgBox(PlotErrorText + outcome.curve.error);
 }
 
 // ---- mouse ----

@@ -11,6 +11,7 @@
 
 #include "gandrix/core/drawing.h"
 #include "gandrix/core/limit_boxes.h"
+#include "gandrix/core/plot_set.h"
 
 class QCheckBox;
 class QLabel;
@@ -57,12 +58,11 @@ public:
     // Replot all of the graph window.
     void replotAll();
 
-    // Drawing for the plot routines.
-    void drawAxes();
-    void drawCurve();
-    void showExtents(int set, const SetExtents& extents);
+    // The plot routines' common body: the current set loaded and what to show of it, computed
+    // for this window's graph box; then shown (the legend's colour cell only when fillColour).
+    PlotOutcome computePlot(Messages& messages);
+    void showPlot(const PlotOutcome& outcome, bool fillColour);
     void paint(const Drawing& drawing);
-    void setLegend(int set, int column, const std::string& text);
 
     // A file dropped from the file manager onto the graph box (0), "Clear graph" (1) or
     // "Replot all" (2).

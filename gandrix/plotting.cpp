@@ -3,8 +3,7 @@
 #include "gandrix/form1.h"
 
 #include "gandrix/core/config_file.h"
-#include "gandrix/core/load_set.h"
-#include "gandrix/core/plot_texts.h"
+#include "gandrix/core/plot_set.h"
 #include "gandrix/form2.h"
 #include "platform/msgbox.h"
 
@@ -28,24 +27,12 @@ bool Form1::plotBody(bool fillColour)
     } done{plotting_};
 
     try {
-        if (!LoadSet(state_, *form2_, messages_)) return false;
+        PlotOutcome outcome = form2_->computePlot(messages_);
+        if (!outcome.loaded) return false;
         form2_->show();
-        const int k = state_.CurrentSet;
-        const DataSet& d = state_.current();
-        if (fillColour) {
-            int c = d.ColourIndex >= 1 && d.ColourIndex <= MaxSets ? d.ColourIndex : 1;
-            form2_->setLegend(k, 0, ColourNames[c]);
-        }
-        form2_->setLegend(k, 1, legendSymbolCell(d));
-        form2_->setLegend(k, 2, d.FirstLine);
-        if (state_.AxesNeeded) {
-            state_.AxesNeeded = 0;
-            form2_->drawAxes();
-        }
-        form2_->showExtents(k, state_.extents);
-        form2_->drawCurve();
+        form2_->showPlot(outcome, fillColour);
     } catch (const std::exception& e) {
-        platform::msgBox(std::string("Plot error : ") + e.what());
+        platform::msgBox(std::string(PlotErrorText) + e.what());
     }
     return true;
 }

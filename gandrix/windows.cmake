@@ -9,13 +9,13 @@ add_library(gandrix_windows STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/instance.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/viewer_rules.cpp)
 target_include_directories(gandrix_windows PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
-target_link_libraries(gandrix_windows PUBLIC gandrix_core lomvard_frontend platform common Qt6::Widgets Qt6::Network)
+target_link_libraries(gandrix_windows PUBLIC gandrix_core lomvard_frontend platform common common_link Qt6::Widgets Qt6::Network)
 
 suite_program(gandrix
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
   INSTALL_FILES ${CMAKE_CURRENT_SOURCE_DIR}/gandrix.cnf ${CMAKE_CURRENT_SOURCE_DIR}/gandri.par ${CMAKE_CURRENT_SOURCE_DIR}/gandra.par
                 ${CMAKE_CURRENT_SOURCE_DIR}/refconfig.par
-  LIBRARIES gandrix_windows gandrix_viewer_attach)
+  LIBRARIES gandrix_windows gandrix_viewer_link gandrix_viewer_attach)
 
 # Writes examples/ (run by hand: cmake --build <dir> --target gandrix_make_examples, then the tool).
 add_executable(gandrix_make_examples EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/make_examples.cpp)

@@ -606,7 +606,7 @@ void FlexGrid::keyPressEvent(QKeyEvent* e)
     else if (key == Qt::Key_Escape) ascii = 27;
     else if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && !e->text().isEmpty()) {
         char16_t u = e->text().at(0).unicode();
-        if (u >= 32 && u < 256) ascii = u;
+        if (u >= 32 && u != 127 && u < 256) ascii = u;  // no KeyPress for Delete
     }
     if (ascii) emit KeyPress(ascii);
 

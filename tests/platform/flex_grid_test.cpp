@@ -202,7 +202,7 @@ TEST_F(Grid4, KeysGiveKeyDownAndKeyPressCodes)
         {Qt::Key_Return, Qt::NoModifier, "\r", 13, 0, 13},
         {Qt::Key_Backspace, Qt::NoModifier, "\b", 8, 0, 8},
         {Qt::Key_Insert, Qt::NoModifier, "", 45, 0, 0},
-        {Qt::Key_Delete, Qt::NoModifier, "", 46, 0, 0},
+        {Qt::Key_Delete, Qt::NoModifier, "\x7f", 46, 0, 0},  // the text X11 gives it
         {Qt::Key_Control, Qt::ControlModifier, "", 17, 2, 0},
     };
     for (const auto& tc : cases) {

@@ -256,3 +256,32 @@ TEST_F(GraphWindow, MinimisingAWindowHidesTheGraph)
     EXPECT_FALSE(v.graph().windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(v.form->windowState() & Qt::WindowMinimized);
 }
+
+TEST_F(GraphWindow, FileFromTheChooserKeepsTheColourCell)
+{
+    QMimeData data;
+    data.setData(gandrix::ChooserDragFormat, QByteArray::fromStdString(peak2));
+    platform::PictureBox* g = v.graph().graphBox();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(g, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(g, &drop);
+    EXPECT_EQ(v.state().set(1).FileName, peak2);
+    EXPECT_EQ(v.form->CloseChooser, 1);
+    EXPECT_EQ(legend()->textMatrix(1, 0), "1 Black   ");
+    EXPECT_EQ(legend()->textMatrix(1, 2), "TV0002.01 second");
+    EXPECT_GT(pixels(red), 50);
+}
+
+TEST_F(GraphWindow, CursorReadOutFollowsTheMouse)
+{
+    v.click("Command5");
+    auto* readOut = v.find<platform::PictureBox>("Curspic");
+    const QImage before = readOut->image();
+    platform::PictureBox* g = v.graph().graphBox();
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), QPointF(30, 30), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(g, &move);
+    EXPECT_FALSE(readOut->image() == before);
+    EXPECT_GT(countColour(readOut->image(), platform::bgrColor(0x00FFFF)), 20);  // yellow text
+}

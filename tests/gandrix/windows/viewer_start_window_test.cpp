@@ -97,6 +97,7 @@ TEST(ViewerStart, CommandLineFileIsPlottedWithAutoScales)
     EXPECT_EQ(v.state().extents.ExtXmax, 40.0f);
     EXPECT_EQ(v.text("Xmaxtxt"), "4.0000E+01");
     EXPECT_EQ(v.text("xgritxt"), " 8");
+    EXPECT_GT(countColour(v.find<platform::PictureBox>("Cmaxpic")->image(), QColor(0, 0, 255)), 50);
     EXPECT_FALSE(v.state().GraphClear);
     EXPECT_FALSE(v.state().AxesNeeded);
     // The curve is drawn in the set's colour.
@@ -125,6 +126,7 @@ TEST(ViewerStart, SecondViewerFindsTheFirstByItsLinkSocket)
 {
     ViewerTest v;
     std::filesystem::create_directories(v.temp.file("run/suite-link"));
+    std::filesystem::permissions(v.temp.file("run/suite-link"), std::filesystem::perms::owner_all);
     QLocalServer first;
     ASSERT_TRUE(first.listen(QString::fromStdString(v.temp.file("run/suite-link/gandrix"))));
     writeFile(v.work + "/gandri.par", configText({windowSet(1)}));
