@@ -6,27 +6,15 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <ctime>
-#include <vector>
 
 namespace gandrix {
 
 namespace {
 bool g_printing = false;
-std::vector<std::function<void()>> g_waiting;
-
-void runWaiting()
-{
-    while (!g_printing && !g_waiting.empty()) {
-        auto action = std::move(g_waiting.front());
-        g_waiting.erase(g_waiting.begin());
-        action();
-    }
-}
 
 // Both windows disabled for the life of the command; enabled again, and the hourglass taken
 // away if the command showed it, on every way out.
@@ -42,7 +30,6 @@ public:
         if (hourglass_) QApplication::restoreOverrideCursor();
         if (lock_.enable) lock_.enable();
         g_printing = false;
-        if (!g_waiting.empty()) QTimer::singleShot(0, [] { runWaiting(); });
     }
     void showHourglass()
     {
@@ -73,16 +60,6 @@ std::tm localNow()
 }  // namespace
 
 bool printInProgress() { return g_printing; }
-
-void afterPrinting(std::function<void()> action)
-{
-    if (!action) return;
-    if (g_printing) {
-        g_waiting.push_back(std::move(action));
-        return;
-    }
-    action();
-}
 
 PrintContext viewerPrintContext(ViewerState& state, LimitBoxes& boxes, Messages& messages, const std::string& title)
 {

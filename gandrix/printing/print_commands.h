@@ -32,13 +32,9 @@ void printPlotCommand(QWidget* graphWindow, QWidget* mainWindow, PrintContext& c
 void printDraftCommand(QWidget* graphWindow, const WindowLock& lock, Messages* messages);
 void printDraftCommand(QWidget* graphWindow, QWidget* mainWindow, Messages* messages);
 
-// True while a print command runs.
+// True while a print command runs: a replot asked for over the plot link waits for its end, so
+// that it does not load other sets into the arrays of the set being printed.
 bool printInProgress();
-
-// Runs `action` now, or, while a print command runs, once it has ended (in the order asked):
-// a replot asked for over the plot link waits so that it does not load other sets into the
-// arrays of the set being printed.
-void afterPrinting(std::function<void()> action);
 
 // The context of "Print" for the viewer: sets loaded with LoadSet and the limit boxes,
 // messages shown by `messages`, the window system's pending events run at each yield.

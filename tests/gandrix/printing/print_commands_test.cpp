@@ -166,28 +166,6 @@ TEST(PrintCommands, APrinterThatFailsIsReportedAndTheWindowsComeBack)
     EXPECT_EQ(w.state.CurrentSet, 1);
 }
 
-TEST(PrintCommands, AReplotAskedForWhilePrintingWaitsUntilTheEnd)
-{
-    testsupport::TempFolder folder;
-    std::string pdf = folder.file("plot.pdf");
-    testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", pdf.c_str());
-    Windows w;
-    std::vector<std::string> order;
-    auto load = w.context.loadSet;
-    w.context.loadSet = [&] {
-        afterPrinting([&] { order.push_back("replot"); });
-        order.push_back("printing");
-        return load();
-    };
-    w.context.processEvents = [] { QApplication::processEvents(); };
-    printPlotCommand(&w.graph, &w.main, w.context);
-    EXPECT_EQ(order, std::vector<std::string>{"printing"});
-    QApplication::processEvents();
-    EXPECT_EQ(order, (std::vector<std::string>{"printing", "replot"}));
-    afterPrinting([&] { order.push_back("now"); });  // no print running: at once
-    EXPECT_EQ(order.back(), "now");
-}
-
 TEST(PrintCommands, APlottedCurveFileOnOnePage)
 {
     testsupport::TempFolder folder;
