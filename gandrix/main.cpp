@@ -1,6 +1,8 @@
 // The plot viewer: its main window starts the program; the command line names a data file to plot.
 #include "gandrix/form1.h"
 #include "gandrix/link/viewer_link.h"
+#include "gandrix/printing/print_commands.h"
+#include "gandrix/printing/viewer_attach.h"
 
 #include "platform/msgbox.h"
 
@@ -20,7 +22,9 @@ int main(int argc, char** argv)
     }
     gandrix::Form1 form1;
     auto link = gandrix::attachPlotLink(form1);
+    link->printInProgress = gandrix::printInProgress;  // a replot waits for the end of a print
     if (!form1.start(commandLine)) return 0;
+    gandrix::attachPrintingAndChooser(form1);
     form1.show();
     return app.exec();
 }

@@ -15,7 +15,7 @@ suite_program(gandrix
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
   INSTALL_FILES ${CMAKE_CURRENT_SOURCE_DIR}/gandrix.cnf ${CMAKE_CURRENT_SOURCE_DIR}/gandri.par ${CMAKE_CURRENT_SOURCE_DIR}/gandra.par
                 ${CMAKE_CURRENT_SOURCE_DIR}/refconfig.par
-  LIBRARIES gandrix_windows gandrix_viewer_link)
+  LIBRARIES gandrix_windows gandrix_viewer_link gandrix_viewer_attach)
 
 # Writes examples/ (run by hand: cmake --build <dir> --target gandrix_make_examples, then the tool).
 add_executable(gandrix_make_examples EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/make_examples.cpp)

@@ -57,16 +57,25 @@ void PageCanvas::beforeOutput()
         startNewPage();
         imagePage_ = false;
         pageUsed_ = false;
+        x_ = y_ = 0;
     }
     pageUsed_ = true;
 }
 
 void PageCanvas::printLine(const std::string& text)
 {
+    const double height = textHeight(text.empty() ? std::string(" ") : text);
+    if (docOpen_ && pageUsed_ && !imagePage_ && y_ + height > pageHeight()) {
+        // A line that would run past the bottom goes to the top of the next page.
+        startNewPage();
+        pageUsed_ = false;
+        x_ = 0;
+        y_ = 0;
+    }
     beforeOutput();
     drawText(x_, y_, text, foreColour_);
     x_ = 0;
-    y_ += textHeight(text.empty() ? std::string(" ") : text);
+    y_ += height;
 }
 
 void PageCanvas::line(double x1, double y1, double x2, double y2) { line(x1, y1, x2, y2, foreColour_); }

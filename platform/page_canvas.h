@@ -68,7 +68,8 @@ public:
     void setPenWidth(int pixels);
 
     // Prints one line of text (bytes, Latin-1) with its top-left corner at the current position,
-    // then goes to x = 0 one text height lower.
+    // then goes to x = 0 one text height lower. A line that would pass the bottom of the page
+    // starts the next page at its top.
     void printLine(const std::string& text);
 
     void line(double x1, double y1, double x2, double y2);

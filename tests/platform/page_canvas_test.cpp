@@ -121,15 +121,32 @@ TEST(PageCanvas, PagesAndDocuments)
     EXPECT_EQ(page.items[3].kind, Kind::EndDoc);
 }
 
+TEST(PageCanvas, LongTextRunsOnToTheNextPage)
+{
+    RecordingCanvas page(10000, 1000);  // four lines of 240 twips to a page
+    for (int i = 0; i < 9; ++i) page.printLine("line " + std::to_string(i));
+    page.endDoc();
+    auto texts = page.all(Kind::Text);
+    ASSERT_EQ(texts.size(), 9u);
+    EXPECT_EQ(texts[3].page, 1);
+    EXPECT_EQ(texts[4].page, 2);
+    EXPECT_EQ(texts[4].y1, 0);
+    EXPECT_EQ(texts[8].page, 3);
+    EXPECT_EQ(page.all(Kind::NewPage).size(), 2u);
+}
+
 TEST(PageCanvas, WindowImageHasAPageOfItsOwn)
 {
     QWidget window;
     window.setObjectName("Form1");
     window.resize(200, 100);
     RecordingCanvas page;
+    page.moveTo(700, 900);
     page.printLine("before");
     page.printWindowImage(window);
     page.printLine("after");
+    EXPECT_EQ(page.items.back().y1, 0);  // the page after the image starts at its top
+    EXPECT_EQ(page.items.back().x1, 0);
     page.endDoc();
     auto images = page.all(Kind::Image);
     ASSERT_EQ(images.size(), 1u);

@@ -1,0 +1,211 @@
+// The viewer's file chooser window.
+#include "form3.h"
+
+#include "platform/system.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindowStateChangeEvent>
+
+namespace gandrix {
+
+namespace {
+// The files of a folder; a drag of one carries its URL and, under the chooser's own format,
+// its full name.
+class ChooserFileModel : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+    QString dragFormat;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override
+    {
+        QMimeData* data = QFileSystemModel::mimeData(indexes);
+        if (data && !dragFormat.isEmpty() && !indexes.isEmpty())
+            data->setData(dragFormat, filePath(indexes.first()).toLocal8Bit());
+        return data;
+    }
+};
+
+QString toDisplay(const std::string& bytes)
+{
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string fromDisplay(const QString& s)
+{
+    QByteArray b = s.toLocal8Bit();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+}  // namespace
+
+Form3::Form3(ChooserHost host, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(std::move(host)), walk_(driveEntries())
+{
+    setObjectName("Form3");
+    setWindowTitle("Choose a file to add to graph");
+    resize(300, 380);
+
+    drivebox_ = new QComboBox(this);
+    drivebox_->setObjectName("Drivebox");
+    for (const auto& d : walk_.drives()) drivebox_->addItem(toDisplay(d.label));
+
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    folders_->setRootPath("/");
+    dirbox_ = new QTreeView(this);
+    dirbox_->setObjectName("Dirbox");
+    dirbox_->setModel(folders_);
+    for (int c = 1; c < folders_->columnCount(); ++c) dirbox_->hideColumn(c);
+    dirbox_->header()->hide();
+
+    files_ = new ChooserFileModel(this);
+    files_->setFilter(QDir::Files);
+    filelistbox_ = new QListView(this);
+    filelistbox_->setObjectName("Filelistbox");
+    filelistbox_->setModel(files_);
+    filelistbox_->setSelectionMode(QAbstractItemView::SingleSelection);
+    filelistbox_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Dragged files leave as a list of URLs, which the graph box takes as a dropped file.
+    filelistbox_->setDragEnabled(true);
+    filelistbox_->setDragDropMode(QAbstractItemView::DragOnly);
+
+    fnamtxt_ = new QLineEdit("m:\\data\\tv9999.99", this);
+    fnamtxt_->setObjectName("Fnamtxt");
+    filokcmd_ = new QPushButton("OK", this);
+    filokcmd_->setObjectName("Filokcmd");
+    filcclcmd_ = new QPushButton("Cancel", this);
+    filcclcmd_->setObjectName("Filcclcmd");
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(drivebox_, 0, 0, 1, 2);
+    grid->addWidget(dirbox_, 1, 0, 1, 2);
+    grid->addWidget(filelistbox_, 2, 0, 1, 2);
+    grid->addWidget(fnamtxt_, 3, 0, 1, 2);
+    grid->addWidget(filokcmd_, 4, 0);
+    grid->addWidget(filcclcmd_, 4, 1);
+
+    connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+        if (folder == toDisplay(dirPath_)) loadedFolder_ = folder;
+    });
+    connect(drivebox_, &QComboBox::activated, this, [this](int index) { driveChanged(index); });
+    connect(dirbox_, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { setDirPath(fromDisplay(folders_->filePath(index))); });
+    connect(dirbox_, &QTreeView::activated, this,
+            [this](const QModelIndex& index) { setDirPath(fromDisplay(folders_->filePath(index))); });
+    connect(filelistbox_, &QListView::pressed, this, [this] { fileClicked(); });
+    connect(filelistbox_, &QListView::clicked, this, [this] { fileClicked(); });
+    connect(filelistbox_, &QListView::doubleClicked, this, [this] { fileDoubleClicked(); });
+    connect(filokcmd_, &QPushButton::clicked, this, [this] { okClicked(); });
+    connect(filcclcmd_, &QPushButton::clicked, this, [this] { cancelClicked(); });
+
+    setDirPath(platform::currentDirectory());
+}
+
+void Form3::setDragFormat(const QString& mimeType) { static_cast<ChooserFileModel*>(files_)->dragFormat = mimeType; }
+
+void Form3::setDirPath(const std::string& folder)
+{
+    if (folder.empty() || !platform::directoryExists(folder)) return;
+    QString path = QDir::cleanPath(toDisplay(folder));
+    dirPath_ = fromDisplay(path);
+    walk_.folderShown(dirPath_);
+    if (!settingDrive_) drivebox_->setCurrentIndex(driveOfFolder(walk_.drives(), dirPath_));
+
+    const std::string& driveFolder = walk_.drives()[static_cast<size_t>(drivebox_->currentIndex())].folder;
+    dirbox_->setRootIndex(folders_->index(toDisplay(driveFolder)));
+    QModelIndex here = folders_->index(path);
+    dirbox_->setCurrentIndex(here);
+    dirbox_->scrollTo(here);
+
+    loadedFolder_.clear();
+    files_->setRootPath(path);
+    filelistbox_->setRootIndex(files_->index(path));
+    filelistbox_->clearSelection();
+}
+
+std::string Form3::selectedFile() const
+{
+    QModelIndex index = filelistbox_->currentIndex();
+    if (!index.isValid() || !filelistbox_->selectionModel()->isSelected(index)) return {};
+    return fromDisplay(files_->fileName(index));
+}
+
+bool Form3::selectFile(const std::string& name)
+{
+    QModelIndex index = files_->index(QDir(toDisplay(dirPath_)).filePath(toDisplay(name)));
+    if (!index.isValid() || index.parent() != filelistbox_->rootIndex()) return false;
+    filelistbox_->setCurrentIndex(index);
+    return true;
+}
+
+std::string Form3::fullName() const
+{
+    std::string folder = dirPath_;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder + selectedFile();
+}
+
+std::string Form3::chosenName() const { return fromDisplay(fnamtxt_->text()); }
+
+bool Form3::fileListReady() const { return !loadedFolder_.isEmpty(); }
+
+void Form3::driveChanged(int index)
+{
+    std::string folder = walk_.folderForDrive(index);
+    if (folder.empty()) {
+        // No such folder (or the drive is not there): the lists stay, the drive goes back.
+        drivebox_->setCurrentIndex(driveOfFolder(walk_.drives(), dirPath_));
+        return;
+    }
+    settingDrive_ = true;
+    drivebox_->setCurrentIndex(index);
+    setDirPath(folder);
+    settingDrive_ = false;
+}
+
+void Form3::fileClicked() { fnamtxt_->setText(toDisplay(fullName())); }
+
+void Form3::fileDoubleClicked()
+{
+    fnamtxt_->setText(toDisplay(fullName()));
+    if (host_.addFileAndPlot) host_.addFileAndPlot();
+    if (host_.closeChooser && host_.closeChooser()) goBack();
+}
+
+void Form3::okClicked()
+{
+    fnamtxt_->setText(toDisplay(fullName()));
+    if (host_.setFileBox) host_.setFileBox(chosenName());
+    goBack();
+}
+
+void Form3::cancelClicked() { goBack(); }
+
+void Form3::goBack()
+{
+    if (host_.backToMain) host_.backToMain();
+}
+
+void Form3::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        // Minimising the chooser minimises the viewer instead.
+        QTimer::singleShot(0, this, [this] {
+            hide();
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            if (host_.minimiseMain) host_.minimiseMain();
+        });
+    }
+}
+
+}  // namespace gandrix

@@ -1,0 +1,203 @@
+// The file chooser: the drive list on Linux, and OK, double click, Cancel and minimising.
+#include "gandrix/chooser/form3.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using gandrix::DriveWalk;
+using gandrix::Form3;
+
+namespace {
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Two mapped drives below a temporary folder: d: with a folder "data", e: without.
+struct Drives {
+    testsupport::TempFolder top;
+    std::string d = top.file("d"), e = top.file("e");
+    testsupport::ScopedEnv mapD{"SUITE_DRIVE_D", d.c_str()};
+    testsupport::ScopedEnv mapE{"SUITE_DRIVE_E", e.c_str()};
+    Drives()
+    {
+        QDir().mkpath(QString::fromStdString(d + "/data/sub/data"));
+        QDir().mkpath(QString::fromStdString(e + "/other"));
+        testsupport::writeFile(d + "/data/tv1234.00", "TV1234.00 title\r\n");
+        testsupport::writeFile(d + "/data/tv1235.00", "TV1235.00 title\r\n");
+    }
+};
+
+int indexOfLetter(const std::vector<gandrix::DriveEntry>& drives, char letter)
+{
+    for (size_t i = 0; i < drives.size(); ++i)
+        if (drives[i].label.size() > 1 && drives[i].label[0] == letter && drives[i].label[1] == ':') return static_cast<int>(i);
+    return -1;
+}
+
+struct HostLog {
+    std::vector<std::string> fileBox;
+    int plotted = 0, back = 0, minimised = 0;
+    bool close = true;
+    Form3* chooser = nullptr;
+    std::string plottedName;
+    gandrix::ChooserHost host()
+    {
+        return {[this](const std::string& f) { fileBox.push_back(f); },
+                [this] { ++plotted; plottedName = chooser->chosenName(); },
+                [this] { return close; },
+                [this] { ++back; chooser->hide(); },
+                [this] { ++minimised; }};
+    }
+};
+}  // namespace
+
+TEST(DriveList, RootMappedLettersAndHome)
+{
+    Drives drives;
+    auto list = gandrix::driveEntries();
+    ASSERT_GE(list.size(), 3u);
+    EXPECT_EQ(list[0].label, "/");
+    int d = indexOfLetter(list, 'd'), e = indexOfLetter(list, 'e');
+    ASSERT_GE(d, 0);
+    ASSERT_GT(e, d);
+    EXPECT_EQ(list[static_cast<size_t>(d)].folder, drives.d);
+    EXPECT_EQ(list[static_cast<size_t>(d)].label, "d:  " + drives.d);
+    EXPECT_EQ(gandrix::driveOfFolder(list, drives.d + "/data/sub"), d);
+    EXPECT_EQ(gandrix::driveOfFolder(list, drives.d + "x"), gandrix::driveOfFolder(list, drives.top.path()));
+    EXPECT_EQ(gandrix::driveOfFolder(list, "/"), 0);
+
+    DriveWalk walk(list);
+    EXPECT_EQ(walk.folderForDrive(d), drives.d + "/data");
+    EXPECT_EQ(walk.folderForDrive(e), "");  // no data folder: the lists stay
+    walk.folderShown(drives.d + "/data/sub");  // the drive's current folder moves
+    EXPECT_EQ(walk.folderForDrive(d), drives.d + "/data/sub/data");
+    EXPECT_EQ(walk.folderForDrive(99), "");
+}
+
+TEST(FileChooser, DoubleClickPlotsTheFileAndGoesBack)
+{
+    Drives drives;
+    HostLog log;
+    Form3 chooser;
+    log.chooser = &chooser;
+    chooser.setHost(log.host());
+    EXPECT_EQ(chooser.windowTitle(), "Choose a file to add to graph");
+    EXPECT_EQ(chooser.findChild<QLineEdit*>("Fnamtxt")->text(), "m:\\data\\tv9999.99");
+    chooser.show();
+    chooser.setDirPath(drives.d + "/data");
+    ASSERT_TRUE(waitFor([&] { return chooser.selectFile("tv1234.00"); }));
+
+    auto* list = chooser.findChild<QListView*>("Filelistbox");
+    ASSERT_TRUE(waitFor([&] { return list->visualRect(list->currentIndex()).isValid(); }));
+    QRect cell = list->visualRect(list->currentIndex());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(log.plotted, 1);
+    EXPECT_EQ(log.plottedName, drives.d + "/data/tv1234.00");
+    EXPECT_EQ(log.back, 1);
+    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_TRUE(log.fileBox.empty());  // the plot routine copies the name itself
+
+    // Without the chooser's close flag the chooser stays.
+    log.close = false;
+    chooser.show();
+    chooser.fileDoubleClicked();
+    EXPECT_EQ(log.plotted, 2);
+    EXPECT_EQ(log.back, 1);
+}
+
+TEST(FileChooser, OkTakesTheFileWithoutPlottingAndCancelOnlyGoesBack)
+{
+    Drives drives;
+    HostLog log;
+    Form3 chooser;
+    log.chooser = &chooser;
+    chooser.setHost(log.host());
+    chooser.show();
+    chooser.setDirPath(drives.d + "/data");
+    ASSERT_TRUE(waitFor([&] { return chooser.selectFile("tv1235.00"); }));
+    chooser.fileClicked();
+    EXPECT_EQ(chooser.chosenName(), drives.d + "/data/tv1235.00");
+
+    chooser.findChild<QPushButton*>("Filokcmd")->click();
+    ASSERT_EQ(log.fileBox.size(), 1u);
+    EXPECT_EQ(log.fileBox[0], drives.d + "/data/tv1235.00");
+    EXPECT_EQ(log.plotted, 0);
+    EXPECT_EQ(log.back, 1);
+
+    chooser.findChild<QPushButton*>("Filcclcmd")->click();
+    EXPECT_EQ(log.back, 2);
+    EXPECT_EQ(log.fileBox.size(), 1u);
+
+    // OK with nothing selected gives the folder and a separator; reading it fails later.
+    chooser.setDirPath(drives.d);
+    chooser.okClicked();
+    EXPECT_EQ(log.fileBox.back(), drives.d + "/");
+}
+
+TEST(FileChooser, ChoosingADriveGoesToItsDataFolderOrStays)
+{
+    Drives drives;
+    Form3 chooser;
+    auto* drivebox = chooser.findChild<QComboBox*>("Drivebox");
+    const auto list = gandrix::driveEntries();
+    int d = indexOfLetter(list, 'd'), e = indexOfLetter(list, 'e');
+    ASSERT_GE(e, 0);
+    chooser.setDirPath(drives.e + "/other");
+    EXPECT_EQ(drivebox->currentIndex(), e);
+
+    chooser.driveChanged(d);
+    EXPECT_EQ(chooser.dirPath(), drives.d + "/data");
+    EXPECT_EQ(drivebox->currentIndex(), d);
+
+    drivebox->setCurrentIndex(e);  // e: has no folder "data" below its current folder
+    chooser.driveChanged(e);
+    EXPECT_EQ(chooser.dirPath(), drives.d + "/data");
+    EXPECT_EQ(drivebox->currentIndex(), d);
+}
+
+TEST(FileChooser, MinimisingMinimisesTheViewerInstead)
+{
+    HostLog log;
+    Form3 chooser;
+    log.chooser = &chooser;
+    chooser.setHost(log.host());
+    chooser.show();
+    chooser.setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(waitFor([&] { return log.minimised == 1; }));
+    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_FALSE(chooser.windowState() & Qt::WindowMinimized);
+}
+
+TEST(FileChooser, ADraggedFileCarriesItsNameAndItsUrl)
+{
+    Drives drives;
+    Form3 chooser;
+    chooser.setDragFormat("application/x-test-chooser-file");
+    chooser.setDirPath(drives.d + "/data");
+    ASSERT_TRUE(waitFor([&] { return chooser.selectFile("tv1234.00"); }));
+    auto* list = chooser.findChild<QListView*>("Filelistbox");
+    std::unique_ptr<QMimeData> data(list->model()->mimeData({list->currentIndex()}));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("application/x-test-chooser-file").toStdString(), drives.d + "/data/tv1234.00");
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), drives.d + "/data/tv1234.00");
+    EXPECT_TRUE(list->dragEnabled());
+}
