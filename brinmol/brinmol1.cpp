@@ -10,6 +10,8 @@
 #include "common/link/plot_link_client.h"
 #include "initialisation/front_end.h"
 #include "platform/flex_grid.h"
+#include "platform/latin1.h"
+#include "platform/twips.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/picture_box.h"
@@ -32,15 +34,11 @@ namespace brinmol {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using platform::shown;
+using platform::bytesOf;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
-}
-
-QString shown(const std::string& bytes) { return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())); }
-std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
+using platform::kTwipsPerPixel;
+const auto place = platform::setTwipsGeometry;
 
 // The value of a check box as the window system numbers it: 0 unchecked, 1 checked, 2 grey.
 int checkValue(const QCheckBox* box)

@@ -10,11 +10,12 @@
 #include "gandrix/viewer_rules.h"
 #include "initialisation/front_end.h"
 #include "platform/fonts.h"
+#include "platform/latin1.h"
 #include "platform/msgbox.h"
-#include "platform/text_box.h"
 #include "platform/paths.h"
 #include "platform/picture_box.h"
 #include "platform/system.h"
+#include "platform/text_box.h"
 #include "platform/up_down.h"
 
 #include <QApplication>
@@ -30,51 +31,38 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-
 namespace gandrix {
 
 namespace {
 
-QString shown(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+using platform::shown;
+using platform::bytesOf;
 
-std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
-
-template <class W>
-W* make(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    platform::setTwipsGeometry(w, left, top, width, height);
-    return w;
-}
 
 QLabel* label(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height = 255)
 {
-    auto* l = make<QLabel>(parent, name, left, top, width, height);
+    auto* l = platform::makeControl<QLabel>(parent, name, left, top, width, height);
     l->setText(caption);
     return l;
 }
 
 QLineEdit* textBox(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height = 315)
 {
-    auto* t = make<QLineEdit>(parent, name, left, top, width, height);
+    auto* t = platform::makeControl<QLineEdit>(parent, name, left, top, width, height);
     t->setText(text);
     return t;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height = 375)
 {
-    auto* b = make<QPushButton>(parent, name, left, top, width, height);
+    auto* b = platform::makeControl<QPushButton>(parent, name, left, top, width, height);
     b->setText(caption);
     return b;
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height = 255)
 {
-    auto* c = make<QCheckBox>(parent, name, left, top, width, height);
+    auto* c = platform::makeControl<QCheckBox>(parent, name, left, top, width, height);
     c->setText(caption);
     return c;
 }
@@ -114,17 +102,17 @@ void Form1::buildControls()
     Command2 = button(this, "Command2", "Find", 5040, 120, 840, 315);
 
     Fnumlab = label(this, "Fnumlab", "Data sets", 120, 600, 1095);
-    List1 = make<QListWidget>(this, "List1", 120, 840, 1095, 2775);
+    List1 = platform::makeControl<QListWidget>(this, "List1", 120, 840, 1095, 2775);
     Entcmd = button(this, "Entcmd", "Add a set", 120, 3720, 1095, 345);
     Command1 = button(this, "Command1", "Suppres set", 120, 4110, 1095, 345);
     Anncmd = button(this, "Anncmd", "Suppres all", 120, 4500, 1095, 345);
 
-    FrameX = make<QGroupBox>(this, "Frame1", 1320, 540, 2220, 2835);
+    FrameX = platform::makeControl<QGroupBox>(this, "Frame1", 1320, 540, 2220, 2835);
     FrameX->setTitle("X");
-    Axopt = make<QRadioButton>(FrameX, "Axopt", 120, 270, 600, 255);
+    Axopt = platform::makeControl<QRadioButton>(FrameX, "Axopt", 120, 270, 600, 255);
     Axopt->setText("X");
     Axopt->setChecked(true);
-    Akopt = make<QRadioButton>(FrameX, "Akopt", 720, 270, 1440, 255);
+    Akopt = platform::makeControl<QRadioButton>(FrameX, "Akopt", 720, 270, 1440, 255);
     Akopt->setText("2*pi*sin(teta)/X");
     tetlab = label(FrameX, "tetlab", "Theta :", 120, 630, 855);
     tettxt = textBox(FrameX, "tettxt", "0.0", 1080, 600, 1020);
@@ -140,7 +128,7 @@ void Form1::buildControls()
     Text4 = textBox(FrameX, "Text4", "0.0", 1080, 2040, 1020);
     Chklgx = checkBox(FrameX, "Chklgx", "Log10", 120, 2430, 1020);
 
-    FrameY = make<QGroupBox>(this, "Frame2", 3660, 540, 2220, 2835);
+    FrameY = platform::makeControl<QGroupBox>(this, "Frame2", 3660, 540, 2220, 2835);
     FrameY->setTitle("Y");
     Label4 = label(FrameY, "Label4", "Mult. by :", 120, 630, 855);
     fmulytxt = textBox(FrameY, "fmulytxt", "1.0", 1080, 600, 1020);
@@ -154,14 +142,14 @@ void Form1::buildControls()
     Chkyxp = checkBox(FrameY, "Chkyxp", "Y*X**p", 120, 2430, 1020);
 
     Drawlab = label(this, "Drawlab", "Line :", 1320, 3510, 600);
-    Drawlbo = make<QComboBox>(this, "Drawlbo", 1920, 3480, 1620, 315);
+    Drawlbo = platform::makeControl<QComboBox>(this, "Drawlbo", 1920, 3480, 1620, 315);
     Label1 = label(this, "Label1", "Color :", 3660, 3510, 600);
-    Combo2 = make<QComboBox>(this, "Combo2", 4260, 3480, 1620, 315);
+    Combo2 = platform::makeControl<QComboBox>(this, "Combo2", 4260, 3480, 1620, 315);
     Symblab = label(this, "Symblab", "Symbol:", 1320, 3930, 600);
-    Combo1 = make<QComboBox>(this, "Combo1", 1920, 3900, 720, 315);
+    Combo1 = platform::makeControl<QComboBox>(this, "Combo1", 1920, 3900, 720, 315);
     Label3 = label(this, "Label3", "Symbol size :", 2760, 3930, 1020);
     Text1 = textBox(this, "Text1", "25", 3780, 3900, 540);
-    UpDown1 = make<platform::UpDown>(this, "UpDown1", 4320, 3900, 255, 315);
+    UpDown1 = platform::makeControl<platform::UpDown>(this, "UpDown1", 4320, 3900, 255, 315);
     berchk = checkBox(this, "berchk", "Error", 4860, 3930, 1020);
     Drawlab->setCursor(Qt::WhatsThisCursor);
     Symblab->setCursor(Qt::WhatsThisCursor);

@@ -6,9 +6,10 @@
 #include "gandrix/form1.h"
 #include "gandrix/viewer_rules.h"
 #include "platform/flex_grid.h"
+#include "platform/latin1.h"
 #include "platform/msgbox.h"
-#include "platform/text_box.h"
 #include "platform/picture_box.h"
+#include "platform/text_box.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,24 +27,12 @@ namespace gandrix {
 
 namespace {
 
-QString shown(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
+using platform::shown;
+using platform::bytesOf;
 
 // A dropped file's name as the file box holds it: the bytes of the path.
 QString fileBoxText(const QString& path) { return QString::fromLatin1(path.toUtf8()); }
 
-template <class W>
-W* make(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    platform::setTwipsGeometry(w, left, top, width, height);
-    return w;
-}
 
 void colours(QWidget* w, unsigned long back, long fore = -1)
 {
@@ -129,7 +118,7 @@ void Form2::buildControls()
 
     const QFont sans = windowFont("MS Sans Serif");
 
-    MSFlexGrid1 = make<platform::FlexGrid>(surface_, "MSFlexGrid1", 120, 0, 7935, 855);
+    MSFlexGrid1 = platform::makeControl<platform::FlexGrid>(surface_, "MSFlexGrid1", 120, 0, 7935, 855);
     MSFlexGrid1->setFont(windowFont("Arial"));
     MSFlexGrid1->setRows(11);
     MSFlexGrid1->setCols(3);
@@ -144,28 +133,28 @@ void Form2::buildControls()
     for (int k = 1; k <= 10; ++k) MSFlexGrid1->setTextMatrix(k, 0, legendColourLabel(k));
     MSFlexGrid1->setTextMatrix(0, 2, LegendFirstLineTitle);
 
-    Curspic = make<platform::PictureBox>(surface_, "Curspic", 120, 840, 1455, 735);
+    Curspic = platform::makeControl<platform::PictureBox>(surface_, "Curspic", 120, 840, 1455, 735);
     Curspic->setFont(sans);
     Curspic->setBackColor(platform::bgrColor(0xFF00FF));
     Curspic->setForeColor(platform::bgrColor(0x00FFFF));
 
-    Timpcmd = make<QPushButton>(surface_, "Timpcmd", 1680, 840, 1275, 255);
+    Timpcmd = platform::makeControl<QPushButton>(surface_, "Timpcmd", 1680, 840, 1275, 255);
     Timpcmd->setText("Print");
-    Bricmd = make<QPushButton>(surface_, "Bricmd", 2880, 840, 1395, 255);
+    Bricmd = platform::makeControl<QPushButton>(surface_, "Bricmd", 2880, 840, 1395, 255);
     Bricmd->setText("Print  a draft");
-    effcmd = make<DropButton>(surface_, "effcmd", 4560, 840, 1755, 255);
+    effcmd = platform::makeControl<DropButton>(surface_, "effcmd", 4560, 840, 1755, 255);
     effcmd->setText("Clear graph");
-    Ttrcmd = make<DropButton>(surface_, "Ttrcmd", 6360, 840, 1635, 255);
+    Ttrcmd = platform::makeControl<DropButton>(surface_, "Ttrcmd", 6360, 840, 1635, 255);
     Ttrcmd->setText("Replot all");
     for (QPushButton* b : {Timpcmd, Bricmd, static_cast<QPushButton*>(effcmd), static_cast<QPushButton*>(Ttrcmd)})
         b->setFont(sans);
 
-    Tittxt = make<QLineEdit>(surface_, "Tittxt", 1680, 1200, 6375, 315);
+    Tittxt = platform::makeControl<QLineEdit>(surface_, "Tittxt", 1680, 1200, 6375, 315);
     Tittxt->setFont(sans);
     Tittxt->setText("Comment to put for print");
     colours(Tittxt, 0x80FFFF, 0xFF0000);
 
-    graphe = make<platform::PictureBox>(surface_, "graphe", 1680, 1560, 6375, 4815);
+    graphe = platform::makeControl<platform::PictureBox>(surface_, "graphe", 1680, 1560, 6375, 4815);
     graphe->setBackColor(platform::bgrColor(0xFFFFFF));
     graphe->setForeColor(platform::bgrColor(0x004040));
     graphe->setAcceptFileDrops(true);
@@ -193,23 +182,23 @@ void Form2::buildControls()
         {&Label1, "Label1", "Xmin", &Xmintxt, "Xmintxt", 4560, 0xC0FFC0},
     };
     for (const Row& r : rows) {
-        *r.label = make<QLabel>(surface_, r.labelName, 120, r.top + 30, 495, 255);
+        *r.label = platform::makeControl<QLabel>(surface_, r.labelName, 120, r.top + 30, 495, 255);
         (*r.label)->setText(r.caption);
         (*r.label)->setFont(sans);
-        *r.box = make<QLineEdit>(surface_, r.boxName, 600, r.top, 975, 315);
+        *r.box = platform::makeControl<QLineEdit>(surface_, r.boxName, 600, r.top, 975, 315);
         (*r.box)->setText("0.00E+00");
         (*r.box)->setFrame(false);
         colours(*r.box, r.back);
     }
 
-    Maxchk = make<QCheckBox>(surface_, "Maxchk", 120, 3120, 1455, 255);
+    Maxchk = platform::makeControl<QCheckBox>(surface_, "Maxchk", 120, 3120, 1455, 255);
     Maxchk->setText("Auto scales");
     Maxchk->setFont(sans);
     colours(Maxchk, 0xFF80FF);
     Maxchk->setChecked(true);
     for (QLineEdit* b : {Xmintxt, Xmaxtxt, Ymintxt, Ymaxtxt, xgr0txt, xgritxt, ygr0txt, ygritxt}) b->setEnabled(false);
 
-    Cmaxpic = make<platform::PictureBox>(surface_, "Cmaxpic", 120, 4800, 1455, 1575);
+    Cmaxpic = platform::makeControl<platform::PictureBox>(surface_, "Cmaxpic", 120, 4800, 1455, 1575);
     Cmaxpic->setBackColor(platform::bgrColor(0x00C000));
     Cmaxpic->setForeColor(platform::bgrColor(0xFF0000));
 }

@@ -1,6 +1,7 @@
 // The suite's grid control over QTableWidget (see flex_grid.h).
 #include "platform/flex_grid.h"
 
+#include "platform/latin1.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
@@ -17,14 +18,11 @@ namespace platform {
 
 namespace {
 
+using platform::shown;
+
 constexpr int kDefaultColWidthTwips = 960;
 
 int toPixels(int twips) { return twipsToPixels(twips); }
-
-QString shown(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 bool looksNumeric(const std::string& t)
 {

@@ -2,6 +2,7 @@
 #include "platform/picture_box.h"
 
 #include "platform/flex_grid.h"
+#include "platform/latin1.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,10 +17,7 @@ namespace platform {
 
 namespace {
 
-QString shown(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+using platform::shown;
 
 // Mouse buttons as the window system numbers them: 1 left, 2 right, 4 middle.
 int vbButtons(Qt::MouseButtons b)

@@ -2,6 +2,8 @@
 // PDF file that SUITE_PRINT_TO_PDF names.
 #include "printer.h"
 
+#include "platform/latin1.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +15,8 @@
 namespace platform {
 
 namespace {
+
+using platform::shown;
 PrintDialogHook g_dialogHook;
 
 constexpr double kPenDpi = 300.0;  // pen widths are pixels of a printer of this resolution
@@ -20,11 +24,6 @@ constexpr double kPenDpi = 300.0;  // pen widths are pixels of a printer of this
 QColor toQColor(Rgb c)
 {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-QString toDisplay(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 Qt::PenStyle toQtStyle(PenStyle s)
@@ -73,7 +72,7 @@ double PrinterCanvas::pageHeight() const
 double PrinterCanvas::textWidth(const std::string& text) const
 {
     QFontMetricsF fm(impl_->font, printer_.get());
-    return fm.horizontalAdvance(toDisplay(text)) * 1440.0 / resolution(*printer_);
+    return fm.horizontalAdvance(shown(text)) * 1440.0 / resolution(*printer_);
 }
 
 double PrinterCanvas::textHeight(const std::string&) const
@@ -137,7 +136,7 @@ void PrinterCanvas::drawText(double x, double y, const std::string& text, Rgb co
     impl_->painter.setFont(impl_->font);
     impl_->painter.setPen(toQColor(colour));
     QFontMetricsF fm(impl_->font, printer_.get());
-    impl_->painter.drawText(QPointF(d(x), d(y) + fm.ascent()), toDisplay(text));
+    impl_->painter.drawText(QPointF(d(x), d(y) + fm.ascent()), shown(text));
 }
 
 void PrinterCanvas::drawImage(const QImage& image, const std::string&, double widthTwips, double heightTwips)

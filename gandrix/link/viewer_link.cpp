@@ -3,6 +3,7 @@
 
 #include "gandrix/form1.h"
 #include "gandrix/form2.h"
+#include "platform/latin1.h"
 #include "platform/msgbox.h"
 
 #include <QLineEdit>
@@ -14,16 +15,8 @@ namespace gandrix {
 
 namespace {
 
-std::string bytesOf(const QString& text)
-{
-    const QByteArray b = text.toLatin1();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
-QString shown(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+using platform::shown;
+using platform::bytesOf;
 
 std::string boxText(const Form1& main, const char* name)
 {

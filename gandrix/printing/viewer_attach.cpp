@@ -4,6 +4,7 @@
 #include "gandrix/chooser/form3.h"
 #include "gandrix/form1.h"
 #include "gandrix/form2.h"
+#include "platform/latin1.h"
 #include "print_commands.h"
 
 #include <QLineEdit>
@@ -13,16 +14,10 @@
 namespace gandrix {
 
 namespace {
-std::string bytesOf(const QString& text)
-{
-    QByteArray b = text.toLatin1();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
 
-QString shown(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+using platform::bytesOf;
+using platform::shown;
+
 }  // namespace
 
 Form3* attachPrintingAndChooser(Form1& main)
