@@ -1,5 +1,7 @@
-// Splitting a text file into its lines (CR LF or LF ends; a last line without an end counts).
+// The lines of a text file, and the list items of one line.
 #pragma once
+
+#include "common/file_io.h"
 
 #include <string>
 #include <string_view>
@@ -7,7 +9,7 @@
 
 namespace brinmol {
 
-std::vector<std::string> splitLines(const std::string& bytes);
+using common::splitLines;
 
 // The numbers of a line in list form: items separated by blanks or commas.
 std::vector<std::string_view> listItems(std::string_view line);

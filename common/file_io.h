@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -19,5 +20,9 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* err
 // then renamed over the old one, so a failed write leaves the old file as it was. On failure
 // returns false and puts the error description into `error` (when given).
 bool replaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+// The lines of a text: split at LF, a CR before the LF dropped; a last line without LF counts
+// when it is not empty.
+std::vector<std::string> splitLines(std::string_view bytes);
 
 }  // namespace common

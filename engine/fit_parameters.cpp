@@ -133,22 +133,6 @@ void checkSupported(const FitSettings& s)
 
 }  // namespace
 
-std::vector<std::string> splitLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        std::size_t stop = end == std::string::npos ? bytes.size() : end;
-        std::string line = bytes.substr(start, stop - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 int countFittedParameters(const FitSettings& s, const std::vector<LayerLine>& lines)
 {
     int count = 0;

@@ -2,6 +2,8 @@
 // column header and the layer table, by fixed columns with implied decimals.
 #pragma once
 
+#include "common/file_io.h"
+
 #include "engine/engine_data.h"
 
 #include <string>
@@ -11,9 +13,7 @@ namespace sepdrin {
 
 inline constexpr const char* kParameterFileName = "sepdrin35.in";
 
-// The lines of a text file: split at LF, a CR before the LF dropped; a last line without LF
-// counts when it is not empty.
-std::vector<std::string> splitLines(const std::string& bytes);
+using common::splitLines;
 
 // Reads the fit parameter file text. Throws EngineStop (naming the line) for a line 1 to 17
 // that cannot be read, no layer line, more than 300 layer lines, a coefficient of 0 or below,

@@ -22,21 +22,6 @@ std::string_view firstItem(std::string_view line)
 
 }  // namespace
 
-std::vector<std::string_view> splitLines(const std::string& bytes)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string_view line(bytes.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool isBlankLine(std::string_view line)
 {
     for (char c : line)

@@ -2,6 +2,8 @@
 // by a blank, a comma, a slash or the end of the line, written with or without point or exponent.
 #pragma once
 
+#include "common/file_io.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +11,7 @@
 
 namespace vostane {
 
-// The lines of a file's content, ended by CR LF or LF, without their line ends.
-std::vector<std::string_view> splitLines(const std::string& bytes);
+using common::splitLines;
 
 // The first value of `line` as a real; empty when it is missing or not a finite number.
 std::optional<double> firstReal(std::string_view line);

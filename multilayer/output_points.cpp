@@ -31,7 +31,7 @@ double waveVector(double theta, double lambda)
 AbscissaReading readAbscissaFile(const std::string& bytes, const std::string& name)
 {
     AbscissaReading reading;
-    std::vector<std::string_view> lines = splitLines(bytes);
+    std::vector<std::string> lines = splitLines(bytes);
     if (lines.empty()) {
         reading.problem = Problem{problem::kUnreadableLine, {name, "1"}};
         return reading;

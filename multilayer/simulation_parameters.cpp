@@ -46,7 +46,7 @@ public:
     int lineNumber() const { return static_cast<int>(position_); }  // of the line last taken
 
 private:
-    std::vector<std::string_view> lines_;
+    std::vector<std::string> lines_;
     std::size_t position_ = 0;
 };
 
