@@ -134,8 +134,8 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
         CurveText text = parseCurveText(bytes, name);
         if (text.zeroSigma) {
             if (!sigmaMessage)
-                listing.line(number == 1 ? "  No sigma in data file, I guess 1% error"
-                                         : "  No sigma in data file2, I guess 1% error");
+                listing.line(freeLine({number == 1 ? "  No sigma in data file, I guess 1% error"
+                                                   : "  No sigma in data file2, I guess 1% error"}));
             sigmaMessage = true;
             settings.errorFlag = 1;
         }

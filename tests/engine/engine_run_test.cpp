@@ -186,7 +186,7 @@ TEST(StepSearchCall, EveryStopWritesItsLineAndLeavesTheStatus)
                        enginetest::curveFile("T", {{0.01, 1e-3, 1e-4}, {0.02, 1e-3, 1e-4}, {0.015, 1e-3, 1e-4},
                                                    {0.03, 1e-3, 1e-4}}));
          },
-         "  erreur de sens : -100 3"},
+         "   erreur de sens :  -100 3"},
         {"fine grid too large",
          [](Parameters& p, TempFolder& f) {
              p.fixedAngle = 1;

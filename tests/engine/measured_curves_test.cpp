@@ -142,7 +142,7 @@ TEST(MeasuredCurves, ReadingWritesTheListingLinesAndSetsTheErrorFlag)
     EXPECT_TRUE(readMeasuredCurves(folder.path(), f, f.settings, listing, s1, s2));
     listing.close();
     EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.out")),
-              "  No sigma in data file, I guess 1% error\r\n"
+              "   No sigma in data file, I guess 1% error\r\n"
               " Number of points read :     3\r\n"
               " Number of points read :     3\r\n");
     EXPECT_EQ(f.settings.errorFlag, 1);
@@ -158,7 +158,7 @@ TEST(MeasuredCurves, ReadingWritesTheListingLinesAndSetsTheErrorFlag)
     listing.close();
     EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.out")),
               " Number of points read :     2\r\n"
-              "  No sigma in data file2, I guess 1% error\r\n"
+              "   No sigma in data file2, I guess 1% error\r\n"
               " Number of points read :     3\r\n");
     EXPECT_DOUBLE_EQ(s1.sigma[0], 0.07);  // spectrum 1 kept its own σ
 }
