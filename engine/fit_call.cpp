@@ -35,6 +35,7 @@ void FitCall::readParameters()
 void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel)
 {
     FitSettings& s = parameters_.settings;
+    checkSupportedSettings(s);
     sigmaMessage_ = readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_);
 
     resolution_ = makeResolution(s, spectrum1_);
