@@ -34,6 +34,19 @@ std::string cleanStop(Spectrum s, const FitSettings& settings)
 
 }  // namespace
 
+TEST(MeasuredCurves, PointFieldsWithAPointOrAnExponentAreTakenAsWritten)
+{
+    CurveText text = parseCurveText("Title\r\n"
+                                    "      1E-2      5E-03       5D-4\r\n"
+                                    "     0.015      12345          5\r\n"
+                                    "    2.5E-2     1+1\r\n",
+                                    "a.dat");
+    EXPECT_EQ(text.x, (std::vector<double>{0.01, 0.015, 0.025}));
+    EXPECT_EQ(text.r, (std::vector<double>{0.005, 0.12345, 10.0}));
+    EXPECT_EQ(text.sigma, (std::vector<double>{0.0005, 0.00005, 0.0}));
+    EXPECT_TRUE(text.zeroSigma);
+}
+
 TEST(MeasuredCurves, FitRangeKeepsThePointsJustOutsideKminAndKmax)
 {
     FitSettings s;
