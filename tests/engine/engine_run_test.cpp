@@ -299,3 +299,26 @@ TEST(StepSearchCall, TimeOfFlightCurveInWavelength)
         previous = k;
     }
 }
+
+TEST(FitListingStop, AppendsToThisCallsListingAndReplacesAnOlderOne)
+{
+    TempFolder folder;
+    const std::string path = folder.file("sepdrin35.out");
+    writeFile(path, "listing of the call before\r\n");
+    {
+        // A stop before the listing was created: the older listing is replaced.
+        FitListing listing(path);
+        listing.writeStop(" stop");
+        EXPECT_EQ(readFile(path), " stop\r\n");
+    }
+    {
+        // A stop after this call's listing was closed (the status "2" that cannot be written):
+        // the stop line comes after everything the call wrote.
+        FitListing listing(path);
+        ASSERT_TRUE(listing.create());
+        listing.line(" first");
+        listing.close();
+        listing.writeStop(" stop");
+        EXPECT_EQ(readFile(path), " first\r\n stop\r\n");
+    }
+}
