@@ -35,6 +35,7 @@ void FitCall::readParameters()
 void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel)
 {
     FitSettings& s = parameters_.settings;
+    checkSupportedSettings(s);
     sigmaMessage_ = readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_);
 
     resolution_ = makeResolution(s, spectrum1_);
@@ -84,15 +85,22 @@ void FitCall::writeLayerRows()
 
 void FitCall::rebuildGrids()
 {
-    std::string line;
-    buildFineGrid(resolution_, spectrum1_, grid1_, line);
-    if (!line.empty()) listing_.line(line);
-    if (parameters_.settings.isDoubleFit()) {
-        buildFineGrid(resolution_, spectrum2_, grid2_, line);
+    // The grid line (NF and n) comes before the stop line of a window that cannot be built.
+    auto build = [&](const Spectrum& spectrum, FineGrid& grid) {
+        std::string line;
+        try {
+            buildFineGrid(resolution_, spectrum, grid, line);
+        } catch (const EngineStop&) {
+            if (!line.empty()) listing_.line(line);
+            throw;
+        }
         if (!line.empty()) listing_.line(line);
-    } else {
+    };
+    build(spectrum1_, grid1_);
+    if (parameters_.settings.isDoubleFit())
+        build(spectrum2_, grid2_);
+    else
         grid2_ = FineGrid{};
-    }
 }
 
 void FitCall::rescale()

@@ -119,7 +119,9 @@ void readSettingsLine(FitSettings& s, int lineNumber, const std::string& line)
     throw EngineStop{stopLine(text, items)};
 }
 
-void checkSupported(const FitSettings& s)
+}  // namespace
+
+void checkSupportedSettings(const FitSettings& s)
 {
     if (s.fixedAngle != 0 && s.fixedAngle != 1)
         refuse(" Fixed angle must be 0 or 1 in sepdrin35.in :", {freeItem(s.fixedAngle)});
@@ -130,8 +132,6 @@ void checkSupported(const FitSettings& s)
                {freeItem(s.abscissaType)});
     if (!(s.coef > 0.0)) refuse(" Coefficient must be positive :", {freeItem(s.coef)});
 }
-
-}  // namespace
 
 int countFittedParameters(const FitSettings& s, const std::vector<LayerLine>& lines)
 {
@@ -176,7 +176,6 @@ FitParameterFile parseFitParameters(const std::string& bytes)
         file.lines.push_back(*l);
     }
     if (file.lines.empty()) refuse(" No layer line in sepdrin35.in");
-    checkSupported(s);
     file.fittedParameters = countFittedParameters(s, file.lines);
     return file;
 }

@@ -35,7 +35,8 @@ bool FitListing::create()
 {
     close();
     out_.open(path_, std::ios::binary | std::ios::trunc);
-    return out_.is_open();
+    created_ = out_.is_open();
+    return created_;
 }
 
 bool FitListing::reopen()
@@ -59,7 +60,7 @@ void FitListing::line(const std::string& text)
 
 void FitListing::writeStop(const std::string& text)
 {
-    if (!out_.is_open() && !create()) return;
+    if (!out_.is_open() && !(created_ ? reopen() : create())) return;
     line(text);
     close();
 }

@@ -29,12 +29,14 @@ public:
     // good() reports.
     void line(const std::string& text);
     bool good() const { return out_.good(); }
-    // Writes a stop line: into the open listing, or into a listing created for it.
+    // Writes a stop line: into the open listing, appended to the listing this call already
+    // created and closed, or into a listing created for it.
     void writeStop(const std::string& text);
 
 private:
     std::string path_;
     std::ofstream out_;
+    bool created_ = false;  // create() has run for this call
 };
 
 }  // namespace sepdrin

@@ -25,6 +25,21 @@ std::string padTitle(std::string title)
     return title;
 }
 
+// One field of a point line: a number with a decimal point or an exponent is taken as written,
+// a number of digits alone has 5 implied decimals.
+std::optional<double> pointField(const std::string& line, std::size_t column)
+{
+    const std::string field = common::fixedField(line, column, 10);
+    std::optional<double> value = common::readFortranReal(field, 5);
+    if (!value || field.find('.') != std::string::npos) return value;
+    std::string s;
+    for (char c : field)
+        if (c != ' ' && c != '\t') s += c;
+    const std::size_t digits = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (s.find_first_not_of("0123456789", digits) == std::string::npos) return value;
+    return common::readFortranReal(field, 0);
+}
+
 }  // namespace
 
 CurveText parseCurveText(const std::string& bytes, const std::string& name)
@@ -38,7 +53,7 @@ CurveText parseCurveText(const std::string& bytes, const std::string& name)
         double value[3];
         const std::size_t column[3] = {1, 12, 23};
         for (int f = 0; f < 3; ++f) {
-            std::optional<double> v = common::readFortranReal(common::fixedField(line, column[f], 10), 5);
+            std::optional<double> v = pointField(line, column[f]);
             if (!v)
                 throw EngineStop{stopLine(" Cannot read line", {freeItem(static_cast<long long>(i + 1)),
                                                                 "of data file :", name})};
@@ -134,8 +149,8 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
         CurveText text = parseCurveText(bytes, name);
         if (text.zeroSigma) {
             if (!sigmaMessage)
-                listing.line(number == 1 ? "  No sigma in data file, I guess 1% error"
-                                         : "  No sigma in data file2, I guess 1% error");
+                listing.line(freeLine({number == 1 ? "  No sigma in data file, I guess 1% error"
+                                                   : "  No sigma in data file2, I guess 1% error"}));
             sigmaMessage = true;
             settings.errorFlag = 1;
         }

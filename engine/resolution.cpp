@@ -17,6 +17,12 @@ constexpr int kSideIntervals = 10;
 // "pas assez d écart" with the é as the byte 0x82 of the OEM code pages.
 const std::string kNotEnoughRoom = std::string(" pas assez d ") + '\x82' + "cart sur ll";
 
+// A listing line that ends the grid building: a free line of the message and two numbers.
+[[noreturn]] void stopGrid(const std::string& text, const std::string& first, int second)
+{
+    throw EngineStop{freeLine({text, first, freeItem(static_cast<long long>(second))})};
+}
+
 }  // namespace
 
 void Resolution::refreshDerived()
@@ -153,7 +159,7 @@ void buildFineGrid(const Resolution& resolution, const Spectrum& spectrum, FineG
         double m = std::trunc((k[i] - k[i - 1]) / step);
         if (m < 0.0) {
             std::string mText = m > -1e18 ? freeItem(static_cast<long long>(m)) : freeItem(m);
-            throw EngineStop{stopLine("  erreur de sens :", {mText, freeItem(static_cast<long long>(i + 1))})};
+            stopGrid("  erreur de sens : ", mText, i + 1);
         }
         if (std::isnan(m)) stopOnBadStep(m, i + 1);
         if (m <= static_cast<double>(2 * c)) {
@@ -186,8 +192,7 @@ void buildFineGrid(const Resolution& resolution, const Spectrum& spectrum, FineG
         while (lo > 1 && !(kf[q - 1] - kf[lo - 1] >= reach)) --lo;
         if (lo < 1) lo = 1;
         if (q - lo <= 9)
-            throw EngineStop{stopLine(kNotEnoughRoom + "-",
-                                       {freeItem(static_cast<long long>(lo)), freeItem(static_cast<long long>(q))})};
+            stopGrid(kNotEnoughRoom + "- ", freeItem(static_cast<long long>(lo)), q);
         int slot[2 * kSideIntervals + 2];  // 1-based slots 1..21, positions 1-based
         slot[1] = lo;
         {
@@ -205,8 +210,7 @@ void buildFineGrid(const Resolution& resolution, const Spectrum& spectrum, FineG
         while (hi < nf && !(kf[hi - 1] - kf[q - 1] >= reach)) ++hi;
         if (hi > nf) hi = nf;
         if (hi - q <= 9)
-            throw EngineStop{stopLine(kNotEnoughRoom + "+",
-                                       {freeItem(static_cast<long long>(hi)), freeItem(static_cast<long long>(q))})};
+            stopGrid(kNotEnoughRoom + "+ ", freeItem(static_cast<long long>(hi)), q);
         slot[21] = hi;
         {
             const int span = hi - q;

@@ -52,7 +52,8 @@ struct FineGrid {
 // Builds the grid of one spectrum. With resolution, `gridLine` receives the listing's free line
 // (NF and n); without, it is left empty. Throws EngineStop with the listing line when the grid
 // cannot be built ("erreur de sens", "pas assez d écart", more than `capacity` points, a step
-// that is not finite or not positive).
+// that is not finite or not positive); for "pas assez d écart" the grid is complete and
+// `gridLine` already holds its line, which the listing shows before the stop line.
 void buildFineGrid(const Resolution& resolution, const Spectrum& spectrum, FineGrid& grid,
                    std::string& gridLine, int capacity = kMaxFinePoints);
 

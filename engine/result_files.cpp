@@ -151,7 +151,8 @@ std::string densityProfileText(const std::string& title, const std::vector<Layer
     Interface lower{0.0, roughness(1), 0.0, density(1)};
     do {
         a += kStep;
-        if (z > lower.position) {
+        // The substrate is the last line: a depth beyond its 10000 Å stays in it.
+        if (z > lower.position && current <= n) {
             int next = current + 1;
             upper = lower;
             upper.roughness = roughness(next);

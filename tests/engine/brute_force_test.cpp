@@ -142,12 +142,19 @@ TEST(BruteForce, NoMarkLeavesEveryFileUntouched)
     p.fitResolution = 1;
     p.names[0] = "missing.dat";  // no data file is read
     FitFolder f(p, computedData(p));
-    for (const char* name : {"sepdrin35.out", "sepdrin35.ou2", "calc1.dat"})
-        testsupport::writeFile(f.folder.file(name), std::string("earlier ") + name);
-    EXPECT_TRUE(sepdrin::runBruteForce(f.folder.path()));
-    for (const char* name : {"sepdrin35.out", "sepdrin35.ou2", "calc1.dat"})
-        EXPECT_EQ(f.read(name), std::string("earlier ") + name);
-    EXPECT_EQ(f.status(), "0\r\n");
+    // Settings the other methods refuse are never used either.
+    Parameters unsupported = p;
+    unsupported.fixedAngle = 3;
+    unsupported.coef = 0;
+    for (const Parameters& q : {p, unsupported}) {
+        testsupport::writeFile(f.folder.file("sepdrin35.in"), q.text());
+        for (const char* name : {"sepdrin35.out", "sepdrin35.ou2", "calc1.dat"})
+            testsupport::writeFile(f.folder.file(name), std::string("earlier ") + name);
+        EXPECT_TRUE(sepdrin::runBruteForce(f.folder.path()));
+        for (const char* name : {"sepdrin35.out", "sepdrin35.ou2", "calc1.dat"})
+            EXPECT_EQ(f.read(name), std::string("earlier ") + name);
+        EXPECT_EQ(f.status(), "0\r\n");
+    }
 }
 
 TEST(BruteForce, MaxIterationsZeroWritesTheInputPartAndTheStatusOnly)

@@ -186,7 +186,7 @@ TEST(StepSearchCall, EveryStopWritesItsLineAndLeavesTheStatus)
                        enginetest::curveFile("T", {{0.01, 1e-3, 1e-4}, {0.02, 1e-3, 1e-4}, {0.015, 1e-3, 1e-4},
                                                    {0.03, 1e-3, 1e-4}}));
          },
-         "  erreur de sens : -100 3"},
+         "   erreur de sens :  -100 3"},
         {"fine grid too large",
          [](Parameters& p, TempFolder& f) {
              p.fixedAngle = 1;
@@ -297,5 +297,28 @@ TEST(StepSearchCall, TimeOfFlightCurveInWavelength)
         double k = std::stod(curve.substr(at, 10));
         EXPECT_GT(k, previous);
         previous = k;
+    }
+}
+
+TEST(FitListingStop, AppendsToThisCallsListingAndReplacesAnOlderOne)
+{
+    TempFolder folder;
+    const std::string path = folder.file("sepdrin35.out");
+    writeFile(path, "listing of the call before\r\n");
+    {
+        // A stop before the listing was created: the older listing is replaced.
+        FitListing listing(path);
+        listing.writeStop(" stop");
+        EXPECT_EQ(readFile(path), " stop\r\n");
+    }
+    {
+        // A stop after this call's listing was closed (the status "2" that cannot be written):
+        // the stop line comes after everything the call wrote.
+        FitListing listing(path);
+        ASSERT_TRUE(listing.create());
+        listing.line(" first");
+        listing.close();
+        listing.writeStop(" stop");
+        EXPECT_EQ(readFile(path), " first\r\n stop\r\n");
     }
 }

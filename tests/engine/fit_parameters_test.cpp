@@ -26,7 +26,7 @@ std::string joined(const std::vector<std::string>& l)
 std::string stopOf(const std::string& text)
 {
     try {
-        parseFitParameters(text);
+        checkSupportedSettings(parseFitParameters(text).settings);
     } catch (const EngineStop& stop) {
         return stop.line;
     }

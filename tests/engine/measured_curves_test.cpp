@@ -34,6 +34,19 @@ std::string cleanStop(Spectrum s, const FitSettings& settings)
 
 }  // namespace
 
+TEST(MeasuredCurves, PointFieldsWithAPointOrAnExponentAreTakenAsWritten)
+{
+    CurveText text = parseCurveText("Title\r\n"
+                                    "      1E-2      5E-03       5D-4\r\n"
+                                    "     0.015      12345          5\r\n"
+                                    "    2.5E-2     1+1\r\n",
+                                    "a.dat");
+    EXPECT_EQ(text.x, (std::vector<double>{0.01, 0.015, 0.025}));
+    EXPECT_EQ(text.r, (std::vector<double>{0.005, 0.12345, 10.0}));
+    EXPECT_EQ(text.sigma, (std::vector<double>{0.0005, 0.00005, 0.0}));
+    EXPECT_TRUE(text.zeroSigma);
+}
+
 TEST(MeasuredCurves, FitRangeKeepsThePointsJustOutsideKminAndKmax)
 {
     FitSettings s;
@@ -142,7 +155,7 @@ TEST(MeasuredCurves, ReadingWritesTheListingLinesAndSetsTheErrorFlag)
     EXPECT_TRUE(readMeasuredCurves(folder.path(), f, f.settings, listing, s1, s2));
     listing.close();
     EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.out")),
-              "  No sigma in data file, I guess 1% error\r\n"
+              "   No sigma in data file, I guess 1% error\r\n"
               " Number of points read :     3\r\n"
               " Number of points read :     3\r\n");
     EXPECT_EQ(f.settings.errorFlag, 1);
@@ -158,7 +171,7 @@ TEST(MeasuredCurves, ReadingWritesTheListingLinesAndSetsTheErrorFlag)
     listing.close();
     EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.out")),
               " Number of points read :     2\r\n"
-              "  No sigma in data file2, I guess 1% error\r\n"
+              "   No sigma in data file2, I guess 1% error\r\n"
               " Number of points read :     3\r\n");
     EXPECT_DOUBLE_EQ(s1.sigma[0], 0.07);  // spectrum 1 kept its own σ
 }

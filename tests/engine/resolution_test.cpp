@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace sepdrin;
@@ -136,11 +137,38 @@ TEST(FineGrid, EqualPointsAndAFirstPointNearZero)
 TEST(FineGrid, StopsWithTheirListingLines)
 {
     Resolution r = relativeWidth(0.04);
-    EXPECT_EQ(gridStop(r, {0.01, 0.02, 0.015, 0.03}), "  erreur de sens : -100 3");
+    EXPECT_EQ(gridStop(r, {0.01, 0.02, 0.015, 0.03}), "   erreur de sens :  -100 3");
     // A point of zero width next to the first: the first point's fine step would be 0.
     EXPECT_EQ(gridStop(r, {0.01, 0.0}), " Resolution width not positive or not finite at point : 1");
     // A neighbour 10^5 times wider would need more than 10^6 fine points.
     EXPECT_EQ(gridStop(relativeWidth(2.0), {1e-6, 0.1}), " Too many fine points (max=1000000) at point : 1");
     EXPECT_EQ(gridStop(r, {0.01, 0.02, 0.03}, 50), " Too many fine points (max=50) at point : 2");
     EXPECT_EQ(gridStop(r, {0.01, 0.02, 0.03}), "");
+}
+
+TEST(FineGrid, NotEnoughRoomAboveANarrowPointComesAfterTheGridLine)
+{
+    // Widths k/λ of the point: a narrow point between two wide ones. The gap above it takes the
+    // step of its wider lower neighbour, too coarse for its own window.
+    FitSettings s;
+    s.fixedAngle = 1;
+    s.constantDl = 0;
+    s.theta = 1.0;
+    s.wavelengthSpread = 2.0;  // Δλ = 1
+    Spectrum sp = spectrumAt({0.010, 0.0105, 0.03});
+    sp.lambda = {5.0, 21.0, 5.0};
+    Resolution r = makeResolution(s, sp);
+    FineGrid grid;
+    std::string line;
+    std::string stop;
+    try {
+        buildFineGrid(r, sp, grid, line);
+    } catch (const EngineStop& e) {
+        stop = e.line;
+    }
+    // The grid is complete: its line is there for the listing, before the stop line.
+    EXPECT_EQ(line, " " + std::to_string(grid.size()) + " 3");
+    const int q = static_cast<int>(std::find(grid.k.begin(), grid.k.end(), 0.0105) - grid.k.begin()) + 1;
+    EXPECT_EQ(stop, "  pas assez d \x82"
+                    "cart sur ll+  " + std::to_string(q + 3) + " " + std::to_string(q));
 }

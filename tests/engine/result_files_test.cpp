@@ -121,6 +121,13 @@ TEST(DensityProfile, EdgeCases)
     text = densityProfileText("P", thick, nb, fields);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 2 * 1599);
 
+    // A substrate roughness beyond 10000/7.5 Å: the scan goes on in the substrate past its
+    // 10000 Å and closes at 100 + 7.5·2000 Å.
+    std::vector<LayerLine> wide{line(0.04, 100, 0), line(0.0207, 0, 2000)};
+    text = densityProfileText("P", wide, {0.04, 0.0207}, fields);
+    EXPECT_EQ(text.substr(text.size() - 34), "0.1889E+05 0.2070E-01 0.0000E+00\r\n");
+    EXPECT_FALSE(fields.undefinedWritten());
+
     EXPECT_NEAR(profileErf(0.5), std::erf(0.5), 2e-7);
     EXPECT_NEAR(profileErf(-1.2), std::erf(-1.2), 2e-7);
     EXPECT_EQ(profileErf(7.0), 1.0);
