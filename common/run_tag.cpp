@@ -30,10 +30,12 @@ std::optional<std::string> nextDerivedName(const std::string& name)
         if (end == ".DAT")
             return trimmed.substr(0, trimmed.size() - 4) + ".00";
     }
-    std::size_t dot = trimmed.find_last_of('.');
-    std::size_t separator = trimmed.find_last_of("\\/");
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+    // Otherwise the name must end in "." and a two-digit counter.
+    std::size_t size = trimmed.size();
+    if (size < 3 || trimmed[size - 3] != '.' || !std::isdigit(static_cast<unsigned char>(trimmed[size - 2]))
+        || !std::isdigit(static_cast<unsigned char>(trimmed[size - 1])))
         return std::nullopt;
+    std::size_t dot = size - 3;
     double counter = numericValue(std::string_view(trimmed).substr(dot + 1));
     // The counter has two digits: after .99 there is no derived name (it would neither wrap onto
     // .00 nor grow to three digits).

@@ -18,7 +18,7 @@ std::string curveFileName(int run, int counter);
 // The next derived output name: a name whose last four characters, upper-cased, are ".DAT"
 // gives the name with ".00" in their place; a name ending in "." and a counter gives the counter
 // plus one in two digits (tv1234.05 -> tv1234.06). Leading and trailing blanks are removed
-// first. nullopt for a name without a "." in its last part, and for a counter of 99 or more.
+// first. nullopt for a name that ends in neither (tv1234.5, file.txt), and for the counter 99.
 std::optional<std::string> nextDerivedName(const std::string& name);
 
 // The run-tag title of the calculation libraries: `name` taken as 20 characters and `title` as

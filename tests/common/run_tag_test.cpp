@@ -27,6 +27,10 @@ TEST(RunTag, NextDerivedName)
         {"tv1234.99", std::nullopt},
         {"c:\\my.data\\tv1234.01", "c:\\my.data\\tv1234.02"},
         {"c:\\my.data\\noext", std::nullopt},
+        {"file.txt", std::nullopt},
+        {"tv1234.5", std::nullopt},
+        {"tv1234.123", std::nullopt},
+        {"tv1234.0a", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case& c : cases)
