@@ -182,7 +182,7 @@ void Form2::buildControls()
         {&Label1, "Label1", "Xmin", &Xmintxt, "Xmintxt", 4560, 0xC0FFC0},
     };
     for (const Row& r : rows) {
-        *r.label = platform::makeControl<QLabel>(surface_, r.labelName, 120, r.top + 30, 495, 255);
+        *r.label = platform::makeControl<QLabel>(surface_, r.labelName, 120, r.top, 495, 255);
         (*r.label)->setText(r.caption);
         (*r.label)->setFont(sans);
         *r.box = platform::makeControl<QLineEdit>(surface_, r.boxName, 600, r.top, 975, 315);

@@ -2,6 +2,8 @@
 // cursor read-out and the point reply, file drops.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -49,6 +51,59 @@ TEST_F(GraphWindow, LegendAtLoad)
     EXPECT_EQ(legend()->textMatrix(9, 0), "9 Light gr");
     EXPECT_TRUE(v.find<QCheckBox>("Maxchk")->isChecked());
     EXPECT_FALSE(v.box("Xmintxt")->isEnabled());
+}
+
+TEST_F(GraphWindow, ControlsStandAtTheirTwipPlacesWithTheirCaptions)
+{
+    struct Place {
+        const char* name;
+        const char* caption;  // nullptr: a control without one
+        int left, top, width, height;
+    };
+    const Place places[] = {
+        {"MSFlexGrid1", nullptr, 120, 0, 7935, 855},
+        {"Curspic", nullptr, 120, 840, 1455, 735},
+        {"Timpcmd", "Print", 1680, 840, 1275, 255},
+        {"Bricmd", "Print  a draft", 2880, 840, 1395, 255},
+        {"effcmd", "Clear graph", 4560, 840, 1755, 255},
+        {"Ttrcmd", "Replot all", 6360, 840, 1635, 255},
+        {"Tittxt", "Comment to put for print", 1680, 1200, 6375, 315},
+        {"graphe", nullptr, 1680, 1560, 6375, 4815},
+        {"Label4", "Ymax", 120, 1680, 495, 255},
+        {"Ymaxtxt", "0.00E+00", 600, 1680, 975, 315},
+        {"Label8", "dY", 120, 2040, 495, 255},
+        {"ygritxt", "0.00E+00", 600, 2040, 975, 315},
+        {"Label7", "Y0", 120, 2400, 495, 255},
+        {"ygr0txt", "0.00E+00", 600, 2400, 975, 315},
+        {"Label3", "Ymin", 120, 2760, 495, 255},
+        {"Ymintxt", "0.00E+00", 600, 2760, 975, 315},
+        {"Maxchk", "Auto scales", 120, 3120, 1455, 255},
+        {"Label2", "Xmax", 120, 3480, 495, 255},
+        {"Xmaxtxt", "0.00E+00", 600, 3480, 975, 315},
+        {"Label6", "dX", 120, 3840, 495, 255},
+        {"xgritxt", "0.00E+00", 600, 3840, 975, 315},
+        {"Label5", "X0", 120, 4200, 495, 255},
+        {"xgr0txt", "0.00E+00", 600, 4200, 975, 315},
+        {"Label1", "Xmin", 120, 4560, 495, 255},
+        {"Xmintxt", "0.00E+00", 600, 4560, 975, 315},
+        {"Cmaxpic", nullptr, 120, 4800, 1455, 1575},
+    };
+    // A fresh window: the start-up's configuration reading has not written the limit boxes.
+    gandrix::Form1 fresh;
+    gandrix::Form2& g = *fresh.form2();
+    EXPECT_EQ(g.size(), QSize(platform::twipsToPixels(8145), platform::twipsToPixels(6675)));
+    auto px = [](int twips) { return platform::twipsToPixels(twips); };
+    for (const Place& p : places) {
+        QWidget* w = g.findChild<QWidget*>(p.name);
+        ASSERT_NE(w, nullptr) << p.name;
+        EXPECT_EQ(w->geometry(), QRect(px(p.left), px(p.top), px(p.width), px(p.height))) << p.name;
+        if (!p.caption) continue;
+        QString shown;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) shown = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) shown = e->text();
+        EXPECT_EQ(shown.toStdString(), p.caption) << p.name;
+    }
 }
 
 TEST_F(GraphWindow, ReplotAllDrawsEverySetThenClearKeepsColoursAndSymbols)
