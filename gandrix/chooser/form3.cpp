@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QShowEvent>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindowStateChangeEvent>
@@ -96,6 +98,22 @@ Form3::Form3(ChooserHost host, QWidget* parent)
     connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
         if (folder == toDisplay(dirPath_)) loadedFolder_ = folder;
     });
+    // The folders are read in the background: open the list down to the current folder again
+    // whenever folders on its way have been added.
+    connect(folders_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent) {
+        const QString folder = folders_->filePath(parent);
+        const QString here = toDisplay(dirPath_);
+        if (!folder.isEmpty() && (here == folder || here.startsWith(folder.endsWith('/') ? folder : folder + '/')))
+            QTimer::singleShot(0, this, [this] { showCurrentFolder(); });
+    });
+    // Sorting the folders read moves them: the current one is brought back into view.
+    connect(folders_, &QAbstractItemModel::layoutChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { showCurrentFolder(); }); });
+    // Once the user opens folders or scrolls the list himself, it stays where he put it.
+    connect(dirbox_, &QTreeView::expanded, this, [this] {
+        if (!openingToCurrent_) followCurrent_ = false;
+    });
+    connect(dirbox_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { followCurrent_ = false; });
     connect(drivebox_, &QComboBox::activated, this, [this](int index) { driveChanged(index); });
     connect(dirbox_, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { setDirPath(fromDisplay(folders_->filePath(index))); });
@@ -122,14 +140,33 @@ void Form3::setDirPath(const std::string& folder)
 
     const std::string& driveFolder = walk_.drives()[static_cast<size_t>(drivebox_->currentIndex())].folder;
     dirbox_->setRootIndex(folders_->index(toDisplay(driveFolder)));
-    QModelIndex here = folders_->index(path);
-    dirbox_->setCurrentIndex(here);
-    dirbox_->scrollTo(here);
+    followCurrent_ = true;
+    showCurrentFolder();
 
     loadedFolder_.clear();
     files_->setRootPath(path);
     filelistbox_->setRootIndex(files_->index(path));
     filelistbox_->clearSelection();
+}
+
+void Form3::showCurrentFolder()
+{
+    if (dirPath_.empty() || !followCurrent_) return;
+    const QModelIndex here = folders_->index(toDisplay(dirPath_));
+    if (!here.isValid()) return;
+    openingToCurrent_ = true;
+    for (QModelIndex up = here.parent(); up.isValid() && up != dirbox_->rootIndex(); up = up.parent())
+        dirbox_->expand(up);
+    openingToCurrent_ = false;
+    dirbox_->setCurrentIndex(here);
+    dirbox_->scrollTo(here);
+}
+
+void Form3::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followCurrent_ = true;
+    QTimer::singleShot(0, this, [this] { showCurrentFolder(); });
 }
 
 std::string Form3::selectedFile() const

@@ -59,15 +59,20 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void goBack();
+    // The folder list opened down to the current folder, which it shows selected.
+    void showCurrentFolder();
 
     ChooserHost host_;
     DriveWalk walk_;
     std::string dirPath_;
     QString loadedFolder_;
     bool settingDrive_ = false;
+    bool followCurrent_ = true;     // the folder list keeps the current folder in view
+    bool openingToCurrent_ = false;  // the list is being opened down to it
     QComboBox* drivebox_;
     QTreeView* dirbox_;
     QListView* filelistbox_;

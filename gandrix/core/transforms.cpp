@@ -97,8 +97,9 @@ void TransformErrors(const DataSet& set, SetPoints& p)
             }
         }
         p.RawDY[i] = toSingle(e);
-        p.BarHigh[i] = toSingle(static_cast<double>(p.PlotY[i]) + p.RawDY[i]);
-        p.BarLow[i] = toSingle(static_cast<double>(p.PlotY[i]) - p.RawDY[i]);
+        // The bar ends take e as computed, not as stored.
+        p.BarHigh[i] = toSingle(static_cast<double>(p.PlotY[i]) + e);
+        p.BarLow[i] = toSingle(static_cast<double>(p.PlotY[i]) - e);
     }
 }
 

@@ -140,3 +140,18 @@ TEST(Transforms, NegativeMultiplierPutsTheHighEndBelow)
     EXPECT_FLOAT_EQ(p.BarHigh[1], -2.5f);
     EXPECT_FLOAT_EQ(p.BarLow[1], -1.5f);
 }
+
+TEST(Transforms, BarEndsAddTheErrorAsComputed)
+{
+    // e = 1.1 * d in double precision; rounding e to single first would move the upper end
+    // by one unit in the last place (1.51144385 instead of 1.51144397).
+    DataSet s = plainSet();
+    s.YMult = 1.1f;
+    SetPoints p;
+    onePoint(p, 1, 1.00399995f, 0.370039999f);
+    transformAll(s, p);
+    const double e = 1.1f * static_cast<double>(0.370039999f);
+    EXPECT_EQ(p.RawDY[1], static_cast<float>(e));
+    EXPECT_EQ(p.BarHigh[1], static_cast<float>(static_cast<double>(p.PlotY[1]) + e));
+    EXPECT_EQ(p.BarHigh[1], 1.51144397f);
+}

@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -171,6 +173,32 @@ TEST(FileChooser, ChoosingADriveGoesToItsDataFolderOrStays)
     chooser.driveChanged(e);
     EXPECT_EQ(chooser.dirPath(), drives.d + "/data");
     EXPECT_EQ(drivebox->currentIndex(), d);
+}
+
+TEST(FileChooser, TheFolderListShowsTheCurrentFolderWhenShown)
+{
+    // Set while hidden, as at start-up: once shown, the folder list is open down to the
+    // folder and shows it selected and in view.
+    testsupport::TempFolder top;  // on the root drive, a few levels down
+    const std::string folder = top.file("a/b/c");
+    QDir().mkpath(QString::fromStdString(folder));
+    Form3 chooser;
+    chooser.setDirPath(folder);
+    chooser.show();
+    auto* dirbox = chooser.findChild<QTreeView*>("Dirbox");
+    auto* model = qobject_cast<QFileSystemModel*>(dirbox->model());
+    ASSERT_NE(model, nullptr);
+    auto shown = [&] {
+        const QModelIndex at = dirbox->currentIndex();
+        return at.isValid() && model->filePath(at).toStdString() == folder &&
+               dirbox->isExpanded(at.parent()) && dirbox->visualRect(at).intersects(dirbox->viewport()->rect());
+    };
+    ASSERT_TRUE(waitFor(shown));
+    // Still so once the folders have been read and sorted.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(shown());
 }
 
 TEST(FileChooser, MinimisingMinimisesTheViewerInstead)
