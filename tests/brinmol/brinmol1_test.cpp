@@ -5,12 +5,14 @@
 #include "platform/picture_box.h"
 #include "platform/printer.h"
 #include "platform/system.h"
+#include "platform/twips.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -74,6 +76,21 @@ TEST(FittingWindow, ControlsCarryTheirNamesCaptionsAndDefaults)
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) blue += image.pixelColor(x, y) == QColor(Qt::blue);
         EXPECT_GT(blue, 50);
+    }
+}
+
+TEST(FittingWindow, CellTextsAsReadBackFitTheirColumns)
+{
+    // The reading cuts Nb, thickness and roughness to 6 characters and writes the imaginary
+    // terms in 7: in the window's font such texts show whole in their columns.
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    const QFontMetrics metrics(w.MSFlexGrid2->font());
+    const std::pair<int, const char*> widest[] = {{1, "-9.409"}, {3, "-.50E+1"}, {4, ".123E-2"},
+                                                  {5, "1234.5"}, {7, "123.45"},  {10, "-9.409"}};
+    for (auto [column, text] : widest) {
+        const int columnPixels = w.MSFlexGrid2->colWidth(column) / platform::kTwipsPerPixel;
+        EXPECT_LE(metrics.horizontalAdvance(text) + 8, columnPixels) << "column " << column << ": " << text;
     }
 }
 
