@@ -31,6 +31,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace brinmol {
 
 namespace {
@@ -585,6 +588,17 @@ void Brinmol1::showInfo()
         platform::Buttons::OK, "Information");
 }
 
+void printFileLines(platform::PageCanvas& page, const std::vector<std::string>& lines)
+{
+    // The layer lines are 100 characters: a smaller size of the printer's font keeps their last
+    // field on the paper.
+    double widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, page.textWidth(line));
+    if (widest > page.pageWidth() && widest > 0)
+        page.setFontSize(std::max(6.0, std::floor(page.fontSize() * page.pageWidth() / widest * 4) / 4));
+    for (const std::string& line : lines) page.printLine(line);
+}
+
 void Brinmol1::printWindow()
 {
     try {
@@ -599,7 +613,7 @@ void Brinmol1::printWindow()
                 platform::msgBox("The fit parameter file cannot be printed:\r\n" + path, platform::Buttons::OK);
                 return;
             }
-            for (const std::string& line : splitLines(bytes)) page->printLine(line);
+            printFileLines(*page, splitLines(bytes));
         }
         page->endDoc();
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
 #include "platform/printer.h"
+#include "platform/recording_canvas.h"
 #include "platform/system.h"
 #include "platform/twips.h"
 #include "window_fixture.h"
@@ -237,4 +238,20 @@ TEST(FittingWindow, PrintGivesTheWindowAndTheFileWhenTheLayerListIsLong)
         for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1)) ++pages;
         EXPECT_EQ(pages, layers > 8 ? 2u : 1u) << layers << " layers";
     }
+}
+
+TEST(FittingWindow, PrintedFileLinesStayOnThePaper)
+{
+    const std::string layerLine =
+        " 000000000 000000001 00.090000 00.090000 0.000E+00 0.000E+00 000000001 00470.000 000000001 00008.000";
+    const std::vector<std::string> lines = {"tv0001.01", layerLine, layerLine};
+    // 100 characters at 10 points are 10000 twips on the recording page: too wide for 9000.
+    platform::RecordingCanvas narrow(9000, 16118);
+    printFileLines(narrow, lines);
+    EXPECT_EQ(narrow.texts(), lines);
+    for (const auto& text : narrow.all(platform::DrawnItem::Kind::Text))
+        EXPECT_LE(text.fontSize * 10 * text.text.size(), 9000) << text.fontSize;
+    platform::RecordingCanvas wide;
+    printFileLines(wide, lines);
+    EXPECT_EQ(wide.all(platform::DrawnItem::Kind::Text)[1].fontSize, 10);  // fits: the font stays
 }
