@@ -56,7 +56,8 @@ int checkValue(const QCheckBox* box)
 
 void setCheckValue(QCheckBox* box, int value)
 {
-    if (value == 2) box->setTristate(true);
+    // Grey only when a file asks for it; the user's clicks give 0 or 1.
+    box->setTristate(value == 2);
     box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
@@ -177,6 +178,7 @@ void Brinmol1::buildControls()
     auto check = [&](const char* name, const char* caption, int l, int t, int w) {
         auto* c = new QCheckBox(QString::fromUtf8(caption), this);
         named(c, name);
+        connect(c, &QCheckBox::clicked, c, [c] { c->setTristate(false); });
         place(c, l, t, w, 300);
         return c;
     };

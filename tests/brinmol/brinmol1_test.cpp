@@ -112,6 +112,19 @@ TEST(FittingWindow, GeometryOptionsAndTheWavelengthSpreadLabel)
     EXPECT_EQ(w.Label7->text(), "Delt lambda:");
 }
 
+TEST(FittingWindow, AGreyCheckBoxFromTheFileTurnsPlainWhenClicked)
+{
+    FitSetup s = exampleSetup();
+    s.fitCoef = 2;  // "Fit d(%):" grey: the engine fits the coefficient only for 1
+    WindowFixture f(s);
+    Brinmol1& w = *f.window;
+    EXPECT_EQ(w.Check4->checkState(), Qt::PartiallyChecked);
+    for (Qt::CheckState expected : {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Unchecked}) {
+        w.Check4->click();
+        EXPECT_EQ(w.Check4->checkState(), expected);
+    }
+}
+
 TEST(FittingWindow, StartFitWritesTheFileAndRunsTheChosenEntryPoint)
 {
     WindowFixture f;
