@@ -10,6 +10,7 @@
 #include "common/link/plot_link_client.h"
 #include "initialisation/front_end.h"
 #include "platform/flex_grid.h"
+#include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/twips.h"
 #include "platform/msgbox.h"
@@ -29,6 +30,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace brinmol {
 
@@ -52,7 +56,8 @@ int checkValue(const QCheckBox* box)
 
 void setCheckValue(QCheckBox* box, int value)
 {
-    if (value == 2) box->setTristate(true);
+    // Grey only when a file asks for it; the user's clicks give 0 or 1.
+    box->setTristate(value == 2);
     box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
@@ -105,6 +110,11 @@ Brinmol1::Brinmol1(std::string workingFolder, std::unique_ptr<FitEngine> engine,
     : QWidget(parent), workingFolder_(std::move(workingFolder)), engine_(std::move(engine))
 {
     setObjectName("brinmol1");
+    // The form's own font, as its designer left it: the grid cells' widths are made for it.
+    platform::substituteWindowsFonts();
+    QFont formFont("MS Sans Serif");
+    formFont.setPointSizeF(8.25);
+    setFont(formFont);
     setWindowTitle(QString::fromStdString(lomvard::frontEndCaption("Fit Ref", kProgramVersion, kDataVersion)));
     buildControls();
     layerView_ = std::make_unique<FlexGridView>(*MSFlexGrid2);
@@ -168,6 +178,7 @@ void Brinmol1::buildControls()
     auto check = [&](const char* name, const char* caption, int l, int t, int w) {
         auto* c = new QCheckBox(QString::fromUtf8(caption), this);
         named(c, name);
+        connect(c, &QCheckBox::clicked, c, [c] { c->setTristate(false); });
         place(c, l, t, w, 300);
         return c;
     };
@@ -181,15 +192,15 @@ void Brinmol1::buildControls()
     // Files of spectrum 1
     label(this, "File to fit :", 120, 120, 1500);
     Text1 = text(this, "Text1", "m:\\data\\tv1234.05", 1650, 120, 2850);
-    Command4 = button("Command4", "from plot", 4500, 105, 900);
+    Command4 = button("Command4", "from plot", 4560, 105, 900);
     label(this, "Calculated ref :", 120, 480, 1500);
     Text2 = text(this, "Text2", "m:\\data\\tv1234.05", 1650, 480, 2850);
     label(this, "Profile file :", 120, 840, 1500);
     Text3 = text(this, "Text3", "c:\\data\\tv9999.99", 1650, 840, 2850);
-    label(this, "Type:", 5500, 120, 500);
+    label(this, "Type:", 5540, 120, 470);
     Combo1 = new QComboBox(this);
     named(Combo1, "Combo1");
-    place(Combo1, 6000, 105, 1300, 330);
+    place(Combo1, 6020, 105, 1300, 330);
 
     // Spectrum 2
     Frame1 = new QGroupBox("Spectra number 2", this);
@@ -205,12 +216,12 @@ void Brinmol1::buildControls()
     // Iterations, fit range, method
     label(this, "Max iterations:", 120, 1440, 1500);
     Text10 = text(this, "Text10", "10", 1650, 1440, 600);
-    label(this, "Fit from", 2350, 1440, 700);
-    Text4 = text(this, "Text4", "0.005", 3050, 1440, 900);
-    Command5 = button("Command5", "from plot", 3980, 1425, 900);
+    label(this, "Fit from", 2330, 1440, 740);
+    Text4 = text(this, "Text4", "0.005", 3110, 1440, 840);
+    Command5 = button("Command5", "from plot", 4010, 1425, 900);
     label(this, "to", 4980, 1440, 300);
     Text11 = text(this, "Text11", "0.5", 5280, 1440, 900);
-    Command6 = button("Command6", "from plot", 6210, 1425, 900);
+    Command6 = button("Command6", "from plot", 6240, 1425, 900);
     Check5 = check("Check5", "MontCarlo", 7450, 1440, 1500);
     Check7 = check("Check7", "B.Force", 9000, 1440, 1300);
 
@@ -234,8 +245,8 @@ void Brinmol1::buildControls()
     Check1 = check("Check1", "dl/l=cste", 4900, 1830, 1300);
     Label7 = new QLabel("Delt lambda:", this);
     named(Label7, "Label7");
-    place(Label7, 6250, 1860, 1200, 270);
-    Text7 = text(this, "Text7", "0.005", 7450, 1830, 800);
+    place(Label7, 6230, 1860, 1230, 270);
+    Text7 = text(this, "Text7", "0.005", 7500, 1830, 760);
     label(this, QString::fromUtf8("dT°:"), 8400, 1830, 500);
     Text9 = text(this, "Text9", "0.006", 8900, 1830, 900);
 
@@ -579,6 +590,17 @@ void Brinmol1::showInfo()
         platform::Buttons::OK, "Information");
 }
 
+void printFileLines(platform::PageCanvas& page, const std::vector<std::string>& lines)
+{
+    // The layer lines are 100 characters: a smaller size of the printer's font keeps their last
+    // field on the paper.
+    double widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, page.textWidth(line));
+    if (widest > page.pageWidth() && widest > 0)
+        page.setFontSize(std::max(6.0, std::floor(page.fontSize() * page.pageWidth() / widest * 4) / 4));
+    for (const std::string& line : lines) page.printLine(line);
+}
+
 void Brinmol1::printWindow()
 {
     try {
@@ -593,7 +615,7 @@ void Brinmol1::printWindow()
                 platform::msgBox("The fit parameter file cannot be printed:\r\n" + path, platform::Buttons::OK);
                 return;
             }
-            for (const std::string& line : splitLines(bytes)) page->printLine(line);
+            printFileLines(*page, splitLines(bytes));
         }
         page->endDoc();
     } catch (const std::exception& e) {

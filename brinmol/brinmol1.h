@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +26,7 @@ class QTimer;
 
 namespace platform {
 class FlexGrid;
+class PageCanvas;
 class PictureBox;
 }
 namespace plotlink {
@@ -32,6 +34,10 @@ class PlotLinkClient;
 }
 
 namespace brinmol {
+
+// Lines of a text file sent to the printer one printer line each, the font made smaller when
+// the widest line would run past the page's right edge.
+void printFileLines(platform::PageCanvas& page, const std::vector<std::string>& lines);
 
 // The program's versions: the caption reads "Fit Ref PV4 DV4".
 inline constexpr int16_t kDataVersion = 4;

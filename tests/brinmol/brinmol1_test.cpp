@@ -4,13 +4,16 @@
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
 #include "platform/printer.h"
+#include "platform/recording_canvas.h"
 #include "platform/system.h"
+#include "platform/twips.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -77,6 +80,21 @@ TEST(FittingWindow, ControlsCarryTheirNamesCaptionsAndDefaults)
     }
 }
 
+TEST(FittingWindow, CellTextsAsReadBackFitTheirColumns)
+{
+    // The reading cuts Nb, thickness and roughness to 6 characters and writes the imaginary
+    // terms in 7: in the window's font such texts show whole in their columns.
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    const QFontMetrics metrics(w.MSFlexGrid2->font());
+    const std::pair<int, const char*> widest[] = {{1, "-9.409"}, {3, "-.50E+1"}, {4, ".123E-2"},
+                                                  {5, "1234.5"}, {7, "123.45"},  {10, "-9.409"}};
+    for (auto [column, text] : widest) {
+        const int columnPixels = w.MSFlexGrid2->colWidth(column) / platform::kTwipsPerPixel;
+        EXPECT_LE(metrics.horizontalAdvance(text) + 8, columnPixels) << "column " << column << ": " << text;
+    }
+}
+
 TEST(FittingWindow, GeometryOptionsAndTheWavelengthSpreadLabel)
 {
     WindowFixture f;
@@ -92,6 +110,19 @@ TEST(FittingWindow, GeometryOptionsAndTheWavelengthSpreadLabel)
     EXPECT_EQ(w.Check1->checkState(), Qt::Checked);
     w.Check1->click();
     EXPECT_EQ(w.Label7->text(), "Delt lambda:");
+}
+
+TEST(FittingWindow, AGreyCheckBoxFromTheFileTurnsPlainWhenClicked)
+{
+    FitSetup s = exampleSetup();
+    s.fitCoef = 2;  // "Fit d(%):" grey: the engine fits the coefficient only for 1
+    WindowFixture f(s);
+    Brinmol1& w = *f.window;
+    EXPECT_EQ(w.Check4->checkState(), Qt::PartiallyChecked);
+    for (Qt::CheckState expected : {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Unchecked}) {
+        w.Check4->click();
+        EXPECT_EQ(w.Check4->checkState(), expected);
+    }
 }
 
 TEST(FittingWindow, StartFitWritesTheFileAndRunsTheChosenEntryPoint)
@@ -220,4 +251,20 @@ TEST(FittingWindow, PrintGivesTheWindowAndTheFileWhenTheLayerListIsLong)
         for (size_t at = bytes.find("/Type /Page\n"); at != std::string::npos; at = bytes.find("/Type /Page\n", at + 1)) ++pages;
         EXPECT_EQ(pages, layers > 8 ? 2u : 1u) << layers << " layers";
     }
+}
+
+TEST(FittingWindow, PrintedFileLinesStayOnThePaper)
+{
+    const std::string layerLine =
+        " 000000000 000000001 00.090000 00.090000 0.000E+00 0.000E+00 000000001 00470.000 000000001 00008.000";
+    const std::vector<std::string> lines = {"tv0001.01", layerLine, layerLine};
+    // 100 characters at 10 points are 10000 twips on the recording page: too wide for 9000.
+    platform::RecordingCanvas narrow(9000, 16118);
+    printFileLines(narrow, lines);
+    EXPECT_EQ(narrow.texts(), lines);
+    for (const auto& text : narrow.all(platform::DrawnItem::Kind::Text))
+        EXPECT_LE(text.fontSize * 10 * text.text.size(), 9000) << text.fontSize;
+    platform::RecordingCanvas wide;
+    printFileLines(wide, lines);
+    EXPECT_EQ(wide.all(platform::DrawnItem::Kind::Text)[1].fontSize, 10);  // fits: the font stays
 }
