@@ -72,6 +72,28 @@ struct FitFolder {
     std::string status() const { return read("sepdrin35.ou1"); }
 };
 
+// A double fit of a 100 Å film whose line 2 has its Nb marked; with equalNb false, Nb of
+// spectrum 2 on line 2 starts apart from Nb of spectrum 1 (0.05).
+inline Parameters twoSpectraNbFit(bool equalNb, long long maxIterations)
+{
+    Parameters p;
+    p.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
+    p.doubleFit = 1;
+    p.maxIterations = maxIterations;
+    p.layers = film(100.0);
+    p.layers[1].nbMark = 1;
+    if (!equalNb) p.layers[1].nb2 = 0.05;
+    return p;
+}
+
+// A folder for a double fit whose two data files hold the same data.
+struct TwoSpectraFolder : FitFolder {
+    TwoSpectraFolder(const Parameters& p, const std::string& data) : FitFolder(p, data)
+    {
+        testsupport::writeFile(folder.file("data2.dat"), data);
+    }
+};
+
 // The values of one line as the engine writes them in its files.
 struct Row {
     double nb1 = 0, nb2 = 0, thickness = 0, roughness = 0;

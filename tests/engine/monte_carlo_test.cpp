@@ -200,16 +200,9 @@ TEST(MonteCarlo, MaxIterationsZeroMakesNoTrial)
 TEST(MonteCarlo, TwoSpectraShareOneDrawWhileTheirNbAreEqual)
 {
     for (bool equal : {true, false}) {
-        Parameters p;
-        p.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
-        p.doubleFit = 1;
-        p.maxIterations = 25;
-        p.layers = film(100.0);
-        p.layers[1].nbMark = 1;
-        if (!equal) p.layers[1].nb2 = 0.05;
+        Parameters p = twoSpectraNbFit(equal, 25);
         std::string data = computedData(p);
-        FitFolder f(p, data);
-        testsupport::writeFile(f.folder.file("data2.dat"), data);
+        TwoSpectraFolder f(p, data);
         std::vector<Evaluation> seen;
         ASSERT_TRUE(runWatched(f, monteCarloCall, seen));
         for (std::size_t t = 1; t + 1 < seen.size(); ++t) {

@@ -183,16 +183,9 @@ TEST(StepSearch, NbOfTwoSpectra)
     // Line 2: equal Nb move together, no second-Nb trials. Line 3: Nb1 trials with Nb2 fixed,
     // then Nb2 trials.
     for (bool equal : {true, false}) {
-        Parameters p;
-        p.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
-        p.doubleFit = 1;
-        p.maxIterations = 1;
-        p.layers = film(100.0);
-        p.layers[1].nbMark = 1;
-        if (!equal) p.layers[1].nb2 = 0.05;
+        Parameters p = twoSpectraNbFit(equal, 1);
         std::string data = computedData(p);
-        FitFolder f(p, data);
-        testsupport::writeFile(f.folder.file("data2.dat"), data);
+        TwoSpectraFolder f(p, data);
         std::vector<Evaluation> seen;
         ASSERT_TRUE(runWatched(f, stepSearchCall, seen));
         std::vector<std::pair<double, double>> nb;
