@@ -163,30 +163,20 @@ void Brinmol1::buildControls()
         return lab;
     };
     auto named = [](QWidget* w, const char* name) { w->setObjectName(name); return w; };
-    auto text = [&](QWidget* parent, const char* name, const char* initial, int l, int t, int w) {
-        auto* e = new QLineEdit(QString::fromUtf8(initial), parent);
-        named(e, name);
-        place(e, l, t, w, 300);
-        return e;
+    using platform::makeControl;
+    auto text = [](QWidget* parent, const char* name, const char* initial, int l, int t, int w) {
+        return makeControl<QLineEdit>(parent, name, QString::fromUtf8(initial), l, t, w, 300);
     };
-    auto button = [&](const char* name, const char* caption, int l, int t, int w, int h = 330) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        named(b, name);
-        place(b, l, t, w, h);
-        return b;
+    auto button = [this](const char* name, const char* caption, int l, int t, int w, int h = 330) {
+        return makeControl<QPushButton>(this, name, QString::fromUtf8(caption), l, t, w, h);
     };
-    auto check = [&](const char* name, const char* caption, int l, int t, int w) {
-        auto* c = new QCheckBox(QString::fromUtf8(caption), this);
-        named(c, name);
+    auto check = [this](const char* name, const char* caption, int l, int t, int w) {
+        auto* c = makeControl<QCheckBox>(this, name, QString::fromUtf8(caption), l, t, w, 300);
         connect(c, &QCheckBox::clicked, c, [c] { c->setTristate(false); });
-        place(c, l, t, w, 300);
         return c;
     };
-    auto option = [&](const char* name, const char* caption, int l, int t, int w) {
-        auto* o = new QRadioButton(QString::fromUtf8(caption), this);
-        named(o, name);
-        place(o, l, t, w, 300);
-        return o;
+    auto option = [this](const char* name, const char* caption, int l, int t, int w) {
+        return makeControl<QRadioButton>(this, name, QString::fromUtf8(caption), l, t, w, 300);
     };
 
     // Files of spectrum 1

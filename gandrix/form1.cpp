@@ -39,32 +39,25 @@ using platform::shown;
 using platform::bytesOf;
 
 
+// Controls with a caption or text, at the heights the form gives each kind.
 QLabel* label(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height = 255)
 {
-    auto* l = platform::makeControl<QLabel>(parent, name, left, top, width, height);
-    l->setText(caption);
-    return l;
+    return platform::makeControl<QLabel>(parent, name, caption, left, top, width, height);
 }
 
 QLineEdit* textBox(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height = 315)
 {
-    auto* t = platform::makeControl<QLineEdit>(parent, name, left, top, width, height);
-    t->setText(text);
-    return t;
+    return platform::makeControl<QLineEdit>(parent, name, text, left, top, width, height);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height = 375)
 {
-    auto* b = platform::makeControl<QPushButton>(parent, name, left, top, width, height);
-    b->setText(caption);
-    return b;
+    return platform::makeControl<QPushButton>(parent, name, caption, left, top, width, height);
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height = 255)
 {
-    auto* c = platform::makeControl<QCheckBox>(parent, name, left, top, width, height);
-    c->setText(caption);
-    return c;
+    return platform::makeControl<QCheckBox>(parent, name, caption, left, top, width, height);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 class QWidget;
 
@@ -19,6 +20,14 @@ W* makeControl(QWidget* parent, const char* name, int left, int top, int width, 
     auto* w = new W(parent);
     w->setObjectName(name);
     setTwipsGeometry(w, left, top, width, height);
+    return w;
+}
+// The same, for a control with a caption or text (label, text box, button, check box, option).
+template <class W>
+W* makeControl(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
+{
+    auto* w = makeControl<W>(parent, name, left, top, width, height);
+    w->setText(text);
     return w;
 }
 // A colour given as &H00BBGGRR (red in the low byte).
