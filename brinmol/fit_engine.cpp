@@ -1,10 +1,5 @@
 #include "brinmol/fit_engine.h"
 
-#include "platform/paths.h"
-#include "platform/system.h"
-
-#include <dlfcn.h>
-
 namespace brinmol {
 
 EntryPoint chooseEntryPoint(int monteCarlo, int bruteForce)
@@ -26,31 +21,11 @@ const char* entryPointName(EntryPoint e)
     return "sepdrin35";
 }
 
-LibraryEngine::LibraryEngine(std::string libraryPath) : path_(std::move(libraryPath)) {}
-
-LibraryEngine::~LibraryEngine()
-{
-    // The engine stays loaded until the program ends, as its static data must persist.
-}
+LibraryEngine::LibraryEngine(std::string libraryPath) : library_("sepdrin35", std::move(libraryPath)) {}
 
 std::string LibraryEngine::call(EntryPoint entry)
 {
-    if (!handle_) {
-        std::string error;
-        std::string beside = path_.empty() ? platform::joinPath(platform::executableFolder(), "libsepdrin35.so") : path_;
-        if (platform::fileExists(beside)) handle_ = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_ && path_.empty()) handle_ = dlopen("libsepdrin35.so", RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) {
-            const char* why = dlerror();
-            return "File not found: sepdrin35 (" + beside + ")" + (why ? std::string("\r\n") + why : std::string());
-        }
-    }
-    dlerror();
-    void* symbol = dlsym(handle_, entryPointName(entry));
-    if (!symbol) return std::string("Entry point ") + entryPointName(entry) + " not found in the sepdrin35 library";
-    auto function = reinterpret_cast<void (*)()>(symbol);
-    function();
-    return {};
+    return library_.call(entryPointName(entry));
 }
 
 }  // namespace brinmol

@@ -3,6 +3,8 @@
 // first call and kept loaded (its static data carry over from one fit to the next).
 #pragma once
 
+#include "platform/library_loader.h"
+
 #include <string>
 
 namespace brinmol {
@@ -26,14 +28,10 @@ public:
 class LibraryEngine : public FitEngine {
 public:
     explicit LibraryEngine(std::string libraryPath = {});
-    ~LibraryEngine() override;
-    LibraryEngine(const LibraryEngine&) = delete;
-    LibraryEngine& operator=(const LibraryEngine&) = delete;
     std::string call(EntryPoint entry) override;
 
 private:
-    std::string path_;
-    void* handle_ = nullptr;
+    platform::SuiteLibrary library_;
 };
 
 }  // namespace brinmol

@@ -27,7 +27,7 @@ void setRawHeaderField(std::string& header, RawHeaderField field, const std::str
     header.replace(start, count, text, 0, count);
 }
 
-RawReadResult readRawCountFile(const std::string& fileName, RawCountFile& file)
+RawReadResult readRawCountFile(const std::string& fileName, RawCountFile& file, RawRecords records)
 {
     std::string bytes;
     std::string error;
@@ -40,11 +40,12 @@ RawReadResult readRawCountFile(const std::string& fileName, RawCountFile& file)
     double channels = std::nearbyint(rawHeaderValue(read.header, kRawNbData));
     if (!(channels >= 1 && channels <= kRawMaxChannels))
         return {RawReadError::BadChannelCount, {}};
-    if (bytes.size() < 3 * kRawRecordBytes)
+    std::size_t countRecords = (records == RawRecords::Both || channels > 128) ? 2 : 1;
+    if (bytes.size() < (1 + countRecords) * kRawRecordBytes)
         return {RawReadError::Truncated, {}};
     read.channelCount = static_cast<int>(channels);
-    read.counts.resize(kRawMaxChannels);
-    for (std::size_t i = 0; i < kRawMaxChannels; ++i) {
+    read.counts.assign(kRawMaxChannels, 0);
+    for (std::size_t i = 0; i < countRecords * kRawRecordBytes / 2; ++i) {
         std::size_t at = kRawRecordBytes + 2 * i;
         read.counts[i] = rawCount(static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1]));
     }

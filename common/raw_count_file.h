@@ -58,10 +58,16 @@ struct RawReadResult {
     bool ok() const { return error == RawReadError::None; }
 };
 
-// Reads the header and both count records. The channel count is the numeric value of columns
-// 62-64 rounded to a whole number; below 1 or above 256 it is BadChannelCount. A file of fewer
-// than three records is Truncated. `file` is filled only on success.
-RawReadResult readRawCountFile(const std::string& fileName, RawCountFile& file);
+// Which count records a reading needs: the viewer's reading needs both count records whatever
+// "Nb data" says; the reduction and the calculator need record 3 only above 128 channels (the
+// channels it would hold are then 0).
+enum class RawRecords { Both, AsChannelsNeed };
+
+// Reads the header and the count records. The channel count is the numeric value of columns
+// 62-64 rounded to a whole number; below 1 or above 256 it is BadChannelCount. A file without
+// the records it needs is Truncated. `file` is filled only on success.
+RawReadResult readRawCountFile(const std::string& fileName, RawCountFile& file,
+                               RawRecords records = RawRecords::Both);
 
 // The points of a raw count file as the plot viewer shows them: title the whole header,
 // x = channel number, y = count, dy = sqrt(count), for channels 1..channelCount.

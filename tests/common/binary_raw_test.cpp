@@ -169,6 +169,28 @@ TEST(RawCountFile, RefusesBadHeadersAndShortFiles)
     EXPECT_EQ(file.channelCount, 256);
 }
 
+TEST(RawCountFile, RecordThreeOnlyAbove128ChannelsWhenAsked)
+{
+    TempFolder folder;
+    std::string path = folder.file("tv0002.dat");
+    struct Case {
+        const char* nbData;
+        int records;
+        bool ok;
+    } cases[] = {{"128", 2, true}, {"129", 2, false}, {"129", 3, true}, {"001", 2, true}, {"128", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.nbData) + " in " + std::to_string(c.records) + " records");
+        writeFile(path, rawFile(c.nbData, c.records, 0x01, 0x02));
+        RawCountFile file;
+        EXPECT_EQ(readRawCountFile(path, file, RawRecords::AsChannelsNeed).ok(), c.ok);
+        if (c.ok && c.records == 2) {
+            EXPECT_EQ(file.counts[0], 258);
+            EXPECT_EQ(file.counts[128], 0);   // no record 3: channels 129..256 are 0
+            EXPECT_EQ(file.counts.size(), 256u);
+        }
+    }
+}
+
 TEST(RawCountFile, HeaderFields)
 {
     std::string header(256, ' ');
