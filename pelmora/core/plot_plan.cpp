@@ -162,14 +162,13 @@ void forEachDisplayedCell(const PlotPlan& plan, const CountMap& map,
             break;
         if (yIndex < 1)
             continue;
-        const std::int32_t* row = map.row(static_cast<int>(yIndex));
         for (double x = plan.a; x <= plan.b; x += 1) {
             double xIndex = std::nearbyint(x);
             if (xIndex > map.nx())
                 break;
             if (xIndex < 1)
                 continue;
-            draw(x, y, plan.band(row[static_cast<int>(xIndex)]));
+            draw(x, y, plan.band(map.at(static_cast<int>(xIndex), static_cast<int>(yIndex))));
         }
     }
 }
