@@ -87,6 +87,13 @@ std::string curveRow(float x, float y, float dy)
     return row;
 }
 
+std::string curveRowDoubleError(float x, float y, double dy)
+{
+    auto cut = [](std::string field) { return field.size() > 10 ? field.substr(0, 10) : field; };
+    return cut(curveField(x)) + ' ' + cut(curveField(y)) + ' ' +
+           cut(rightAlign(formatPattern(dy, ".0000E+00"), 10)) + "\r\n";
+}
+
 std::string fixedColumnCurveRow(double x, double y, double dy)
 {
     auto field = [](double v) { return std::isfinite(v) ? fortranE(v, 10, 4) : std::string(10, '*'); };
@@ -108,6 +115,25 @@ std::string curveFileText(const std::string& title, std::span<const float> x, st
 
 bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
                     std::span<const float> y, std::span<const float> dy, std::string* error)
+{
+    return replaceFile(path, curveFileText(title, x, y, dy), error);
+}
+
+std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
+                          std::span<const double> dy)
+{
+    std::size_t n = std::min({x.size(), y.size(), dy.size()});
+    std::string text;
+    text.reserve(title.size() + 2 + n * 34);
+    text += title;
+    text += "\r\n";
+    for (std::size_t i = 0; i < n; ++i)
+        text += curveRowDoubleError(x[i], y[i], dy[i]);
+    return text;
+}
+
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const double> dy, std::string* error)
 {
     return replaceFile(path, curveFileText(title, x, y, dy), error);
 }

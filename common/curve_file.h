@@ -22,6 +22,11 @@ struct CurveData {
 // one blank after x and after y (32 characters), then CR LF.
 std::string curveRow(float x, float y, float dy);
 
+// One curve row whose dy is an 8-byte real (an error computed in double precision, formatted
+// from its 15 significant digits): the same layout, each field cut to its first 10 characters,
+// so the row is always 32 characters before its CR LF.
+std::string curveRowDoubleError(float x, float y, double dy);
+
 // One curve row of the calculation libraries: x, y and dy as Fortran E10.4 fields ("0.1230E-01",
 // "-.1980E+01"), one blank after x and after y (32 characters), then CR LF. A value that is not
 // finite is written as 10 asterisks.
@@ -37,6 +42,11 @@ std::string curveFileText(const std::string& title, std::span<const float> x, st
 bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
                     std::span<const float> y, std::span<const float> dy, std::string* error = nullptr);
 bool writeCurveFile(const std::string& path, const CurveData& curve, std::string* error = nullptr);
+// The same file with the errors as 8-byte reals, rows as curveRowDoubleError makes them.
+std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
+                          std::span<const double> dy);
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const double> dy, std::string* error = nullptr);
 
 // The plot viewer's reading of a curve file. Line 1 is the title; the length of line 2 chooses
 // three values per point (more than 21 characters) or two (dy = 0); values are read as one
