@@ -30,17 +30,17 @@ public:
     {
         return inside(x, y) ? cells_[index(static_cast<int>(x), static_cast<int>(y))] : 0;
     }
-    // Cells x = 0..nx of row y, contiguous.
-    std::int32_t* row(int y) { return cells_.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(nx_) + 1); }
-    const std::int32_t* row(int y) const
+    // Cells y = 0..ny of column x, contiguous.
+    std::int32_t* column(int x) { return cells_.data() + static_cast<std::size_t>(x) * (static_cast<std::size_t>(ny_) + 1); }
+    const std::int32_t* column(int x) const
     {
-        return cells_.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(nx_) + 1);
+        return cells_.data() + static_cast<std::size_t>(x) * (static_cast<std::size_t>(ny_) + 1);
     }
 
 private:
     std::size_t index(int x, int y) const
     {
-        return static_cast<std::size_t>(y) * (static_cast<std::size_t>(nx_) + 1) + static_cast<std::size_t>(x);
+        return static_cast<std::size_t>(x) * (static_cast<std::size_t>(ny_) + 1) + static_cast<std::size_t>(y);
     }
     int nx_ = 0, ny_ = 0;
     std::vector<std::int32_t> cells_ = std::vector<std::int32_t>(1, 0);
