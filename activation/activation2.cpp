@@ -108,6 +108,7 @@ void Activation2::buildControls()
     platform::setControlColours(Label11, kOrange);
     Text8 = makeControl<QPlainTextEdit>(this, "Text8", 120, 1680, 4935, 5175);
     Text8->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text8->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     Frame1 = makeControl<QGroupBox>(this, "Frame1", 120, 6960, 4935, 3015);
     Frame1->setTitle("Estimations from old Los Alamos and Torvin tables");
@@ -115,11 +116,13 @@ void Activation2::buildControls()
 
     Text9 = makeControl<QPlainTextEdit>(this, "Text9", 5160, 0, 6495, 2535);
     Text9->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text9->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     platform::setControlColours(Text9, kLightCyan);
     Label28 = makeControl<QLabel>(this, "Label28", "Transport authorizations and radio-isotopes created", 5160, 2520, 6495, 255);
     platform::setControlColours(Label28, kOrange);
     Text5 = makeControl<QPlainTextEdit>(this, "Text5", 5160, 2760, 6375, 6615);
     Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text5->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text5->setTabStopDistance(8 * Text5->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     Text4 = makeControl<QLineEdit>(this, "Text4", "Warning", 5160, 9480, 6495, 495);
     platform::setControlColours(Text4, kRed, kYellow);
