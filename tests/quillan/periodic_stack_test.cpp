@@ -107,6 +107,20 @@ TEST(PeriodicStack, ValidRefusesCountsItCannotHonour)
     }
 }
 
+TEST(PeriodicStack, AFractionalNumberOfDifferentLayersIsRefused)
+{
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    StackFixture x;
+    x.q().Texte8->setText("2.5");
+    EXPECT_EQ(x.q().MSFlexGrid1->rows(), 3);
+    x.q().Text1->setText("2");
+    x.q().Command1->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("whole number"), std::string::npos);
+    EXPECT_EQ(x.w().MSFlexGrid1->rows(), 3);
+}
+
 TEST(PeriodicStack, InsertMovesTheLastRowAboveTheSelectedOne)
 {
     {
