@@ -104,17 +104,17 @@ void PELMORA_orc::buildControls()
 {
     using platform::makeControl;
     platform::setTwipsGeometry(this, 0, 0, 9015, 6615);
-    Label7 = makeControl<QLabel>(this, "Label7", "Time out (ms) :", 120, 150, 2400, 285);
-    Text_timeout = makeControl<QLineEdit>(this, "Text_timeout", "1000", 2640, 120, 855, 285);
-    Label8 = makeControl<QLabel>(this, "Label8", "Fin de commande (code ascii) :", 120, 510, 2400, 285);
-    Text_eoi1 = makeControl<QLineEdit>(this, "Text_eoi1", "13", 2640, 480, 855, 285);
-    Text_eoi2 = makeControl<QLineEdit>(this, "Text_eoi2", "none", 3600, 480, 855, 285);
-    Label9 = makeControl<QLabel>(this, "Label9", "Fin de lecture (code ascii) :", 120, 870, 2400, 285);
-    Text_eol = makeControl<QLineEdit>(this, "Text_eol", "13", 2640, 840, 855, 285);
-    Command_inieee = makeControl<QPushButton>(this, "Command_inieee", "Init", 4800, 120, 1215, 375);
+    Label7 = makeControl<QLabel>(this, "Label7", "Time out (ms) :", 120, 150, 2880, 285);
+    Text_timeout = makeControl<QLineEdit>(this, "Text_timeout", "1000", 3000, 120, 855, 285);
+    Label8 = makeControl<QLabel>(this, "Label8", "Fin de commande (code ascii) :", 120, 510, 2880, 285);
+    Text_eoi1 = makeControl<QLineEdit>(this, "Text_eoi1", "13", 3000, 480, 855, 285);
+    Text_eoi2 = makeControl<QLineEdit>(this, "Text_eoi2", "none", 3960, 480, 855, 285);
+    Label9 = makeControl<QLabel>(this, "Label9", "Fin de lecture (code ascii) :", 120, 870, 2880, 285);
+    Text_eol = makeControl<QLineEdit>(this, "Text_eol", "13", 3000, 840, 855, 285);
+    Command_inieee = makeControl<QPushButton>(this, "Command_inieee", "Init", 5160, 120, 1215, 375);
     Command_cleartext =
-        makeControl<QPushButton>(this, "Command_cleartext", "Effacer l'affichage", 4800, 600, 1815, 375);
-    Label_timeout = redLabel(this, "Label_timeout", "Time Out", 6840, 600, 1095, 375);
+        makeControl<QPushButton>(this, "Command_cleartext", "Effacer l'affichage", 5160, 600, 1815, 375);
+    Label_timeout = redLabel(this, "Label_timeout", "Time Out", 7200, 600, 1095, 375);
 
     Frame1 = makeControl<QGroupBox>(this, "Frame1", 120, 1320, 4455, 1935);
     Frame1->setTitle("Envoyer / Lire");
