@@ -101,6 +101,12 @@ void PictureBox::setDrawStyle(int style)
     drawStyle_ = style;
 }
 
+void PictureBox::setDrawMode(int mode)
+{
+    if (mode != vbInvert && mode != vbCopyPen) throw InvalidPropertyValue();
+    drawMode_ = mode;
+}
+
 void PictureBox::setDrawWidth(int pixels)
 {
     if (pixels < 1) throw InvalidPropertyValue();
@@ -137,6 +143,7 @@ void PictureBox::line(double x1, double y1, double x2, double y2, QColor c)
     syncImage();
     QPainter p(&image_);
     p.setPen(pen(c));
+    if (drawMode_ == vbInvert) p.setCompositionMode(QPainter::RasterOp_NotDestination);
     QPointF a = toPixels(x1, y1), b = toPixels(x2, y2);
     // Pixel centres, so that a line along an edge stays inside the drawing area.
     p.drawLine(QPointF(std::floor(a.x()) + 0.5, std::floor(a.y()) + 0.5),
@@ -164,6 +171,22 @@ void PictureBox::box(double x1, double y1, double x2, double y2, QColor c, bool 
     }
     curX_ = x2;
     curY_ = y2;
+    update();
+}
+
+void PictureBox::filledBoxes(const std::vector<FilledBox>& boxes)
+{
+    if (boxes.empty()) return;
+    syncImage();
+    QPainter p(&image_);
+    for (const FilledBox& f : boxes) {
+        QPointF a = toPixels(f.x1, f.y1), b = toPixels(f.x2, f.y2);
+        QRectF r(QPointF(std::floor(std::min(a.x(), b.x())), std::floor(std::min(a.y(), b.y()))),
+                 QPointF(std::floor(std::max(a.x(), b.x())) + 1, std::floor(std::max(a.y(), b.y())) + 1));
+        p.fillRect(r, f.colour);
+    }
+    curX_ = boxes.back().x2;
+    curY_ = boxes.back().y2;
     update();
 }
 
