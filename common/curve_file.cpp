@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace common {
 
@@ -53,6 +54,45 @@ CurveReadResult readItems(ParamListReader& reader, CurveData& curve, std::size_t
         }
         if (valuesPerPoint < 3)
             curve.dy.push_back(0.0f);
+    }
+    return {};
+}
+
+// Reads the rows from `pos` on, one point per line (the title being line 1).
+CurveReadResult readLines(const std::string& bytes, std::size_t pos, CurveData& curve, std::size_t capacity,
+                          int valuesPerPoint)
+{
+    std::vector<float>* targets[3] = {&curve.x, &curve.y, &curve.dy};
+    std::string line;
+    std::size_t lineNumber = 1;
+    while (nextLine(bytes, pos, line)) {
+        ++lineNumber;
+        std::vector<std::string_view> items;
+        std::string_view rest = line;
+        while (items.size() < static_cast<std::size_t>(valuesPerPoint)) {
+            std::size_t start = rest.find_first_not_of(" \t,");
+            if (start == std::string_view::npos)
+                break;
+            rest.remove_prefix(start);
+            std::size_t end = std::min(rest.find_first_of(" \t,"), rest.size());
+            items.push_back(rest.substr(0, end));
+            rest.remove_prefix(end);
+        }
+        if (items.empty())
+            continue;   // a blank line
+        if (curve.x.size() >= capacity)
+            return {CurveReadError::TooManyPoints, {}, lineNumber};
+        if (items.size() < static_cast<std::size_t>(valuesPerPoint))
+            return {CurveReadError::ShortLine, {}, lineNumber};
+        float values[3] = {0, 0, 0};
+        for (int k = 0; k < valuesPerPoint; ++k) {
+            std::optional<double> value = parseNumber(items[static_cast<std::size_t>(k)]);
+            if (!value)
+                return {CurveReadError::Read, kTypeMismatch, lineNumber};
+            values[k] = static_cast<float>(*value);
+        }
+        for (int k = 0; k < 3; ++k)
+            targets[k]->push_back(values[k]);
     }
     return {};
 }
@@ -184,7 +224,7 @@ bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::
 }
 
 CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, std::size_t capacity,
-                                   int valuesPerPoint)
+                                   int valuesPerPoint, CurveRows rows)
 {
     std::string bytes;
     std::string error;
@@ -194,9 +234,15 @@ CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, st
     std::size_t pos = 0;
     if (!nextLine(bytes, pos, read.title))
         return {CurveReadError::Read, kPastEnd};
-    ParamListReader reader(std::move(bytes));
-    reader.setPosition(pos);
-    CurveReadResult result = readItems(reader, read, capacity, std::clamp(valuesPerPoint, 2, 3));
+    valuesPerPoint = std::clamp(valuesPerPoint, 2, 3);
+    CurveReadResult result;
+    if (rows == CurveRows::OnePointPerLine) {
+        result = readLines(bytes, pos, read, capacity, valuesPerPoint);
+    } else {
+        ParamListReader reader(std::move(bytes));
+        reader.setPosition(pos);
+        result = readItems(reader, read, capacity, valuesPerPoint);
+    }
     if (result.ok())
         curve = std::move(read);
     return result;

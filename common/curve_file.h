@@ -69,20 +69,30 @@ std::string viewerOpenMessage(const std::string& fileName, const std::string& de
 std::string viewerReadMessage(const std::string& fileName, const std::string& description);
 std::string viewerCapacityMessage(const std::string& fileName, std::size_t capacity);
 
-// Why a free-item reading failed.
-enum class CurveReadError { None, Open, Read, TooManyPoints };
+// Why a free-item reading failed. ShortLine: a row holding fewer numbers than a point needs
+// (one-point-per-line reading only).
+enum class CurveReadError { None, Open, Read, TooManyPoints, ShortLine };
 
 struct CurveReadResult {
     CurveReadError error = CurveReadError::None;
     std::string description;   // error description for Open and Read
+    std::size_t line = 0;      // one-point-per-line reading: the file's line (1-based) at fault
     bool ok() const { return error == CurveReadError::None; }
 };
 
+// How the rows of a curve file are taken: as one stream of free items (a point may run over a
+// line end), or one point per line (the items of a line are separated by blanks, tabs or
+// commas; the first `valuesPerPoint` make the point and the rest of the line is not read; blank
+// lines are skipped).
+enum class CurveRows { FreeItems, OnePointPerLine };
+
 // The window programs' reading of a curve file: line 1 read whole as the title, then, to the end
 // of the file (blank lines at its end ignored), `valuesPerPoint` (2 or 3) free items per point;
-// dy = 0 with 2. More than `capacity` points: TooManyPoints. `curve` is filled only on success.
+// dy = 0 with 2. More than `capacity` points: TooManyPoints. One point per line: a line with
+// fewer items is ShortLine, an item that is no number Read ("Type mismatch"), both with the
+// line's number. `curve` is filled only on success.
 CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, std::size_t capacity,
-                                   int valuesPerPoint = 3);
+                                   int valuesPerPoint = 3, CurveRows rows = CurveRows::FreeItems);
 
 // The calculation libraries' reading of a curve file by fixed columns: the title is the first
 // `titleLength` characters of line 1 (blank-padded), each later line one point with x, y, dy in

@@ -1,10 +1,10 @@
 // The drives of the file chooser and the current folder of each.
-#include "drive_list.h"
+#include "platform/drive_list.h"
 
 #include "platform/paths.h"
 #include "platform/system.h"
 
-namespace gandrix {
+namespace platform {
 
 namespace {
 bool holds(const std::string& folder, const std::string& path)
@@ -25,13 +25,13 @@ std::vector<DriveEntry> driveEntries()
     std::vector<DriveEntry> drives{{"/", "/"}};
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         std::string name = std::string("SUITE_DRIVE_") + static_cast<char>(letter - 'a' + 'A');
-        std::string folder = platform::getEnv(name);
-        if (folder.empty() || !platform::directoryExists(folder)) continue;
+        std::string folder = getEnv(name);
+        if (folder.empty() || !directoryExists(folder)) continue;
         folder = withoutTrailingSlash(folder);
         drives.push_back({std::string(1, letter) + ":  " + folder, folder});
     }
-    std::string home = withoutTrailingSlash(platform::getEnv("HOME"));
-    if (!home.empty() && home[0] == '/' && platform::directoryExists(home)) drives.push_back({"~  " + home, home});
+    std::string home = withoutTrailingSlash(getEnv("HOME"));
+    if (!home.empty() && home[0] == '/' && directoryExists(home)) drives.push_back({"~  " + home, home});
     return drives;
 }
 
@@ -50,13 +50,19 @@ int driveOfFolder(const std::vector<DriveEntry>& drives, const std::string& fold
 
 void DriveWalk::folderShown(const std::string& folder) { current_[driveOfFolder(drives_, folder)] = folder; }
 
-std::string DriveWalk::folderForDrive(int index) const
+std::string DriveWalk::currentFolder(int index) const
 {
     if (index < 0 || index >= static_cast<int>(drives_.size())) return {};
     auto it = current_.find(index);
-    std::string base = it != current_.end() ? it->second : drives_[static_cast<size_t>(index)].folder;
-    std::string data = platform::joinPath(base, "data");
-    return platform::directoryExists(data) ? data : std::string();
+    return it != current_.end() ? it->second : drives_[static_cast<size_t>(index)].folder;
 }
 
-}  // namespace gandrix
+std::string DriveWalk::folderForDrive(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(drives_.size())) return {};
+    std::string base = currentFolder(index);
+    std::string data = joinPath(base, "data");
+    return directoryExists(data) ? data : std::string();
+}
+
+}  // namespace platform

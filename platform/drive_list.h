@@ -1,4 +1,4 @@
-// The drive list of the file chooser on Linux: the file system's root, each drive letter that
+// The drive list of the file choosers on Linux: the file system's root, each drive letter that
 // SUITE_DRIVE_X maps to a folder, and the home folder (where the other letters lead).
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace gandrix {
+namespace platform {
 
 struct DriveEntry {
     std::string label;   // as the list shows it: "/", "d:  /srv/data", "~  /home/user"
@@ -27,6 +27,9 @@ public:
     const std::vector<DriveEntry>& drives() const { return drives_; }
     // Records that the folder list now shows `folder`.
     void folderShown(const std::string& folder);
+    // The current folder of drive `index` (the last folder shown on it, at first its own
+    // folder); empty for an index outside the list.
+    std::string currentFolder(int index) const;
     // The folder to show when drive `index` is chosen, or empty when that drive has no
     // folder "data" below its current folder (the lists then stay where they are).
     std::string folderForDrive(int index) const;
@@ -36,4 +39,4 @@ private:
     std::map<int, std::string> current_;
 };
 
-}  // namespace gandrix
+}  // namespace platform
