@@ -14,6 +14,7 @@
 #include "pelmora/pelmora_lecfic.h"
 #include "pelmora/pelmora_sauve.h"
 #include "pelmora/pelmora_tdv.h"
+#include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
 #include "platform/page_canvas.h"
@@ -76,6 +77,14 @@ double value(const QLineEdit* box) { return common::numericValue(bytesOf(box->te
 
 // ---------------------------------------------------------------------------------------------
 
+void useFormFont(QWidget* form)
+{
+    platform::substituteWindowsFonts();
+    QFont formFont("MS Sans Serif");
+    formFont.setPointSizeF(8.25);
+    form->setFont(formFont);
+}
+
 MainLayout mainLayout(int w, int h)
 {
     MainLayout l;
@@ -120,7 +129,7 @@ struct PELMORA1::Busy {
 PELMORA1::PELMORA1(const std::string& workingFolder, QWidget* parent) : QWidget(parent)
 {
     setObjectName("PELMORA1");
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    useFormFont(this);
     buildControls();
     // Load, in its order; the initialisation call was made before the window was created.
     record_.resizeMap(0, 0);
@@ -198,8 +207,12 @@ void PELMORA1::buildControls()
     setColours(Label4, 0x00C0FFC0);
     Label4->setWordWrap(true);
     Command10 = button("Command10", "Coupe", 0, 2880, 2775, 255);
-    Frame1 = makeControl<QGroupBox>(this, "Frame1", shown("Zone s\xE9lectionn\xE9""e"), 0, 3120, 3375, 1815);
-    setColours(Frame1, 0x00FFFFC0);
+    Frame1 = makeControl<QGroupBox>(this, "Frame1", 0, 3120, 3375, 1815);
+    Frame1->setTitle(shown("Zone s\xE9lectionn\xE9""e"));
+    QPalette framePalette = Frame1->palette();
+    framePalette.setColor(QPalette::Window, platform::bgrColor(0x00FFFFC0));
+    Frame1->setPalette(framePalette);
+    Frame1->setAutoFillBackground(true);
     Label1 = label(Frame1, "Label1", "Xmin-max:", 120, 360, 900, 255);
     Text8 = box(Frame1, "Text8", "1", 1080, 240, 975, 285);
     Text9 = box(Frame1, "Text9", "128", 2160, 240, 975, 285);
@@ -336,7 +349,7 @@ void PELMORA1::closeEvent(QCloseEvent* e)
         if (std::optional<std::string> failure = saveParameterFile(record_, texts()))
             sink_.message(*failure, kParameterFileTitle, platform::Icon::Exclamation);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{lecfic_, tdv_, cut_, sauve_})
+    for (QWidget* w : std::initializer_list<QWidget*>{lecfic_.data(), tdv_.data(), cut_.data(), sauve_.data()})
         if (w) w->close();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible()) w->close();
@@ -613,7 +626,6 @@ void PELMORA1::Command13_Click()
 {
     if (!lecfic_) {
         lecfic_ = new PELMORA_lecfic(*this);
-        connect(lecfic_, &QObject::destroyed, this, [this] { lecfic_ = nullptr; });
     }
     lecfic_->showModal();
 }
@@ -622,7 +634,6 @@ void PELMORA1::Command_edittdv_Click()
 {
     if (!tdv_) {
         tdv_ = new pelmora_tdv(record_.tof, this);
-        connect(tdv_, &QObject::destroyed, this, [this] { tdv_ = nullptr; });
     }
     tdv_->showModal();
 }
@@ -663,7 +674,6 @@ PELMORA3& PELMORA1::ensureCutWindow()
 {
     if (!cut_) {
         cut_ = new PELMORA3(*this);
-        connect(cut_, &QObject::destroyed, this, [this] { cut_ = nullptr; });
     }
     return *cut_;
 }
@@ -672,7 +682,6 @@ PELMORA_sauve& PELMORA1::ensureSaveDialog()
 {
     if (!sauve_) {
         sauve_ = new PELMORA_sauve(record_, this);
-        connect(sauve_, &QObject::destroyed, this, [this] { sauve_ = nullptr; });
     }
     return *sauve_;
 }

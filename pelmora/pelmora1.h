@@ -5,7 +5,12 @@
 
 #include "pelmora/core/map_record.h"
 #include "pelmora/core/plot_plan.h"
+#include "pelmora/pelmora3.h"
+#include "pelmora/pelmora_lecfic.h"
+#include "pelmora/pelmora_sauve.h"
+#include "pelmora/pelmora_tdv.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -33,6 +38,9 @@ class pelmora_tdv;
 // The program's versions: the caption reads "Dravik PV2 DV2".
 inline constexpr std::int16_t kDataVersion = 2;
 inline constexpr int kProgramVersion = 2;
+
+// The forms' own font, as their designer left it (8.25-point MS Sans Serif or its substitute).
+void useFormFont(QWidget* form);
 
 // Where the resize puts the picture and the two boxes that follow its edges, from the window's
 // outer width and height in twips.
@@ -139,10 +147,11 @@ private:
     int busy_ = 0;
     int cutStartX_ = 0, cutStartY_ = 0;
 
-    PELMORA_lecfic* lecfic_ = nullptr;
-    pelmora_tdv* tdv_ = nullptr;
-    PELMORA3* cut_ = nullptr;
-    PELMORA_sauve* sauve_ = nullptr;
+    // The windows this one opened; each becomes null when it is unloaded.
+    QPointer<PELMORA_lecfic> lecfic_;
+    QPointer<pelmora_tdv> tdv_;
+    QPointer<PELMORA3> cut_;
+    QPointer<PELMORA_sauve> sauve_;
 
 public:
     QPushButton *Command13 = nullptr, *Command12 = nullptr, *Command2 = nullptr, *Command11 = nullptr;

@@ -27,6 +27,7 @@ using platform::shown;
 PELMORA3::PELMORA3(PELMORA1& main) : QWidget(&main, Qt::Window), main_(main)
 {
     setObjectName("PELMORA3");
+    useFormFont(this);
     setWindowTitle("Coupes suivant X et Y");
     setAttribute(Qt::WA_DeleteOnClose);
     platform::setTwipsGeometry(this, 0, 0, 8400, 8280);

@@ -24,6 +24,7 @@ using platform::shown;
 PELMORA_lecfic::PELMORA_lecfic(PELMORA1& main) : QWidget(&main, Qt::Dialog), main_(main)
 {
     setObjectName("PELMORA_lecfic");
+    useFormFont(this);
     setWindowTitle("Lecture fichier");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -40,13 +41,16 @@ PELMORA_lecfic::PELMORA_lecfic(PELMORA1& main) : QWidget(&main, Qt::Dialog), mai
     Label_encours->setPalette(red);
     Label_encours->hide();
 
-    auto* xy = makeControl<QGroupBox>(this, "FrameXY", shown("Echelle des X et des Y"), 120, 960, 3615, 855);
+    auto* xy = makeControl<QGroupBox>(this, "FrameXY", 120, 960, 3615, 855);
+    xy->setTitle("Echelle des X et des Y");
     Option1 = makeControl<QRadioButton>(xy, "Option1", shown("Utiliser l'\xE9" "chelle automatique"), 120, 240, 3375, 255);
     Option2 = makeControl<QRadioButton>(xy, "Option2", shown("Utiliser l'\xE9" "chelle affich\xE9" "e"), 120, 540, 3375, 255);
-    auto* z = makeControl<QGroupBox>(this, "FrameZ", "Echelle des Z", 120, 1920, 3615, 855);
+    auto* z = makeControl<QGroupBox>(this, "FrameZ", 120, 1920, 3615, 855);
+    z->setTitle("Echelle des Z");
     Option3 = makeControl<QRadioButton>(z, "Option3", shown("Utiliser l'\xE9" "chelle automatique"), 120, 240, 3375, 255);
     Option4 = makeControl<QRadioButton>(z, "Option4", shown("Utiliser l'\xE9" "chelle affich\xE9" "e"), 120, 540, 3375, 255);
-    auto* size = makeControl<QGroupBox>(this, "FrameDuno", "Duno ou Duni (pour fichiers dat ou 32)", 120, 2880, 3615, 855);
+    auto* size = makeControl<QGroupBox>(this, "FrameDuno", 120, 2880, 3615, 855);
+    size->setTitle("Duno ou Duni (pour fichiers dat ou 32)");
     Option_duno = makeControl<QRadioButton>(size, "Option_duno", "Duno (128x128)", 120, 240, 3375, 255);
     Option_duni = makeControl<QRadioButton>(size, "Option_duni", "Duni(64x64)", 120, 540, 3375, 255);
     for (auto [a, b] : {std::pair{Option1, Option2}, std::pair{Option3, Option4}, std::pair{Option_duno, Option_duni}}) {

@@ -2,6 +2,7 @@
 #include "pelmora/pelmora_sauve.h"
 
 #include "pelmora/core/cut_profile_file.h"
+#include "pelmora/pelmora1.h"
 #include "platform/latin1.h"
 #include "platform/twips.h"
 
@@ -18,6 +19,7 @@ using platform::shown;
 PELMORA_sauve::PELMORA_sauve(MapRecord& record, QWidget* main) : QWidget(main, Qt::Dialog), record_(record)
 {
     setObjectName("PELMORA_sauve");
+    useFormFont(this);
     setWindowTitle("Sauvegarde dans un fichier");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);

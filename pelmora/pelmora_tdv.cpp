@@ -2,6 +2,7 @@
 #include "pelmora/pelmora_tdv.h"
 
 #include "pelmora/core/time_of_flight.h"
+#include "pelmora/pelmora1.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
 #include "platform/twips.h"
@@ -19,6 +20,7 @@ using platform::shown;
 pelmora_tdv::pelmora_tdv(TofParameters& tof, QWidget* main) : QWidget(main, Qt::Dialog), tof_(tof)
 {
     setObjectName("pelmora_tdv");
+    useFormFont(this);
     setWindowTitle("Time of flight parameters");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
