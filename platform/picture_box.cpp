@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -178,12 +179,21 @@ void PictureBox::filledBoxes(const std::vector<FilledBox>& boxes)
 {
     if (boxes.empty()) return;
     syncImage();
-    QPainter p(&image_);
+    // The pixels a filled box covers, written straight into the 32-bit image.
+    const int w = image_.width(), h = image_.height();
+    const auto stride = static_cast<std::size_t>(image_.bytesPerLine() / 4);
+    auto* bits = reinterpret_cast<QRgb*>(image_.bits());
     for (const FilledBox& f : boxes) {
         QPointF a = toPixels(f.x1, f.y1), b = toPixels(f.x2, f.y2);
-        QRectF r(QPointF(std::floor(std::min(a.x(), b.x())), std::floor(std::min(a.y(), b.y()))),
-                 QPointF(std::floor(std::max(a.x(), b.x())) + 1, std::floor(std::max(a.y(), b.y())) + 1));
-        p.fillRect(r, f.colour);
+        const double left = std::floor(std::min(a.x(), b.x())), right = std::floor(std::max(a.x(), b.x()));
+        const double top = std::floor(std::min(a.y(), b.y())), bottom = std::floor(std::max(a.y(), b.y()));
+        if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) continue;
+        const int x0 = int(std::max(left, 0.0)), x1 = int(std::min(right, double(w - 1)));
+        const int y0 = int(std::max(top, 0.0)), y1 = int(std::min(bottom, double(h - 1)));
+        if (x0 > x1 || y0 > y1) continue;
+        const QRgb colour = f.colour.rgb();
+        for (int y = y0; y <= y1; ++y)
+            std::fill(bits + std::size_t(y) * stride + x0, bits + std::size_t(y) * stride + x1 + 1, colour);
     }
     curX_ = boxes.back().x2;
     curY_ = boxes.back().y2;
