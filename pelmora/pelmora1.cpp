@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +67,23 @@ void setFore(QWidget* w, QColor fore)
     p.setColor(QPalette::WindowText, fore);
     w->setPalette(p);
 }
+
+// A button whose caption wraps onto several lines when the button is narrow and tall.
+class WrappedButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        p.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+};
 
 void setIfChanged(QLineEdit* box, const std::string& text)
 {
@@ -202,7 +221,7 @@ void PELMORA1::buildControls()
     Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Check_xtdv = makeControl<QCheckBox>(this, "Check_xtdv", "X-Tdv", 960, 2160, 975, 315);
     Check_ytdv = makeControl<QCheckBox>(this, "Check_ytdv", "Y-Tdv", 1920, 2160, 855, 315);
-    Command_edittdv = button("Command_edittdv", "Edt. Tdv par.", 2760, 2280, 615, 735);
+    Command_edittdv = makeControl<WrappedButton>(this, "Command_edittdv", "Edt. Tdv par.", 2760, 2280, 615, 735);
     Label4 = label(this, "Label4", "Clic gauche pour Xmin-Ymin et clic droit pour Xmax-Ymax", 0, 2400, 2775, 495);
     setColours(Label4, 0x00C0FFC0);
     Label4->setWordWrap(true);
