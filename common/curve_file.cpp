@@ -134,9 +134,16 @@ std::string curveRowDoubleError(float x, float y, double dy)
            cut(rightAlign(formatPattern(dy, ".0000E+00"), 10)) + "\r\n";
 }
 
-std::string fixedColumnCurveRow(double x, double y, double dy)
+std::string fixedColumnCurveRow(double x, double y, double dy, int decimals)
 {
-    auto field = [](double v) { return std::isfinite(v) ? fortranE(v, 10, 4) : std::string(10, '*'); };
+    auto field = [decimals](double v) {
+        if (!std::isfinite(v))
+            return std::string(10, '*');
+        std::string text = fortranE(v, 10, decimals);
+        if (text.front() == '*' && decimals > 1)
+            text = fortranE(v, 10, decimals - 1);
+        return text;
+    };
     return field(x) + ' ' + field(y) + ' ' + field(dy) + "\r\n";
 }
 
@@ -256,8 +263,14 @@ std::string fixedLengthText(const std::string& text, std::size_t length)
 }
 
 std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
-                                                          std::size_t titleLength, std::string* error)
+                                                          std::size_t titleLength, std::string* error,
+                                                          Precision precision)
 {
+    auto real = [&](const std::string& field) -> std::optional<double> {
+        if (precision == Precision::Single)
+            return readFortranSingle(field, impliedDecimals);
+        return readFortranReal(field, impliedDecimals);
+    };
     std::string bytes;
     if (!readWholeFile(path, bytes, error))
         return std::nullopt;
@@ -274,9 +287,9 @@ std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& pat
     bytes.resize(end);
     while (nextLine(bytes, pos, line)) {
         FixedCurveRow row;
-        auto x = readFortranReal(fixedField(line, 1, 10), impliedDecimals);
-        auto y = readFortranReal(fixedField(line, 12, 10), impliedDecimals);
-        auto dy = readFortranReal(fixedField(line, 23, 10), impliedDecimals);
+        auto x = real(fixedField(line, 1, 10));
+        auto y = real(fixedField(line, 12, 10));
+        auto dy = real(fixedField(line, 23, 10));
         if (x && y && dy) {
             row = {*x, *y, *dy, true};
         }

@@ -27,10 +27,12 @@ std::string curveRow(float x, float y, float dy);
 // so the row is always 32 characters before its CR LF.
 std::string curveRowDoubleError(float x, float y, double dy);
 
-// One curve row of the calculation libraries: x, y and dy as Fortran E10.4 fields ("0.1230E-01",
-// "-.1980E+01"), one blank after x and after y (32 characters), then CR LF. A value that is not
-// finite is written as 10 asterisks.
-std::string fixedColumnCurveRow(double x, double y, double dy);
+// One curve row of the calculation libraries: x, y and dy as Fortran E10.d fields (d = 4:
+// "0.1230E-01", "-.1980E+01"; d = 5: ".12300E-01"), one blank after x and after y (32
+// characters), then CR LF. A value that does not fit its field with d decimals is written with
+// one decimal fewer (E10.5 of -1.5 is "-.1500E+01"); a value that is not finite is written as 10
+// asterisks.
+std::string fixedColumnCurveRow(double x, double y, double dy, int decimals = 4);
 
 // The whole file: the title line ended by CR LF, then one row per point.
 std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
@@ -98,7 +100,8 @@ CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, st
 // `titleLength` characters of line 1 (blank-padded), each later line one point with x, y, dy in
 // columns 1-10, 12-21 and 23-32 read as real fields with `impliedDecimals` implied decimals
 // (blank field 0, short line completed with blanks). A row whose fields are not numbers keeps
-// `valid` false and zero values. Blank lines at the end of the file are not points.
+// `valid` false and zero values. Blank lines at the end of the file are not points. With
+// `Precision::Single` each value is rounded once to single precision (and held as a double).
 struct FixedCurveRow {
     double x = 0, y = 0, dy = 0;
     bool valid = false;
@@ -107,9 +110,11 @@ struct FixedColumnCurve {
     std::string title;
     std::vector<FixedCurveRow> rows;
 };
+enum class Precision { Double, Single };
 std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
                                                           std::size_t titleLength = 132,
-                                                          std::string* error = nullptr);
+                                                          std::string* error = nullptr,
+                                                          Precision precision = Precision::Double);
 
 // `text` cut or blank-padded to `length` characters (the libraries' fixed-length titles).
 std::string fixedLengthText(const std::string& text, std::size_t length);
