@@ -234,7 +234,8 @@ TEST(FitRun, FailuresAreToldAndTheBusyLabelHidden)
     init = {};
     run = runFit(v, init, true, folder.path(), missing, h.hooks());
     EXPECT_FALSE(run.written);
-    EXPECT_TRUE(run.message.starts_with("Le fichier " + folder.file("krestanv.par") + " ne peut pas \xeatre \xe9" "crit"));
+    EXPECT_TRUE(
+        run.message.starts_with("Le fichier " + folder.file("krestanv.par") + " ne peut pas \xeatre \xe9" "crit"));
     EXPECT_EQ(init[1], 0.0f);
 
     // A refusal writes nothing and shows no busy label.

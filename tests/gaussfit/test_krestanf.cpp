@@ -31,7 +31,8 @@ extern "C" __attribute__((visibility("default"))) void KRESTANF()
             << " ARRET : fichier illisible (File not found) : c:\\data\\tv4525.03\r\n";
         return;
     }
-    std::ofstream("krestanv.OUT", std::ios::binary) << " Programme ZORVA  Fit de courbes par 5 gaussiennes ou moins.\r\n";
+    std::ofstream("krestanv.OUT", std::ios::binary)
+        << " Programme ZORVA  Fit de courbes par 5 gaussiennes ou moins.\r\n";
     std::string result = contents("krestanf_result.txt");
     if (!result.empty()) std::ofstream("krestanv.par", std::ios::binary) << result;
 }
