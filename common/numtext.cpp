@@ -532,7 +532,8 @@ std::string fortranF(double value, int w, int d)
     roundToDigits(dec, dec.point + d);
     std::string sign = value < 0 ? "-" : "";
     std::string integer = integerDigits(dec);
-    std::string fraction = "." + fractionDigits(dec, d);
+    std::string fraction(1, '.');
+    fraction += fractionDigits(dec, d);
     std::string text = sign + (integer.empty() ? "0" : integer) + fraction;
     if (static_cast<int>(text.size()) > w && integer.empty())
         text = sign + fraction;

@@ -98,17 +98,15 @@ Form3::Form3(ChooserHost host, QWidget* parent)
     connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
         if (folder == toDisplay(dirPath_)) loadedFolder_ = folder;
     });
-    // The folders are read in the background: open the list down to the current folder again
-    // whenever folders on its way have been added.
-    connect(folders_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent) {
-        const QString folder = folders_->filePath(parent);
-        const QString here = toDisplay(dirPath_);
-        if (!folder.isEmpty() && (here == folder || here.startsWith(folder.endsWith('/') ? folder : folder + '/')))
-            QTimer::singleShot(0, this, [this] { showCurrentFolder(); });
-    });
-    // Sorting the folders read moves them: the current one is brought back into view.
-    connect(folders_, &QAbstractItemModel::layoutChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { showCurrentFolder(); }); });
+    // The folders are read in the background and change on disk: whatever the model reports
+    // (folders added, removed, moved, sorted), the list is opened down to the current folder
+    // again and brings it back into view, once the model's report is complete.
+    connect(folders_, &QAbstractItemModel::rowsInserted, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QAbstractItemModel::rowsRemoved, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QAbstractItemModel::rowsMoved, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QAbstractItemModel::layoutChanged, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QAbstractItemModel::modelReset, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { followCurrentFolderLater(); });
     // Once the user opens folders or scrolls the list himself, it stays where he put it.
     connect(dirbox_, &QTreeView::expanded, this, [this] {
         if (!openingToCurrent_) followCurrent_ = false;
@@ -149,6 +147,16 @@ void Form3::setDirPath(const std::string& folder)
     filelistbox_->clearSelection();
 }
 
+void Form3::followCurrentFolderLater()
+{
+    if (!followCurrent_ || followPending_) return;
+    followPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        followPending_ = false;
+        showCurrentFolder();
+    });
+}
+
 void Form3::showCurrentFolder()
 {
     if (dirPath_.empty() || !followCurrent_) return;
@@ -166,7 +174,7 @@ void Form3::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     followCurrent_ = true;
-    QTimer::singleShot(0, this, [this] { showCurrentFolder(); });
+    followCurrentFolderLater();
 }
 
 std::string Form3::selectedFile() const
@@ -235,12 +243,16 @@ void Form3::goBack()
 void Form3::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
-        // Minimising the chooser minimises the viewer instead.
-        QTimer::singleShot(0, this, [this] {
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && !unminimising_) {
+        // Minimising the chooser minimises the viewer instead. The window system may report the
+        // state again once the chooser is hidden: that report only clears the state.
+        unminimising_ = true;
+        const bool shown = isVisible();
+        QTimer::singleShot(0, this, [this, shown] {
             hide();
             setWindowState(windowState() & ~Qt::WindowMinimized);
-            if (host_.minimiseMain) host_.minimiseMain();
+            unminimising_ = false;
+            if (shown && host_.minimiseMain) host_.minimiseMain();
         });
     }
 }

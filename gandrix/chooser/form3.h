@@ -65,6 +65,8 @@ private:
     void goBack();
     // The folder list opened down to the current folder, which it shows selected.
     void showCurrentFolder();
+    // The same, once the events now queued (the rest of a model's report) have been handled.
+    void followCurrentFolderLater();
 
     ChooserHost host_;
     DriveWalk walk_;
@@ -73,6 +75,8 @@ private:
     bool settingDrive_ = false;
     bool followCurrent_ = true;     // the folder list keeps the current folder in view
     bool openingToCurrent_ = false;  // the list is being opened down to it
+    bool followPending_ = false;     // a return to the current folder is queued
+    bool unminimising_ = false;      // a minimised chooser is being hidden instead
     QComboBox* drivebox_;
     QTreeView* dirbox_;
     QListView* filelistbox_;

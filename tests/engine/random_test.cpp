@@ -52,6 +52,8 @@ TEST(OrderTable, ANewOrderIsAPermutationWithTheSubstrateLast)
             seen.insert(order);
         }
         // Every order of three layers comes up.
-        if (layers == 3) EXPECT_EQ(seen.size(), 6u);
+        if (layers == 3) {
+            EXPECT_EQ(seen.size(), 6u);
+        }
     }
 }
