@@ -7,6 +7,7 @@
 #include "simulation_parameters.h"
 #include "stack_reflectivity.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "common/file_io.h"
@@ -59,9 +60,13 @@ std::string curveTitleLine(const std::string& outputName, const std::string& tit
 {
     std::string full = title;
     full.resize(kTitleLength, ' ');
-    std::size_t tag = outputName.find("TV");
-    if (tag != std::string::npos && tag + kRunTagLength == outputName.size())
-        return outputName.substr(tag, kRunTagLength) + "," + full.substr(0, kTitleLength - kRunTagLength - 1);
+    // The name is written as typed, so the tag may be in small letters; the title carries it in
+    // capitals, as run tags are written.
+    std::string upper = outputName;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::size_t tag = upper.find("TV");
+    if (tag != std::string::npos && tag + kRunTagLength == upper.size())
+        return upper.substr(tag, kRunTagLength) + "," + full.substr(0, kTitleLength - kRunTagLength - 1);
     return full;
 }
 

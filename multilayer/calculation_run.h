@@ -30,8 +30,9 @@ std::optional<Problem> calculate(const std::string& folder, Calculation& run);
 // lie in that folder too.
 RunOutcome runCalculation(const std::string& folder);
 
-// The title line of the curve file: the run tag the output name ends in, a comma and the
-// first 122 characters of the title; or the 132-character title when the name ends in none.
+// The title line of the curve file: the run tag the output name ends in (the first "TV" in any
+// letter case), in capitals, a comma and the first 122 characters of the title; or the
+// 132-character title when the name ends in none.
 std::string curveTitleLine(const std::string& outputName, const std::string& title);
 
 // The whole curve file: title line, then one row per point (λ, R, 0).

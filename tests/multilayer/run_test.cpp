@@ -70,6 +70,9 @@ TEST(CalculationRun, TitleLineTakesTheRunTagTheNameEndsIn)
     for (const Case& c : std::vector<Case>{
              {"C:\\DATA\\TV9999.00", "TV9999.00," + title.substr(0, 122)},
              {"C:\\TVDATA\\TV9999.00", title},  // only the first "TV" counts
+             {"c:\\data\\tv9999.00", "TV9999.00," + title.substr(0, 122)},  // any letter case, tag in capitals
+             {"c:\\tvdata\\Tv9999.00", title},
+             {"/home/me/data/tV1234.05", "TV1234.05," + title.substr(0, 122)},
              {"RESULT.D", title},
              {"TV9999.00", "TV9999.00," + title.substr(0, 122)},
              {"C:\\DATA\\TV9999.001", title},

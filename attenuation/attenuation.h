@@ -1,0 +1,32 @@
+// The attenuation calculation of fentorq1: attenuation lengths of 5 A neutrons, atom density,
+// scattering length density and N sigma products from cross sections, molar mass and density.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace attenuation {
+
+// The texts of the input boxes.
+struct AttenuationInput {
+    std::string sigmaA;  // Text1, barns at 1.8 A
+    std::string sigmaS;  // Text2, barns
+    std::string molarMass;  // Text5, g/mol
+    std::string density;    // Text4, g/cm3
+    std::string b;          // Text7, 10-12 cm
+};
+
+// The texts of the output boxes; "*" for an attenuation length whose coefficient is 0.
+struct AttenuationOutputs {
+    std::string Text3;   // 1/mu absorption, cm at 5 A
+    std::string Text6;   // 1/mu absorption and scattering, cm at 5 A
+    std::string Text11;  // N, atoms per A3
+    std::string Text8;   // N b, 10-6 A-2
+    std::string Text9;   // N sigma a, 10-6 A-1
+    std::string Text10;  // N sigma s, 10-6 A-1
+};
+
+// Nothing (no output changes) when the molar mass is below 1e-6.
+std::optional<AttenuationOutputs> computeAttenuation(const AttenuationInput& input);
+
+}  // namespace attenuation

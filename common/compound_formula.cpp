@@ -1,0 +1,121 @@
+// Compound formula parse of the sample calculators.
+#include "common/compound_formula.h"
+
+#include "common/numtext.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace common {
+
+namespace {
+
+bool isElementStart(unsigned char c) { return c > 57 && c < 91; }
+bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The formula cut at its commas; a comma at the end, or two in a row, give an empty component.
+std::vector<std::string> splitAtCommas(std::string_view formula)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = formula.find(',', start);
+        if (comma == std::string_view::npos) {
+            parts.emplace_back(formula.substr(start));
+            return parts;
+        }
+        parts.emplace_back(formula.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+// Reads one component's element, count and isotope; the message of its fault otherwise.
+std::optional<std::string> readComponent(CompoundComponent& c, CompoundVariant variant)
+{
+    const std::string& t = c.text;
+    std::size_t e = std::string::npos;  // 0-based position of the element's first character
+    for (std::size_t k = t.size(); k-- > 0;) {
+        if (isElementStart(static_cast<unsigned char>(t[k]))) {
+            e = k;
+            break;
+        }
+    }
+    if (e == std::string::npos) return "No element corresponding to " + t;
+
+    // Before the symbol stands only a mass number: a letter there means two elements were
+    // written without the comma between them (C7H8, NaCl, H2O).
+    for (std::size_t k = 0; k < e; ++k) {
+        if (isLetter(static_cast<unsigned char>(t[k]))) return "Elements must be separated by coma : " + t;
+    }
+
+    std::size_t m = 1;
+    if (e + 1 < t.size() && static_cast<unsigned char>(t[e + 1]) > 60) m = 2;
+    c.element = t.substr(e, m);
+
+    c.count = 1.0f;
+    if (t.size() > e + m) {
+        const std::string_view countText = std::string_view(t).substr(e + m);
+        if (variant == CompoundVariant::Activation) {
+            const std::optional<double> value = parseNumber(countText);
+            if (!value) return "Wrong concentration in" + t;
+            c.count = static_cast<float>(*value);
+        } else {
+            c.count = static_cast<float>(numericValue(countText));
+        }
+    }
+    if (c.count == 0.0f) return "Null concentration in" + t;
+
+    c.isotope = 0;
+    if (e > 0) {
+        const double rounded = std::nearbyint(numericValue(std::string_view(t).substr(0, e)));
+        if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
+            return "Wrong isotope number in " + t;
+        c.isotope = static_cast<std::int16_t>(rounded);
+    }
+    if (variant == CompoundVariant::Scattering && c.element == "D") {
+        c.element = "H";
+        c.isotope = 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+CompoundParse ParseCompound(std::string_view formula, CompoundVariant variant,
+                            const std::function<void(std::size_t)>& afterSplit)
+{
+    CompoundParse result;
+    if (formula.empty()) {
+        result.message = variant == CompoundVariant::Activation ? "No element entered" : "No element enter";
+        return result;
+    }
+    const std::vector<std::string> parts = splitAtCommas(formula);
+    if (afterSplit) afterSplit(parts.size());
+    if (parts.size() > kMaxCompoundComponents) {
+        result.message = "Too many components : " + std::to_string(kMaxCompoundComponents) + " at most";
+        return result;
+    }
+
+    std::vector<CompoundComponent> components(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        components[i].text = parts[i];
+        if (std::optional<std::string> fault = readComponent(components[i], variant)) {
+            result.message = std::move(*fault);
+            return result;
+        }
+    }
+
+    double total = 0.0;
+    for (const CompoundComponent& c : components) total += c.count;
+    if (total == 0.0) {
+        result.message = "Null concentration in" + std::string(formula);
+        return result;
+    }
+    for (CompoundComponent& c : components) c.count = static_cast<float>(c.count / total);
+    result.components = std::move(components);
+    result.countTotal = total;
+    return result;
+}
+
+}  // namespace common

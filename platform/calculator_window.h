@@ -1,0 +1,17 @@
+// Pieces the small calculator windows share: control colours written as the window system
+// writes them (&H00BBGGRR), the form font, and the print of the window's image.
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Background (boxes, labels, frames, buttons) and, when `foreBgr` is not negative, text colour.
+void setControlColours(QWidget* control, unsigned long backBgr, long foreBgr = -1);
+// The form's font: "MS Sans Serif" (or its substitute), `points` in size, bold or not.
+void setFormFont(QWidget* control, double points, bool bold);
+// The print dialog, then the window's image on one page; Cancel prints nothing and says
+// nothing; a failure of the printing after the dialog shows the error's text in a box.
+void printWindow(QWidget& window);
+
+}  // namespace platform

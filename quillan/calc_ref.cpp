@@ -1,0 +1,64 @@
+#include "quillan/calc_ref.h"
+
+#include "common/file_io.h"
+#include "platform/paths.h"
+#include "platform/system.h"
+
+namespace quillan {
+
+namespace {
+
+std::string trimmed(const std::string& s)
+{
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+}  // namespace
+
+CalcRefOutcome calcRef(const SimulationState& state, const std::string& workingFolder,
+                       platform::SuiteLibrary& library, const CalcRefHooks& hooks)
+{
+    CalcRefOutcome out;
+    if (trimmed(state.saveName).size() < 2) {
+        out.message = "Give a file for saving the results";
+        return out;
+    }
+    if (std::string why = refusalBeforeWriting(state); !why.empty()) {
+        out.message = why;
+        return out;
+    }
+    hooks.hourglass(true);
+    auto finish = [&](std::string message) {
+        hooks.hourglass(false);
+        out.message = std::move(message);
+        return out;
+    };
+    if (!platform::changeDirectory(workingFolder))
+        return finish("The working folder " + workingFolder + " cannot be made current.");
+    hooks.processEvents();
+    const std::string path = platform::joinPath(workingFolder, kSimulationFileName);
+    std::string error;
+    if (!common::replaceFile(path, simulationFileBytes(state), &error))
+        return finish("The simulation parameter file " + path + " cannot be written: " + error + ".");
+    hooks.showBusy(true);
+    hooks.processEvents();
+    const std::string notCalled = library.call(kEntryPoint);
+    out.libraryCalled = notCalled.empty();
+    platform::changeDirectory(workingFolder);
+    hooks.showBusy(false);
+    hooks.processEvents();
+    if (!notCalled.empty()) return finish("The calculation cannot be run:\r\n" + notCalled);
+
+    // The library leaves its problem log only when the run wrote no usable curve.
+    std::string log;
+    if (common::readWholeFile(platform::joinPath(workingFolder, kProblemLogName), log)) {
+        std::vector<std::string> lines = common::splitLines(log);
+        return finish("The calculation stopped and wrote no curve file (" + std::string(kProblemLogName) + "):\r\n" +
+                      (lines.empty() ? std::string() : lines.front()));
+    }
+    return finish({});
+}
+
+}  // namespace quillan

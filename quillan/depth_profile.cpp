@@ -1,0 +1,46 @@
+#include "quillan/depth_profile.h"
+
+#include "common/numtext.h"
+
+#include <algorithm>
+
+namespace quillan {
+
+DepthProfile depthProfile(const std::vector<TableRow>& rows, int layers)
+{
+    DepthProfile p;
+    if (rows.empty()) return p;
+    const int n = std::clamp(layers, 0, static_cast<int>(rows.size()) - 1);
+    auto nb = [&](int i) { return common::numericValue(rows[i - 1].cells[0]); };
+    auto thickness = [&](int i) { return common::numericValue(rows[i - 1].cells[2]); };
+    auto roughness = [&](int i) { return common::numericValue(rows[i - 1].cells[3]); };
+
+    double total = 0, nbMax = 1e-5, nbMin = -1e-5;
+    if (n >= 1) {
+        for (int i = 1; i <= n + 1; ++i) {
+            if (i <= n) total += thickness(i);
+            nbMax = std::max(nbMax, nb(i));
+            nbMin = std::min(nbMin, nb(i));
+        }
+    }
+    const double margin = total > 0.1 ? 0.25 * total : 200;
+    p.left = -margin;
+    p.right = total + margin;
+    p.top = nbMax;
+    p.bottom = nbMin;
+
+    auto to = [&](double depth, double value) { p.path.push_back({depth, value}); };
+    to(-margin, 0);
+    to(-2.51 * roughness(1), 0);
+    double z = 0;
+    for (int i = 1; i <= n; ++i) {
+        to(z + 2.51 * roughness(i), nb(i));
+        z += thickness(i);
+        to(z - 2.51 * roughness(i + 1), nb(i));
+    }
+    to(z + 2.51 * roughness(n + 1), nb(n + 1));
+    to(z + margin, nb(n + 1));
+    return p;
+}
+
+}  // namespace quillan

@@ -1,0 +1,57 @@
+#include "quillan/layer_table.h"
+
+#include "common/numtext.h"
+
+namespace quillan {
+
+std::vector<TableRow> tableRows(const platform::GridView& table)
+{
+    std::vector<TableRow> rows;
+    for (int r = 1; r < table.rows(); ++r) {
+        TableRow row;
+        row.label = table.text(r, 0);
+        for (int c = 0; c < 5; ++c) row.cells[c] = table.text(r, c + 1);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string rowItem(const std::string& label, const RowCells& cells)
+{
+    std::string item = label;
+    for (const std::string& c : cells) item += "\t" + c;
+    return item;
+}
+
+void fillTable(platform::GridView& table, const std::vector<TableRow>& rows)
+{
+    for (int r = table.rows() - 1; r >= 1; --r) table.removeItem(r);
+    for (const TableRow& row : rows) table.addItem(rowItem(row.label, row.cells), table.rows());
+}
+
+void adjustLayerRows(platform::GridView& table, LayerCountBox& box)
+{
+    if (common::numericValue(box.layerCountText()) < 0) box.setLayerCountText("0");
+    if (common::numericValue(box.layerCountText()) > kMaxLayers) box.setLayerCountText(std::to_string(kMaxLayers));
+    const double n = common::numericValue(box.layerCountText());
+    const int r = table.rows();
+    if (r - 2 == n) return;
+    if (n > r - 2) {
+        for (int i = r; i <= n + 1; ++i) table.addItem(rowItem(blankSigned(i - 1), defaultLayerRow()), i - 1);
+    } else {
+        for (int i = r; i >= n + 3; --i) table.removeItem(i - 2);
+    }
+}
+
+std::string zonedLine(const std::vector<std::string>& texts)
+{
+    constexpr std::size_t kZone = 14;
+    std::string line;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) line.resize((line.size() / kZone + 1) * kZone, ' ');
+        line += texts[i];
+    }
+    return line;
+}
+
+}  // namespace quillan

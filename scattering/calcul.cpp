@@ -1,0 +1,149 @@
+// The scattering-length-density calculation.
+#include "scattering/calcul.h"
+
+#include "common/compound_formula.h"
+#include "common/numtext.h"
+
+#include <cmath>
+
+namespace scattering {
+
+namespace {
+
+constexpr const char* kPattern = "###.#####";
+
+// A per-formula-unit sum of a tabulated value; a missing term leaves the sum without value.
+struct Sum {
+    double value = 0.0;
+    bool missing = false;
+    void add(std::optional<float> term, float w, double total, double factor = 1.0)
+    {
+        if (missing || !term) {
+            missing = true;
+            return;
+        }
+        const float product = *term * w;  // single precision, as the terms are kept
+        if (factor == 1.0)
+            value += static_cast<double>(product) * total;
+        else
+            value += factor * (static_cast<double>(product) * total);
+    }
+};
+
+std::string shown(double v) { return common::formatPattern(v, kPattern); }
+
+}  // namespace
+
+CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
+{
+    CalculResult result;
+    auto warn = [&result](std::string text) {
+        result.warning = std::move(text);
+        result.warningShown = true;
+    };
+
+    float lambda = 1.8f;
+    if (const double typed = common::numericValue(input.wavelength); typed > 0.01) lambda = static_cast<float>(typed);
+    const double typedDensity = common::numericValue(input.density);
+    const bool tableDensities = typedDensity == 0.0;
+
+    bool densityNotice = false;
+    const common::CompoundParse parse =
+        common::ParseCompound(input.formula, common::CompoundVariant::Scattering, [&](std::size_t n) {
+            if (tableDensities && n > 1) {
+                densityNotice = true;
+                warn("For mixtures: density extrapollated from single elements");
+            }
+        });
+    if (!parse.ok()) {
+        warn(parse.message);
+        return result;
+    }
+
+    const std::vector<ScatteringRow>& rows = table.rows;
+    const double total = parse.countTotal;
+    Sum sigA, sigC, sigS, sigI, bcRe, bcIm, biRe, biIm;
+    double mass = 0.0;
+    double densitySum = 0.0;
+    bool everyDensity = true;
+    for (const common::CompoundComponent& c : parse.components) {
+        std::size_t r = 0;
+        while (r < rows.size() && rows[r].name != c.element) ++r;
+        if (r == rows.size()) {
+            warn("Element -" + c.element + "- not found");
+            return result;
+        }
+        float componentMass;
+        const ScatteringRow* values = &rows[r];
+        if (c.isotope != 0) {
+            if (tableDensities && !densityNotice) {
+                densityNotice = true;
+                warn("For isotops density extrapollated as natural");
+            }
+            componentMass = static_cast<float>(c.isotope);
+            // The element's block: its natural row, then its isotope rows.
+            std::size_t s = r;
+            for (std::size_t k = r + 1; k < rows.size() && rows[k].name == c.element; ++k) {
+                s = k;
+                if (rows[k].isotope == c.isotope) break;
+            }
+            if (rows[s].isotope != c.isotope) warn("isotop not tabulated : " + c.text);
+            values = &rows[s];
+        } else {
+            componentMass = rows[r].molarMass;
+        }
+        const float density = tableDensities ? rows[r].density : static_cast<float>(typedDensity);
+
+        const float w = c.count;
+        sigA.add(values->sigmaA, w, total);
+        sigC.add(values->sigmaC, w, total);
+        sigS.add(values->sigmaS, w, total);
+        sigI.add(values->sigmaI, w, total);
+        bcRe.add(values->bcReal, w, total, 0.1);
+        bcIm.add(values->bcImag, w, total, 0.1);
+        biRe.add(values->biReal, w, total, 0.1);
+        biIm.add(values->biImag, w, total, 0.1);
+        mass += static_cast<double>(componentMass * w) * total;
+        if (density > 0.0f)
+            densitySum += static_cast<double>(density * w);
+        else
+            everyDensity = false;
+    }
+    const double rho = everyDensity ? densitySum : 0.0;
+    const double M = mass;
+    const bool dense = rho > 0.0 && M > 0.0;
+
+    const double atomDensity = M > 0.0 ? (0.1 * (rho * 6.022)) / M : 0.0;
+    const double nbReal = M > 0.0 && !bcRe.missing ? 100.0 * (bcRe.value * atomDensity) : 0.0;
+    const double nbImag = M > 0.0 && !bcIm.missing ? 100.0 * (bcIm.value * atomDensity) : 0.0;
+    const double kc = nbReal > 0.0 ? 2.0 * std::sqrt(3.14159 * (1e-6 * nbReal)) : 0.0;
+
+    CalculOutputs out;
+    out.Text5 = input.formula;
+    out.densata3 = dense ? shown(atomDensity) : "*";
+    out.molar = dense ? shown(M / rho) : "*";
+    out.mass = shown(M);
+    out.densgcm3 = rho > 0.0 ? shown(rho) : "*";
+    out.bcre = !bcRe.missing ? shown(bcRe.value) : "*";
+    out.contrast = !bcRe.missing && dense ? shown((1000.0 * (rho * bcRe.value)) / M) : "*";
+    out.bcimag = !bcIm.missing ? shown(bcIm.value) : "*";
+    out.bire = !biRe.missing ? shown(biRe.value) : "*";
+    out.biimag = !biIm.missing ? shown(biIm.value) : "*";
+    out.nbcre = !bcRe.missing && dense ? shown(nbReal) : "*";
+    out.nbcimag = "*";
+    if (!bcIm.missing && dense) {
+        out.nbcimag = shown(nbImag);
+    } else if (!sigA.missing && dense) {
+        out.nbcimagRed = true;
+        out.nbcimag = shown(-(lambda * (sigA.value * (rho * 6.022))) / (3600.0 * (1.8 * M)));
+    }
+    out.kc = !bcRe.missing && dense && nbReal > 0.0 ? shown(kc) : "*";
+    out.siga = !sigA.missing ? shown((lambda * sigA.value) / 1.8) : "*";
+    out.sigc = !sigC.missing ? shown(sigC.value) : "*";
+    out.sigs = !sigS.missing ? shown(sigS.value) : "*";
+    out.sigi = !sigI.missing ? shown(sigI.value) : "*";
+    result.outputs = std::move(out);
+    return result;
+}
+
+}  // namespace scattering

@@ -1,0 +1,67 @@
+// The attenuation calculation: the design values, the density's effect, the smallest molar
+// mass, and a zero coefficient.
+#include "attenuation/attenuation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using attenuation::AttenuationInput;
+using attenuation::computeAttenuation;
+
+const AttenuationInput kDesign{"0.8", "1.5", "24", "2", "0.5"};
+
+TEST(Attenuation, DesignValues)
+{
+    const auto out = computeAttenuation(kDesign);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Text3, "9.E+0");
+    EXPECT_EQ(out->Text6, "5.3731E+0");
+    EXPECT_EQ(out->Text11, ".05");  // 0.6, not 0.6022
+    EXPECT_EQ(out->Text8, "2.5E+0");
+    EXPECT_EQ(out->Text9, "4.E-4");
+    EXPECT_EQ(out->Text10, "7.5E-4");
+}
+
+TEST(Attenuation, DoubleDensityHalvesTheLengthsAndDoublesTheRest)
+{
+    AttenuationInput in = kDesign;
+    in.density = "4";
+    const auto out = computeAttenuation(in);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Text3, "4.5E+0");
+    EXPECT_EQ(out->Text6, "2.6866E+0");
+    EXPECT_EQ(out->Text11, ".1");
+    EXPECT_EQ(out->Text8, "5.E+0");
+    EXPECT_EQ(out->Text9, "8.E-4");
+    EXPECT_EQ(out->Text10, "1.5E-3");
+}
+
+TEST(Attenuation, SmallestMolarMass)
+{
+    AttenuationInput in = kDesign;
+    in.molarMass = "1e-6";
+    EXPECT_TRUE(computeAttenuation(in));
+    for (const char* refused : {"0.0000009", "0", "-24", "abc", ""}) {
+        in.molarMass = refused;
+        EXPECT_FALSE(computeAttenuation(in)) << refused;
+    }
+}
+
+TEST(Attenuation, ZeroCoefficientShowsAStar)
+{
+    AttenuationInput in = kDesign;
+    in.sigmaA = "0";
+    auto out = computeAttenuation(in);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Text3, "*");
+    EXPECT_EQ(out->Text6, "1.3333E+1");  // 24 / (1.5 x 2 x 0.6)
+    EXPECT_EQ(out->Text9, ".E+0");  // 0 in the pattern, as the shared formatter writes it
+    in.density = "0";
+    out = computeAttenuation(in);
+    EXPECT_EQ(out->Text3, "*");
+    EXPECT_EQ(out->Text6, "*");
+    EXPECT_EQ(out->Text11, ".");
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The window fentorq1: design texts, Calcul, and a refused molar mass that changes nothing.
+#include "attenuation/fentorq1.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Fentorq1Window, CalculFillsTheOutputsOrNothing)
+{
+    attenuation::Fentorq1 window;
+    auto box = [&](const char* name) { return window.findChild<QLineEdit*>(name); };
+    EXPECT_EQ(window.windowTitle(), "Cacul de 1/mu, N, Nb, Nsiga, Nsigs");
+    EXPECT_EQ(box("Text1")->text(), "0.8");
+    EXPECT_EQ(box("Text3")->text(), "0");
+    box("Text5")->setText("0.0000009");
+    window.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(box("Text3")->text(), "0");
+    box("Text5")->setText("24");
+    window.findChild<QPushButton*>("Command1")->click();
+    EXPECT_EQ(box("Text3")->text(), "9.E+0");
+    EXPECT_EQ(box("Text6")->text(), "5.3731E+0");
+    EXPECT_EQ(box("Text11")->text(), ".05");
+    EXPECT_EQ(box("Text8")->text(), "2.5E+0");
+    EXPECT_EQ(box("Text9")->text(), "4.E-4");
+    EXPECT_EQ(box("Text10")->text(), "7.5E-4");
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Compound formulas: the split, the element found from the end, counts, isotopes, the
+// deuterium rule, messages, and the activation program's reading.
+#include "common/compound_formula.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using common::CompoundVariant;
+using common::ParseCompound;
+
+struct Expected {
+    std::string element;
+    int isotope;
+    float typedCount;
+};
+
+struct Case {
+    std::string formula;
+    std::string message;  // empty: accepted
+    std::vector<Expected> components;
+};
+
+class ScatteringFormula : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ScatteringFormula, ParsesAsTheCalculatorDoes)
+{
+    const Case& c = GetParam();
+    const common::CompoundParse p = ParseCompound(c.formula);
+    EXPECT_EQ(p.message, c.message);
+    if (!c.message.empty()) return;
+    ASSERT_EQ(p.components.size(), c.components.size());
+    double total = 0;
+    for (const Expected& e : c.components) total += e.typedCount;
+    EXPECT_DOUBLE_EQ(p.countTotal, total);
+    for (std::size_t i = 0; i < c.components.size(); ++i) {
+        EXPECT_EQ(p.components[i].element, c.components[i].element) << i;
+        EXPECT_EQ(p.components[i].isotope, c.components[i].isotope) << i;
+        EXPECT_EQ(p.components[i].count, static_cast<float>(c.components[i].typedCount / total)) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScatteringFormula,
+    ::testing::Values(
+        Case{"", "No element enter", {}},
+        Case{",", "No element corresponding to ", {}},
+        Case{"H2,O", "", {{"H", 0, 2}, {"O", 0, 1}}},
+        Case{"2H2,O", "", {{"H", 2, 2}, {"O", 0, 1}}},
+        Case{"D2,O", "", {{"H", 2, 2}, {"O", 0, 1}}},
+        Case{"58Ni", "", {{"Ni", 58, 1}}},
+        Case{"58Ni,Ti", "", {{"Ni", 58, 1}, {"Ti", 0, 1}}},
+        Case{"C7H8", "Elements must be separated by coma : C7H8", {}},
+        Case{"H2O", "Elements must be separated by coma : H2O", {}},
+        Case{"NaCl", "Elements must be separated by coma : NaCl", {}},
+        Case{"H,NA", "Elements must be separated by coma : NA", {}},
+        Case{"Hx", "", {{"Hx", 0, 1}}},
+        Case{"H-", "Null concentration inH-", {}},
+        Case{"Fe2.5,O", "", {{"Fe", 0, 2.5f}, {"O", 0, 1}}},
+        Case{"H0,O", "Null concentration inH0", {}},
+        Case{"h2", "No element corresponding to h2", {}},
+        Case{"H2,", "No element corresponding to ", {}},
+        Case{" H 2", "", {{"H", 0, 2}}},
+        Case{"H-1,O2", "", {{"H", 0, -1}, {"O", 0, 2}}},
+        Case{"H1,O-1", "Null concentration inH1,O-1", {}},
+        Case{"2.5H", "", {{"H", 2, 1}}},
+        Case{"3.5H", "", {{"H", 4, 1}}},
+        Case{"32767H", "", {{"H", 32767, 1}}},
+        Case{"32768H", "Wrong isotope number in 32768H", {}},
+        Case{"-32768H", "", {{"H", -32768, 1}}},
+        Case{"h2,,O", "No element corresponding to h2", {}},
+        Case{"H2,,O", "No element corresponding to ", {}},
+        Case{"@", "", {{"@", 0, 1}}}));
+
+TEST(CompoundFormula, SplitCountIsGivenBeforeTheComponentsAreRead)
+{
+    std::vector<std::size_t> seen;
+    const auto p = ParseCompound("H2,,O", CompoundVariant::Scattering, [&](std::size_t n) { seen.push_back(n); });
+    EXPECT_EQ(seen, std::vector<std::size_t>{3});
+    EXPECT_EQ(p.message, "No element corresponding to ");
+    seen.clear();
+    ParseCompound("", CompoundVariant::Scattering, [&](std::size_t n) { seen.push_back(n); });
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST(CompoundFormula, NormalisedCountsAreSinglePrecision)
+{
+    const auto p = ParseCompound("H2,O");
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.countTotal, 3.0);
+    EXPECT_EQ(p.components[0].count, static_cast<float>(2.0 / 3.0));
+    EXPECT_EQ(p.components[1].count, static_cast<float>(1.0 / 3.0));
+}
+
+TEST(CompoundFormula, At468ComponentsAtMost)
+{
+    std::string formula = "H";
+    for (int i = 1; i < 468; ++i) formula += ",H";
+    EXPECT_TRUE(ParseCompound(formula).ok());
+    EXPECT_EQ(ParseCompound(formula + ",O").message, "Too many components : 468 at most");
+}
+
+TEST(CompoundFormula, ActivationVariant)
+{
+    const CompoundVariant a = CompoundVariant::Activation;
+    EXPECT_EQ(ParseCompound("", a).message, "No element entered");
+    auto d = ParseCompound("D2,O", a);
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d.components[0].element, "D");
+    EXPECT_EQ(d.components[0].isotope, 0);
+    auto cuco = ParseCompound("Cu0.45,Co0.55", a);
+    ASSERT_TRUE(cuco.ok());
+    EXPECT_EQ(cuco.components[0].count, static_cast<float>(0.45f / (double(0.45f) + double(0.55f))));
+    auto fe = ParseCompound("Fe 2 ,O", a);
+    ASSERT_TRUE(fe.ok());
+    EXPECT_EQ(fe.components[0].element, "Fe");
+    EXPECT_EQ(fe.countTotal, 3.0);
+    EXPECT_EQ(ParseCompound("Fe2x", a).message, "Wrong concentration inFe2x");
+    EXPECT_EQ(ParseCompound("Fe2,5", a).message, "No element corresponding to 5");
+    EXPECT_EQ(ParseCompound("Fe1e1", a).countTotal, 10.0);
+    EXPECT_EQ(ParseCompound("C7H8", a).message, "Elements must be separated by coma : C7H8");
+    EXPECT_EQ(ParseCompound("H0", a).message, "Null concentration inH0");
+    EXPECT_EQ(ParseCompound("58Ni", a).components.at(0).isotope, 58);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The scattering calculation over a small table of real values.
+#include "scattering/calcul.h"
+#include "scattering_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using scattering::Calcul;
+using scattering::CalculInput;
+using scattering::CalculOutputs;
+using scattering::CalculResult;
+
+class ScatteringCalcul : public ::testing::Test {
+protected:
+    scattering::ScatteringTable table = scattering::parseScatteringTable(scatteringtest::fixtureTable(), "t");
+    CalculResult run(const std::string& formula, const std::string& density = "", const std::string& lambda = "")
+    {
+        return Calcul(CalculInput{lambda, formula, density}, table);
+    }
+};
+
+TEST_F(ScatteringCalcul, WaterWithDensityOne)
+{
+    const CalculResult r = run("H2,O", "1");
+    EXPECT_FALSE(r.warningShown);
+    ASSERT_TRUE(r.outputs);
+    const CalculOutputs& o = *r.outputs;
+    EXPECT_EQ(o.Text5, "H2,O");
+    EXPECT_EQ(o.mass, "18.01528");
+    EXPECT_EQ(o.molar, "18.01528");
+    EXPECT_EQ(o.densgcm3, "1.");
+    EXPECT_EQ(o.densata3, ".03343");
+    EXPECT_EQ(o.bcre, "-.16768");
+    EXPECT_EQ(o.bcimag, "*");
+    EXPECT_EQ(o.nbcre, "-.56051");
+    EXPECT_EQ(o.nbcimag, "-.00006");  // the absorption estimate, in red
+    EXPECT_TRUE(o.nbcimagRed);
+    EXPECT_EQ(o.bire, "*");
+    EXPECT_EQ(o.biimag, "*");
+    EXPECT_EQ(o.contrast, "-9.30766");
+    EXPECT_EQ(o.kc, "*");  // negative Nb
+    EXPECT_EQ(o.siga, ".66539");
+    EXPECT_EQ(o.sigc, "7.7456");
+    EXPECT_EQ(o.sigs, "168.272");  // normalised counts times values, not 168.27199 of count x value
+    EXPECT_EQ(o.sigi, "160.52");
+}
+
+TEST_F(ScatteringCalcul, WaterWithTableDensitiesAtDoubleWavelength)
+{
+    const CalculResult r = run("H2,O", "", "3.6");
+    EXPECT_TRUE(r.warningShown);
+    EXPECT_EQ(r.warning, "For mixtures: density extrapollated from single elements");
+    ASSERT_TRUE(r.outputs);
+    EXPECT_EQ(r.outputs->densgcm3, ".4272");  // (2 x 0.0708 + 1.14) / 3
+    EXPECT_EQ(r.outputs->siga, "1.33078");     // twice the 1.8 A value
+    EXPECT_EQ(r.outputs->sigs, "168.272");     // only sigma a follows the wavelength
+    EXPECT_EQ(r.outputs->nbcimag, "-.00005");  // -N sigma a / 360 x 3.6 / 1.8
+    EXPECT_EQ(run("H2,O", "", "0.01").outputs->siga, ".66539");
+    EXPECT_EQ(run("H2,O", "", "fast").outputs->siga, ".66539");
+}
+
+TEST_F(ScatteringCalcul, HeavyWaterBothWays)
+{
+    const CalculResult d = run("D2,O", "1.1");
+    const CalculResult h = run("2H2,O", "1.1");
+    ASSERT_TRUE(d.outputs && h.outputs);
+    EXPECT_EQ(d.outputs->mass, "19.9994");  // 2 x 2 + 15.9994: the mass number is the mass
+    EXPECT_EQ(d.outputs->bcre, h.outputs->bcre);
+    EXPECT_EQ(d.outputs->sigs, h.outputs->sigs);
+    EXPECT_EQ(d.outputs->nbcre, h.outputs->nbcre);
+    EXPECT_EQ(d.outputs->bire, "*");  // O natural has no incoherent length
+    const CalculResult alone = run("D2");
+    EXPECT_EQ(alone.warning, "For isotops density extrapollated as natural");
+    EXPECT_EQ(alone.outputs->densgcm3, ".0708");  // the natural hydrogen density
+    EXPECT_EQ(alone.outputs->bire, ".80657");
+    // With the mixture notice shown, no isotope notice follows.
+    EXPECT_EQ(run("D2,O").warning, "For mixtures: density extrapollated from single elements");
+}
+
+TEST_F(ScatteringCalcul, LookupReachesTheLastRowAndReportsUnknownElements)
+{
+    const CalculResult ni = run("Ni", "");
+    EXPECT_FALSE(ni.warningShown);
+    ASSERT_TRUE(ni.outputs);
+    EXPECT_EQ(ni.outputs->mass, "58.6934");
+    const CalculResult xx = run("H2,Xx", "1");
+    EXPECT_EQ(xx.warning, "Element -Xx- not found");
+    EXPECT_FALSE(xx.outputs);
+}
+
+TEST_F(ScatteringCalcul, IsotopeNotTabulatedTakesTheBlocksLastRow)
+{
+    const CalculResult r = run("4H2,O", "1");
+    EXPECT_EQ(r.warning, "isotop not tabulated : 4H2");
+    ASSERT_TRUE(r.outputs);
+    EXPECT_EQ(r.outputs->mass, "23.9994");    // 2 x 4 + 15.9994
+    EXPECT_EQ(r.outputs->siga, "*");          // H 3 gives no sigma a
+    EXPECT_EQ(r.outputs->nbcimag, "*");       // nor bc imaginary
+    EXPECT_FALSE(r.outputs->nbcimagRed);
+    EXPECT_EQ(r.outputs->sigs, "10.292");     // 2 x 3.03 + 4.232
+    // An element without isotope rows: its natural row, with the notice.
+    const CalculResult ni = run("58Ni", "1");
+    EXPECT_EQ(ni.warning, "isotop not tabulated : 58Ni");
+    EXPECT_EQ(ni.outputs->sigs, "18.5");
+    // The isotope notice comes first; the later one stays.
+    EXPECT_EQ(run("4H").warning, "isotop not tabulated : 4H");
+}
+
+TEST_F(ScatteringCalcul, MissingDensityLeavesTheCompoundWithoutDensity)
+{
+    for (const std::string formula : {"Ra,O", "O,Ra"}) {
+        const CalculResult r = run(formula);
+        ASSERT_TRUE(r.outputs) << formula;
+        const CalculOutputs& o = *r.outputs;
+        for (const std::string* box : {&o.densgcm3, &o.densata3, &o.molar, &o.contrast, &o.nbcre, &o.nbcimag, &o.kc})
+            EXPECT_EQ(*box, "*") << formula;
+        EXPECT_EQ(o.mass, "241.9994");
+        EXPECT_EQ(o.bcre, "1.5805");
+        EXPECT_EQ(o.biimag, "*");
+    }
+}
+
+TEST_F(ScatteringCalcul, ImaginaryLengthAndPositiveContrast)
+{
+    const CalculResult cd = run("Cd");
+    ASSERT_TRUE(cd.outputs);
+    EXPECT_EQ(cd.outputs->bcimag, "-.12");
+    EXPECT_FALSE(cd.outputs->nbcimagRed);
+    EXPECT_EQ(cd.outputs->nbcimag, "-.55607");  // 100 x -0.12 x 0.1 x 8.65 x 6.022 / 112.411
+    EXPECT_EQ(cd.outputs->kc, ".0053");
+    const CalculResult ti = run("Ti");
+    EXPECT_EQ(ti.outputs->nbcre, "-1.92482");
+    EXPECT_EQ(ti.outputs->kc, "*");
+}
+
+TEST_F(ScatteringCalcul, ParseErrorsAndEdgeCounts)
+{
+    EXPECT_EQ(run("").warning, "No element enter");
+    EXPECT_FALSE(run("").outputs);
+    EXPECT_EQ(run("H2,,O").warning, "No element corresponding to ");
+    EXPECT_EQ(run("C7H8", "1").warning, "Elements must be separated by coma : C7H8");
+    EXPECT_EQ(run("H1,O-1", "1").warning, "Null concentration inH1,O-1");
+    EXPECT_FALSE(run("H1,O-1", "1").outputs);
+    // Negative counts are allowed; the formula mass follows them.
+    const CalculResult r = run("H-1,O2", "1");
+    ASSERT_TRUE(r.outputs);
+    EXPECT_EQ(r.outputs->mass, "30.99086");
+}
+
+}  // namespace

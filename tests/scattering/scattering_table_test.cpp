@@ -1,0 +1,128 @@
+// Reading the scattering table, and the table the program ships.
+#include "scattering/scattering_table.h"
+#include "scattering_fixture.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using scattering::parseScatteringTable;
+
+const std::string kRowTail = "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14";
+
+TEST(ScatteringTable, ReadsTheFixture)
+{
+    const auto t = parseScatteringTable(scatteringtest::fixtureTable(), "nbdat3.dat");
+    EXPECT_EQ(t.message, "");
+    ASSERT_EQ(t.rows.size(), 9u);
+    const auto& h = t.rows[0];
+    EXPECT_EQ(h.name, "H");
+    EXPECT_EQ(h.molarMass, 1.00794f);
+    EXPECT_EQ(h.density, 0.0708f);
+    EXPECT_EQ(h.number, 1);
+    EXPECT_EQ(h.isotope, 0);
+    EXPECT_EQ(h.bcReal, -3.7409f);
+    EXPECT_FALSE(h.bcImag);
+    EXPECT_EQ(h.sigmaA, 0.3326f);  // CR of the line end not part of the last field
+    EXPECT_EQ(t.rows[2].isotope, 2);
+    EXPECT_FALSE(t.rows[3].sigmaA);
+    EXPECT_EQ(t.rows[7].density, 0.0f);  // "*" density reads as 0
+    EXPECT_EQ(t.rows[6].bcImag, -1.2f);
+}
+
+TEST(ScatteringTable, FieldRules)
+{
+    const std::string text = "header\n"
+                             "\tskipped line that takes no row number\n"
+                             "A\t2.5x\tabc\t3.5\t2.5\tany\ttext\t*\t * \t\t1e1\t-2\t*\t0\t*\r\n"
+                             "B\t1\t1\t1\t1\t\t\t1\t1\t1\t1\t1\t1\t1\t7\tfield 15 runs to the line end\n";
+    const auto t = parseScatteringTable(text, "nbdat3.dat");
+    EXPECT_EQ(t.message, "");
+    ASSERT_EQ(t.rows.size(), 2u);
+    const auto& a = t.rows[0];
+    EXPECT_EQ(a.name, "A");
+    EXPECT_EQ(a.molarMass, 2.5f);
+    EXPECT_EQ(a.density, 0.0f);
+    EXPECT_EQ(a.number, 4);   // 3.5 rounds to the even 4
+    EXPECT_EQ(a.isotope, 2);  // 2.5 rounds to the even 2
+    EXPECT_FALSE(a.bcReal);
+    EXPECT_EQ(a.bcImag, 0.0f);  // " * " is no missing marker
+    EXPECT_EQ(a.biReal, 0.0f);  // empty field
+    EXPECT_EQ(a.biImag, 10.0f);
+    EXPECT_EQ(a.sigmaC, -2.0f);
+    EXPECT_FALSE(a.sigmaI);
+    EXPECT_EQ(a.sigmaS, 0.0f);
+    EXPECT_FALSE(a.sigmaA);  // "*" followed by CR LF is still the missing marker
+    EXPECT_EQ(t.rows[1].sigmaA, 7.0f);
+}
+
+TEST(ScatteringTable, ShortLineStopsWithTheRowsBefore)
+{
+    const std::string text = "header\nA" + kRowTail + "\nB\t1\t2\nC" + kRowTail + "\n";
+    const auto t = parseScatteringTable(text, "/opt/x/nbdat3.dat");
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.message, "/opt/x/nbdat3.dat : line 3 has fewer than 14 TABs");
+}
+
+TEST(ScatteringTable, At468RowsAtMost)
+{
+    std::string text = "header\r\n";
+    for (int i = 0; i < 469; ++i) text += "A" + kRowTail + "\r\n";
+    const auto t = parseScatteringTable(text, "nbdat3.dat");
+    EXPECT_EQ(t.rows.size(), 468u);
+    EXPECT_EQ(t.message, "nbdat3.dat : more than 468 rows, line 470 and the following lines are not read");
+}
+
+TEST(ScatteringTable, MissingFileGivesAMessageNamingIt)
+{
+    testsupport::TempFolder folder;
+    const auto t = scattering::readScatteringTable(folder.file("nbdat3.dat"));
+    EXPECT_TRUE(t.rows.empty());
+    EXPECT_EQ(t.message, folder.file("nbdat3.dat") + " : File not found");
+}
+
+TEST(ShippedScatteringTable, WholeAndInShape)
+{
+    const std::string bytes = testsupport::readFile(SHIPPED_NBDAT3);
+    const auto t = parseScatteringTable(bytes, "nbdat3.dat");
+    EXPECT_EQ(t.message, "");
+    EXPECT_GT(t.rows.size(), 300u);
+    EXPECT_LE(t.rows.size(), 468u);
+    std::size_t start = 0;
+    int line = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+        const std::string text = bytes.substr(start, end - start);
+        if (++line == 1) {
+            EXPECT_NE(text.find("Neutron News Vol. 3, No. 3 (1992)"), std::string::npos);
+            EXPECT_NE(text.find("python3-periodictable"), std::string::npos);
+        } else {
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 14) << "line " << line;
+        }
+        start = end + 2;
+    }
+    ASSERT_GE(t.rows.size(), 4u);
+    EXPECT_EQ(t.rows[0].name, "H");
+    EXPECT_EQ(t.rows[0].isotope, 0);
+    EXPECT_GT(t.rows[0].density, 0.0f);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(t.rows[i].name, "H");
+        EXPECT_EQ(t.rows[i].isotope, i);
+    }
+    // Every element has its natural row first.
+    std::set<std::string> seen;
+    std::string previous;
+    for (const auto& row : t.rows) {
+        if (row.name != previous) {
+            EXPECT_EQ(row.isotope, 0) << row.name;
+            EXPECT_TRUE(seen.insert(row.name).second) << row.name << " appears in two blocks";
+        }
+        previous = row.name;
+    }
+}
+
+}  // namespace
