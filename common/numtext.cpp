@@ -709,9 +709,14 @@ std::optional<double> readFortranReal(std::string_view field, int impliedDecimal
                 exponent = -exponent;
         }
     }
+    // The range is checked before the implied decimals move the exponent, so that neither step
+    // can leave the 64-bit range.
+    constexpr long long exponentLimit = 100000;
+    if (exponent > exponentLimit || exponent < -exponentLimit)
+        return std::nullopt;
     if (!point)
         exponent -= impliedDecimals;
-    if (exponent > 100000 || exponent < -100000)
+    if (exponent > exponentLimit || exponent < -exponentLimit)
         return std::nullopt;
     std::string text = mantissa + "e" + std::to_string(exponent);
     double value = 0.0;

@@ -1,10 +1,12 @@
 // The viewer's file chooser window.
 #include "form3.h"
 
+#include "drag_pointers.h"
 #include "platform/system.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDrag>
 #include <QEvent>
 #include <QShowEvent>
 #include <QFileSystemModel>
@@ -35,6 +37,21 @@ public:
             data->setData(dragFormat, filePath(indexes.first()).toLocal8Bit());
         return data;
     }
+};
+
+// The file list, whose drags show the chooser's own pointers.
+class ChooserFileList : public QListView {
+public:
+    ChooserFileList(Form3* chooser, QWidget* parent) : QListView(parent), chooser_(chooser) {}
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        if (QDrag* drag = chooser_->fileDrag()) drag->exec(supportedActions, Qt::CopyAction);
+    }
+
+private:
+    Form3* chooser_;
 };
 
 QString toDisplay(const std::string& bytes)
@@ -71,7 +88,7 @@ Form3::Form3(ChooserHost host, QWidget* parent)
 
     files_ = new ChooserFileModel(this);
     files_->setFilter(QDir::Files);
-    filelistbox_ = new QListView(this);
+    filelistbox_ = new ChooserFileList(this, this);
     filelistbox_->setObjectName("Filelistbox");
     filelistbox_->setModel(files_);
     filelistbox_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -113,9 +130,9 @@ Form3::Form3(ChooserHost host, QWidget* parent)
     });
     connect(dirbox_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { followCurrent_ = false; });
     connect(drivebox_, &QComboBox::activated, this, [this](int index) { driveChanged(index); });
-    connect(dirbox_, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { setDirPath(fromDisplay(folders_->filePath(index))); });
-    connect(dirbox_, &QTreeView::activated, this,
+    // One click selects a folder, a double click opens it: the file list follows.
+    connect(dirbox_, &QTreeView::pressed, this, [this] { followCurrent_ = false; });
+    connect(dirbox_, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { setDirPath(fromDisplay(folders_->filePath(index))); });
     connect(filelistbox_, &QListView::pressed, this, [this] { fileClicked(); });
     connect(filelistbox_, &QListView::clicked, this, [this] { fileClicked(); });
@@ -197,6 +214,20 @@ std::string Form3::fullName() const
     std::string folder = dirPath_;
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder + selectedFile();
+}
+
+QDrag* Form3::fileDrag()
+{
+    const QModelIndex index = filelistbox_->currentIndex();
+    if (!index.isValid()) return nullptr;
+    QMimeData* data = files_->mimeData({index});
+    if (!data) return nullptr;
+    auto* drag = new QDrag(filelistbox_);
+    drag->setMimeData(data);
+    const QPixmap over = dragPointerOverGraph();
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) drag->setDragCursor(over, action);
+    drag->setDragCursor(dragPointerOffGraph(), Qt::IgnoreAction);
+    return drag;
 }
 
 std::string Form3::chosenName() const { return fromDisplay(fnamtxt_->text()); }

@@ -10,6 +10,7 @@
 #include <string>
 
 class QComboBox;
+class QDrag;
 class QFileSystemModel;
 class QLineEdit;
 class QListView;
@@ -45,6 +46,9 @@ public:
     bool selectFile(const std::string& name);
     // The folder list's path, a separator and the selected file name.
     std::string fullName() const;
+    // A drag of the selected file (null when none): its full name and URL, with the pointer
+    // over the graph (where the drop is taken) and the pointer elsewhere (where it is refused).
+    QDrag* fileDrag();
     // The full name of the chosen file, as the box Fnamtxt shows it.
     std::string chosenName() const;
     // True once the file list shows the content of the current folder.

@@ -1,4 +1,5 @@
 // The file chooser: the drive list on Linux, and OK, double click, Cancel and minimising.
+#include "gandrix/chooser/drag_pointers.h"
 #include "gandrix/chooser/form3.h"
 #include "temp_folder.h"
 
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
@@ -277,4 +279,59 @@ TEST(FileChooser, ADraggedFileCarriesItsNameAndItsUrl)
     ASSERT_EQ(data->urls().size(), 1);
     EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), drives.d + "/data/tv1234.00");
     EXPECT_TRUE(list->dragEnabled());
+}
+
+TEST(FileChooser, OneClickSelectsAFolderADoubleClickOpensIt)
+{
+    Drives drives;
+    Form3 chooser;
+    FolderList list(chooser);
+    chooser.setDirPath(drives.d + "/data");
+    chooser.show();
+    const QModelIndex sub = list.model->index(QString::fromStdString(drives.d + "/data/sub"));
+    ASSERT_TRUE(sub.isValid());
+    ASSERT_TRUE(waitFor([&] {
+        list.dirbox->scrollTo(sub);
+        return list.dirbox->visualRect(sub).isValid() && list.dirbox->visualRect(sub).intersects(list.dirbox->viewport()->rect());
+    }));
+    const QPoint at = list.dirbox->visualRect(sub).center();
+
+    QTest::mouseClick(list.dirbox->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(list.dirbox->currentIndex(), sub);          // selected
+    EXPECT_EQ(chooser.dirPath(), drives.d + "/data");     // not opened: the file list stays
+    ASSERT_TRUE(waitFor([&] { return chooser.selectFile("tv1234.00"); }));
+
+    QTest::mouseDClick(list.dirbox->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(chooser.dirPath(), drives.d + "/data/sub");
+    EXPECT_TRUE(waitFor([&] { return chooser.fileListReady(); }));
+    EXPECT_FALSE(chooser.selectFile("tv1234.00"));
+}
+
+TEST(FileChooser, ADraggedFileShowsOnePointerOverTheGraphAndAnotherOffIt)
+{
+    Drives drives;
+    Form3 chooser;
+    chooser.setDragFormat("application/x-test-chooser-file");
+    chooser.setDirPath(drives.d + "/data");
+    EXPECT_EQ(chooser.fileDrag(), nullptr);  // nothing selected, nothing to drag
+    ASSERT_TRUE(waitFor([&] { return chooser.selectFile("tv1234.00"); }));
+    std::unique_ptr<QDrag> drag(chooser.fileDrag());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->mimeData()->data("application/x-test-chooser-file").toStdString(), drives.d + "/data/tv1234.00");
+
+    // Over the graph the drop is taken (the graph accepts the proposed copy); elsewhere it is refused.
+    const QImage over = gandrix::dragPointerOverGraph().toImage();
+    const QImage off = gandrix::dragPointerOffGraph().toImage();
+    EXPECT_NE(over, off);
+    EXPECT_EQ(drag->dragCursor(Qt::CopyAction).toImage(), over);
+    EXPECT_EQ(drag->dragCursor(Qt::MoveAction).toImage(), over);
+    EXPECT_EQ(drag->dragCursor(Qt::IgnoreAction).toImage(), off);
+    // Both are drawn, 32 pixels square, and neither is blank.
+    for (const QImage& image : {over, off}) {
+        EXPECT_EQ(image.size(), QSize(32, 32));
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(opaque, 200);
+    }
 }
