@@ -10,6 +10,7 @@
 #include "common/link/plot_link_client.h"
 #include "initialisation/front_end.h"
 #include "platform/flex_grid.h"
+#include "platform/flex_grid_view.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/twips.h"
@@ -61,46 +62,6 @@ void setCheckValue(QCheckBox* box, int value)
     box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-// The grid control seen by the grid editing.
-class FlexGridView : public GridView {
-public:
-    explicit FlexGridView(platform::FlexGrid& g) : g_(g) {}
-    int rows() const override { return g_.rows(); }
-    int cols() const override { return g_.cols(); }
-    int row() const override { return g_.row(); }
-    int col() const override { return g_.col(); }
-    int rowSel() const override { return g_.rowSel(); }
-    int colSel() const override { return g_.colSel(); }
-    void setCurrentCell(int r, int c) override
-    {
-        g_.setRow(r);
-        g_.setCol(c);
-    }
-    void setSelectionEnd(int rs, int cs) override
-    {
-        g_.setRowSel(rs);
-        g_.setColSel(cs);
-    }
-    std::string text(int r, int c) const override { return g_.textMatrix(r, c); }
-    void setText(int r, int c, const std::string& t) override { g_.setTextMatrix(r, c, t); }
-    std::string clip() const override { return g_.clip(); }
-    void setClip(const std::string& t) override { g_.setClip(t); }
-    void addItem(const std::string& cells, int index) override { g_.addItem(cells, index); }
-    void removeItem(int index) override { g_.removeItem(index); }
-
-private:
-    platform::FlexGrid& g_;
-};
-
-class SystemClipboard : public TextClipboard {
-public:
-    bool hasText() const override { return QGuiApplication::clipboard()->mimeData() &&
-                                           QGuiApplication::clipboard()->mimeData()->hasText(); }
-    std::string text() const override { return bytesOf(QGuiApplication::clipboard()->text()); }
-    void clear() override { QGuiApplication::clipboard()->clear(); }
-    void setText(const std::string& t) override { QGuiApplication::clipboard()->setText(shown(t)); }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -117,9 +78,9 @@ Brinmol1::Brinmol1(std::string workingFolder, std::unique_ptr<FitEngine> engine,
     setFont(formFont);
     setWindowTitle(QString::fromStdString(lomvard::frontEndCaption("Fit Ref", kProgramVersion, kDataVersion)));
     buildControls();
-    layerView_ = std::make_unique<FlexGridView>(*MSFlexGrid2);
-    rangeView_ = std::make_unique<FlexGridView>(*MSFlexGrid1);
-    clipboard_ = std::make_unique<SystemClipboard>();
+    layerView_ = std::make_unique<platform::FlexGridView>(*MSFlexGrid2);
+    rangeView_ = std::make_unique<platform::FlexGridView>(*MSFlexGrid1);
+    clipboard_ = std::make_unique<platform::SystemClipboard>();
     editor_ = std::make_unique<LayerGridEditor>(*layerView_, *this, *clipboard_);
 
     Combo1->addItems({"Wave", "K(2pi/l)", "Q(4pi/l)", "Theta"});

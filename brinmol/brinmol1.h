@@ -5,7 +5,6 @@
 
 #include "brinmol/fit_engine.h"
 #include "brinmol/fit_setup.h"
-#include "brinmol/grid_view.h"
 #include "brinmol/layer_grid_editing.h"
 
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "brinmol/fit_numbers.h"
 #include "brinmol/fit_setup.h"
+#include "platform/grid_editing.h"
 #include "platform/msgbox.h"
 
 #include <algorithm>
@@ -18,26 +19,6 @@ bool isMarkColumn(int c) { return c == NbMarkColumn || c == ThicknessMarkColumn 
 bool isFitMarkColumn(int c) { return c == NbMarkColumn || c == ThicknessMarkColumn || c == RoughnessMarkColumn; }
 
 std::string T(double x) { return generalText(x); }
-
-std::string trimmed(const std::string& s)
-{
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-// Typing one character into a cell whose text may grow to `limit` characters.
-void typeInto(GridView& g, int row, int col, int character, size_t limit)
-{
-    if (character == 3 || character == 22 || character == 13) return;
-    std::string text = g.text(row, col);
-    if (character == 8) {
-        std::string t = trimmed(text);
-        g.setText(row, col, t.size() > 1 ? t.substr(0, t.size() - 1) : std::string());
-        return;
-    }
-    if (text.size() < limit) g.setText(row, col, text + char(character));
-}
 
 size_t layerTypingLimit(int col)
 {
@@ -69,14 +50,14 @@ std::string joinCR(std::initializer_list<std::string> parts)
 void LayerGridEditor::typeIntoRangeGrid(GridView& g, int character)
 {
     if (g.row() < 1 || g.col() < 1) return;
-    typeInto(g, g.row(), g.col(), character, 8);
+    platform::typeIntoCell(g, g.row(), g.col(), character, 8);
 }
 
 void LayerGridEditor::typeIntoLayerGrid(int character)
 {
     const int c = grid_.col();
     if (c == LabelColumn || isFitMarkColumn(c) || grid_.row() < 1) return;
-    typeInto(grid_, grid_.row(), c, character, layerTypingLimit(c));
+    platform::typeIntoCell(grid_, grid_.row(), c, character, layerTypingLimit(c));
 }
 
 void LayerGridEditor::click()
@@ -157,18 +138,11 @@ void LayerGridEditor::keyDown(int keyCode, int shift)
 void LayerGridEditor::paste()
 {
     if (!clipboard_.hasText()) return;
-    std::string t;
-    const std::string raw = clipboard_.text();
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;  // CR LF becomes CR
-        t += raw[i] == '\n' ? CR : raw[i];
-    }
-    if (!t.empty() && t.back() == CR) t.pop_back();
-    const double lines = double(std::count(t.begin(), t.end(), CR)) + 1;
-    const double tabs = double(std::count(t.begin(), t.end(), '\t'));
-    const double columns = tabs / lines + 1;
-    const int selRows = std::abs(grid_.rowSel() - grid_.row()) + 1;
-    const int selCols = std::abs(grid_.colSel() - grid_.col()) + 1;
+    const platform::ClipShape shape = platform::clipShape(clipboard_.text());
+    const std::string& t = shape.text;
+    const double lines = shape.lines, columns = shape.columns;
+    const int selRows = platform::selectedRowCount(grid_);
+    const int selCols = platform::selectedColumnCount(grid_);
     if (selCols != columns || selRows != lines) {
         platform::msgBox(joinCR({"Selection of a different size than clipboard", "                  lines  collumns",
                                  "Selection :" + T(selRows) + "      " + T(selCols),
@@ -231,7 +205,7 @@ void LayerGridEditor::setLayerCount()
     } else if (typed > kMaxLayerCount) {
         host_.setLayerCountText("200");
         n = kMaxLayerCount;
-    } else if (trimmed(host_.layerCountText()) != trimmed(T(double(n)))) {
+    } else if (platform::trimBlanks(host_.layerCountText()) != platform::trimBlanks(T(double(n)))) {
         host_.setLayerCountText(T(double(n)));  // a fractional count is rounded; no number is 0
     }
     const int current = grid_.rows() - 2;

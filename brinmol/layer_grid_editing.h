@@ -4,11 +4,14 @@
 // the number of layers from the count box. The layer grid always keeps its substrate row.
 #pragma once
 
-#include "brinmol/grid_view.h"
+#include "platform/grid_view.h"
 
 #include <string>
 
 namespace brinmol {
+
+using platform::GridView;
+using platform::TextClipboard;
 
 // The controls beside the layer grid that the editing reads or changes.
 class LayerGridHost {

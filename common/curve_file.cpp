@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace common {
 
@@ -57,6 +58,45 @@ CurveReadResult readItems(ParamListReader& reader, CurveData& curve, std::size_t
     return {};
 }
 
+// Reads the rows from `pos` on, one point per line (the title being line 1).
+CurveReadResult readLines(const std::string& bytes, std::size_t pos, CurveData& curve, std::size_t capacity,
+                          int valuesPerPoint)
+{
+    std::vector<float>* targets[3] = {&curve.x, &curve.y, &curve.dy};
+    std::string line;
+    std::size_t lineNumber = 1;
+    while (nextLine(bytes, pos, line)) {
+        ++lineNumber;
+        std::vector<std::string_view> items;
+        std::string_view rest = line;
+        while (items.size() < static_cast<std::size_t>(valuesPerPoint)) {
+            std::size_t start = rest.find_first_not_of(" \t,");
+            if (start == std::string_view::npos)
+                break;
+            rest.remove_prefix(start);
+            std::size_t end = std::min(rest.find_first_of(" \t,"), rest.size());
+            items.push_back(rest.substr(0, end));
+            rest.remove_prefix(end);
+        }
+        if (items.empty())
+            continue;   // a blank line
+        if (curve.x.size() >= capacity)
+            return {CurveReadError::TooManyPoints, {}, lineNumber};
+        if (items.size() < static_cast<std::size_t>(valuesPerPoint))
+            return {CurveReadError::ShortLine, {}, lineNumber};
+        float values[3] = {0, 0, 0};
+        for (int k = 0; k < valuesPerPoint; ++k) {
+            std::optional<double> value = parseNumber(items[static_cast<std::size_t>(k)]);
+            if (!value)
+                return {CurveReadError::Read, kTypeMismatch, lineNumber};
+            values[k] = static_cast<float>(*value);
+        }
+        for (int k = 0; k < 3; ++k)
+            targets[k]->push_back(values[k]);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string viewerOpenMessage(const std::string& fileName, const std::string& description)
@@ -87,9 +127,23 @@ std::string curveRow(float x, float y, float dy)
     return row;
 }
 
-std::string fixedColumnCurveRow(double x, double y, double dy)
+std::string curveRowDoubleError(float x, float y, double dy)
 {
-    auto field = [](double v) { return std::isfinite(v) ? fortranE(v, 10, 4) : std::string(10, '*'); };
+    auto cut = [](std::string field) { return field.size() > 10 ? field.substr(0, 10) : field; };
+    return cut(curveField(x)) + ' ' + cut(curveField(y)) + ' ' +
+           cut(rightAlign(formatPattern(dy, ".0000E+00"), 10)) + "\r\n";
+}
+
+std::string fixedColumnCurveRow(double x, double y, double dy, int decimals)
+{
+    auto field = [decimals](double v) {
+        if (!std::isfinite(v))
+            return std::string(10, '*');
+        std::string text = fortranE(v, 10, decimals);
+        if (text.front() == '*' && decimals > 1)
+            text = fortranE(v, 10, decimals - 1);
+        return text;
+    };
     return field(x) + ' ' + field(y) + ' ' + field(dy) + "\r\n";
 }
 
@@ -108,6 +162,25 @@ std::string curveFileText(const std::string& title, std::span<const float> x, st
 
 bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
                     std::span<const float> y, std::span<const float> dy, std::string* error)
+{
+    return replaceFile(path, curveFileText(title, x, y, dy), error);
+}
+
+std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
+                          std::span<const double> dy)
+{
+    std::size_t n = std::min({x.size(), y.size(), dy.size()});
+    std::string text;
+    text.reserve(title.size() + 2 + n * 34);
+    text += title;
+    text += "\r\n";
+    for (std::size_t i = 0; i < n; ++i)
+        text += curveRowDoubleError(x[i], y[i], dy[i]);
+    return text;
+}
+
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const double> dy, std::string* error)
 {
     return replaceFile(path, curveFileText(title, x, y, dy), error);
 }
@@ -158,7 +231,7 @@ bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::
 }
 
 CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, std::size_t capacity,
-                                   int valuesPerPoint)
+                                   int valuesPerPoint, CurveRows rows)
 {
     std::string bytes;
     std::string error;
@@ -168,9 +241,15 @@ CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, st
     std::size_t pos = 0;
     if (!nextLine(bytes, pos, read.title))
         return {CurveReadError::Read, kPastEnd};
-    ParamListReader reader(std::move(bytes));
-    reader.setPosition(pos);
-    CurveReadResult result = readItems(reader, read, capacity, std::clamp(valuesPerPoint, 2, 3));
+    valuesPerPoint = std::clamp(valuesPerPoint, 2, 3);
+    CurveReadResult result;
+    if (rows == CurveRows::OnePointPerLine) {
+        result = readLines(bytes, pos, read, capacity, valuesPerPoint);
+    } else {
+        ParamListReader reader(std::move(bytes));
+        reader.setPosition(pos);
+        result = readItems(reader, read, capacity, valuesPerPoint);
+    }
     if (result.ok())
         curve = std::move(read);
     return result;
@@ -184,8 +263,14 @@ std::string fixedLengthText(const std::string& text, std::size_t length)
 }
 
 std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
-                                                          std::size_t titleLength, std::string* error)
+                                                          std::size_t titleLength, std::string* error,
+                                                          Precision precision)
 {
+    auto real = [&](const std::string& field) -> std::optional<double> {
+        if (precision == Precision::Single)
+            return readFortranSingle(field, impliedDecimals);
+        return readFortranReal(field, impliedDecimals);
+    };
     std::string bytes;
     if (!readWholeFile(path, bytes, error))
         return std::nullopt;
@@ -202,9 +287,9 @@ std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& pat
     bytes.resize(end);
     while (nextLine(bytes, pos, line)) {
         FixedCurveRow row;
-        auto x = readFortranReal(fixedField(line, 1, 10), impliedDecimals);
-        auto y = readFortranReal(fixedField(line, 12, 10), impliedDecimals);
-        auto dy = readFortranReal(fixedField(line, 23, 10), impliedDecimals);
+        auto x = real(fixedField(line, 1, 10));
+        auto y = real(fixedField(line, 12, 10));
+        auto dy = real(fixedField(line, 23, 10));
         if (x && y && dy) {
             row = {*x, *y, *dy, true};
         }

@@ -22,10 +22,17 @@ struct CurveData {
 // one blank after x and after y (32 characters), then CR LF.
 std::string curveRow(float x, float y, float dy);
 
-// One curve row of the calculation libraries: x, y and dy as Fortran E10.4 fields ("0.1230E-01",
-// "-.1980E+01"), one blank after x and after y (32 characters), then CR LF. A value that is not
-// finite is written as 10 asterisks.
-std::string fixedColumnCurveRow(double x, double y, double dy);
+// One curve row whose dy is an 8-byte real (an error computed in double precision, formatted
+// from its 15 significant digits): the same layout, each field cut to its first 10 characters,
+// so the row is always 32 characters before its CR LF.
+std::string curveRowDoubleError(float x, float y, double dy);
+
+// One curve row of the calculation libraries: x, y and dy as Fortran E10.d fields (d = 4:
+// "0.1230E-01", "-.1980E+01"; d = 5: ".12300E-01"), one blank after x and after y (32
+// characters), then CR LF. A value that does not fit its field with d decimals is written with
+// one decimal fewer (E10.5 of -1.5 is "-.1500E+01"); a value that is not finite is written as 10
+// asterisks.
+std::string fixedColumnCurveRow(double x, double y, double dy, int decimals = 4);
 
 // The whole file: the title line ended by CR LF, then one row per point.
 std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
@@ -37,6 +44,11 @@ std::string curveFileText(const std::string& title, std::span<const float> x, st
 bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
                     std::span<const float> y, std::span<const float> dy, std::string* error = nullptr);
 bool writeCurveFile(const std::string& path, const CurveData& curve, std::string* error = nullptr);
+// The same file with the errors as 8-byte reals, rows as curveRowDoubleError makes them.
+std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
+                          std::span<const double> dy);
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const double> dy, std::string* error = nullptr);
 
 // The plot viewer's reading of a curve file. Line 1 is the title; the length of line 2 chooses
 // three values per point (more than 21 characters) or two (dy = 0); values are read as one
@@ -59,26 +71,37 @@ std::string viewerOpenMessage(const std::string& fileName, const std::string& de
 std::string viewerReadMessage(const std::string& fileName, const std::string& description);
 std::string viewerCapacityMessage(const std::string& fileName, std::size_t capacity);
 
-// Why a free-item reading failed.
-enum class CurveReadError { None, Open, Read, TooManyPoints };
+// Why a free-item reading failed. ShortLine: a row holding fewer numbers than a point needs
+// (one-point-per-line reading only).
+enum class CurveReadError { None, Open, Read, TooManyPoints, ShortLine };
 
 struct CurveReadResult {
     CurveReadError error = CurveReadError::None;
     std::string description;   // error description for Open and Read
+    std::size_t line = 0;      // one-point-per-line reading: the file's line (1-based) at fault
     bool ok() const { return error == CurveReadError::None; }
 };
 
+// How the rows of a curve file are taken: as one stream of free items (a point may run over a
+// line end), or one point per line (the items of a line are separated by blanks, tabs or
+// commas; the first `valuesPerPoint` make the point and the rest of the line is not read; blank
+// lines are skipped).
+enum class CurveRows { FreeItems, OnePointPerLine };
+
 // The window programs' reading of a curve file: line 1 read whole as the title, then, to the end
 // of the file (blank lines at its end ignored), `valuesPerPoint` (2 or 3) free items per point;
-// dy = 0 with 2. More than `capacity` points: TooManyPoints. `curve` is filled only on success.
+// dy = 0 with 2. More than `capacity` points: TooManyPoints. One point per line: a line with
+// fewer items is ShortLine, an item that is no number Read ("Type mismatch"), both with the
+// line's number. `curve` is filled only on success.
 CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, std::size_t capacity,
-                                   int valuesPerPoint = 3);
+                                   int valuesPerPoint = 3, CurveRows rows = CurveRows::FreeItems);
 
 // The calculation libraries' reading of a curve file by fixed columns: the title is the first
 // `titleLength` characters of line 1 (blank-padded), each later line one point with x, y, dy in
 // columns 1-10, 12-21 and 23-32 read as real fields with `impliedDecimals` implied decimals
 // (blank field 0, short line completed with blanks). A row whose fields are not numbers keeps
-// `valid` false and zero values. Blank lines at the end of the file are not points.
+// `valid` false and zero values. Blank lines at the end of the file are not points. With
+// `Precision::Single` each value is rounded once to single precision (and held as a double).
 struct FixedCurveRow {
     double x = 0, y = 0, dy = 0;
     bool valid = false;
@@ -87,9 +110,11 @@ struct FixedColumnCurve {
     std::string title;
     std::vector<FixedCurveRow> rows;
 };
+enum class Precision { Double, Single };
 std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
                                                           std::size_t titleLength = 132,
-                                                          std::string* error = nullptr);
+                                                          std::string* error = nullptr,
+                                                          Precision precision = Precision::Double);
 
 // `text` cut or blank-padded to `length` characters (the libraries' fixed-length titles).
 std::string fixedLengthText(const std::string& text, std::size_t length);

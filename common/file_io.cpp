@@ -139,6 +139,14 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string* e
     return true;
 }
 
+std::string pathInFolder(const std::string& folder, const std::string& name)
+{
+    std::string native = platform::nativePath(name);
+    if (!native.empty() && native.front() == '/')
+        return native;
+    return platform::joinPath(folder, native);
+}
+
 std::vector<std::string> splitLines(std::string_view bytes)
 {
     std::vector<std::string> lines;

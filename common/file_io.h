@@ -21,6 +21,10 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* err
 // returns false and puts the error description into `error` (when given).
 bool replaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// A file name given inside a file or a box, as a path: Windows or Linux form; a relative name
+// lies in `folder`.
+std::string pathInFolder(const std::string& folder, const std::string& name);
+
 // The lines of a text: split at LF, a CR before the LF dropped; a last line without LF counts
 // when it is not empty.
 std::vector<std::string> splitLines(std::string_view bytes);

@@ -249,6 +249,12 @@ bool NexusFile::readAll(std::vector<float>& out)
     return inf && inf->rank >= 1 && readSlab(0, inf->dims[0], out);
 }
 
+bool NexusFile::readAll(std::vector<double>& out)
+{
+    std::optional<NexusInfo> inf = info();
+    return inf && inf->rank >= 1 && readSlab(0, inf->dims[0], out);
+}
+
 bool NexusFile::readAll(std::vector<std::int64_t>& out)
 {
     std::optional<NexusInfo> inf = info();

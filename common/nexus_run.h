@@ -52,6 +52,7 @@ public:
     bool readRows(std::int64_t firstRow, std::int64_t rowCount, std::vector<std::int64_t>& out);
     // The whole open numeric data set, converted.
     bool readAll(std::vector<float>& out);
+    bool readAll(std::vector<double>& out);
     bool readAll(std::vector<std::int64_t>& out);
     // The open character data set (rank 1), NUL characters removed from its end; nullopt when
     // the set is not character data or is longer than `maxLength`.

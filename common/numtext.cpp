@@ -659,11 +659,15 @@ std::optional<long long> readFortranInt(std::string_view field)
     return negative ? -value : value;
 }
 
-std::optional<double> readFortranReal(std::string_view field, int impliedDecimals)
+namespace {
+
+// The field's number as the decimal text "mantissa e exponent" that from_chars converts;
+// nullopt when the field is not a number. An all-blank field gives "0e0".
+std::optional<std::string> fortranRealText(std::string_view field, int impliedDecimals)
 {
     std::string s = withoutBlanks(field);
     if (s.empty())
-        return 0.0;
+        return std::string("0e0");
     std::size_t i = 0;
     std::string mantissa;
     if (s[i] == '+' || s[i] == '-') {
@@ -718,18 +722,40 @@ std::optional<double> readFortranReal(std::string_view field, int impliedDecimal
         exponent -= impliedDecimals;
     if (exponent > exponentLimit || exponent < -exponentLimit)
         return std::nullopt;
-    std::string text = mantissa + "e" + std::to_string(exponent);
-    double value = 0.0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return mantissa + "e" + std::to_string(exponent);
+}
+
+// The text converted straight to T, so a single-precision field is rounded once.
+template <typename T>
+std::optional<T> convertFortranReal(std::string_view field, int impliedDecimals)
+{
+    std::optional<std::string> text = fortranRealText(field, impliedDecimals);
+    if (!text)
+        return std::nullopt;
+    T value = 0;
+    auto result = std::from_chars(text->data(), text->data() + text->size(), value);
     if (result.ec == std::errc::result_out_of_range) {
         // Underflow reads as 0; overflow is not a number of this field.
-        if (exponent < 0)
-            return mantissa.starts_with('-') ? -0.0 : 0.0;
+        std::size_t e = text->rfind('e');
+        if (e + 1 < text->size() && (*text)[e + 1] == '-')
+            return text->starts_with('-') ? T(-0.0) : T(0.0);
         return std::nullopt;
     }
     if (result.ec != std::errc())
         return std::nullopt;
     return value;
+}
+
+}  // namespace
+
+std::optional<double> readFortranReal(std::string_view field, int impliedDecimals)
+{
+    return convertFortranReal<double>(field, impliedDecimals);
+}
+
+std::optional<float> readFortranSingle(std::string_view field, int impliedDecimals)
+{
+    return convertFortranReal<float>(field, impliedDecimals);
 }
 
 }  // namespace common

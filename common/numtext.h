@@ -126,4 +126,7 @@ std::optional<long long> readFortranInt(std::string_view field);
 // "     12345" in E10.5 is 0.12345). nullopt when the field is not a number.
 std::optional<double> readFortranReal(std::string_view field, int impliedDecimals);
 
+// The same field read as a single-precision real, rounded once from its decimal text.
+std::optional<float> readFortranSingle(std::string_view field, int impliedDecimals);
+
 }  // namespace common

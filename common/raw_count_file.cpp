@@ -32,25 +32,27 @@ RawReadResult readRawCountFile(const std::string& fileName, RawCountFile& file, 
     std::string bytes;
     std::string error;
     if (!readWholeFile(fileName, bytes, &error))
-        return {RawReadError::Open, error};
+        return {RawReadError::Open, error, {}};
     if (bytes.size() < kRawRecordBytes)
-        return {RawReadError::Truncated, {}};
+        return {RawReadError::Truncated, {}, {}};
     RawCountFile read;
     read.header = bytes.substr(0, kRawRecordBytes);
     double channels = std::nearbyint(rawHeaderValue(read.header, kRawNbData));
     if (!(channels >= 1 && channels <= kRawMaxChannels))
-        return {RawReadError::BadChannelCount, {}};
+        return {RawReadError::BadChannelCount, {}, read.header};
     std::size_t countRecords = (records == RawRecords::Both || channels > 128) ? 2 : 1;
     if (bytes.size() < (1 + countRecords) * kRawRecordBytes)
-        return {RawReadError::Truncated, {}};
+        return {RawReadError::Truncated, {}, read.header};
     read.channelCount = static_cast<int>(channels);
     read.counts.assign(kRawMaxChannels, 0);
     for (std::size_t i = 0; i < countRecords * kRawRecordBytes / 2; ++i) {
         std::size_t at = kRawRecordBytes + 2 * i;
         read.counts[i] = rawCount(static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1]));
     }
+    RawReadResult result;
+    result.header = read.header;
     file = std::move(read);
-    return {};
+    return result;
 }
 
 CurveData rawCountCurve(const RawCountFile& file)

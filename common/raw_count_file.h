@@ -55,6 +55,7 @@ enum class RawReadError { None, Open, BadChannelCount, Truncated };
 struct RawReadResult {
     RawReadError error = RawReadError::None;
     std::string description;   // error description for Open ("File not found", ...)
+    std::string header;        // record 1 when it could be read, also when a later check failed
     bool ok() const { return error == RawReadError::None; }
 };
 

@@ -1,27 +1,17 @@
 #include "quillan/calc_ref.h"
 
 #include "common/file_io.h"
+#include "platform/grid_editing.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 
 namespace quillan {
 
-namespace {
-
-std::string trimmed(const std::string& s)
-{
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-}  // namespace
-
 CalcRefOutcome calcRef(const SimulationState& state, const std::string& workingFolder,
                        platform::SuiteLibrary& library, const CalcRefHooks& hooks)
 {
     CalcRefOutcome out;
-    if (trimmed(state.saveName).size() < 2) {
+    if (platform::trimBlanks(state.saveName).size() < 2) {
         out.message = "Give a file for saving the results";
         return out;
     }

@@ -16,6 +16,7 @@
 #include "quillan/calc_ref.h"
 #include "quillan/depth_profile.h"
 #include "quillan/quillan4.h"
+#include "quillan/quillan5.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -55,8 +56,12 @@ Quillan1::Quillan1(std::string workingFolder, std::string libraryPath, QWidget* 
         lomvard::frontEndCaption("Simulate reflectivity curves", kProgramVersion, kDataVersion)));
     buildControls();
     tableView_ = std::make_unique<platform::FlexGridView>(*MSFlexGrid1);
+    clipboard_ = std::make_unique<platform::SystemClipboard>();
+    editor_ = std::make_unique<LayerTableEditor>(*tableView_, *this, *clipboard_);
+    runInsertWindow = [](Quillan5& w) { w.exec(); };
+    connectTable();
 
-    stackWindow_ = new Quillan4(this);
+    stackWindow_ = new Quillan4(*this);
     stackWindow_->setFont(formFont);
     stackWindow_->layOutTable();
     stackWindow_->hide();
@@ -142,6 +147,16 @@ void Quillan1::buildControls()
     connect(Option2, &QRadioButton::clicked, this, [this] { option2Clicked(); });
     connect(Picture1, &platform::PictureBox::mouseUp, this, [this] { drawProfile(); });
     connect(Texte8, &QLineEdit::returnPressed, this, [this] { adjustLayerRows(); });
+}
+
+void Quillan1::connectTable()
+{
+    connect(Command5, &QPushButton::clicked, this, [this] { editor_->replacePressed(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { editor_->putInMemory(); });
+    connect(MSFlexGrid1, &platform::FlexGrid::KeyPress, this, [this](int ch) { editor_->keyPress(ch); });
+    connect(MSFlexGrid1, &platform::FlexGrid::KeyDown, this, [this](int key, int shift) { editor_->keyDown(key, shift); });
+    connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this] { editor_->click(); });
+    connect(MSFlexGrid1, &platform::FlexGrid::SelChange, this, [this] { editor_->selChange(); });
 }
 
 void Quillan1::layOutLayerTable()
@@ -267,10 +282,42 @@ void Quillan1::option1Clicked() { stackWindow_->hide(); }
 void Quillan1::option2Clicked()
 {
     stackWindow_->show();
+    stackWindow_->adjustStackRows();
 }
+
+// ---------------------------------------------------------------------------------------------
+// LayerTableHost
 
 std::string Quillan1::layerCountText() const { return bytesOf(Texte8->text()); }
 void Quillan1::setLayerCountText(const std::string& text) { setText(Texte8, text); }
+void Quillan1::setReplaceButton(bool enabled, const std::string& caption)
+{
+    Command5->setEnabled(enabled);
+    Command5->setText(shown(caption));
+}
+void Quillan1::showReplaceButton(bool visible) { Command5->setVisible(visible); }
+void Quillan1::showMemoryButton(bool visible) { Command6->setVisible(visible); }
+void Quillan1::processEvents() { QCoreApplication::processEvents(); }
+int Quillan1::windowLeftTwips() const { return frameGeometry().left() * platform::kTwipsPerPixel; }
+int Quillan1::windowTopTwips() const { return frameGeometry().top() * platform::kTwipsPerPixel; }
+
+Quillan5& Quillan1::loadInsertWindow()
+{
+    if (!insertWindow_) {
+        insertWindow_ = new Quillan5(*tableView_, *this, *editor_, this);
+        insertWindow_->setFont(font());
+        insertWindow_->onDiscard = [this] {
+            // The close box discards the window: the next opening starts from its design states.
+            insertWindow_->deleteLater();
+            insertWindow_ = nullptr;
+        };
+    }
+    return *insertWindow_;
+}
+
+void Quillan1::openInsertWindow() { runInsertWindow(loadInsertWindow()); }
+
+void Quillan1::enableMemoryInsertion() { loadInsertWindow().Option2->setEnabled(true); }
 
 void Quillan1::changeEvent(QEvent* e)
 {

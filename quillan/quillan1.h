@@ -5,6 +5,7 @@
 #include "platform/grid_view.h"
 #include "platform/library_loader.h"
 #include "quillan/layer_table.h"
+#include "quillan/layer_table_editing.h"
 #include "quillan/simulation_file.h"
 
 #include <QWidget>
@@ -29,12 +30,13 @@ class PictureBox;
 namespace quillan {
 
 class Quillan4;
+class Quillan5;
 
 // The caption reads "Simulate reflectivity curves PV2 DV2".
 inline constexpr int16_t kDataVersion = 2;
 inline constexpr int kProgramVersion = 2;
 
-class Quillan1 : public QWidget, public LayerCountBox {
+class Quillan1 : public QWidget, public LayerTableHost {
     Q_OBJECT
 public:
     // The window as it loads over the working folder the initialisation call left current:
@@ -59,14 +61,28 @@ public:
     void option2Clicked();
 
     platform::GridView& layerTable() { return *tableView_; }
+    LayerTableEditor& tableEditor() { return *editor_; }
     Quillan4& stackWindow() { return *stackWindow_; }
+    // The insert window while it is loaded (nullptr before its first use and after its close box).
+    Quillan5* insertWindow() { return insertWindow_; }
+
+    // Runs the insert window modally; tests replace it.
+    std::function<void(Quillan5&)> runInsertWindow;
 
     // Ends the program at once (closing the window); tests replace it.
     std::function<void()> endProgram;
 
-    // LayerCountBox
+    // LayerTableHost
     std::string layerCountText() const override;
     void setLayerCountText(const std::string& text) override;
+    void setReplaceButton(bool enabled, const std::string& caption) override;
+    void showReplaceButton(bool visible) override;
+    void showMemoryButton(bool visible) override;
+    void processEvents() override;
+    int windowLeftTwips() const override;
+    int windowTopTwips() const override;
+    void openInsertWindow() override;
+    void enableMemoryInsertion() override;
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -75,11 +91,16 @@ protected:
 private:
     void buildControls();
     void layOutLayerTable();
+    void connectTable();
+    Quillan5& loadInsertWindow();
 
     std::string workingFolder_;
     platform::SuiteLibrary library_;
     std::unique_ptr<platform::GridView> tableView_;
+    std::unique_ptr<platform::TextClipboard> clipboard_;
+    std::unique_ptr<LayerTableEditor> editor_;
     Quillan4* stackWindow_ = nullptr;
+    Quillan5* insertWindow_ = nullptr;
 
 public:
     // Controls, by their own names.

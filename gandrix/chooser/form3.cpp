@@ -67,7 +67,7 @@ std::string fromDisplay(const QString& s)
 }  // namespace
 
 Form3::Form3(ChooserHost host, QWidget* parent)
-    : QWidget(parent, Qt::Window), host_(std::move(host)), walk_(driveEntries())
+    : QWidget(parent, Qt::Window), host_(std::move(host)), walk_(platform::driveEntries())
 {
     setObjectName("Form3");
     setWindowTitle("Choose a file to add to graph");
@@ -151,7 +151,7 @@ void Form3::setDirPath(const std::string& folder)
     QString path = QDir::cleanPath(toDisplay(folder));
     dirPath_ = fromDisplay(path);
     walk_.folderShown(dirPath_);
-    if (!settingDrive_) drivebox_->setCurrentIndex(driveOfFolder(walk_.drives(), dirPath_));
+    if (!settingDrive_) drivebox_->setCurrentIndex(platform::driveOfFolder(walk_.drives(), dirPath_));
 
     const std::string& driveFolder = walk_.drives()[static_cast<size_t>(drivebox_->currentIndex())].folder;
     dirbox_->setRootIndex(folders_->index(toDisplay(driveFolder)));
@@ -239,7 +239,7 @@ void Form3::driveChanged(int index)
     std::string folder = walk_.folderForDrive(index);
     if (folder.empty()) {
         // No such folder (or the drive is not there): the lists stay, the drive goes back.
-        drivebox_->setCurrentIndex(driveOfFolder(walk_.drives(), dirPath_));
+        drivebox_->setCurrentIndex(platform::driveOfFolder(walk_.drives(), dirPath_));
         return;
     }
     settingDrive_ = true;

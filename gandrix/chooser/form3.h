@@ -2,7 +2,7 @@
 // set's file (by OK), is plotted at once (by a double click) or is dragged onto the graph.
 #pragma once
 
-#include "drive_list.h"
+#include "platform/drive_list.h"
 
 #include <QWidget>
 
@@ -73,7 +73,7 @@ private:
     void followCurrentFolderLater();
 
     ChooserHost host_;
-    DriveWalk walk_;
+    platform::DriveWalk walk_;
     std::string dirPath_;
     QString loadedFolder_;
     bool settingDrive_ = false;

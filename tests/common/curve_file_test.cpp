@@ -139,6 +139,37 @@ TEST(CurveFile, WindowProgramsReadThreeItemsPerPoint)
     EXPECT_EQ(curve.x, (std::vector<float>{1, 4}));
 }
 
+TEST(CurveFile, OnePointPerLineNamesTheLineAtFault)
+{
+    TempFolder folder;
+    std::string path = folder.file("l.00");
+    CurveData curve;
+    writeFile(path, "title\r\n1 2 3\r\n\r\n4,5,6 extra\r\n\t7\t8\t9\r\n\r\n");
+    CurveReadResult r = readCurveFileItems(path, curve, 3, 3, CurveRows::OnePointPerLine);
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(curve.x, (std::vector<float>{1, 4, 7}));
+    EXPECT_EQ(curve.dy, (std::vector<float>{3, 6, 9}));
+    EXPECT_EQ(readCurveFileItems(path, curve, 2, 3, CurveRows::OnePointPerLine).error, CurveReadError::TooManyPoints);
+
+    struct Case {
+        const char* text;
+        CurveReadError error;
+        std::size_t line;
+    };
+    const Case cases[] = {
+        {"t\r\n1 2 3\r\n4 5\r\n6 7 8\r\n", CurveReadError::ShortLine, 3},  // free items would take 4 5 6
+        {"t\n1 2 3\n\n1 x 3\n", CurveReadError::Read, 4},
+        {"t\r\n7\r\n", CurveReadError::ShortLine, 2},
+    };
+    for (const Case& c : cases) {
+        writeFile(path, c.text);
+        CurveReadResult bad = readCurveFileItems(path, curve, 10, 3, CurveRows::OnePointPerLine);
+        EXPECT_EQ(bad.error, c.error) << c.text;
+        EXPECT_EQ(bad.line, c.line) << c.text;
+        EXPECT_EQ(curve.x, (std::vector<float>{1, 4, 7})) << "left as it was";
+    }
+}
+
 TEST(CurveFile, LibrariesReadFixedColumns)
 {
     TempFolder folder;

@@ -1,4 +1,4 @@
-// Curve rows of the calculation libraries: Fortran E10.4 fields.
+// Curve rows of the calculation libraries: Fortran E10.4 and E10.5 fields.
 #include "common/curve_file.h"
 
 #include <gtest/gtest.h>
@@ -10,4 +10,11 @@ TEST(FixedColumnCurveRow, FortranFieldsAndAsterisks)
     EXPECT_EQ(common::fixedColumnCurveRow(0.0123, 0.98765, 0.0), "0.1230E-01 0.9877E+00 0.0000E+00\r\n");
     EXPECT_EQ(common::fixedColumnCurveRow(-1.98, 138.75, 0.0), "-.1980E+01 0.1388E+03 0.0000E+00\r\n");
     EXPECT_EQ(common::fixedColumnCurveRow(0.01, NAN, INFINITY), "0.1000E-01 ********** **********\r\n");
+}
+
+TEST(FixedColumnCurveRow, FiveDecimalsAndTheNegativeFallback)
+{
+    EXPECT_EQ(common::fixedColumnCurveRow(1.5, 0.0123, 0.0, 5), ".15000E+01 .12300E-01 .00000E+00\r\n");
+    // A negative value keeps its ten characters with one decimal fewer.
+    EXPECT_EQ(common::fixedColumnCurveRow(-1.5, -0.0123, 0.0, 5), "-.1500E+01 -.1230E-01 .00000E+00\r\n");
 }

@@ -7,6 +7,7 @@
 #include "platform/recording_canvas.h"
 #include "platform/system.h"
 #include "temp_folder.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,44 +25,8 @@ using namespace quillan;
 using platform::Answer;
 using testsupport::readFile;
 using testsupport::writeFile;
+using namespace quillantest;
 
-namespace {
-
-std::string header(const std::string& name, const std::string& points, const std::string& count)
-{
-    return name + "\r\nMY SIMULATION\r\n0.5\r\n0.05\r\n2.5\r\n20\r\n0.1\r\n" + points + "\r\n \r\n \r\n" + count + "\r\n";
-}
-const std::string kNi = "  000009.4000  000000.0000  000200.0000  000005.0000  000000.0000\r\n";
-const std::string kTi = " -000001.9500  000000.0000  000100.0000  000005.0000  000000.0000\r\n";
-const std::string kSi = "  000002.0700  000000.0000  000000.0000  000003.0000  000000.0000\r\n";
-
-struct WindowFixture {
-    explicit WindowFixture(const std::string& parameters, const std::string& library = QUILLAN_TEST_VOSTANE)
-    {
-        if (!parameters.empty()) writeFile(folder.file("quillan.par"), parameters);
-        window = std::make_unique<Quillan1>(folder.path(), library);
-        window->endProgram = [this] { ++ended; };
-    }
-    ~WindowFixture() { platform::changeDirectory(previous); }
-    std::vector<std::string> calls() const
-    {
-        if (!std::filesystem::exists(folder.file("vostane_calls.txt"))) return {};
-        std::vector<std::string> lines;
-        std::string all = readFile(folder.file("vostane_calls.txt"));
-        for (std::size_t a = 0, b; (b = all.find('\n', a)) != std::string::npos; a = b + 1) lines.push_back(all.substr(a, b - a));
-        return lines;
-    }
-    std::string previous = platform::currentDirectory();
-    testsupport::TempFolder folder;
-    std::unique_ptr<Quillan1> window;
-    int ended = 0;
-};
-
-std::string cell(Quillan1& w, int r, int c) { return w.MSFlexGrid1->textMatrix(r, c); }
-
-void pressEnter(QLineEdit* box) { QTest::keyClick(box, Qt::Key_Return); }
-
-}  // namespace
 
 TEST(SimulationWindow, ControlsAndStartUp)
 {

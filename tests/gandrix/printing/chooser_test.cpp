@@ -22,7 +22,7 @@
 #include <memory>
 #include <set>
 
-using gandrix::DriveWalk;
+using platform::DriveWalk;
 using gandrix::Form3;
 
 namespace {
@@ -49,7 +49,7 @@ struct Drives {
     }
 };
 
-int indexOfLetter(const std::vector<gandrix::DriveEntry>& drives, char letter)
+int indexOfLetter(const std::vector<platform::DriveEntry>& drives, char letter)
 {
     for (size_t i = 0; i < drives.size(); ++i)
         if (drives[i].label.size() > 1 && drives[i].label[0] == letter && drives[i].label[1] == ':') return static_cast<int>(i);
@@ -76,7 +76,7 @@ struct HostLog {
 TEST(DriveList, RootMappedLettersAndHome)
 {
     Drives drives;
-    auto list = gandrix::driveEntries();
+    auto list = platform::driveEntries();
     ASSERT_GE(list.size(), 3u);
     EXPECT_EQ(list[0].label, "/");
     int d = indexOfLetter(list, 'd'), e = indexOfLetter(list, 'e');
@@ -84,9 +84,9 @@ TEST(DriveList, RootMappedLettersAndHome)
     ASSERT_GT(e, d);
     EXPECT_EQ(list[static_cast<size_t>(d)].folder, drives.d);
     EXPECT_EQ(list[static_cast<size_t>(d)].label, "d:  " + drives.d);
-    EXPECT_EQ(gandrix::driveOfFolder(list, drives.d + "/data/sub"), d);
-    EXPECT_EQ(gandrix::driveOfFolder(list, drives.d + "x"), gandrix::driveOfFolder(list, drives.top.path()));
-    EXPECT_EQ(gandrix::driveOfFolder(list, "/"), 0);
+    EXPECT_EQ(platform::driveOfFolder(list, drives.d + "/data/sub"), d);
+    EXPECT_EQ(platform::driveOfFolder(list, drives.d + "x"), platform::driveOfFolder(list, drives.top.path()));
+    EXPECT_EQ(platform::driveOfFolder(list, "/"), 0);
 
     DriveWalk walk(list);
     EXPECT_EQ(walk.folderForDrive(d), drives.d + "/data");
@@ -162,7 +162,7 @@ TEST(FileChooser, ChoosingADriveGoesToItsDataFolderOrStays)
     Drives drives;
     Form3 chooser;
     auto* drivebox = chooser.findChild<QComboBox*>("Drivebox");
-    const auto list = gandrix::driveEntries();
+    const auto list = platform::driveEntries();
     int d = indexOfLetter(list, 'd'), e = indexOfLetter(list, 'e');
     ASSERT_GE(e, 0);
     chooser.setDirPath(drives.e + "/other");

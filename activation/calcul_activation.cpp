@@ -1,0 +1,142 @@
+// The activation calculation.
+#include "activation/calcul_activation.h"
+
+#include "common/numtext.h"
+#include "platform/workbook.h"
+
+namespace activation {
+
+namespace {
+
+void warn(ActivationOutputs& out, std::string text) { showWarning(out, std::move(text)); }
+
+}  // namespace
+
+void showWarning(ActivationOutputs& out, std::string text)
+{
+    out.Text4 = std::move(text);
+    out.Text4Visible = true;
+}
+
+CalculActivation::CalculActivation(const ActivationTable& table, const TransportList& transport,
+                                   const platform::Workbook* workbook)
+    : table_(table), transport_(transport), workbook_(workbook)
+{
+}
+
+double CalculActivation::massShare(std::size_t k) const
+{
+    return static_cast<double>(components_[k].count) * values_[k].molarMass / weighted_.molarMass;
+}
+
+void CalculActivation::run(const ActivationInput& input, ActivationOutputs& out)
+{
+    // Step 1: the outputs are reset; the unit captions stay until the times are shown.
+    out.Text4Visible = false;
+    out.Text6Visible = false;
+    out.Text7.clear();
+    out.Text5.clear();
+    out.Text8.clear();
+    out.densgcm3.clear();
+    out.Text1.clear();
+    out.Text1Back = 0x00FFFFFF;
+    out.Text3.clear();
+    out.Text3Back = 0x00FFFFFF;
+    components_.clear();
+    values_.clear();
+    weighted_ = {};
+    created_.clear();
+    sample_ = {};
+
+    if (!parse(input, out)) return;
+    if (!lookupComponentValues(out)) return;
+    // Step 4: the Torvin coverage notice.
+    out.Text6 = "Not in Torvin tables";
+    out.Text6Visible = !torvinCovered_;
+    sumWeightedValues();
+    if (weighted_.molarMass == 0.0) {
+        warn(out, "Null molar mass of the compound " + input.formula);
+        return;
+    }
+    if (!readSampleWorkbook(out)) return;
+    reportTransport(out);
+    reportActivities(out);
+    showDeactivationTimes(out);
+    showActivationLevels(out);
+}
+
+bool CalculActivation::parse(const ActivationInput& input, ActivationOutputs& out)
+{
+    common::CompoundParse p = common::ParseCompound(input.formula, common::CompoundVariant::Activation);
+    if (!p.ok()) {
+        warn(out, p.message);
+        return false;
+    }
+    const std::optional<double> mass = common::parseNumber(input.mass);
+    if (!mass) {
+        warn(out, "Wrong mass : " + input.mass);
+        return false;
+    }
+    const std::optional<double> fluence = common::parseNumber(input.fluence);
+    if (!fluence) {
+        warn(out, "Wrong fluence : " + input.fluence);
+        return false;
+    }
+    mass_ = static_cast<float>(*mass);
+    fluence_ = static_cast<float>(*fluence);
+    components_ = std::move(p.components);
+    return true;
+}
+
+bool CalculActivation::lookupComponentValues(ActivationOutputs& out)
+{
+    torvinCovered_ = true;
+    values_.assign(components_.size(), ComponentActivation{});
+    const std::vector<ActivationRow>& rows = table_.rows;
+    for (std::size_t k = 0; k < components_.size(); ++k) {
+        const common::CompoundComponent& c = components_[k];
+        std::size_t r = 0;
+        while (r < rows.size() && rows[r].symbol != c.element) ++r;
+        if (r == rows.size()) {
+            warn(out, "Element -" + c.element + "- not found");
+            return false;
+        }
+        // An isotope takes its element's values, all but the molar mass: its mass number.
+        const ActivationRow& row = rows[r];
+        ComponentActivation& v = values_[k];
+        v.molarMass = c.isotope != 0 ? static_cast<float>(c.isotope) : row.molarMass;
+        v.losAlamosTime = row.losAlamosTime;
+        v.losAlamosIndex = row.losAlamosIndex;
+        v.torvinTime = row.torvinTime;
+        v.torvinIndex = row.torvinIndex;
+        for (int cs = 0; cs < kCases; ++cs) v.grid[static_cast<std::size_t>(cs)][0] = row.totalActivity[static_cast<std::size_t>(cs)];
+        if (row.torvinTime == 0.0f) torvinCovered_ = false;
+        if (row.torvinIndex == 0.0f) torvinCovered_ = false;
+        if (v.losAlamosTime == -1.0f) {
+            warn(out, "Pb : radioactive before measurement");
+            v.losAlamosTime = 0.0f;
+            v.losAlamosIndex = 0.0f;
+        }
+        if (row.molarMass == 208.98f) {
+            warn(out, "Pb : alpha emission");
+            v.losAlamosTime = 0.0f;
+            v.losAlamosIndex = 0.0f;
+        }
+    }
+    return true;
+}
+
+void CalculActivation::sumWeightedValues()
+{
+    for (std::size_t k = 0; k < components_.size(); ++k) {
+        const float c = components_[k].count;
+        const ComponentActivation& v = values_[k];
+        weighted_.molarMass += static_cast<double>(c * v.molarMass);
+        weighted_.losAlamosTime += static_cast<double>(c * v.losAlamosTime);
+        weighted_.losAlamosIndex += static_cast<double>(c * v.losAlamosIndex);
+        weighted_.torvinTime += static_cast<double>(c * v.torvinTime);
+        weighted_.torvinIndex += static_cast<double>(c * v.torvinIndex);
+    }
+}
+
+}  // namespace activation

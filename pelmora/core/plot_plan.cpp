@@ -1,0 +1,176 @@
+// Checks, band widths and legends of the linear and logarithmic plots.
+#include "pelmora/core/plot_plan.h"
+
+#include "common/numtext.h"
+#include "pelmora/core/statistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelmora {
+
+const std::array<Rgb, 9> kLinearPalette{{{0, 0, 0},
+                                         {191, 191, 191},
+                                         {255, 255, 0},
+                                         {0, 255, 255},
+                                         {0, 255, 0},
+                                         {255, 0, 255},
+                                         {255, 0, 0},
+                                         {0, 0, 255},
+                                         {127, 127, 127}}};
+const std::array<Rgb, 9> kLogPalette{{{0, 0, 0},
+                                      {255, 255, 255},
+                                      {255, 255, 0},
+                                      {0, 255, 255},
+                                      {0, 255, 0},
+                                      {255, 0, 255},
+                                      {255, 0, 0},
+                                      {0, 0, 255},
+                                      {0, 0, 0}}};
+const std::array<Rgb, 8> kSwatchColours{{{0xE0, 0xE0, 0xE0},
+                                         {255, 255, 0},
+                                         {0, 255, 255},
+                                         {0, 255, 0},
+                                         {255, 0, 255},
+                                         {255, 0, 0},
+                                         {0, 0, 255},
+                                         {0x80, 0x80, 0x80}}};
+
+namespace {
+
+const char* const kAttention = "Attention";
+
+void refuse(MessageSink& sink, const char* text) { sink.message(text, kAttention, platform::Icon::Information); }
+
+// A typed colour-scale limit as a 32-bit count (rounded, held within the 32-bit range).
+std::int64_t roundedLimit(double value)
+{
+    if (!std::isfinite(value))
+        return value > 0 ? 2147483647 : -2147483648LL;
+    return static_cast<std::int64_t>(std::nearbyint(std::clamp(value, -2147483648.0, 2147483647.0)));
+}
+
+int clampBand(double k)
+{
+    if (!(k >= 1))
+        return 1;
+    if (k > 8)
+        return 8;
+    return static_cast<int>(k);
+}
+
+}  // namespace
+
+PictureScale displayedScale(const MainTexts& texts)
+{
+    PictureScale s;
+    s.left = common::numericValue(texts.Text4) - 1;
+    s.right = common::numericValue(texts.Text5);
+    s.top = common::numericValue(texts.Text7);
+    s.bottom = common::numericValue(texts.Text6) - 1;
+    return s;
+}
+
+int PlotPlan::band(std::int32_t count) const
+{
+    if (kind == PlotKind::Linear)
+        return clampBand(std::trunc(static_cast<double>(count - zmin) / static_cast<double>(step)) + 1);
+    if (count <= 0)
+        return 1;
+    return clampBand(std::trunc((std::log(static_cast<double>(count)) - lnZmin) / (std::log(10.0) * logStep)) + 1);
+}
+
+PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSink& sink)
+{
+    PlotPlan plan;
+    plan.kind = kind;
+    if (record.mapLoaded != 1) {
+        refuse(sink, "Pas de fichier lu");
+        return plan;
+    }
+    plan.a = common::numericValue(texts.Text4);
+    plan.b = common::numericValue(texts.Text5);
+    plan.c = common::numericValue(texts.Text6);
+    plan.d = common::numericValue(texts.Text7);
+    if (plan.a < 1) {
+        refuse(sink, "Xmin < 1");
+        return plan;
+    }
+    if (plan.a > plan.b) {
+        refuse(sink, "Xmin > Xmax");
+        return plan;
+    }
+    if (plan.c < 1) {
+        refuse(sink, "Ymin < 1");
+        return plan;
+    }
+    if (plan.c > plan.d) {
+        refuse(sink, "Ymin > Ymax");
+        return plan;
+    }
+    plan.scale = {plan.a - 1, plan.d, plan.b, plan.c - 1};
+    plan.checked = true;
+
+    if (kind == PlotKind::Linear) {
+        if (record.minCount >= record.maxCount)
+            return plan;
+        record.colourTable = kLinearPalette;
+        std::int64_t zmin = roundedLimit(common::numericValue(texts.Text12));
+        std::int64_t zmax = roundedLimit(common::numericValue(texts.Text13));
+        if (zmin >= zmax) {
+            refuse(sink, "zmin > Zmax");
+            return plan;
+        }
+        plan.zmin = zmin;
+        plan.step = zmax == zmin + 1 ? 1 : (zmax - zmin) / 8 + 1;
+        texts.Text14[0] = texts.Text12;
+        for (int i = 1; i <= 8; ++i)
+            texts.Text14[static_cast<std::size_t>(i)] = common::generalText(zmin + i * plan.step);
+        plan.draw = true;
+        return plan;
+    }
+
+    if (!(record.minPositive < record.maxCount))
+        return plan;
+    record.colourTable = kLogPalette;
+    if (common::numericValue(texts.Text12) <= 1)
+        texts.Text12 = common::generalText(record.minPositive);
+    double zmin = common::numericValue(texts.Text12);
+    double zmax = common::numericValue(texts.Text13);
+    if (zmin >= zmax) {
+        refuse(sink, "zmin > Zmax");
+        return plan;
+    }
+    const double ln10 = std::log(10.0);
+    plan.lnZmin = std::log(zmin);
+    plan.logStep = (std::log(zmax) - plan.lnZmin) / (8 * ln10);
+    texts.Text14[0] = " 0";
+    for (int i = 1; i <= 8; ++i)
+        texts.Text14[static_cast<std::size_t>(i)] = common::generalText(plan.lnZmin / ln10 + i * plan.logStep);
+    plan.draw = true;
+    return plan;
+}
+
+void forEachDisplayedCell(const PlotPlan& plan, const CountMap& map,
+                          const std::function<void(double x, double y, int band)>& draw)
+{
+    if (!plan.draw)
+        return;
+    for (double y = plan.c; y <= plan.d; y += 1) {
+        double yIndex = std::nearbyint(y);
+        if (yIndex > map.ny())
+            break;
+        if (yIndex < 1)
+            continue;
+        for (double x = plan.a; x <= plan.b; x += 1) {
+            double xIndex = std::nearbyint(x);
+            if (xIndex > map.nx())
+                break;
+            if (xIndex < 1)
+                continue;
+            draw(x, y, plan.band(map.at(static_cast<int>(xIndex), static_cast<int>(yIndex))));
+        }
+    }
+}
+
+}  // namespace pelmora

@@ -1,0 +1,131 @@
+// The frame of a map file read.
+#include "pelmora/core/read_map_file.h"
+
+#include "common/numtext.h"
+#include "pelmora/core/binary_map_file.h"
+#include "pelmora/core/detector_file.h"
+#include "pelmora/core/nexus_map_file.h"
+
+namespace pelmora {
+
+namespace {
+
+bool endsWith(const std::string& text, const char* ending)
+{
+    std::string e(ending);
+    return text.size() >= e.size() && text.compare(text.size() - e.size(), e.size(), e) == 0;
+}
+
+}  // namespace
+
+MapReader readerFor(const std::string& mapPath)
+{
+    if (endsWith(mapPath, ".XML") || endsWith(mapPath, ".xml"))
+        return MapReader::Xml;
+    if (endsWith(mapPath, ".nxs") || endsWith(mapPath, ".nex"))
+        return MapReader::Nexus;
+    if (endsWith(mapPath, ".2d") || endsWith(mapPath, ".2D"))
+        return MapReader::Binary;
+    return MapReader::Detector;
+}
+
+void prepareRead(MapRecord& record, MainTexts& texts, const OpenOptions& options)
+{
+    if (options.Option1) {
+        texts.Text4 = texts.Text6 = texts.Text8 = texts.Text10 = " 1";
+        int n = options.Option_duni ? 64 : 128;
+        record.resizeMap(n, n);
+        std::string high = common::generalText(n);
+        texts.Text9 = texts.Text11 = texts.Text5 = texts.Text7 = high;
+    }
+    record.mapPath = options.Text_dir + "\\" + options.Text_file;
+    record.dataFolder = options.Text_dir;
+    record.dataFileName = options.Text_file;
+}
+
+void finishRead(MapRecord& record, MainTexts& texts, const OpenOptions& options)
+{
+    record.mapLoaded = 1;
+    record.linePositions = {};
+    if (options.Option3) {
+        texts.Text12 = common::generalText(record.minCount);
+        texts.Text13 = common::generalText(record.maxCount);
+    }
+}
+
+void readFailure(MessageSink& sink, const std::string& text) { sink.message(text, kReadTitle, platform::Icon::Information); }
+
+void rangeRequest(MapRead& read, Axis axis, int n)
+{
+    std::string& zone = axis == Axis::X ? read.texts.Text9 : read.texts.Text11;
+    std::string& shown = axis == Axis::X ? read.texts.Text5 : read.texts.Text7;
+    if (read.options.Option1) {
+        zone = shown = common::generalText(n);
+        return;
+    }
+    if (common::numericValue(zone) > n) {
+        read.sink.message(std::string(axis == Axis::X ? "Pb : rang x demand\xE9 :" : "Pb : rang y demand\xE9 :") + zone +
+                              " sup\xE9rieure au rang max disponible :" + common::generalText(n) +
+                              ".  On passe en automatique",
+                          std::string(), platform::Icon::None);
+        zone = shown = common::generalText(n);
+    }
+}
+
+std::string cleanedTitle(const std::string& title)
+{
+    if (title.empty())
+        return {};
+    std::size_t end = title.size() - 1;
+    std::size_t zero = title.find('\0');
+    if (zero != std::string::npos && zero < end)
+        end = zero;
+    return title.substr(0, end);
+}
+
+std::string endOfReadMessage(const std::string& titleLine, const MapRecord& record, const CellStatistics& stats)
+{
+    return titleLine + "\r\n Min =" + common::generalText(record.minCount) + "   Max =" +
+           common::generalText(record.maxCount) + "   en  X=" + common::generalText(stats.maxX) +
+           "  et Y=" + common::generalText(stats.maxY);
+}
+
+void readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options, MessageSink& sink,
+                 const XmlMapReaders& xml)
+{
+    MapRead read{record, texts, options, sink};
+    read.stats.reset(record);
+    switch (readerFor(record.mapPath)) {
+    case MapReader::Xml: {
+        bool goOn = true;
+        if (options.XmlW8B && xml.w8b)
+            goOn = xml.w8b(read);
+        if (goOn && options.XmlQ5M && xml.q5m)
+            goOn = xml.q5m(read);
+        if (goOn && !options.XmlQ5M && xml.standard)
+            goOn = xml.standard(read);
+        if (goOn) {
+            texts.Text9 = texts.Text5 = common::generalText(record.nx());
+            texts.Text11 = texts.Text7 = common::generalText(record.ny());
+            texts.Text2 = endOfReadMessage(record.mapTitle, record, read.stats);
+        }
+        break;
+    }
+    case MapReader::Nexus:
+        if (auto titleLine = readNexusMapFile(read))
+            texts.Text2 = endOfReadMessage(cleanedTitle(*titleLine), record, read.stats);
+        break;
+    case MapReader::Binary:
+        if (readBinaryMapFile(read))
+            texts.Text2 = endOfReadMessage(cleanedTitle(record.mapTitle), record, read.stats);
+        break;
+    case MapReader::Detector:
+        if (readDetectorFile(read))
+            texts.Text2 = endOfReadMessage(cleanedTitle(record.mapTitle), record, read.stats);
+        break;
+    }
+    sink.busyPointer(false);
+    sink.repaintChance();
+}
+
+}  // namespace pelmora

@@ -1,0 +1,40 @@
+// Channels as neutron wavelengths: the time-of-flight parameters' formula, the main window's
+// cursor read-out and the OK of the time-of-flight parameters dialog `pelmora_tdv`.
+#pragma once
+
+#include "pelmora/core/map_record.h"
+
+#include <string>
+
+namespace pelmora {
+
+// Wavelength (Å) of channel position n: (delay + (n - 0.5) * width) / (distance * 253), in
+// 8-byte reals from the 4-byte parameters.
+double wavelength(const TofParameters& tof, double channel);
+
+// A channel as a read-out shows it: Str(channel), or, when `asWavelength` is ticked and the
+// distance is not 0, the first 7 characters of Str(λ(channel)) (" .78656").
+std::string channelText(int channel, bool asWavelength, const TofParameters& tof);
+
+// The main window's read-out of cell (c, r) holding `count`: "   Curseur:", " X=" & the
+// column, " Y=" & the row, " Z=" & Str(count), lines joined by CR LF.
+std::string cursorReadOut(int c, int r, std::int32_t count, bool xAsWavelength, bool yAsWavelength,
+                          const TofParameters& tof);
+
+// The boxes of `pelmora_tdv`, with their design texts.
+struct TofBoxes {
+    std::string Text_retard = "1347";      // delay, µs
+    std::string Text_canalwidth = "220";   // channel width, µs
+    std::string Text_distance = "6.2";     // chopper-detector distance, m
+};
+
+// Creation of the dialog: the boxes show the values in use.
+void loadTofBoxes(TofBoxes& boxes, const TofParameters& tof);
+
+// OK: the delay is taken first, whatever it is; a channel width of 0 or less gives
+// "Pb channel width", a distance of 0 or less "Pb distance": the box is emptied, what was taken
+// before stays in use, and the text is returned (shown with an OK button, no icon, the
+// program's title; the dialog stays open). An empty result: all taken, the dialog hides.
+std::string applyTofBoxes(TofBoxes& boxes, TofParameters& tof);
+
+}  // namespace pelmora

@@ -1,0 +1,79 @@
+// Zone sum and resets.
+#include "pelmora/core/zone_tools.h"
+
+#include "common/numtext.h"
+
+#include <cmath>
+
+namespace pelmora {
+
+namespace {
+
+bool refuse(MessageSink& sink, const char* text)
+{
+    sink.message(text, "Attention", platform::Icon::Information);
+    return false;
+}
+
+}  // namespace
+
+long long zoneSum(const MapRecord& record, const MainTexts& texts)
+{
+    double a = common::numericValue(texts.Text8), b = common::numericValue(texts.Text9);
+    double c = common::numericValue(texts.Text10), d = common::numericValue(texts.Text11);
+    long long sum = 0;
+    for (double x = a; x <= b; x += 1.0) {
+        for (double y = c; y <= d; y += 1.0)
+            sum += record.map.valueOrZero(std::llrint(x), std::llrint(y));
+    }
+    return sum;
+}
+
+bool ValidSum(const MapRecord& record, MainTexts& texts, MessageSink& sink)
+{
+    if (record.mapLoaded != 1)
+        return refuse(sink, "Pas de fichier lu");
+    double a = common::numericValue(texts.Text8), b = common::numericValue(texts.Text9);
+    double c = common::numericValue(texts.Text10), d = common::numericValue(texts.Text11);
+    if (a < 1)
+        return refuse(sink, "Xmin < 1");
+    if (b > record.nx())
+        return refuse(sink, "Xmax > 128");
+    if (b < a)
+        return refuse(sink, "Xmax < Xmin");
+    if (c < 1)
+        return refuse(sink, "Ymin < 1");
+    if (d > record.ny())
+        return refuse(sink, "Ymax > 128");
+    if (d < c)
+        return refuse(sink, "Ymax < Ymin");
+    sink.repaintChance();
+    texts.Text15 = common::generalText(zoneSum(record, texts));
+    return true;
+}
+
+void resetXY(MapRecord& record, MainTexts& texts)
+{
+    texts.Text8 = texts.Text10 = texts.Text4 = texts.Text6 = " 1";
+    texts.Text7 = common::generalText(record.ny());
+    texts.Text9 = common::generalText(record.nx());
+    texts.Text11 = common::generalText(record.ny());
+    texts.Text5 = common::generalText(record.nx());
+    record.hiddenLines = {1, 1, 1, 1};
+}
+
+void resetZ(const MapRecord& record, MainTexts& texts)
+{
+    texts.Text12 = common::generalText(record.minCount);
+    texts.Text13 = common::generalText(record.maxCount);
+}
+
+void zoomToZone(MainTexts& texts)
+{
+    texts.Text4 = texts.Text8;
+    texts.Text5 = texts.Text9;
+    texts.Text6 = texts.Text10;
+    texts.Text7 = texts.Text11;
+}
+
+}  // namespace pelmora

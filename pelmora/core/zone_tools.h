@@ -1,0 +1,31 @@
+// The zone tools of the main window that compute: the zone sum "Valid-Sum", the resets
+// "XY-Min-Max " and "Z-Min-Max", and the display range of "Loupe".
+#pragma once
+
+#include "pelmora/core/map_record.h"
+
+namespace pelmora {
+
+// "Valid-Sum": checks, first failing one wins, each a message (information icon, "Attention"):
+// no map "Pas de fichier lu"; Xmin < 1 "Xmin < 1"; Xmax > nx "Xmax > 128"; Xmax < Xmin
+// "Xmax < Xmin"; Ymin < 1 "Ymin < 1"; Ymax > ny "Ymax > 128"; Ymax < Ymin "Ymax < Ymin".
+// Then the counts of the zone are summed in 64 bits and Text15 takes Str(sum). True when the
+// sum was made: the window then redraws the four zone lines and hides Label9 (before showing
+// the sum, the order the user sees).
+bool ValidSum(const MapRecord& record, MainTexts& texts, MessageSink& sink);
+
+// The zone's sum, x from Val(Text8) to Val(Text9) and y from Val(Text10) to Val(Text11) in
+// steps of 1, each index rounded (the checks of ValidSum passed).
+long long zoneSum(const MapRecord& record, const MainTexts& texts);
+
+// "XY-Min-Max ": the zone and the displayed range become the whole map (" 1" and Str(nx),
+// Str(ny)) and the four hidden-line flags 1; the window shows Label9. Nothing is redrawn.
+void resetXY(MapRecord& record, MainTexts& texts);
+
+// "Z-Min-Max": Text12 = Str(min), Text13 = Str(max).
+void resetZ(const MapRecord& record, MainTexts& texts);
+
+// "Loupe": the displayed range takes the zone's texts (the window then runs the linear plot).
+void zoomToZone(MainTexts& texts);
+
+}  // namespace pelmora

@@ -1,0 +1,223 @@
+// Reading one beam box.
+#include "reduction/beam_input.h"
+
+#include "common/curve_file.h"
+#include "common/numtext.h"
+#include "common/raw_count_file.h"
+#include "reduction/data_file.h"
+#include "reduction/run_names.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace reduction {
+
+namespace {
+
+std::string trimBlanks(const std::string& text)
+{
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string withoutTrailingLineEnds(std::string text)
+{
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
+std::vector<std::string> splitAtCrLf(std::string text)
+{
+    text += "\r\n";
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 2;
+    }
+    return pieces;
+}
+
+bool isCurveFileText(const std::string& text)
+{
+    auto first = static_cast<unsigned char>(text[0]);
+    if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))
+        return true;
+    return text.starts_with("/") || text.starts_with("\\") || text.starts_with("./") || text.starts_with("../")
+           || text.starts_with(".\\") || text.starts_with("..\\");
+}
+
+// A data file name of the list, lower-cased, with the same name as typed.
+struct ListedName {
+    std::string name;
+    std::string typed;
+};
+
+std::optional<ListedName> shifted(const ListedName& listed, long long offset)
+{
+    std::optional<RunName> lower = splitRunName(listed.name);
+    std::optional<RunName> typed = splitRunName(listed.typed);
+    if (!lower || !typed)
+        return std::nullopt;
+    return ListedName{withRun(*lower, lower->run + offset), withRun(*typed, typed->run + offset)};
+}
+
+class BeamSum {
+public:
+    explicit BeamSum(ReductionContext& ctx) : ctx_(ctx) {}
+
+    // Reads one file and adds it; false when the beam's reading ends.
+    bool add(const ListedName& file)
+    {
+        ReadDataFile(ctx_, file.name, file.typed);
+        return combine();
+    }
+    // Adds the file just read; false when the beam's reading ends.
+    bool combine()
+    {
+        WorkingRecord& r = ctx_.record;
+        if (r.FileChannelCount == 0)
+            return false;
+        double duration = common::rawHeaderValue(r.FileHeader, common::kRawDuration);
+        double monitor = common::rawHeaderValue(r.FileHeader, common::kRawMonitor);
+        if (filesRead_ == 0) {
+            r.NbPoints = r.FileChannelCount;
+            r.BeamHeader = r.FileHeader;
+            r.BeamDuration = duration;
+            r.BeamMonitor = monitor;
+        } else if (r.FileChannelCount != r.NbPoints) {
+            warn(ctx_.view, "Different number of points in different files");
+            r.NbPoints = 0;
+            return false;
+        } else {
+            r.BeamDuration = std::nearbyint(r.BeamDuration + duration);
+            r.BeamMonitor = std::nearbyint(r.BeamMonitor + monitor);
+            common::setRawHeaderField(r.BeamHeader, common::kRawDuration,
+                                      common::formatPattern(static_cast<long long>(r.BeamDuration), "000000"));
+            common::setRawHeaderField(r.BeamHeader, common::kRawMonitor,
+                                      common::formatPattern(static_cast<long long>(r.BeamMonitor), "00000000"));
+        }
+        ++filesRead_;
+        for (int i = 1; i <= r.NbPoints; ++i)
+            r.YData[i] = r.FileCounts[i] + r.YData[i];
+        return true;
+    }
+
+private:
+    ReductionContext& ctx_;
+    int filesRead_ = 0;
+};
+
+void readFileList(ReductionContext& ctx, const std::string& original, const std::string& text,
+                  const std::string& typedText)
+{
+    WorkingRecord& r = ctx.record;
+    std::vector<std::string> names = splitAtCrLf(text);
+    std::vector<std::string> typedNames = splitAtCrLf(typedText);
+    bool reflected = ctx.controls.Reflected == original;
+    std::optional<long long> previousRun;
+    BeamSum sum(ctx);
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        ListedName listed{names[index], index < typedNames.size() ? typedNames[index] : names[index]};
+        if (reflected && r.RunOffset > 0) {
+            if (std::optional<ListedName> moved = shifted(listed, r.RunOffset))
+                listed = *moved;
+            ctx.view.appendLog(listed.name);
+        }
+        ctx.view.processEvents();
+        if (ctx.controls.SumIntFiles && reflected) {
+            std::optional<RunName> run = splitRunName(listed.name);
+            std::optional<RunName> typedRun = splitRunName(listed.typed);
+            if (run && typedRun && previousRun && run->run > *previousRun + 1) {
+                ctx.view.setRunning(true);
+                for (long long k = *previousRun + 1; k < run->run; ++k) {
+                    ListedName between{withRun(*run, k), withRun(*typedRun, k)};
+                    ctx.view.appendLog(between.name);
+                    ReadDataFile(ctx, between.name, between.typed);
+                    ctx.view.processEvents();
+                    if (!sum.combine()) {
+                        ctx.view.setRunning(false);
+                        return;
+                    }
+                }
+                ctx.view.setRunning(false);
+            }
+            previousRun = run ? std::optional<long long>(run->run) : std::nullopt;
+        }
+        if (r.BeamFileName.empty())
+            r.BeamFileName = listed.name;
+        if (!sum.add(listed))
+            return;
+    }
+}
+
+void readCurveFile(ReductionContext& ctx, const std::string& name, const std::string& typed)
+{
+    WorkingRecord& r = ctx.record;
+    r.NbPoints = 0;
+    r.PlotYMin = 10000000.0f;
+    r.PlotYMax = -1.0f;
+    common::CurveData curve;
+    common::CurveReadResult result = common::readCurveFileItems(pathToOpen(name, typed), curve, kMaxPoints, 3);
+    if (!result.ok()) {
+        warn(ctx.view, "Error while reading " + name);
+        return;
+    }
+    for (float y : curve.y) {
+        ++r.NbPoints;
+        r.YData[r.NbPoints] = y;
+        if (y > r.PlotYMax)
+            r.PlotYMax = y;
+        if (y < r.PlotYMin)
+            r.PlotYMin = y;
+    }
+    if (r.NbPoints == 1)
+        r.PlotYMax = r.PlotYMin + 1;
+    if (r.NbPoints == 0) {
+        warn(ctx.view, "Empty file");
+        return;
+    }
+    r.ConstantBeam = 1;
+}
+
+}  // namespace
+
+void ReadBeam(ReductionContext& ctx)
+{
+    WorkingRecord& r = ctx.record;
+    const std::string original = r.BeamText;
+    r.BeamFileName.clear();
+    r.ConstantBeam = 0;
+    r.NbPoints = 0;
+    r.BeamHeader = std::string(256, ' ');
+    r.BeamDuration = 0;
+    r.BeamMonitor = 0;
+    for (int i = 1; i <= kMaxPoints; ++i)
+        r.YData[i] = 0.0f;
+
+    std::string typed = withoutTrailingLineEnds(trimBlanks(original));
+    std::string text = lowerCase(typed);
+    if (text.empty())
+        return;
+    if (text.find(".nex") != std::string::npos || text.find(".dat") != std::string::npos
+        || text.find(".nxs") != std::string::npos) {
+        readFileList(ctx, original, text, typed);
+    } else if (text.find("\r\n") != std::string::npos) {
+        warn(ctx.view, "Only one constant value allowed");
+    } else if (isCurveFileText(text)) {
+        readCurveFile(ctx, text, typed);
+    } else {
+        r.YData[1] = static_cast<float>(common::numericValue(text));
+        r.PlotYMin = r.YData[1];
+        r.PlotYMax = r.PlotYMin + 1;
+        r.NbPoints = 1;
+        r.ConstantBeam = 1;
+    }
+}
+
+}  // namespace reduction

@@ -1,0 +1,89 @@
+// Curve files of the reduction program: the current curve written against wavelength or Q,
+// the output-name proposal and dialog, the save buttons and the repeated reductions (one curve
+// file per step, or one all-in-one file for the whole series).
+#pragma once
+
+#include "reduction/reduction_context.h"
+
+#include <optional>
+#include <string>
+
+namespace reduction {
+
+enum class CurveMode { Wavelength = 0, Q = 1 };
+
+// The filter list of the output-name dialog: ".dat" and the run counters ".00" to ".11".
+extern const char* const kOutputFilters;
+
+// The output-name dialog: the proposed name, the initial folder; the chosen full path, or
+// nullopt when cancelled.
+class OutputNameDialog {
+public:
+    virtual ~OutputNameDialog() = default;
+    virtual std::optional<std::string> chooseOutputName(const std::string& proposal, const std::string& folder) = 0;
+};
+
+// The proposal from a data file name: its file-name part (after the last "\" or "/") up to its
+// first ".".
+std::string outputProposal(const std::string& currentFileName);
+
+// The folder of a chosen name (before its last "\" or "/" when that stands at position 2 or
+// later); nullopt otherwise.
+std::optional<std::string> chosenFolder(const std::string& chosen);
+
+// The text of the curve file, or the description of why it cannot be formed ("Division by
+// zero" for an abscissa 0 in Q mode, "Overflow" for a value that is not finite).
+struct CurveFileText {
+    std::string text;
+    std::string failure;
+};
+CurveFileText curveFileText(const WorkingRecord& record, const ReductionControls& controls,
+                            const std::string& outputName, CurveMode mode);
+
+// Writes the current curve; on failure shows description + "<" + name + ">" and leaves no
+// partial file. False on failure.
+bool WriteCurveFile(ReductionContext& ctx, const std::string& outputName, CurveMode mode);
+
+// The dialog, then SaveFolder from the chosen name. nullopt when cancelled.
+std::optional<std::string> askOutputName(ReductionContext& ctx, OutputNameDialog& dialog, const std::string& proposal);
+
+// "W. save" and "Q save" of the reduction window (reduce first) and "W.save" and "Q.save" of
+// the plot window (the curve as it is). A refused reduction opens no dialog and writes nothing.
+void saveCurve(ReductionContext& ctx, OutputNameDialog& dialog, CurveMode mode, bool reduceFirst);
+
+// The repeat buttons' own controls.
+struct RepeatControls {
+    std::string RefRep = "1";         // "Repeat"
+    std::string RefStep = "0";        // "time by step of"
+    std::string RefStepDeg = "0.3";   // "Step(°)"
+    bool AllInOne = false;            // "All outputs in one file"
+    bool InQ = false;                 // Check9 "in Q :"
+};
+
+enum class RepeatKind { Intensity, Reflectivity };   // CalcInt, CalcRef
+
+// What the repeat tells the window besides the reduction view: RefRep rewritten to "1".
+class RepeatView {
+public:
+    virtual ~RepeatView() = default;
+    virtual void setRepeatCount(const std::string& text) = 0;
+};
+
+// The repeat extensions of the two buttons (from the first "." of the chosen name's file part).
+struct RepeatState {
+    std::string intensityExtension;
+    std::string reflectivityExtension;
+};
+
+// The number field of a curve row or an all-in-one cell: ".0000E+00" right-aligned in 10.
+std::string numberField(double value);
+
+// Runs a repeat: steps k = 1.. while k <= RefRep, RunOffset = RefStep (k - 1). A step whose
+// reading or reduction gives no curve ends the repeat; files written so far stay.
+void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repeatView, RepeatControls& controls,
+               RepeatState& state, RepeatKind kind);
+
+// Calc.: the reduction; false after "No data read" when it leaves no curve to plot.
+bool calculate(ReductionContext& ctx);
+
+}  // namespace reduction

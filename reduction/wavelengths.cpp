@@ -1,0 +1,130 @@
+// Wavelength scale and gravity correction.
+#include "reduction/wavelengths.h"
+
+#include "common/numtext.h"
+
+#include <cmath>
+
+namespace reduction {
+
+using common::numericValue;
+
+bool ComputeWavelengths(ReductionContext& ctx)
+{
+    WorkingRecord& r = ctx.record;
+    const ReductionControls& c = ctx.controls;
+    if (c.ChannelNumbers) {
+        for (int i = 1; i <= r.NbPoints; ++i)
+            r.XData[i] = static_cast<float>(i);
+        return true;
+    }
+    double theta = numericValue(c.Angle);
+    if (c.AngleInDegrees)
+        theta = theta * 3.1415926 / 180;
+    double cosine = std::cos(theta);
+    if (cosine == 0) {
+        plotImpossible(ctx.view, "Cos(Angle) is 0");
+        return false;
+    }
+    double lsd = numericValue(c.SampleDetector);
+    double path = numericValue(c.TofLength) + (1 / cosine - 1) * lsd;
+    ctx.view.appendLog(common::generalText(path));
+    double t0 = numericValue(c.Delay);
+    double width = numericValue(c.ChannelWidth);
+    double discs = numericValue(c.DiscDistance);
+    if (c.Multidiscs ? 2 * path - discs == 0 : path == 0) {
+        plotImpossible(ctx.view, "Flight path is 0");
+        return false;
+    }
+    for (int i = 1; i <= r.NbPoints; ++i) {
+        double t = (i - 0.5) * width + t0;
+        if (c.Multidiscs)
+            r.XData[i] = static_cast<float>((t / 252.77) * (2 / (2 * path - discs)));
+        else
+            r.XData[i] = static_cast<float>(t / (252.77 * path));
+        if (r.XData[i] <= 0)
+            ctx.view.appendLog("Pb negative lambda");
+    }
+    return true;
+}
+
+double gravityAngle(const ReductionControls& controls)
+{
+    double theta = numericValue(controls.Angle);
+    if (controls.AngleInDegrees)
+        theta = theta * 0.0174533;
+    return theta;
+}
+
+namespace {
+
+// Intensity-weighted mean wavelength; nullopt when the intensities sum to 0.
+bool meanWavelength(std::span<const float> intensity, const PointArray& lambda, int points, double& mean)
+{
+    double weighted = 0, sum = 0;
+    for (int i = 1; i <= points; ++i) {
+        weighted += static_cast<float>(static_cast<double>(intensity[i]) * lambda[i]);
+        sum += intensity[i];
+    }
+    if (sum == 0)
+        return false;
+    mean = weighted / sum;
+    return true;
+}
+
+}  // namespace
+
+bool computeGravity(ReductionContext& ctx, std::span<const float> direct, std::span<const float> reflected,
+                    int points, GravityResult& g)
+{
+    WorkingRecord& r = ctx.record;
+    const ReductionControls& c = ctx.controls;
+    r.DeltaTheta = 0;
+    g = {};
+    g.theta = gravityAngle(c);
+    g.thetaPrime = g.theta;
+    if (c.ChannelNumbers || !c.GravityAngle)
+        return true;
+    double l12h = numericValue(c.Slits12) / 2;
+    double l2s = numericValue(c.Slit2Sample);
+    double lsd = numericValue(c.SampleDetector);
+    if (lsd == 0) {
+        plotImpossible(ctx.view, "Sample to detector (m) is 0");
+        return false;
+    }
+    double wfd = 0, wfr = 0;
+    if (!meanWavelength(direct, r.XData, points, wfd)) {
+        plotImpossible(ctx.view, "No intensity in direct beam");
+        return false;
+    }
+    double a = l12h + l2s + lsd;
+    g.directFall = -3.134e-7 * wfd * wfd * (a * a - l12h * l12h);
+    ctx.view.appendLog("wfd=" + common::generalText(wfd) + " dfd=" + common::generalText(g.directFall * 1000));
+    if (!meanWavelength(reflected, r.XData, points, wfr)) {
+        plotImpossible(ctx.view, "No intensity in reflected beam");
+        return false;
+    }
+    double b = l12h + l2s;
+    g.reflectedFall = 3.134e-7 * wfr * wfr * (b * b + 2 * lsd * b - l12h * l12h - lsd * lsd);
+    ctx.view.appendLog("wfr=" + common::generalText(wfr) + " dfr=" + common::generalText(g.reflectedFall * 1000));
+    r.DeltaTheta = static_cast<float>(std::atan((g.reflectedFall - g.directFall) / lsd));
+    g.thetaPrime = g.theta - r.DeltaTheta;
+    g.meanFall = 0.000314 * (b * b - l12h * l12h) * wfr * wfr;
+    return true;
+}
+
+void correctWavelengthsForAngle(ReductionContext& ctx, const GravityResult& g, int points)
+{
+    const ReductionControls& c = ctx.controls;
+    if (c.ChannelNumbers || !c.GravityAngle)
+        return;
+    double b = numericValue(c.Slits12) / 2 + numericValue(c.Slit2Sample);
+    WorkingRecord& r = ctx.record;
+    for (int i = 1; i <= points; ++i) {
+        double lambda = r.XData[i];
+        double d = std::atan(6.268e-7 * b * lambda * lambda);
+        r.XData[i] = static_cast<float>(lambda / std::sin(g.thetaPrime + d) * std::sin(g.theta));
+    }
+}
+
+}  // namespace reduction

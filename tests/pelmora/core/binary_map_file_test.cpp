@@ -1,0 +1,218 @@
+// The binary map file reader, through ReadMapFile.
+#include "pelmora/core/binary_map_file.h"
+
+#include "map_fixtures.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelmora;
+using pelmoratest::BinaryMap;
+
+namespace {
+
+struct Reading {
+    testsupport::TempFolder folder;
+    MapRecord record;
+    MainTexts texts;
+    OpenOptions options;
+    RecordedMessages sink;
+    void run(const std::string& bytes, const std::string& name = "map.2d")
+    {
+        testsupport::writeFile(folder.file(name), bytes);
+        record.mapPath = folder.file(name);
+        readMapFile(record, texts, options, sink);
+    }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> m;
+        for (const auto& s : sink.shown)
+            m.push_back(s.text);
+        return m;
+    }
+};
+
+const std::string kNoPoints = "Pas de points dans le fichier";
+
+}  // namespace
+
+TEST(BinaryMapFile, Example128By128)
+{
+    BinaryMap file;
+    file.headerBlocks = 0;
+    file.nx = file.ny = 128;
+    file.count = [](int x, int y) { return x == 3 && y == 7 ? 9000.0 : (x * 7 + y) % 50; };
+    Reading r;
+    r.run(file.bytes(), "xy0001.2D");
+    ASSERT_TRUE(r.sink.shown.empty());
+    EXPECT_EQ(r.record.nx(), 128);
+    EXPECT_EQ(r.record.ny(), 128);
+    EXPECT_EQ(r.record.pointCount, 128 * 128);
+    EXPECT_EQ(r.record.map.at(3, 7), 9000);
+    EXPECT_EQ(r.record.map.at(128, 128), (128 * 7 + 128) % 50);
+    EXPECT_EQ(r.record.maxCount, 9000);
+    EXPECT_EQ(r.record.minCount, 0);
+    EXPECT_EQ(r.record.minPositive, 1);
+    EXPECT_EQ(r.texts.Text2, "Run 2d title...\r\n Min = 0   Max = 9000   en  X= 3  et Y= 7");
+    EXPECT_EQ(r.texts.Text5, " 128");
+    EXPECT_EQ(r.texts.Text11, " 128");
+    EXPECT_EQ(r.record.mapTitle, "Run 2d title....");
+}
+
+TEST(BinaryMapFile, WithoutYEndMarkTheFirstCountEndsTheAxis)
+{
+    BinaryMap file;
+    file.nx = 3;
+    file.ny = 4;
+    file.yEndMark = false;
+    file.count = [](int x, int y) { return x == 1 && y == 1 ? 2.0 : 10.0 * x + y; };   // 2 < last Y value 3
+    Reading r;
+    std::string bytes = file.bytes();
+    pelmoratest::putReal(bytes, 99);
+    r.run(bytes);
+    ASSERT_TRUE(r.sink.shown.empty());
+    EXPECT_EQ(r.record.ny(), 4);
+    EXPECT_EQ(r.record.map.at(1, 1), 12);   // every count moved by one place
+    EXPECT_EQ(r.record.map.at(3, 3), 34);
+    EXPECT_EQ(r.record.map.at(3, 4), 99);
+}
+
+TEST(BinaryMapFile, LargerFirstCountIsOneMoreYValue)
+{
+    BinaryMap file;
+    file.nx = 2;
+    file.ny = 3;
+    file.yEndMark = false;
+    file.count = [](int x, int y) { return 100.0 - 10 * x - y; };   // 89 > 2, the last Y value
+    Reading r;
+    std::string bytes = file.bytes();
+    for (int i = 0; i < 4; ++i)
+        pelmoratest::putReal(bytes, 5);
+    r.run(bytes);
+    ASSERT_TRUE(r.sink.shown.empty());
+    EXPECT_EQ(r.record.ny(), 4);
+    EXPECT_EQ(r.record.map.at(1, 1), 87);
+    EXPECT_EQ(r.record.map.at(2, 4), 5);
+}
+
+TEST(BinaryMapFile, NonPositiveAfterXEndMarkGivesOneRow)
+{
+    BinaryMap file;
+    file.nx = 5;
+    file.ny = 1;
+    Reading r;
+    r.run(file.bytes());
+    ASSERT_TRUE(r.sink.shown.empty());
+    EXPECT_EQ(r.record.nx(), 5);
+    EXPECT_EQ(r.record.ny(), 1);
+    EXPECT_EQ(r.record.map.at(5, 1), 501);
+}
+
+TEST(BinaryMapFile, AxisOf1023ValuesReadsAnd1024Fails)
+{
+    for (int nx : {1023, 1024}) {
+        BinaryMap file;
+        file.nx = nx;
+        file.ny = 1;
+        file.count = [](int, int) { return 1.0; };
+        Reading r;
+        r.run(file.bytes());
+        if (nx == 1023) {
+            EXPECT_TRUE(r.sink.shown.empty());
+            EXPECT_EQ(r.record.nx(), 1023);
+        } else {
+            EXPECT_EQ(r.messages(), std::vector<std::string>{kNoPoints});
+            EXPECT_EQ(r.sink.shown[0].title, "Lecture XY.dat");
+            EXPECT_EQ(r.sink.shown[0].icon, platform::Icon::Information);
+        }
+    }
+}
+
+TEST(BinaryMapFile, HalvesToEvenAndMinPositiveBeforeRounding)
+{
+    BinaryMap file;
+    file.nx = 2;
+    file.ny = 2;
+    const double values[2][2] = {{2.5, 3.5}, {0.4, 7}};
+    file.count = [&](int x, int y) { return values[x - 1][y - 1]; };
+    Reading r;
+    r.run(file.bytes());
+    EXPECT_EQ(r.record.map.at(1, 1), 2);
+    EXPECT_EQ(r.record.map.at(1, 2), 4);
+    EXPECT_EQ(r.record.map.at(2, 1), 0);
+    EXPECT_EQ(r.record.minCount, 0);
+    EXPECT_EQ(r.record.minPositive, 2) << "0.4 rounds to 0 and never makes min > 0 equal 0";
+    EXPECT_EQ(r.record.maxCount, 7);
+}
+
+TEST(BinaryMapFile, FileCutAtEachStage)
+{
+    BinaryMap file;
+    file.nx = 4;
+    file.ny = 3;
+    const std::string whole = file.bytes();
+    const std::size_t markAt = 16 + 8 * 2;
+    const std::size_t countsAt = whole.size() - 8 * 12;
+    for (std::size_t cut : {std::size_t(10), std::size_t(20), markAt + 4, markAt + 8 + 3, markAt + 16 + 8, countsAt - 4,
+                            countsAt + 8 * 5 + 2}) {
+        Reading r;
+        r.run(whole.substr(0, cut));
+        EXPECT_EQ(r.messages(), std::vector<std::string>{kNoPoints}) << cut;
+        EXPECT_EQ(r.texts.Text2, "") << cut;
+    }
+    Reading missing;
+    missing.record.mapPath = missing.folder.file("none.2d");
+    readMapFile(missing.record, missing.texts, missing.options, missing.sink);
+    EXPECT_EQ(missing.messages(), std::vector<std::string>{"Fichier inexistant"});
+}
+
+TEST(BinaryMapFile, MarkFoundByByteSums)
+{
+    BinaryMap file;
+    file.nx = 3;
+    file.ny = 2;
+    std::string bytes = file.bytes();
+    // A second mark block whose bytes add up to 303 but which is not 1.0.
+    const std::size_t second = 16 + 8 * 2 + 8;
+    std::string odd(8, '\0');
+    odd[0] = static_cast<char>(200);
+    odd[1] = static_cast<char>(103);
+    bytes.replace(second, 8, odd);
+    Reading r;
+    r.run(bytes);
+    ASSERT_TRUE(r.sink.shown.empty());
+    EXPECT_EQ(r.record.nx(), 3);
+}
+
+TEST(BinaryMapFile, RangeRequestsWithTheDisplayedRange)
+{
+    BinaryMap file;
+    file.nx = 128;
+    file.ny = 128;
+    Reading r;
+    r.options.Option1 = false;
+    r.texts.Text9 = "200";
+    r.texts.Text5 = "90";
+    r.texts.Text11 = "100";
+    r.texts.Text7 = "100";
+    r.run(file.bytes());
+    ASSERT_EQ(r.sink.shown.size(), 1u);
+    EXPECT_EQ(r.sink.shown[0].text,
+              "Pb : rang x demand\xE9 :200 sup\xE9rieure au rang max disponible : 128.  On passe en automatique");
+    EXPECT_EQ(r.sink.shown[0].title, "");
+    EXPECT_EQ(r.sink.shown[0].icon, platform::Icon::None);
+    EXPECT_EQ(r.texts.Text9, " 128");
+    EXPECT_EQ(r.texts.Text5, " 128");
+    EXPECT_EQ(r.texts.Text11, "100");
+    EXPECT_EQ(r.texts.Text7, "100");
+    EXPECT_EQ(r.texts.Text2.substr(0, 17), "Run 2d title...\r\n");
+}
+
+TEST(BinaryMapFile, TitleWithCodeZero)
+{
+    BinaryMap file;
+    file.title = std::string("Titl\0e of map 16", 16);
+    Reading r;
+    r.run(file.bytes());
+    EXPECT_EQ(r.texts.Text2.substr(0, 6), "Titl\r\n");
+}

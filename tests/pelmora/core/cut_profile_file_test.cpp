@@ -1,0 +1,165 @@
+// Cut profile files: the proposed name, the written file and its failures.
+#include "pelmora/core/cut_profile_file.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using pelmora::MapRecord;
+using pelmora::RecordedMessages;
+
+struct ProposalCase {
+    const char* mapPath;
+    const char* proposal;
+    bool byHand;
+};
+
+class CutProposal : public ::testing::TestWithParam<ProposalCase> {};
+
+TEST_P(CutProposal, NamePartLowerCased)
+{
+    const ProposalCase& c = GetParam();
+    pelmora::CutProfileProposal p = pelmora::proposeCutProfileName(c.mapPath);
+    EXPECT_EQ(p.name, c.proposal) << c.mapPath;
+    EXPECT_EQ(p.renameByHand, c.byHand) << c.mapPath;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutProposal,
+                         ::testing::Values(ProposalCase{"d:\\data\\Run0042.DAT", "run0042.00", false},
+                                           ProposalCase{"run.nex", "run.00", false},
+                                           ProposalCase{"d:\\data\\run.nxs", "run.nxs", true},
+                                           ProposalCase{".dat", ".dat", true},
+                                           ProposalCase{".dat.nex", ".dat.00", false},
+                                           ProposalCase{"", "", true},
+                                           ProposalCase{"/home/u/data/XY1234.dat.xml", "xy1234.00", false},
+                                           ProposalCase{"D:\\\xC9T\xC9.DAT", "\xE9t\xe9.00", false}));
+
+TEST(CutProposal, TheSaveSequenceWarnsAndClearsTheConfirmation)
+{
+    MapRecord record;
+    record.mapPath = "run.nxs";
+    record.saveConfirmed = 1;
+    pelmora::SaveBoxes boxes;
+    RecordedMessages sink;
+    pelmora::prepareCutProfileSave(record, boxes, sink);
+    EXPECT_EQ(boxes.Text_fisav, "run.nxs");
+    EXPECT_EQ(record.saveConfirmed, 0);
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Nom du fichier \xE0 changer manuellement");
+    EXPECT_EQ(sink.shown[0].title, "Attention");
+    EXPECT_EQ(sink.shown[0].icon, platform::Icon::Exclamation);
+
+    record.saveFolder = "d:\\cuts";
+    pelmora::loadSaveBoxes(boxes, record);
+    EXPECT_EQ(boxes.Text_dirsav, "d:\\cuts");
+    boxes.Text_dirsav = "d:\\other";
+    pelmora::confirmSaveBoxes(boxes, record);
+    EXPECT_EQ(record.saveConfirmed, 1);
+    EXPECT_EQ(record.saveFolder, "d:\\other");
+    EXPECT_EQ(record.saveFileName, "run.nxs");
+}
+
+MapRecord recordWithProfiles(const std::string& folder)
+{
+    MapRecord record;
+    record.resizeMap(64, 128);
+    for (int y = 1; y <= 128; ++y)
+        record.profileY[static_cast<std::size_t>(y)] = static_cast<float>(y) * 2.25f;
+    record.profileX[1] = -4.f;   // a negative mean
+    record.saveFolder = folder;
+    record.saveFileName = "run0042.00";
+    record.mapTitle = "PREFIXRun 42, 20 K";
+    return record;
+}
+
+TEST(SaveCutProfile, WritesATitleAndOneRowOf32CharactersPerChannel)
+{
+    testsupport::TempFolder temp;
+    MapRecord record = recordWithProfiles(temp.path());
+    RecordedMessages sink;
+    ASSERT_TRUE(pelmora::SaveCutProfile(record, 1, sink));
+    EXPECT_TRUE(sink.shown.empty());
+    std::string text = testsupport::readFile(temp.file("run0042.00"));
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 129u);
+    EXPECT_EQ(lines[0], "run0042.00Run 42, 20 K");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].size(), 32u);
+        EXPECT_EQ(lines[i][10], ' ');
+        EXPECT_EQ(lines[i][21], ' ');
+    }
+    EXPECT_EQ(lines[1], " .1000E+01  .2250E+01  .1500E+01");
+    EXPECT_EQ(lines[128], " .1280E+03  .2880E+03  .1697E+02");
+}
+
+TEST(SaveCutProfile, ANegativeMeanGivesTheRootOfItsMagnitude)
+{
+    testsupport::TempFolder temp;
+    MapRecord record = recordWithProfiles(temp.path());
+    RecordedMessages sink;
+    ASSERT_TRUE(pelmora::SaveCutProfile(record, 2, sink));
+    std::string text = testsupport::readFile(temp.file("run0042.00"));
+    EXPECT_NE(text.find("\r\n .1000E+01 -.4000E+01  .2000E+01\r\n .2000E+01  .0000E+00  .0000E+00\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.size(), std::string("run0042.00Run 42, 20 K\r\n").size() + 64 * 34);
+}
+
+struct TitleCase {
+    std::string title;
+    const char* line;
+};
+
+TEST(SaveCutProfile, TitleLine)
+{
+    for (const TitleCase& c : {TitleCase{"ABCDEF", "x.00"}, TitleCase{"ABC", "x.00"}, TitleCase{"", "x.00"},
+                               TitleCase{std::string("ABCDEFtitle\0rest", 16), "x.00title"},
+                               TitleCase{"ABCDEFtwo\r\nlines", "x.00two  lines"}})
+        EXPECT_EQ(pelmora::cutProfileTitleLine("x.00", c.title), c.line) << c.title;
+}
+
+TEST(SaveCutProfile, AFailureNamesThePathAndKeepsTheOldFile)
+{
+    testsupport::TempFolder temp;
+    MapRecord record = recordWithProfiles(temp.path() + "/missing");
+    RecordedMessages sink;
+    EXPECT_FALSE(pelmora::SaveCutProfile(record, 1, sink));
+    ASSERT_EQ(sink.shown.size(), 1u);
+    std::string expectedEnd = "<" + temp.path() + "/missing\\run0042.00>";
+    EXPECT_GT(sink.shown[0].text.size(), expectedEnd.size());
+    EXPECT_EQ(sink.shown[0].text.substr(sink.shown[0].text.size() - expectedEnd.size()), expectedEnd);
+    EXPECT_EQ(sink.shown[0].title, "");
+    EXPECT_EQ(sink.shown[0].icon, platform::Icon::None);
+
+    // An unwritable folder: the earlier file stays whole.
+    std::string locked = temp.file("locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0700), 0);
+    testsupport::writeFile(locked + "/run0042.00", "earlier\r\n");
+    ASSERT_EQ(::chmod(locked.c_str(), 0500), 0);
+    record.saveFolder = locked;
+    RecordedMessages again;
+    bool written = pelmora::SaveCutProfile(record, 1, again);
+    ::chmod(locked.c_str(), 0700);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(written);
+        EXPECT_EQ(testsupport::readFile(locked + "/run0042.00"), "earlier\r\n");
+    }
+
+    // An empty name names the folder itself.
+    record.saveFolder = temp.path();
+    record.saveFileName = "";
+    RecordedMessages empty;
+    EXPECT_FALSE(pelmora::SaveCutProfile(record, 1, empty));
+    EXPECT_EQ(empty.shown.size(), 1u);
+}
+
+}  // namespace

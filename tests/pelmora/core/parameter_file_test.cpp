@@ -1,0 +1,134 @@
+// pelmora.par: the 21 items read and written, the start stopped by a missing or short file.
+#include "pelmora/core/parameter_file.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using pelmora::MainTexts;
+using pelmora::MapRecord;
+
+const std::string kCanonical =
+    "1\r\n128\r\n1\r\n128\r\n0\r\n1000\r\n"
+    " 1000 \r\n 13 \r\n 0 \r\n 13 \r\n 128 \r\n 128 \r\n 6 \r\n"
+    "d:\\data\r\nxy1234.dat\r\nd:\\data\\cuts\r\n"
+    " 1347 \r\n 220 \r\n 6.2 \r\n 0 \r\n 2 \r\n";
+
+TEST(ParameterFile, ReadThenWriteGivesTheCanonicalBytes)
+{
+    // Blanks, commas and LF line ends are taken as the list form reads them.
+    std::string loose =
+        "1,128\n1\n128\n0\n1000\n1000,13,0\n  13  \n128\n128\n6\n"
+        "d:\\data\nxy1234.dat\nd:\\data\\cuts\n1347, 220, 6.2\n0\n2.4\n";
+    MapRecord record;
+    MainTexts texts;
+    ASSERT_TRUE(pelmora::parseParameterFile(loose, record, texts));
+    EXPECT_EQ(pelmora::parameterFileText(record, texts), kCanonical);
+    EXPECT_EQ(record.acquisition.timeout, 1000);
+    EXPECT_EQ(record.acquisition.shiftChoice, 2);
+    EXPECT_FLOAT_EQ(record.tof.distance, 6.2f);
+    EXPECT_EQ(record.saveFolder, "d:\\data\\cuts");
+
+    MapRecord again;
+    MainTexts againTexts;
+    ASSERT_TRUE(pelmora::parseParameterFile(kCanonical, again, againTexts));
+    EXPECT_EQ(pelmora::parameterFileText(again, againTexts), kCanonical);
+}
+
+TEST(ParameterFile, ATextWithACommaIsQuotedAndReadsBack)
+{
+    MapRecord record;
+    MainTexts texts;
+    ASSERT_TRUE(pelmora::parseParameterFile(kCanonical, record, texts));
+    record.dataFolder = "d:\\runs, march";
+    std::string text = pelmora::parameterFileText(record, texts);
+    EXPECT_NE(text.find("\r\n\"d:\\runs, march\"\r\nxy1234.dat\r\n"), std::string::npos);
+    MapRecord back;
+    MainTexts backTexts;
+    ASSERT_TRUE(pelmora::parseParameterFile(text, back, backTexts));
+    EXPECT_EQ(back.dataFolder, "d:\\runs, march");
+    EXPECT_EQ(back.dataFileName, "xy1234.dat");
+    EXPECT_EQ(pelmora::parameterFileText(back, backTexts), text);
+}
+
+struct BadFile {
+    const char* name;
+    std::string bytes;
+};
+
+TEST(ParameterFile, AShortFileOrANumberOutside16BitsChangesNothing)
+{
+    std::string twenty = kCanonical.substr(0, kCanonical.rfind(" 2 \r\n"));
+    std::string bigShort = kCanonical;
+    bigShort.replace(bigShort.find(" 1000 "), 6, " 32768 ");
+    std::string bigReal = kCanonical;
+    bigReal.replace(bigReal.find(" 1347 "), 6, " 1E+39 ");
+    for (const BadFile& bad : {BadFile{"empty", ""}, BadFile{"twenty items", twenty},
+                               BadFile{"time-out 32768", bigShort}, BadFile{"delay 1E+39", bigReal}}) {
+        MapRecord record;
+        record.dataFolder = "kept";
+        MainTexts texts;
+        texts.Text5 = "64";
+        EXPECT_FALSE(pelmora::parseParameterFile(bad.bytes, record, texts)) << bad.name;
+        EXPECT_EQ(record.dataFolder, "kept") << bad.name;
+        EXPECT_EQ(texts.Text5, "64") << bad.name;
+        EXPECT_EQ(record.acquisition.timeout, 0) << bad.name;
+    }
+    // -32768 and 32767 are whole 16-bit numbers.
+    std::string edges = kCanonical;
+    edges.replace(edges.find(" 1000 "), 6, "-32768 ");
+    edges.replace(edges.find(" 128 "), 5, " 32767 ");
+    MapRecord record;
+    MainTexts texts;
+    ASSERT_TRUE(pelmora::parseParameterFile(edges, record, texts));
+    EXPECT_EQ(record.acquisition.timeout, -32768);
+    EXPECT_EQ(record.acquisition.pointsX, 32767);
+}
+
+TEST(ParameterFile, LoadFromAFortyCharacterFolderKeepsItWhole)
+{
+    testsupport::TempFolder temp;
+    std::string folder = temp.path() + "/";
+    while (folder.size() < 40)
+        folder += "w";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    testsupport::writeFile(folder + "/pelmora.par", kCanonical);
+
+    MapRecord record;
+    MainTexts texts;
+    EXPECT_EQ(pelmora::loadParameterFile(folder, record, texts), std::nullopt);
+    EXPECT_EQ(record.workingFolder, folder);
+    EXPECT_EQ(record.dataFileName, "xy1234.dat");
+
+    record.tof.delay = 0.5f;
+    EXPECT_EQ(pelmora::saveParameterFile(record, texts), std::nullopt);
+    std::string written = testsupport::readFile(folder + "/pelmora.par");
+    EXPECT_NE(written.find("\r\n .5 \r\n 220 \r\n"), std::string::npos);
+}
+
+TEST(ParameterFile, AMissingFileStopsTheStartWithItsPath)
+{
+    testsupport::TempFolder temp;
+    MapRecord record;
+    MainTexts texts;
+    auto message = pelmora::loadParameterFile(temp.path(), record, texts);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, "Fichier pelmora.par absent ou incomplet : " + temp.path() + "/pelmora.par");
+    EXPECT_STREQ(pelmora::kParameterFileTitle, "Attention");
+}
+
+TEST(ParameterFile, AFailedWriteAtExitIsReportedAndKeepsTheOldFile)
+{
+    testsupport::TempFolder temp;
+    MapRecord record;
+    MainTexts texts;
+    record.workingFolder = temp.path() + "/missing";
+    auto message = pelmora::saveParameterFile(record, texts);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->rfind("Fichier pelmora.par non \xE9" "crit : " + temp.path() + "/missing/pelmora.par", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// XML map files: the W8B, Q5M and default dialects as ReadMapFile runs them, and the reads that
+// cannot finish.
+#include "pelmora/core/xml_map_file.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pelmora::MainTexts;
+using pelmora::MapRecord;
+using pelmora::OpenOptions;
+using pelmora::RecordedMessages;
+
+struct XmlRead {
+    testsupport::TempFolder folder;
+    MapRecord record;
+    MainTexts texts;
+    OpenOptions options;
+    RecordedMessages sink;
+
+    XmlRead()
+    {
+        record.resizeMap(128, 128);
+        record.mapTitle = "previous";
+    }
+    void run(const std::string& bytes, const std::string& name = "map.xml")
+    {
+        testsupport::writeFile(folder.file(name), bytes);
+        record.mapPath = folder.file(name);
+        pelmora::readMapFile(record, texts, options, sink, pelmora::xmlMapReaders());
+    }
+    bool failedWith(const char* text) const
+    {
+        return sink.shown.size() == 1 && sink.shown[0].text == text && sink.shown[0].title == "Lecture XY.dat";
+    }
+};
+
+// A W8B file with the given line end, axes 1..nx and 1..ny and the count rows.
+std::string w8b(const std::string& eol, int nx, int ny, const std::vector<std::string>& rows,
+                const std::string& title = "<title>ABCDEFRun 7</title>")
+{
+    std::string axis = [&] {
+        std::string a;
+        for (int i = 1; i <= nx; ++i)
+            a += (i > 1 ? " " : "") + std::to_string(i);
+        return a;
+    }();
+    std::string yaxis;
+    for (int i = 1; i <= ny; ++i)
+        yaxis += (i > 1 ? " " : "") + std::to_string(i);
+    std::string text = "<?xml version=\"1.0\"?>" + eol + title + eol + "<xaxis unit=\"mm\">" + axis + "</xaxis>" + eol +
+                       "<yaxis>" + yaxis + "</yaxis>" + eol + "<counts>" + eol;
+    for (const std::string& row : rows)
+        text += row + eol;
+    return text + "</counts>" + eol;
+}
+
+TEST(XmlW8B, ReadsTabSeparatedRowsWithEveryLineEnd)
+{
+    for (const char* eol : {"\r\n", "\r", "\n"}) {
+        XmlRead read;
+        read.options.XmlW8B = true;
+        read.run(w8b(eol, 3, 4, {"1\t2\t3\t4\t", "5\t\t7", "9"}));
+        ASSERT_TRUE(read.sink.shown.empty()) << read.sink.shown[0].text;
+        EXPECT_EQ(read.record.nx(), 3);
+        EXPECT_EQ(read.record.ny(), 4);
+        EXPECT_EQ(read.record.map.at(1, 4), 4);
+        EXPECT_EQ(read.record.map.at(2, 2), 0);   // two Tabs give 0
+        EXPECT_EQ(read.record.map.at(2, 3), 7);
+        EXPECT_EQ(read.record.map.at(3, 1), 9);
+        EXPECT_EQ(read.record.map.at(3, 2), 0);   // a short row leaves the rest at 0
+        EXPECT_EQ(read.record.mapTitle, "ABCDEFRun 7");
+        EXPECT_EQ(read.texts.Text5, " 3");
+        EXPECT_EQ(read.texts.Text9, " 3");
+        EXPECT_EQ(read.texts.Text7, " 4");
+        EXPECT_EQ(read.texts.Text11, " 4");
+        EXPECT_EQ(read.texts.Text2, "ABCDEFRun 7\r\n Min = 0   Max = 9   en  X= 3  et Y= 1");
+    }
+}
+
+TEST(XmlW8B, AxisItemsTitleAndValuesBeyondNy)
+{
+    XmlRead read;
+    read.options.XmlW8B = true;
+    std::string text = "<title></title>\r\n<xaxis>0.5 1.5 2.5</xaxis>\r\n<yaxis>1 2</yaxis>\r\n<counts\r\n"
+                       "1\t2\t99\r\n3.5\t-2.5\r\n4\r\n";
+    read.run(text);
+    ASSERT_TRUE(read.sink.shown.empty());
+    EXPECT_EQ(read.record.mapTitle, "");
+    EXPECT_EQ(read.record.nx(), 2);   // 2.5 rounds to the even 2
+    EXPECT_EQ(read.record.map.at(2, 1), 4);
+    EXPECT_EQ(read.record.map.at(2, 2), -2);
+    EXPECT_EQ(read.record.minCount, -2);
+    EXPECT_EQ(read.record.maxCount, 4);   // 99 lies beyond ny and is ignored
+
+    // An item list ending with a blank gives 0; no title line keeps the previous title.
+    XmlRead blank;
+    blank.options.XmlW8B = true;
+    blank.run("<xaxis>1 2 </xaxis>\r\n<yaxis>1</yaxis>\r\n<counts>\r\n");
+    EXPECT_TRUE(blank.sink.shown.empty());
+    EXPECT_EQ(blank.record.nx(), 0);
+    EXPECT_EQ(blank.record.mapTitle, "previous");
+}
+
+TEST(XmlW8B, ThenTheDefaultDialectFindsNoFrameAndKeepsTheMap)
+{
+    XmlRead read;
+    read.options.XmlW8B = true;
+    read.options.FrameNumber = "1";
+    read.run(w8b("\r\n", 2, 2, {"1\t2", "3\t4"}));
+    EXPECT_EQ(read.record.map.at(2, 2), 4);
+    EXPECT_EQ(read.record.nx(), 2);
+}
+
+std::string q5mFrame(const std::string& title, const std::string& x, const std::string& y, const std::string& counts)
+{
+    return "<Frame sample=\"" + title + "\" x=\"" + x + "\" y=\"" + y + "\">" + counts + "</Frame>";
+}
+
+TEST(XmlQ5M, FrameNumberSelectsAFrameOfTheFirstLine)
+{
+    std::string line = "<Frames>" + q5mFrame("first", "2", "2", "1;2;3;4") + q5mFrame("second", "1", "3", "7;8;9;10");
+    struct Case {
+        const char* frameNumber;
+        const char* title;
+        int nx, ny, cell12;
+    };
+    for (const Case& c : {Case{"0", "first", 2, 2, 2}, Case{"", "first", 2, 2, 2}, Case{"1", "first", 2, 2, 2},
+                          Case{"2", "second", 1, 3, 8}, Case{"3", "second", 1, 3, 8},
+                          Case{"1e300", "second", 1, 3, 8}}) {
+        XmlRead read;
+        read.options.XmlQ5M = true;
+        read.options.FrameNumber = c.frameNumber;
+        read.run(line + "\r\n");
+        ASSERT_TRUE(read.sink.shown.empty()) << c.frameNumber;
+        EXPECT_EQ(read.record.mapTitle, c.title) << c.frameNumber;
+        EXPECT_EQ(read.record.nx(), c.nx) << c.frameNumber;
+        EXPECT_EQ(read.record.ny(), c.ny) << c.frameNumber;
+        EXPECT_EQ(read.record.map.at(1, 2), c.cell12) << c.frameNumber;
+        EXPECT_EQ(read.texts.Text2.substr(0, std::string(c.title).size() + 2), std::string(c.title) + "\r\n");
+    }
+}
+
+TEST(XmlQ5M, LaterLinesReplaceTheMapAndALineWithoutFrameEndsTheRead)
+{
+    XmlRead read;
+    read.options.XmlQ5M = true;
+    read.texts.Text2 = "untouched";
+    read.texts.Text5 = "old";
+    read.run("<Frames>" + q5mFrame("a", "1", "1", "5") + "\r\n<Frames>" + q5mFrame("b", "2", "1", "6;7") +
+             "\r\n</Frames>\r\n");
+    EXPECT_TRUE(read.sink.shown.empty());
+    EXPECT_EQ(read.record.mapTitle, "b");
+    EXPECT_EQ(read.record.nx(), 2);
+    EXPECT_EQ(read.record.map.at(2, 1), 7);
+    // The early end: no boxes, no end-of-read message.
+    EXPECT_EQ(read.texts.Text2, "untouched");
+    EXPECT_EQ(read.texts.Text5, "old");
+
+    XmlRead none;
+    none.options.XmlQ5M = true;
+    none.texts.Text2 = "untouched";
+    none.run("<F sample=\"a\" x=\"1\" y=\"1\">5</F>\r\n");   // "sample=" before the 8th character
+    EXPECT_TRUE(none.sink.shown.empty());
+    EXPECT_EQ(none.record.nx(), 128);
+    EXPECT_EQ(none.texts.Text2, "untouched");
+}
+
+TEST(XmlQ5M, XMayCarryTextButYMustBeANumber)
+{
+    XmlRead read;
+    read.options.XmlQ5M = true;
+    read.run("<Frames>" + q5mFrame("t", "2 px", "1", "1;2") + "\r\n");
+    EXPECT_TRUE(read.sink.shown.empty());
+    EXPECT_EQ(read.record.nx(), 2);
+
+    XmlRead bad;
+    bad.options.XmlQ5M = true;
+    bad.run("<Frames>" + q5mFrame("t", "2", "1 px", "1;2") + "\r\n");
+    EXPECT_TRUE(bad.failedWith("Fichier XML incomplet"));
+}
+
+TEST(XmlDefault, XGivesNyAndYGivesNxAfterOneSeparator)
+{
+    XmlRead read;
+    read.options.FrameNumber = "2";
+    read.run("<Frame Title_Sample=\"one\">\r\n<Data x=\"3\" y=\"2\">;1;2;3;4;5;6</Data>\r\n"
+             "<Frame Title_Sample=\"two\"><Data x=\"2\" y=\"1\">15;0.4</Data></Frame>\r\n");
+    // The "<Frame" line and the "<Data" line of the first frame count as two frames.
+    ASSERT_TRUE(read.sink.shown.empty());
+    EXPECT_EQ(read.record.nx(), 2);
+    EXPECT_EQ(read.record.ny(), 3);
+    EXPECT_EQ(read.record.map.at(1, 1), 1);
+    EXPECT_EQ(read.record.map.at(2, 3), 6);
+    EXPECT_EQ(read.record.mapTitle, "previous");
+
+    XmlRead third;
+    third.options.FrameNumber = "3";
+    third.run("<Frame Title_Sample=\"one\">\r\n<Data x=\"3\" y=\"2\">;1;2;3;4;5;6</Data>\r\n"
+              "<Frame Title_Sample=\"two\"><Data x=\"2\" y=\"1\">15;0.4</Data></Frame>\r\n");
+    EXPECT_EQ(third.record.mapTitle, "two");
+    EXPECT_EQ(third.record.nx(), 1);
+    EXPECT_EQ(third.record.ny(), 2);
+    EXPECT_EQ(third.record.map.at(1, 1), 5);   // the first character is the separator's place
+    EXPECT_EQ(third.record.map.at(1, 2), 0);
+    EXPECT_EQ(third.record.minPositive, 5);     // 0.4 rounds to 0 and never sets min > 0
+
+    XmlRead zero;
+    zero.options.FrameNumber = "0";
+    zero.run("<Frame Title_Sample=\"one\"><Data x=\"1\" y=\"1\">;9</Data>\r\n");
+    EXPECT_EQ(zero.record.nx(), 128);
+    EXPECT_EQ(zero.record.mapTitle, "previous");
+}
+
+TEST(XmlDefault, TheNextFrameOfALineIsSearchedFromItsHundredthCharacter)
+{
+    std::string first = "<Frame Title_Sample=\"first\"><Data x=\"1\" y=\"1\">;1</Data></Frame>";
+    std::string padded = first + std::string(100 - first.size(), ' ');
+    std::string second = "<Frame Title_Sample=\"second\"><Data x=\"1\" y=\"1\">;2</Data></Frame>";
+    XmlRead read;
+    read.options.FrameNumber = "2";
+    read.run(padded + second + "\r\n");
+    EXPECT_EQ(read.record.mapTitle, "second");
+    EXPECT_EQ(read.record.map.at(1, 1), 2);
+    // Closer than the 100th character, the second frame is not seen.
+    XmlRead close;
+    close.options.FrameNumber = "2";
+    close.run(first + second + "\r\n");
+    EXPECT_EQ(close.record.mapTitle, "previous");
+    EXPECT_EQ(close.record.nx(), 128);
+}
+
+struct FailureCase {
+    const char* name;
+    bool w8b, q5m;
+    std::string bytes;
+};
+
+TEST(XmlFailures, EachEndsWithIncompleteAndKeepsWhatWasStored)
+{
+    std::string big = std::to_string(1LL << 32);
+    for (const FailureCase& c : {
+             FailureCase{"rows past the end", true, false, "<xaxis>1 2 3</xaxis>\r\n<counts>\r\n1\t2\r\n3\t4\r\n"},
+             FailureCase{"title too short", true, false, "<title>x\r\n"},
+             FailureCase{"axis without close", true, false, "<xaxis>1 2 3\r\n"},
+             FailureCase{"axis without >", true, false, "<xaxis\r\n"},
+             FailureCase{"nx beyond 16 bits", true, false, "<xaxis>1 40000</xaxis>\r\n"},
+             FailureCase{"ny negative", true, false, "<yaxis>-1</yaxis>\r\n"},
+             FailureCase{"too many cells", true, false,
+                         "<xaxis>5000</xaxis>\r\n<yaxis>5000</yaxis>\r\n<counts>\r\n"},
+             FailureCase{"count beyond 32 bits", true, false, w8b("\r\n", 1, 1, {big})},
+             FailureCase{"q5m quote missing", false, true, "<Frames><Frame sample=\"t x=\"1\r\n"},
+             FailureCase{"q5m too few values", false, true, "<Frames>" + q5mFrame("t", "2", "2", "1;2;3") + "\r\n"},
+             FailureCase{"q5m no closing <", false, true, "<Frames><Frame sample=\"t\" x=\"1\" y=\"1\">5\r\n"},
+             FailureCase{"default too few values", false, false, "<Data x=\"2\" y=\"2\">;1;2;3</Data>\r\n"},
+             FailureCase{"default y missing", false, false, "<Data x=\"2\">;1;2</Data>\r\n"},
+             FailureCase{"default title quote", false, false, "<Frame Title_Sample=\"abc\r\n"}}) {
+        XmlRead read;
+        read.options.XmlW8B = c.w8b;
+        read.options.XmlQ5M = c.q5m;
+        read.texts.Text2 = "untouched";
+        read.record.map.at(1, 1) = 42;
+        read.run(c.bytes);
+        EXPECT_TRUE(read.failedWith("Fichier XML incomplet")) << c.name;
+        EXPECT_EQ(read.texts.Text2, "untouched") << c.name;
+    }
+    // What a read stored before the failure stays.
+    XmlRead partial;
+    partial.options.XmlW8B = true;
+    partial.run("<xaxis>1 2 3</xaxis>\r\n<yaxis>1 2</yaxis>\r\n<counts>\r\n1\t2\r\n3\t4\r\n");
+    EXPECT_TRUE(partial.failedWith("Fichier XML incomplet"));
+    EXPECT_EQ(partial.record.nx(), 3);
+    EXPECT_EQ(partial.record.map.at(2, 2), 4);
+}
+
+TEST(XmlFailures, AMissingFile)
+{
+    XmlRead read;
+    read.record.mapPath = read.folder.file("absent.xml");
+    pelmora::readMapFile(read.record, read.texts, read.options, read.sink, pelmora::xmlMapReaders());
+    EXPECT_TRUE(read.failedWith("Fichier inexistant"));
+    EXPECT_EQ(read.record.nx(), 128);
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// Reading a beam box: constants, curve files, summed data files, shifted and intermediate runs.
+#include "reduction/beam_input.h"
+
+#include "reduction/run_names.h"
+#include "reduction_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace reduction;
+using testfixture::Context;
+using testfixture::RawSpec;
+
+namespace {
+
+std::vector<std::uint16_t> constant(int n, std::uint16_t value)
+{
+    return std::vector<std::uint16_t>(n, value);
+}
+
+void readBox(Context& t, const std::string& text)
+{
+    t.record.BeamText = text;
+    ReadBeam(t.ctx);
+}
+
+TEST(ReadBeam, TypedConstant)
+{
+    Context t;
+    readBox(t, "  12.5 \r\n");
+    EXPECT_EQ(t.record.NbPoints, 1);
+    EXPECT_EQ(t.record.ConstantBeam, 1);
+    EXPECT_EQ(t.record.YData[1], 12.5f);
+    EXPECT_EQ(t.record.PlotYMin, 12.5f);
+    EXPECT_EQ(t.record.PlotYMax, 13.5f);
+    EXPECT_EQ(t.record.BeamFileName, "");
+    EXPECT_EQ(t.record.BeamHeader, std::string(256, ' '));
+    EXPECT_TRUE(t.view.boxes.empty());
+}
+
+TEST(ReadBeam, TwoValuesAreRefused)
+{
+    Context t;
+    readBox(t, "1\r\n2");
+    EXPECT_EQ(t.record.NbPoints, 0);
+    ASSERT_EQ(t.view.boxes.size(), 1u);
+    EXPECT_EQ(t.view.boxes[0], (ReductionBox{"Only one constant value allowed", "Warning", BoxIcon::Exclamation}));
+}
+
+TEST(ReadBeam, BlankTextReadsNothing)
+{
+    Context t;
+    t.record.YData[5] = 7;
+    t.record.NbPoints = 9;
+    t.record.ConstantBeam = 1;
+    readBox(t, "   \r\n\r\n");
+    EXPECT_EQ(t.record.NbPoints, 0);
+    EXPECT_EQ(t.record.ConstantBeam, 0);
+    EXPECT_EQ(t.record.YData[5], 0.0f);
+    EXPECT_TRUE(t.view.boxes.empty());
+}
+
+TEST(ReadBeam, TwoFilesAreSummedWithTheirDurations)
+{
+    testsupport::TempFolder folder;
+    std::string a = folder.file("tv01000.dat"), b = folder.file("tv01001.dat"), c = folder.file("tv01002.dat");
+    testfixture::writeRaw(a, RawSpec{.duration = "000600", .monitor = "00001000", .counts = constant(256, 5)});
+    testfixture::writeRaw(b, RawSpec{.duration = "001200", .monitor = "00002000", .counts = constant(256, 7)});
+    testfixture::writeRaw(c, RawSpec{.channels = "128", .counts = constant(128, 1)});
+    Context t;
+    readBox(t, a + "\r\n" + b);
+    ASSERT_EQ(t.record.NbPoints, 256);
+    EXPECT_EQ(t.record.YData[1], 12.0f);
+    EXPECT_EQ(t.record.YData[256], 12.0f);
+    EXPECT_EQ(t.record.BeamHeader.substr(24, 6), "001800");
+    EXPECT_EQ(t.record.BeamHeader.substr(30, 8), "00003000");
+    EXPECT_EQ(t.record.BeamHeader.substr(0, 24), testfixture::rawHeaderText(RawSpec{}).substr(0, 24));
+    EXPECT_EQ(t.record.BeamDuration, 1800.0);
+    EXPECT_EQ(t.record.BeamMonitor, 3000.0);
+    EXPECT_EQ(t.record.BeamFileName, lowerCase(a));
+    EXPECT_EQ(t.record.ConstantBeam, 0);
+
+    Context other;
+    readBox(other, a + "\r\n" + c);
+    EXPECT_EQ(other.record.NbPoints, 0);
+    EXPECT_EQ(other.view.boxes,
+              (std::vector<ReductionBox>{{"Different number of points in different files", "Warning",
+                                          BoxIcon::Exclamation}}));
+}
+
+TEST(ReadBeam, SumsBeyondTheirFieldsKeepTheirNumbers)
+{
+    testsupport::TempFolder folder;
+    std::string a = folder.file("a.dat"), b = folder.file("b.dat");
+    testfixture::writeRaw(a, RawSpec{.duration = "999000", .monitor = "99999999", .counts = constant(256, 1)});
+    testfixture::writeRaw(b, RawSpec{.duration = "002000", .monitor = "00000002", .counts = constant(256, 1)});
+    Context t;
+    readBox(t, a + "\r\n" + b);
+    EXPECT_EQ(t.record.BeamDuration, 1001000.0);
+    EXPECT_EQ(t.record.BeamMonitor, 100000001.0);
+    EXPECT_EQ(t.record.BeamHeader.substr(24, 6), "100100");
+    EXPECT_EQ(t.record.BeamHeader.substr(30, 8), "10000000");
+    EXPECT_EQ(t.record.BeamHeader.size(), 256u);
+}
+
+TEST(ReadBeam, AnEmptyLineEndsTheListAfterItsMessage)
+{
+    testsupport::TempFolder folder;
+    std::string a = folder.file("a.dat"), b = folder.file("b.dat");
+    testfixture::writeRaw(a, RawSpec{.counts = constant(256, 2)});
+    testfixture::writeRaw(b, RawSpec{.counts = constant(256, 3)});
+    Context t;
+    readBox(t, a + "\r\n\r\n" + b);
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error at opening "});
+    EXPECT_EQ(t.record.NbPoints, 256);
+    EXPECT_EQ(t.record.YData[10], 2.0f);
+}
+
+TEST(ReadBeam, UpperCaseNamesOpenAsTypedAndAreKeptLowerCase)
+{
+    testsupport::TempFolder folder;
+    std::string typed = folder.file("TV01234.DAT");
+    testfixture::writeRaw(typed, RawSpec{.counts = constant(256, 4)});
+    Context t;
+    readBox(t, typed);
+    EXPECT_EQ(t.record.NbPoints, 256);
+    EXPECT_EQ(t.record.BeamFileName, lowerCase(folder.file("tv01234.dat")));
+    // Only the lower-case name exists: it is read too.
+    testfixture::writeRaw(folder.file("tv00001.dat"), RawSpec{.counts = constant(256, 1)});
+    readBox(t, folder.file("TV00001.DAT"));
+    EXPECT_EQ(t.record.NbPoints, 256);
+    EXPECT_TRUE(t.view.boxes.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Curve files
+// ---------------------------------------------------------------------------------------------
+
+struct CurveCase {
+    const char* label;
+    std::string content;
+    int points;               // -1: "Error while reading "
+    std::vector<float> y;
+    std::string message;      // besides the error
+};
+
+class CurveBeam : public ::testing::TestWithParam<CurveCase> {};
+
+TEST_P(CurveBeam, ReadsTheSecondColumn)
+{
+    const CurveCase& c = GetParam();
+    testsupport::TempFolder folder;
+    std::string name = folder.file("curve.txt");
+    testsupport::writeFile(name, c.content);
+    Context t;
+    readBox(t, name);
+    if (c.points < 0) {
+        EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading " + lowerCase(name)});
+        EXPECT_EQ(t.record.NbPoints, 0);
+        EXPECT_EQ(t.record.ConstantBeam, 0);
+        return;
+    }
+    if (!c.message.empty()) {
+        EXPECT_EQ(t.boxTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(t.record.NbPoints, 0);
+        EXPECT_EQ(t.record.ConstantBeam, 0);
+        return;
+    }
+    EXPECT_TRUE(t.view.boxes.empty());
+    ASSERT_EQ(t.record.NbPoints, c.points);
+    EXPECT_EQ(t.record.ConstantBeam, 1);
+    float lo = 1e7f, hi = -1;
+    for (int i = 0; i < c.points; ++i) {
+        EXPECT_EQ(t.record.YData[i + 1], c.y[i]);
+        lo = std::min(lo, c.y[i]);
+        hi = std::max(hi, c.y[i]);
+    }
+    EXPECT_EQ(t.record.PlotYMin, lo);
+    EXPECT_EQ(t.record.PlotYMax, c.points == 1 ? lo + 1 : hi);
+    EXPECT_EQ(t.record.BeamFileName, "");
+}
+
+std::string manyRows(int n)
+{
+    std::string s = "title\r\n";
+    for (int i = 0; i < n; ++i)
+        s += "1 2 3\r\n";
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurveBeam,
+    ::testing::Values(CurveCase{"three_rows", "t\r\n1 5 0\r\n2 3 0\r\n3 9,1\r\n", 3, {5, 3, 9}, ""},
+                      CurveCase{"one_row", "t\r\n1 5 0\r\n", 1, {5}, ""},
+                      CurveCase{"title_only", "t\r\n", 0, {}, "Empty file"},
+                      CurveCase{"empty_file", "", -1, {}, ""},
+                      CurveCase{"not_numeric", "t\r\n1 x 0\r\n", -1, {}, ""},
+                      CurveCase{"inside_a_row", "t\r\n1 5 0\r\n2 3\r\n", -1, {}, ""},
+                      CurveCase{"rows_1024", manyRows(1024), 1024, std::vector<float>(1024, 2.0f), ""},
+                      CurveCase{"rows_1025", manyRows(1025), -1, {}, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ReadBeam, MissingCurveFileIsAReadingError)
+{
+    Context t;
+    readBox(t, "/no/such/Curve");
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading /no/such/curve"});
+    EXPECT_EQ(t.record.NbPoints, 0);
+}
+
+TEST(ReadBeam, PathsAreCurveFilesNotConstants)
+{
+    testsupport::TempFolder folder;
+    testsupport::CurrentFolder here(folder.path());
+    testsupport::writeFile(folder.file("c"), "t\r\n1 5 0\r\n2 6 0\r\n");
+    for (std::string text : {folder.file("c"), std::string("./c"), std::string("../") + folder.path().substr(
+                                 folder.path().rfind('/') + 1) + "/c"}) {
+        Context t;
+        readBox(t, text);
+        EXPECT_EQ(t.record.NbPoints, 2) << text;
+        EXPECT_EQ(t.record.ConstantBeam, 1) << text;
+        EXPECT_EQ(t.record.YData[2], 6.0f) << text;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reflected beam: shifted and intermediate runs
+// ---------------------------------------------------------------------------------------------
+
+class Runs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int run = 1000; run <= 1010; ++run)
+            testfixture::writeRaw(name(run), RawSpec{.duration = "000100", .counts = constant(256, run - 999)});
+    }
+    std::string name(int run) const { return folder.file("tv0" + std::to_string(run) + ".dat"); }
+    std::string lower(int run) const { return lowerCase(name(run)); }
+    testsupport::TempFolder folder;
+};
+
+TEST_F(Runs, IntermediateRunsAreEachAddedOnce)
+{
+    Context t;
+    t.controls.SumIntFiles = true;
+    t.controls.Reflected = name(1000) + "\r\n" + name(1003) + "\r\n" + name(1005);
+    readBox(t, t.controls.Reflected);
+    ASSERT_EQ(t.record.NbPoints, 256);
+    // runs 1000..1005 hold 1..6 counts per channel
+    EXPECT_EQ(t.record.YData[1], 21.0f);
+    EXPECT_EQ(t.record.BeamDuration, 600.0);
+    EXPECT_EQ(t.record.BeamHeader.substr(24, 6), "000600");
+    EXPECT_EQ(t.view.log, "\r\n" + lower(1001) + "\r\n" + lower(1002) + "\r\n" + lower(1004));
+    std::vector<std::string> expected{"events",        "events",          "Label23:shown",  "log:" + lower(1001),
+                                      "events",        "log:" + lower(1002), "events",        "Label23:hidden",
+                                      "events",        "Label23:shown",   "log:" + lower(1004), "events",
+                                      "Label23:hidden"};
+    EXPECT_EQ(t.view.events, expected);
+    EXPECT_FALSE(t.view.running);
+}
+
+TEST_F(Runs, IntermediateRunsOnlyForTheReflectedBox)
+{
+    Context t;
+    t.controls.SumIntFiles = true;
+    t.controls.Reflected = "other";
+    readBox(t, name(1000) + "\r\n" + name(1003));
+    EXPECT_EQ(t.record.YData[1], 5.0f);
+    EXPECT_TRUE(t.view.log.empty());
+}
+
+TEST_F(Runs, MissingIntermediateRunEndsTheBeam)
+{
+    std::remove(name(1002).c_str());
+    Context t;
+    t.controls.SumIntFiles = true;
+    t.controls.Reflected = name(1000) + "\r\n" + name(1004);
+    readBox(t, t.controls.Reflected);
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error at opening " + lower(1002)});
+    EXPECT_EQ(t.record.YData[1], 3.0f);
+    EXPECT_FALSE(t.view.running);
+}
+
+TEST_F(Runs, RunOffsetShiftsTheReflectedBeamOnly)
+{
+    Context t;
+    t.record.RunOffset = 2;
+    t.controls.Reflected = name(1000);
+    readBox(t, name(1000));
+    EXPECT_EQ(t.record.YData[1], 3.0f);
+    EXPECT_EQ(t.record.BeamFileName, lower(1002));
+    EXPECT_EQ(t.view.log, "\r\n" + lower(1002));
+    Context other;
+    other.record.RunOffset = 2;
+    other.controls.Reflected = name(1001);
+    readBox(other, name(1000));
+    EXPECT_EQ(other.record.YData[1], 1.0f);
+    EXPECT_TRUE(other.view.log.empty());
+}
+
+TEST(ReadBeamShift, SuffixAndExtensionAreKept)
+{
+    testsupport::TempFolder folder;
+    testfixture::ReductionRun run;
+    run.rows = {{1, 1}, {2, 2}, {3, 3}};
+    testfixture::writeReductionRun(folder.file("tv01236.nxs"), run);
+    Context t;
+    t.record.RunOffset = 2;
+    t.controls.Reflected = folder.file("TV01234.nxs;1");
+    readBox(t, t.controls.Reflected);
+    EXPECT_EQ(t.record.NbPoints, 2);
+    EXPECT_EQ(t.record.YData[1], 2.0f);
+    EXPECT_EQ(t.record.BeamFileName, lowerCase(folder.file("tv01236.nxs;1")));
+    EXPECT_EQ(t.view.log, "\r\n" + lowerCase(folder.file("tv01236.nxs;1")));
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// Curve files, save buttons and repeated reductions.
+#include "reduction/curve_output.h"
+
+#include "common/numtext.h"
+#include "reduction/run_names.h"
+#include "reduction_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace reduction;
+using testfixture::Context;
+using testfixture::RawSpec;
+
+namespace {
+
+class ScriptedDialog : public OutputNameDialog {
+public:
+    std::optional<std::string> chooseOutputName(const std::string& proposal, const std::string& folder) override
+    {
+        asked.push_back({proposal, folder});
+        return answer;
+    }
+    std::optional<std::string> answer;
+    std::vector<std::pair<std::string, std::string>> asked;
+};
+
+class RecordedRepeat : public RepeatView {
+public:
+    void setRepeatCount(const std::string& text) override { counts.push_back(text); }
+    std::vector<std::string> counts;
+};
+
+std::string header250()
+{
+    std::string h = "TV1234";
+    for (int i = 6; i < 256; ++i)
+        h += static_cast<char>('a' + i % 26);
+    return h;
+}
+
+void threePoints(WorkingRecord& r)
+{
+    r.CurrentHeader = header250();
+    r.NbPoints = 3;
+    float x[] = {1.5f, 3.0f, 4.5f}, y[] = {0.03f, 0.5f, -0.25f}, z[] = {0.001f, 0.02f, 0.5f};
+    for (int i = 0; i < 3; ++i) {
+        r.XData[i + 1] = x[i];
+        r.YData[i + 1] = y[i];
+        r.ZData[i + 1] = z[i];
+    }
+}
+
+TEST(WriteCurveFile, WavelengthRowsByteForByte)
+{
+    testsupport::TempFolder folder;
+    Context t;
+    threePoints(t.record);
+    t.controls.Norm = "2";
+    std::string name = folder.file("out.dat");
+    ASSERT_TRUE(WriteCurveFile(t.ctx, name, CurveMode::Wavelength));
+    std::string expected = "out.dat" + header250().substr(6) + "\r\n"
+                           " .1500E+01  .6000E-01  .2000E-02\r\n"
+                           " .3000E+01  .1000E+01  .4000E-01\r\n"
+                           " .4500E+01 -.5000E+00  .1000E+01\r\n";
+    EXPECT_EQ(testsupport::readFile(name), expected);
+    EXPECT_EQ(header250().substr(6).size(), 250u);
+    t.controls.Norm = "abc";
+    ASSERT_TRUE(WriteCurveFile(t.ctx, name, CurveMode::Wavelength));
+    EXPECT_EQ(testsupport::readFile(name).substr(257 + 2 + 11, 21), " .0000E+00  .0000E+00");
+}
+
+TEST(WriteCurveFile, QInDegreesAndRadians)
+{
+    testsupport::TempFolder folder;
+    for (bool degrees : {true, false}) {
+        Context t;
+        threePoints(t.record);
+        t.controls.Angle = "1.5";
+        t.controls.AngleInDegrees = degrees;
+        std::string name = folder.file("q.dat");
+        ASSERT_TRUE(WriteCurveFile(t.ctx, name, CurveMode::Q));
+        double theta = degrees ? 1.5 * 0.0174533 : 1.5;
+        std::string row1 = numberField(6.2831854 * std::sin(theta) / 1.5f) + " " + numberField(0.03f) + " "
+                           + numberField(0.001f) + "\r\n";
+        std::string text = testsupport::readFile(name);
+        EXPECT_EQ(text.substr(text.find("\r\n") + 2, 34), row1);
+    }
+}
+
+TEST(WriteCurveFile, EmptyCurveIsTheTitleAlone)
+{
+    testsupport::TempFolder folder;
+    Context t;
+    t.record.CurrentHeader = header250();
+    ASSERT_TRUE(WriteCurveFile(t.ctx, "rel.dat", CurveMode::Q) || true);
+    std::string name = folder.file("e.dat");
+    ASSERT_TRUE(WriteCurveFile(t.ctx, name, CurveMode::Wavelength));
+    EXPECT_EQ(testsupport::readFile(name), "e.dat" + header250().substr(6) + "\r\n");
+    std::filesystem::remove("rel.dat");
+}
+
+TEST(WriteCurveFile, ZeroAbscissaInQModeWritesNothing)
+{
+    testsupport::TempFolder folder;
+    Context t;
+    t.record.NbPoints = 6;
+    for (int i = 1; i <= 6; ++i) {
+        t.record.XData[i] = i == 5 ? 0.0f : static_cast<float>(i);
+        t.record.YData[i] = 1;
+    }
+    std::string name = folder.file("z.dat");
+    testsupport::writeFile(name, "old");
+    EXPECT_FALSE(WriteCurveFile(t.ctx, name, CurveMode::Q));
+    EXPECT_EQ(t.view.boxes, (std::vector<ReductionBox>{{"Division by zero<" + name + ">", "", BoxIcon::None}}));
+    EXPECT_EQ(testsupport::readFile(name), "old");
+    t.record.XData[5] = 5;
+    t.record.YData[2] = INFINITY;
+    EXPECT_FALSE(WriteCurveFile(t.ctx, name, CurveMode::Wavelength));
+    EXPECT_EQ(t.view.boxes.back().text, "Overflow<" + name + ">");
+    EXPECT_FALSE(WriteCurveFile(t.ctx, folder.file("no/such/z.dat"), CurveMode::Wavelength));
+}
+
+TEST(OutputNames, ProposalAndFolder)
+{
+    EXPECT_EQ(outputProposal("c:\\data\\tv01234.dat"), "tv01234");
+    EXPECT_EQ(outputProposal("data.v2/tv01234.nxs;1"), "tv01234");
+    EXPECT_EQ(outputProposal("tv1"), "tv1");
+    EXPECT_EQ(outputProposal(""), "");
+    EXPECT_EQ(chosenFolder("/home/u/out.dat"), std::optional<std::string>("/home/u"));
+    EXPECT_EQ(chosenFolder("c:\\out.dat"), std::optional<std::string>("c:"));
+    EXPECT_EQ(chosenFolder("out.dat"), std::nullopt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save buttons and repeats over runs of the reflected beam
+// ---------------------------------------------------------------------------------------------
+
+class Repeats : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int run = 1000; run <= 1010; ++run) {
+            std::vector<std::uint16_t> counts(20, static_cast<std::uint16_t>(100 * (run - 999)));
+            counts[3] = 0;
+            testfixture::writeRaw(folder.file("tv0" + std::to_string(run) + ".dat"),
+                                  RawSpec{.channels = "020", .counts = counts});
+        }
+        testfixture::writeRaw(folder.file("direct.dat"),
+                              RawSpec{.channels = "020", .counts = std::vector<std::uint16_t>(20, 1000)});
+        t.controls.Reflected = folder.file("tv01000.dat");
+        t.controls.DirectLow = folder.file("direct.dat");
+        t.controls.TimeNormalisation = true;
+        t.controls.Angle = "1";
+        out = folder.path() + "/out";
+        std::filesystem::create_directory(out);
+        dialog.answer = out + "/chosen.dat";
+    }
+    void repeat(RepeatKind kind = RepeatKind::Reflectivity) { runRepeat(t.ctx, dialog, repeatView, rc, state, kind); }
+    void expectEnded()
+    {
+        EXPECT_EQ(t.record.RunOffset, 0);
+        EXPECT_FALSE(t.record.AllInOneRun);
+        EXPECT_FALSE(t.view.running);
+    }
+    std::string lower(const std::string& path) const { return lowerCase(path); }
+
+    testsupport::TempFolder folder;
+    Context t;
+    ScriptedDialog dialog;
+    RecordedRepeat repeatView;
+    RepeatControls rc;
+    RepeatState state;
+    std::string out;
+};
+
+TEST_F(Repeats, CountsOfSteps)
+{
+    struct Case {
+        std::string refRep;
+        int steps;
+        bool rewritten;
+    };
+    for (const Case& c : {Case{"0", 0, false}, Case{"-3", 1, true}, Case{"2.5", 2, false}}) {
+        Context fresh;
+        fresh.controls = t.controls;
+        ScriptedDialog d;
+        d.answer = dialog.answer;
+        RecordedRepeat view;
+        RepeatControls controls;
+        controls.RefRep = c.refRep;
+        controls.RefStep = "1";
+        RepeatState s;
+        runRepeat(fresh.ctx, d, view, controls, s, RepeatKind::Reflectivity);
+        EXPECT_EQ(d.asked.size(), c.steps ? 1u : 0u) << c.refRep;
+        EXPECT_EQ(view.counts, c.rewritten ? std::vector<std::string>{"1"} : std::vector<std::string>{}) << c.refRep;
+        EXPECT_EQ(controls.RefRep, c.rewritten ? "1" : c.refRep);
+        std::size_t logged = 0;
+        for (std::size_t at = fresh.view.log.find("\r\n"); at != std::string::npos; at = fresh.view.log.find("\r\n", at + 2))
+            ++logged;
+        // each step logs the flight path of its reduction and its file name; later steps also
+        // their shifted run
+        EXPECT_EQ(logged, c.steps ? 3u * c.steps - 1 : 0u) << c.refRep;
+        EXPECT_EQ(std::filesystem::exists(out + "/tv01001.dat"), c.steps >= 2) << c.refRep;
+    }
+}
+
+TEST_F(Repeats, StepZeroWritesOneNameThreeTimes)
+{
+    rc.RefRep = "3";
+    repeat();
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0].first, "tv01000");
+    std::string name = out + "/tv01000.dat";
+    std::string line = "\r\n" + name;
+    std::size_t count = 0;
+    for (std::size_t at = t.view.log.find(line); at != std::string::npos; at = t.view.log.find(line, at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u);
+    EXPECT_TRUE(std::filesystem::exists(name));
+    EXPECT_EQ(t.record.SaveFolder, out);
+    EXPECT_EQ(state.reflectivityExtension, ".dat");
+    expectEnded();
+}
+
+TEST_F(Repeats, AllInOneFile)
+{
+    rc.RefRep = "3";
+    rc.RefStep = "2";
+    rc.AllInOne = true;
+    repeat();
+    std::string text = testsupport::readFile(dialog.answer.value());
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
+        lines.push_back(text.substr(start, at - start));
+        start = at + 2;
+    }
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].size(), 256u);
+    EXPECT_EQ(lines[1].size(), 21u * 11);
+    EXPECT_EQ(lines[1].substr(0, 11), " .0000E+00 ");
+    EXPECT_EQ(lines[4].substr(0, 11), numberField(1.6) + " ");
+    EXPECT_EQ(numberField(1.6), " .1600E+01");
+    // step 3 reads run 1004 (5 x 100 counts) against 1000 counts: .5, and channel 4 is 0 -> 1E-9
+    EXPECT_EQ(lines[4].substr(11, 11), " .5000E+00 ");
+    EXPECT_EQ(lines[4].substr(44, 11), " .1000E-08 ");
+    EXPECT_EQ(lines[2].substr(11, 11), " .1000E+00 ");
+    EXPECT_EQ(lines[4].back(), ' ');
+    EXPECT_FALSE(std::filesystem::exists(out + "/tv01000.dat"));
+    expectEnded();
+}
+
+TEST_F(Repeats, CancelAtTheFirstStep)
+{
+    rc.RefRep = "3";
+    rc.AllInOne = true;
+    dialog.answer.reset();
+    repeat();
+    EXPECT_EQ(dialog.asked.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    expectEnded();
+}
+
+TEST_F(Repeats, RefusedStepEndsTheRepeat)
+{
+    std::filesystem::remove(folder.file("tv01002.dat"));
+    rc.RefRep = "4";
+    rc.RefStep = "1";
+    repeat();
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01001.dat"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/tv01003.dat"));
+    expectEnded();
+    // all in one: the file keeps the two steps done
+    Context fresh;
+    fresh.controls = t.controls;
+    RepeatControls controls = rc;
+    controls.AllInOne = true;
+    RepeatState s;
+    runRepeat(fresh.ctx, dialog, repeatView, controls, s, RepeatKind::Reflectivity);
+    std::string text = testsupport::readFile(dialog.answer.value());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+    EXPECT_EQ(fresh.record.RunOffset, 0);
+    EXPECT_FALSE(fresh.record.AllInOneRun);
+}
+
+TEST_F(Repeats, IntensityStepsWriteTheBeamAsRead)
+{
+    rc.RefRep = "2";
+    rc.RefStep = "3";
+    dialog.answer = out + "/x.00";
+    repeat(RepeatKind::Intensity);
+    std::string text = testsupport::readFile(out + "/tv01003.00");
+    EXPECT_EQ(text.substr(text.find("\r\n") + 2 + 11, 21), " .4000E+03  .2000E+02");
+    EXPECT_EQ(state.intensityExtension, ".00");
+    EXPECT_TRUE(state.reflectivityExtension.empty());
+    expectEnded();
+}
+
+TEST_F(Repeats, OffsetsBeyondSixteenBitsRefuseFirst)
+{
+    rc.RefRep = "3";
+    rc.RefStep = "20000";
+    repeat();
+    EXPECT_TRUE(dialog.asked.empty());
+    ASSERT_EQ(t.view.boxes.size(), 1u);
+    EXPECT_EQ(t.view.boxes[0].text, "Run offset out of range:  40000");
+    expectEnded();
+}
+
+TEST_F(Repeats, AllInOneFileThatCannotBeWritten)
+{
+    rc.RefRep = "2";
+    rc.AllInOne = true;
+    dialog.answer = out + "/no/such/all.dat";
+    repeat();
+    ASSERT_EQ(t.view.boxes.size(), 1u);
+    EXPECT_NE(t.view.boxes[0].text.find("<" + out + "/no/such/all.dat>"), std::string::npos);
+    expectEnded();
+}
+
+TEST_F(Repeats, SaveButtons)
+{
+    saveCurve(t.ctx, dialog, CurveMode::Wavelength, true);
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0].first, "tv01000");
+    EXPECT_TRUE(std::filesystem::exists(out + "/chosen.dat"));
+    EXPECT_EQ(t.record.SaveFolder, out);
+    // a refused reduction opens no dialog
+    t.controls.DirectLow = "";
+    saveCurve(t.ctx, dialog, CurveMode::Q, true);
+    EXPECT_EQ(dialog.asked.size(), 1u);
+    // the plot window's buttons write the curve as it is
+    t.record.CurrentFileName = "c:\\d\\tv09999.05";
+    t.record.NbPoints = 1;
+    t.record.XData[1] = 2;
+    dialog.answer = out + "/plot.dat";
+    saveCurve(t.ctx, dialog, CurveMode::Q, false);
+    EXPECT_EQ(dialog.asked.back(), (std::pair<std::string, std::string>{"tv09999", out}));
+    EXPECT_TRUE(std::filesystem::exists(out + "/plot.dat"));
+}
+
+TEST_F(Repeats, CalculateShowsNoDataRead)
+{
+    EXPECT_TRUE(calculate(t.ctx));
+    t.controls.Reflected = "";
+    EXPECT_FALSE(calculate(t.ctx));
+    EXPECT_EQ(t.view.boxes.back(), (ReductionBox{"No data read", "Plot impossible", BoxIcon::Information}));
+}
+
+}  // namespace

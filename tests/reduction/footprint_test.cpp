@@ -1,0 +1,62 @@
+// Footprint factor: the share of the direct beam in the detector window, and the factor.
+#include "reduction/footprint.h"
+
+#include "reduction_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace reduction;
+
+TEST(TransmittedShare, Cases)
+{
+    // penumbra half width 3, umbra half width 1: umbra share U = 2*2/(6+2) = 0.5, T = 0.25
+    const float w1 = 3, w2 = 1, u = 0.5f, t = 0.25f;
+    struct Case {
+        double lower, upper, expected;
+    };
+    for (const Case& c : {
+             Case{-3, 3, 1},                         // the whole beam
+             Case{-10, 10, 1},
+             Case{3, 5, 0},                          // beyond the beam
+             Case{-6, -3, 0},
+             Case{-0.5, 0.5, 0.5 * 1.0 / 2},         // both edges in the umbra: U (u - l) / (2 W2)
+             Case{-2, 3, 1 - 0.25 * 0.25},           // lower edge in a penumbra: its quadratic tail
+             Case{-3, 2, 1 - 0.25 * 0.25},
+             Case{0, 3, 1 - 0.25 - 0.5 * 0.5},       // lower edge at the centre: one tail, half the umbra
+             Case{2, 3, 0.25 * 0.25},                // only the far tail beyond 2
+         }) {
+        EXPECT_NEAR(transmittedShare(c.lower, c.upper, w1, w2, u, t), c.expected, 1e-12)
+            << c.lower << " " << c.upper;
+    }
+}
+
+TEST(TransmittedShare, ZeroSharesTakeNothing)
+{
+    // no umbra (W2 = 0, U = 0): only the tails count; no penumbra (W1 = W2, T = 0): only the umbra
+    EXPECT_NEAR(transmittedShare(0, 5, 2, 0, 0, 0.5f), 0.5, 1e-12);
+    EXPECT_NEAR(transmittedShare(0, 5, 1, 1, 1, 0), 0.5, 1e-12);
+}
+
+TEST(FootprintFactor, ChannelsThatSeeNoSampleGetZero)
+{
+    testfixture::Context k;
+    auto& c = k.controls;
+    c.Slits12 = "2";
+    c.Slit2Sample = "0.2";
+    c.SampleDetector = "2.5";
+    c.Slit1Aperture = "2";
+    c.Slit2Aperture = "1";
+    c.DetectorAperture = "20";
+    c.SampleSize = "0";
+    k.record.NbPoints = 3;
+    for (int i = 1; i <= 3; ++i) {
+        k.record.XData[i] = 4.0f * i;
+        k.record.YData[i] = 0.5f;
+    }
+    float factor = -1;
+    ASSERT_TRUE(FootprintFactor(k.ctx, 0.01, 0, factor, 0, 0));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(k.record.YData[i], 0.0f);
+    EXPECT_EQ(factor, 0.0f);
+    EXPECT_EQ(k.view.printed, std::vector<std::string>{" 0"});
+}

@@ -1,0 +1,546 @@
+// The reduction chain against an independent computation of its steps.
+#include "reduction/reduction_chain.h"
+
+#include "common/numtext.h"
+#include "reduction/run_names.h"
+#include "reduction_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace reduction;
+using testfixture::Context;
+using testfixture::RawSpec;
+
+namespace {
+
+constexpr int kChannels = 40;
+
+std::vector<std::uint16_t> counts(std::function<int(int)> f, int n = kChannels)
+{
+    std::vector<std::uint16_t> v;
+    for (int i = 1; i <= n; ++i)
+        v.push_back(static_cast<std::uint16_t>(f(i)));
+    return v;
+}
+
+std::string fmt3(int n)
+{
+    std::string s = std::to_string(n);
+    return std::string(3 - s.size(), '0') + s;
+}
+
+class Chain : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        c.Delay = "0";
+        c.ChannelWidth = "64";
+        c.TofLength = "1";
+        c.Angle = "0";
+        c.AngleInDegrees = true;
+        c.SampleDetector = "2";
+        c.TimeNormalisation = true;
+        c.OkUpTo = "10";
+        c.OkFrom = "5";
+        c.Norm = "1";
+    }
+    std::string raw(const std::string& name, std::vector<std::uint16_t> values, std::string duration = "003600",
+                    std::string monitor = "00100000")
+    {
+        std::string path = folder.file(name);
+        testfixture::writeRaw(path, RawSpec{.duration = duration,
+                                            .monitor = monitor,
+                                            .channels = fmt3(static_cast<int>(values.size())),
+                                            .counts = values});
+        return path;
+    }
+    Outcome reduce() { return ComputeReflectivity(t.ctx); }
+    static double lambda(int i, double w = 64, double t0 = 0, double path = 1)
+    {
+        return ((i - 0.5) * w + t0) / (252.77 * path);
+    }
+
+    testsupport::TempFolder folder;
+    Context t;
+    ReductionControls& c = t.controls;
+    WorkingRecord& r = t.record;
+};
+
+void expectNear(double actual, double expected, const std::string& what)
+{
+    EXPECT_NEAR(actual, expected, 2e-6 * std::fabs(expected) + 1e-30) << what;
+}
+
+TEST_F(Chain, UniformBeams)
+{
+    c.Reflected = raw("tv01000.dat", counts([](int) { return 400; }), "001800");
+    c.DirectLow = raw("tv01001.dat", counts([](int) { return 10000; }));
+    c.Delay = "100";
+    c.Angle = "1";
+    ASSERT_EQ(reduce(), Outcome::Done);
+    ASSERT_EQ(r.NbPoints, kChannels);
+    double path = 1 + (1 / std::cos(3.1415926 / 180) - 1) * 2;
+    double refl = (400 / 0.5) / (10000 / 1.0);
+    for (int i = 1; i <= kChannels; ++i) {
+        expectNear(r.YData[i], refl, "y");
+        expectNear(r.ZData[i], (1 / 20.0 + 1 / 100.0) * static_cast<float>(refl), "z");
+        expectNear(r.XData[i], lambda(i, 64, 100, path), "x");
+    }
+    EXPECT_EQ(r.CurrentFileName, lowerCase(folder.file("tv01000.dat")));
+    EXPECT_EQ(r.CurrentHeader.substr(24, 6), "001800");
+    EXPECT_EQ(t.view.readOut, "dt=0.00e+00   f.n.=1.00e+00");
+    EXPECT_EQ(t.view.log, "\r\n" + common::generalText(path));
+    // no channel of the low-flux beam has a relative error above 10 %: j2 stays 0
+    EXPECT_EQ(t.view.maxUsefulWave, common::generalText((-0.5 * 64 + 100) / 252.77));
+    EXPECT_EQ(r.PlotXMin, r.XData[1]);
+    EXPECT_EQ(r.PlotXMax, r.XData[kChannels]);
+    EXPECT_FLOAT_EQ(r.PlotYMin, static_cast<float>(refl));
+    EXPECT_FLOAT_EQ(r.PlotYMax, static_cast<float>(refl) + 1);
+    EXPECT_TRUE(t.view.boxes.empty());
+}
+
+TEST_F(Chain, MonitorNormalisation)
+{
+    c.TimeNormalisation = false;
+    c.Reflected = raw("r.dat", counts([](int i) { return 100 + i; }), "003600", "00050000");
+    c.DirectLow = raw("d.dat", counts([](int i) { return 1000 + 10 * i; }), "003600", "00200000");
+    ASSERT_EQ(reduce(), Outcome::Done);
+    for (int i = 1; i <= kChannels; ++i)
+        expectNear(r.YData[i], ((100.0 + i) / 0.5) / ((1000.0 + 10 * i) / 2), "y");
+}
+
+TEST_F(Chain, ReflectedBackgroundsWithAndWithoutSuppression)
+{
+    // refl 100 counts: value 100/N, error 10/N with N = 1; direct 10000
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 10000; }));
+    struct Case {
+        std::string background;
+        bool suppress;
+        double expectedRef;   // reflected intensity after the background
+    };
+    // 100 - 1.5 * 10 = 85: at or below the background the point is dropped
+    for (const Case& k : {Case{"84.99", true, 100 - 84.99}, Case{"85", true, 0}, Case{"85", false, 100 - 85.0},
+                          Case{"200", false, -100}}) {
+        c.ReflectedBackground = k.background;
+        c.SuppressInBackground = k.suppress;
+        ASSERT_EQ(reduce(), Outcome::Done) << k.background;
+        double refl = k.expectedRef > 0 ? static_cast<float>(k.expectedRef) / 10000.0 : 0.0;
+        expectNear(r.YData[3], refl, k.background);
+    }
+}
+
+TEST_F(Chain, ReflectedBackgroundSpectrumAndCurveFile)
+{
+    c.Reflected = raw("r.dat", counts([](int) { return 400; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 10000; }));
+    // background 300 at odd channels, 361 at even: with suppression 400 - 20 > 300 + sqrt(300)
+    // keeps odd channels, 380 > 361 + 19 is false for even ones
+    c.ReflectedBackground = raw("b.dat", counts([](int i) { return i % 2 ? 300 : 361; }));
+    c.SuppressInBackground = true;
+    ASSERT_EQ(reduce(), Outcome::Done);
+    expectNear(r.YData[1], 100 / 10000.0, "odd");
+    expectNear(r.ZData[1], ((20 + std::sqrt(300.0)) / 100 + 0.01) * (100 / 10000.0), "odd error");
+    EXPECT_EQ(r.YData[2], 0.0f);
+    EXPECT_EQ(r.ZData[2], 0.0f);
+    c.SuppressInBackground = false;
+    ASSERT_EQ(reduce(), Outcome::Done);
+    expectNear(r.YData[2], 39 / 10000.0, "even");
+    // a curve file is subtracted point by point
+    std::string curve = "t\r\n";
+    for (int i = 1; i <= 3; ++i)
+        curve += std::to_string(i) + " " + std::to_string(10 * i) + " 0\r\n";
+    testsupport::writeFile(folder.file("bkg"), curve);
+    c.ReflectedBackground = folder.file("bkg");
+    ASSERT_EQ(reduce(), Outcome::Done);
+    expectNear(r.YData[2], 380 / 10000.0, "curve 2");
+    expectNear(r.YData[4], 400 / 10000.0, "curve 4 (not filled)");
+}
+
+TEST_F(Chain, DirectBackgroundConstantUsesFactorTwo)
+{
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 400; }));   // 400 +- 20
+    c.SuppressInBackground = true;
+    c.DirectBackground = "359";
+    ASSERT_EQ(reduce(), Outcome::Done);
+    expectNear(r.YData[1], 100 / 41.0, "400 - 2*20 = 360 is above the background");
+    c.DirectBackground = "360";
+    ASSERT_EQ(reduce(), Outcome::Done);
+    EXPECT_EQ(r.YData[1], 0.0f);
+}
+
+TEST_F(Chain, JoinOfTheHighFluxBeam)
+{
+    // lambda > 5 from channel 21; low flux: 1000 counts below channel 30, 50 from it (relative
+    // error 14 % > 10 %): j2 = 30. High flux (rate counts/3600): 36000 below channel 25, 3600 from it
+    // (rate 1 < 5): j1 = 25.
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int i) { return i < 30 ? 1000 : 50; }));
+    c.DirectHigh = raw("h.dat", counts([](int i) { return i < 25 ? 36000 : 3600 + i; }), "007200");
+    ASSERT_EQ(reduce(), Outcome::Done);
+    EXPECT_EQ(t.view.maxUsefulWave, common::generalText(((30 - 0.5) * 64) / 252.77));
+    EXPECT_EQ(t.view.minUsefulWave, common::generalText(((25 - 0.5) * 64) / 252.77));
+    // independent join
+    auto low = [](int i) { return i < 30 ? 1000.0 : 50.0; };
+    auto high = [](int i) { return i < 25 ? 36000.0 : 3600.0 + i; };
+    double nh = 2;   // 7200 s
+    double s1 = 0, s2 = 0;
+    for (int i = 25; i <= 30; ++i) {
+        s1 += low(i);
+        s2 += high(i) / nh;
+    }
+    double ratio = s1 / s2;
+    for (int i = 1; i <= kChannels; ++i) {
+        double dir = low(i), err = std::sqrt(low(i));
+        if (i >= 25 && i <= 30) {
+            double w = (i - 25) / 5.0;
+            dir = (1 - w) * low(i) + w * ratio * high(i) / nh;
+            err = (1 - w) * std::sqrt(low(i)) + w * ratio * std::sqrt(high(i)) / nh;
+        } else if (i > 30) {
+            dir = ratio * high(i) / nh;
+            err = ratio * std::sqrt(high(i)) / nh;
+        }
+        double y = 100 / dir;
+        expectNear(r.YData[i], y, "y " + std::to_string(i));
+        expectNear(r.ZData[i], (0.1 + err / dir) * static_cast<float>(y), "z " + std::to_string(i));
+    }
+}
+
+TEST_F(Chain, HighFluxIgnoredWithoutJ2OrWithChannelNumbers)
+{
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    c.DirectHigh = raw("h.dat", counts([](int) { return 5; }, 10));   // other count: would refuse if used
+    t.view.minUsefulWave = "kept";
+    ASSERT_EQ(reduce(), Outcome::Done);   // j2 = 0
+    EXPECT_EQ(t.view.minUsefulWave, "kept");
+    c.DirectLow = raw("d.dat", counts([](int i) { return i < 30 ? 1000 : 50; }));
+    c.ChannelNumbers = true;
+    ASSERT_EQ(reduce(), Outcome::Done);
+    EXPECT_EQ(t.view.minUsefulWave, "kept");
+    for (int i = 1; i <= kChannels; ++i)
+        EXPECT_EQ(r.XData[i], static_cast<float>(i));
+    EXPECT_EQ(t.view.maxUsefulWave, common::generalText(((30 - 0.5) * 64) / 252.77));
+}
+
+TEST_F(Chain, J2OnTheLastChannelIsMovedBack)
+{
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int i) { return i < kChannels ? 1000 : 50; }));
+    ASSERT_EQ(reduce(), Outcome::Done);
+    EXPECT_EQ(t.view.maxUsefulWave, common::generalText(((kChannels - 1 - 0.5) * 64) / 252.77));
+}
+
+TEST_F(Chain, EmptyPointsAreRemoved)
+{
+    // reflected 0 at channels 1, 5, 6 and 40
+    auto refl = [](int i) { return (i == 1 || i == 5 || i == 6 || i == 40) ? 0 : 100 + i; };
+    c.Reflected = raw("r.dat", counts(refl));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    c.SuppressNull = true;
+    ASSERT_EQ(reduce(), Outcome::Done);
+    ASSERT_EQ(r.NbPoints, kChannels - 4);
+    std::vector<int> kept;
+    for (int i = 1; i <= kChannels; ++i)
+        if (refl(i))
+            kept.push_back(i);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        expectNear(r.YData[k + 1], refl(kept[k]) / 1000.0, "y");
+        expectNear(r.XData[k + 1], lambda(kept[k]), "x");
+    }
+    EXPECT_EQ(r.PlotXMin, r.XData[1]);
+    EXPECT_EQ(r.PlotXMax, r.XData[r.NbPoints]);
+    r.AllInOneRun = true;
+    ASSERT_EQ(reduce(), Outcome::Done);
+    EXPECT_EQ(r.NbPoints, kChannels);
+    EXPECT_EQ(r.YData[5], 0.0f);
+}
+
+TEST_F(Chain, OneEmptyPointLeavesNothing)
+{
+    c.Reflected = raw("r.dat", counts([](int) { return 0; }, 1));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }, 1));
+    c.SuppressNull = true;
+    ASSERT_EQ(reduce(), Outcome::Done);
+    EXPECT_EQ(r.NbPoints, 0);
+}
+
+TEST_F(Chain, SaturationCorrection)
+{
+    c.Saturation = true;
+    c.ChopperFrequency = "20";
+    r.coefx = -0.5f;
+    r.coefx2 = 0.25f;
+    r.aux236 = 2.0f;
+    c.Reflected = raw("r.dat", counts([](int i) { return 1000 * i; }));
+    c.DirectLow = raw("d.dat", counts([](int i) { return 1500 * i; }), "007200");
+    ASSERT_EQ(reduce(), Outcome::Done);
+    auto corr = [](double counts, double duration) {
+        double x = counts / duration / 64 / 20;
+        return std::pow(1 - 0.5 * x + 0.25 * x * x, 2.0);
+    };
+    for (int i : {1, 17, 40}) {
+        double ref = 1000.0 * i / corr(1000.0 * i, 3600);
+        double dir = 1500.0 * i / 2 / corr(1500.0 * i, 7200);
+        expectNear(r.YData[i], static_cast<float>(ref) / static_cast<float>(dir), "y");
+        // errors are not corrected
+        double refErr = std::sqrt(1000.0 * i), dirErr = std::sqrt(1500.0 * i) / 2;
+        expectNear(r.ZData[i], (refErr / static_cast<float>(ref) + dirErr / static_cast<float>(dir)) * r.YData[i], "z");
+    }
+}
+
+TEST_F(Chain, GravityCorrection)
+{
+    c.GravityAngle = true;
+    c.Angle = "0.5";
+    c.Slits12 = "4";
+    c.Slit2Sample = "0.3";
+    c.SampleDetector = "2";
+    c.TofLength = "7";
+    c.Reflected = raw("r.dat", counts([](int i) { return 50 + i; }));
+    c.DirectLow = raw("d.dat", counts([](int i) { return 1000 - 3 * i; }));
+    ASSERT_EQ(reduce(), Outcome::Done);
+    double theta = 0.5 * 3.1415926 / 180;
+    double path = 7 + (1 / std::cos(theta) - 1) * 2;
+    double sumD = 0, sumDl = 0, sumR = 0, sumRl = 0;
+    std::vector<float> lam(kChannels + 1);
+    for (int i = 1; i <= kChannels; ++i) {
+        lam[i] = static_cast<float>(lambda(i, 64, 0, path));
+        double d = static_cast<float>((1000 - 3 * i) / 1.0), rf = static_cast<float>(50.0 + i);
+        sumD += d;
+        sumDl += static_cast<float>(d * lam[i]);
+        sumR += rf;
+        sumRl += static_cast<float>(rf * lam[i]);
+    }
+    double wfd = sumDl / sumD, wfr = sumRl / sumR;
+    double l12h = 2, l2s = 0.3, lsd = 2;
+    double dfd = -3.134e-7 * wfd * wfd * (std::pow(l12h + l2s + lsd, 2) - l12h * l12h);
+    double dfr = 3.134e-7 * wfr * wfr
+                 * (std::pow(l12h + l2s, 2) + 2 * lsd * (l12h + l2s) - l12h * l12h - lsd * lsd);
+    EXPECT_EQ(t.view.log, "\r\n" + common::generalText(path) + "\r\nwfd=" + common::generalText(wfd)
+                              + " dfd=" + common::generalText(dfd * 1000) + "\r\nwfr=" + common::generalText(wfr)
+                              + " dfr=" + common::generalText(dfr * 1000));
+    float deltaTheta = static_cast<float>(std::atan((dfr - dfd) / lsd));
+    double thetaG = 0.5 * 0.0174533;
+    double thetaPrime = thetaG - deltaTheta;
+    for (int i : {1, 20, 40}) {
+        double d = std::atan(6.268e-7 * (l12h + l2s) * lam[i] * lam[i]);
+        expectNear(r.XData[i], lam[i] / std::sin(thetaPrime + d) * std::sin(thetaG), "x");
+    }
+    float shown = static_cast<float>(deltaTheta / 0.0174533);
+    EXPECT_EQ(r.DeltaTheta, shown);
+    EXPECT_EQ(t.view.readOut, "dt=" + common::formatPattern(shown, "0.00e+00") + "   f.n.=1.00e+00");
+}
+
+TEST_F(Chain, FootprintFactorIsPrintedAndShown)
+{
+    c.NormFactor = true;
+    c.Angle = "0.8";
+    c.Slits12 = "2";
+    c.Slit2Sample = "0.2";
+    c.SampleDetector = "2.5";
+    c.Slit1Aperture = "2";
+    c.Slit2Aperture = "1";
+    c.DetectorAperture = "20";
+    c.SampleSize = "50";
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    ASSERT_EQ(reduce(), Outcome::Done);
+    ASSERT_EQ(t.view.printed.size(), 1u);
+    float factor = static_cast<float>(common::numericValue(t.view.printed[0]));
+    EXPECT_GT(factor, 0.0f);
+    EXPECT_EQ(t.view.readOut, "dt=0.00e+00   f.n.=" + common::formatPattern(factor, "0.00e+00"));
+    EXPECT_FALSE(t.view.waitCursor);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refusals: each one a box "Plot impossible" and an empty curve
+// ---------------------------------------------------------------------------------------------
+
+struct Refusal {
+    const char* label;
+    std::function<void(Chain&, ReductionControls&, WorkingRecord&)> setUp;
+    std::string message;
+};
+
+class ChainRefusal : public Chain, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ChainRefusal, RefusedWithItsBox)
+{
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    GetParam().setUp(*this, c, r);
+    t.view.readOut = "previous";
+    EXPECT_EQ(reduce(), Outcome::Refused);
+    EXPECT_EQ(r.NbPoints, 0);
+    ASSERT_FALSE(t.view.boxes.empty());
+    EXPECT_EQ(t.view.boxes.back(), (ReductionBox{GetParam().message, "Plot impossible", BoxIcon::Information}));
+    EXPECT_EQ(t.view.readOut, "previous");
+    EXPECT_FALSE(t.view.waitCursor);
+}
+
+using C = ReductionControls;
+using R = WorkingRecord;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChainRefusal,
+    ::testing::Values(
+        Refusal{"no_reflected", [](Chain&, C& c, R&) { c.Reflected = ""; }, "no points read in reflected beam"},
+        Refusal{"constant_reflected", [](Chain&, C& c, R&) { c.Reflected = "5"; }, "Constant reflected beam not allowed"},
+        Refusal{"reflected_background_count",
+                [](Chain& k, C& c, R&) { c.ReflectedBackground = k.raw("b.dat", counts([](int) { return 1; }, 10)); },
+                "Nb of points different in reflected beam and background "},
+        Refusal{"no_direct", [](Chain&, C& c, R&) { c.DirectLow = ""; }, "No data read in direct beam"},
+        Refusal{"constant_direct", [](Chain&, C& c, R&) { c.DirectLow = "3"; }, "Constant direct beam not allowed"},
+        Refusal{"direct_count",
+                [](Chain& k, C& c, R&) { c.DirectLow = k.raw("d2.dat", counts([](int) { return 1; }, 10)); },
+                "Nb of data different in direct and reflected beam"},
+        Refusal{"high_count",
+                [](Chain& k, C& c, R&) {
+                    c.DirectLow = k.raw("d2.dat", counts([](int i) { return i < 30 ? 1000 : 50; }));
+                    c.DirectHigh = k.raw("h.dat", counts([](int) { return 1; }, 10));
+                },
+                "Nb of points direct high intensity and reflected beam different"},
+        Refusal{"direct_background_count",
+                [](Chain& k, C& c, R&) { c.DirectBackground = k.raw("b.dat", counts([](int) { return 1; }, 10)); },
+                "Nb of points direct beam and background different"},
+        Refusal{"duration_0",
+                [](Chain& k, C& c, R&) { c.Reflected = k.raw("r0.dat", counts([](int) { return 1; }), "000000"); },
+                "Duration is 0 in reflected beam"},
+        Refusal{"monitor_0",
+                [](Chain& k, C& c, R&) {
+                    c.TimeNormalisation = false;
+                    c.DirectLow = k.raw("d0.dat", counts([](int) { return 1; }), "003600", "00000000");
+                },
+                "Monit. is 0 in direct beam"},
+        Refusal{"background_monitor_0",
+                [](Chain& k, C& c, R&) {
+                    c.TimeNormalisation = false;
+                    c.ReflectedBackground = k.raw("b0.dat", counts([](int) { return 1; }), "003600", "00000000");
+                },
+                "Monit. is 0 in reflected background"},
+        Refusal{"tof_length_0", [](Chain&, C& c, R&) { c.TofLength = "0"; }, "Tof base length (m) is 0"},
+        Refusal{"saturation_width_0",
+                [](Chain&, C& c, R&) {
+                    c.Saturation = true;
+                    c.ChopperFrequency = "20";
+                    c.ChannelWidth = "0";
+                },
+                "Channel width (mus) is 0"},
+        Refusal{"saturation_frequency_0", [](Chain&, C& c, R&) { c.Saturation = true; }, "Ch. freq.(Hz) is 0"},
+        Refusal{"saturation_duration_0",
+                [](Chain& k, C& c, R&) {
+                    c.Saturation = true;
+                    c.TimeNormalisation = false;
+                    c.ChopperFrequency = "20";
+                    c.Reflected = k.raw("r0.dat", counts([](int) { return 1; }), "000000");
+                },
+                "Duration is 0 in reflected beam"},
+        Refusal{"saturation_base",
+                [](Chain&, C& c, R& r) {
+                    c.Saturation = true;
+                    c.ChopperFrequency = "0.0001";
+                    r.coefx = -1000;
+                },
+                "Saturation correction impossible in reflected beam, channel 1"},
+        Refusal{"high_duration_0",
+                [](Chain& k, C& c, R&) {
+                    c.DirectLow = k.raw("d2.dat", counts([](int i) { return i < 30 ? 1000 : 50; }));
+                    c.DirectHigh = k.raw("h.dat", counts([](int) { return 1; }), "000000");
+                },
+                "Duration is 0 in direct beam high intensity"},
+        Refusal{"join_sum_0",
+                [](Chain& k, C& c, R&) {
+                    c.DirectLow = k.raw("d2.dat", counts([](int i) { return i < 30 ? 1000 : 50; }));
+                    c.DirectHigh = k.raw("h.dat", counts([](int i) { return i < 25 ? 36000 : 0; }));
+                },
+                "No intensity in direct beam high intensity between the join channels"},
+        Refusal{"flight_path_0",
+                [](Chain&, C& c, R&) {
+                    c.Multidiscs = true;
+                    c.DiscDistance = "2";
+                },
+                "Flight path is 0"},
+        Refusal{"gravity_lsd_0",
+                [](Chain&, C& c, R&) {
+                    c.GravityAngle = true;
+                    c.SampleDetector = "0";
+                },
+                "Sample to detector (m) is 0"},
+        Refusal{"gravity_no_direct",
+                [](Chain&, C& c, R&) {
+                    c.GravityAngle = true;
+                    c.SuppressInBackground = true;
+                    c.DirectBackground = "5000";
+                },
+                "No intensity in direct beam"},
+        Refusal{"footprint_l12_0", [](Chain&, C& c, R&) { c.NormFactor = true; }, "Slits 1 to 2 distance (m) is 0"},
+        Refusal{"footprint_aperture",
+                [](Chain&, C& c, R&) {
+                    c.NormFactor = true;
+                    c.Slits12 = "2";
+                    c.Slit1Aperture = "1";
+                    c.Slit2Aperture = "-1";
+                },
+                "Slit 2 aperture (mm) must be above 0"},
+        Refusal{"footprint_detector_aperture",
+                [](Chain&, C& c, R&) {
+                    c.NormFactor = true;
+                    c.Slits12 = "2";
+                    c.Slit1Aperture = "1";
+                    c.Slit2Aperture = "1";
+                },
+                "Detector slit aperture must be above 0"},
+        Refusal{"footprint_reference_0",
+                [](Chain&, C& c, R&) {
+                    c.NormFactor = true;
+                    c.Slits12 = "2";
+                    c.Slit1Aperture = "1";
+                    c.Slit2Aperture = "1";
+                    c.DetectorAperture = "10000";
+                },
+                "No direct beam through the slits"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Chain, RefusedReductionKeepsNoBeamCounts)
+{
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }, 12));
+    EXPECT_EQ(reduce(), Outcome::Refused);
+    EXPECT_EQ(r.NbPoints, 0);
+    EXPECT_EQ(r.CurrentFileName, lowerCase(folder.file("r.dat")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Chain, NexusRunsOfAnotherChannelWidth)
+{
+    testfixture::ReductionRun reflected, direct;
+    reflected.channelWidth = direct.channelWidth = 320;
+    reflected.duration = 1800;
+    reflected.rows = {std::vector<float>(30, 50.0f), std::vector<float>(30, 200.0f)};
+    direct.rows = {std::vector<float>(30, 1000.0f)};
+    testfixture::writeReductionRun(folder.file("tv01000.nxs"), reflected);
+    testfixture::writeReductionRun(folder.file("tv01001.nxs"), direct);
+    c.Reflected = folder.file("tv01000.nxs;1");
+    c.DirectLow = folder.file("tv01001.nxs");
+    ASSERT_EQ(reduce(), Outcome::Done);
+    EXPECT_EQ(c.ChannelWidth, " 32");
+    EXPECT_EQ(t.view.channelWidth, " 32");
+    EXPECT_TRUE(t.view.channelWidthLabel);
+    ASSERT_EQ(r.NbPoints, 30);
+    for (int i : {1, 30}) {
+        expectNear(r.XData[i], lambda(i, 32), "x");
+        expectNear(r.YData[i], (200 / 0.5) / 1000.0, "y");
+    }
+    EXPECT_EQ(r.CurrentFileName, lowerCase(folder.file("tv01000.nxs;1")));
+    EXPECT_EQ(r.CurrentHeader.substr(56, 8), "00032030");
+}
+
+}  // namespace

@@ -1,0 +1,464 @@
+#include "yestral/calculator.h"
+#include "yestral/calculator_plot.h"
+
+#include "calculator_fixtures.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+
+using namespace yestral;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+using yestraltest::binary1D;
+using yestraltest::curveText;
+using yestraltest::rawFile;
+
+namespace {
+
+// A calculator whose boxes are answered from a list and recorded.
+struct Rig {
+    std::vector<std::string> messages;
+    std::deque<std::string> answers;
+    std::vector<std::string> prompts;
+    int plots = 0;
+    Calculator calc;
+    Rig()
+    {
+        CalculatorHost host;
+        host.message = [this](const std::string& t) { messages.push_back(t); };
+        host.input = [this](const std::string& prompt, const std::string&, const std::string&) {
+            prompts.push_back(prompt);
+            if (answers.empty()) return std::string();
+            std::string a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        host.plot = [this] { ++plots; };
+        calc.setHost(std::move(host));
+    }
+    // Keys as typed: digits, ".", "C", "E" (CE), operator captions; "F<name>" takes a file.
+    void press(const std::vector<std::string>& keys)
+    {
+        for (const std::string& k : keys) {
+            if (k.size() == 1 && k[0] >= '0' && k[0] <= '9')
+                calc.digit(k[0] - '0');
+            else if (k == ".")
+                calc.decimal();
+            else if (k == "C")
+                calc.cancel();
+            else if (k == "CE")
+                calc.cancelEntry();
+            else if (k[0] == 'F')
+                calc.takeFile(k.substr(1));
+            else
+                calc.operatorKey(k);
+        }
+    }
+    const CalculatorState& s() const { return calc.state(); }
+    std::vector<float> accY() const { return {s().AccY.begin() + 1, s().AccY.begin() + 1 + s().AccCount}; }
+    std::vector<float> accDY() const { return {s().AccDY.begin() + 1, s().AccDY.begin() + 1 + s().AccCount}; }
+    std::vector<float> accX() const { return {s().AccX.begin() + 1, s().AccX.begin() + 1 + s().AccCount}; }
+};
+
+}  // namespace
+
+TEST(Keypad, ReadoutOfNumberSequences)
+{
+    struct Case {
+        std::vector<std::string> keys;
+        const char* readout;
+    };
+    const Case cases[] = {
+        {{"2", "+", "3", "="}, " 5"},
+        {{"2", "+", "-", "3", "="}, "-1"},
+        {{"5", "+", "3", "CE", "4", "="}, " 9"},
+        {{".", ".", "5", "X", "4", "="}, " 2"},
+        {{"2", "^", "3", "="}, " 8"},
+        {{"7", "/", "0", "="}, " 0"},
+        {{"1", "/", "3", "="}, " .3333333"},
+        {{"1", "2", ".", "5", ".", "0"}, "12.50"},
+        {{"."}, "0."},
+        {{"4", "+", "1", "=", "CE", "+", "6", "="}, " 6"},  // CE after a result: 0 is the first operand
+        {{"2", "+", "3", "=", "X", "4", "="}, " 20"},        // a result stays the first operand
+        {{"+", "3", "X", "2", "="}, " 6"},                   // an operator before any operand
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.press(c.keys);
+        EXPECT_EQ(rig.s().Readout, c.readout);
+        EXPECT_EQ(rig.plots, 0) << "a number result is not drawn";
+        EXPECT_FALSE(rig.s().FileMode);
+    }
+}
+
+TEST(Keypad, CancelResetsTheEntryState)
+{
+    Rig rig;
+    rig.press({"2", "+", "3", "C"});
+    EXPECT_EQ(rig.s().Readout, "0.");
+    EXPECT_EQ(rig.s().LastEntry, "NONE");
+    EXPECT_EQ(rig.s().OperandsEntered, 0);
+    EXPECT_EQ(rig.s().PendingOperator, " ");
+}
+
+TEST(PointRules, ValuesAndErrors)
+{
+    struct Case {
+        const char* key;
+        float a, da, o, dop, value, error;
+    };
+    const Case cases[] = {
+        {"+", 2, 0.1f, 3, 0.3f, 5, 0.4f},
+        {"-", 2, 0.1f, 3, 0.3f, -1, 0.4f},
+        {"X", 2, 0.1f, 3, 0.3f, 6, 0.9f},
+        {"X", 0, 0.1f, 3, 0.3f, 0, 0},
+        {"X", 2, 0.1f, 0, 0.3f, 0, 0},
+        {"X", -2, 0.1f, 3, 0.3f, -6, 0.9f},   // error never negative
+        {"X", -2, 0.1f, -3, 0.3f, 6, 0.9f},
+        {"/", 6, 0.6f, 3, 0.3f, 2, 0.4f},
+        {"/", -6, 0.6f, 3, 0.3f, -2, 0.4f},
+        {"/", 6, 0.6f, 0, 0.3f, 0, 0},
+        {"/", 0, 0.6f, 3, 0.3f, 0, 0},
+        {"^", 2, 0.1f, 3, 5, 8, 1.2f},        // the operand's error plays no part
+        {"^", 0, 0.1f, 3, 0, 0, 0},
+        {"^", 4, 0.1f, -1, 0, 0.25f, 0.00625f},
+        {"^", -2, 0.1f, 3, 0, -8, 1.2f},
+        {"=", 2, 0.1f, 3, 0.3f, 3, 0.3f},
+        {"?", 2, 0.1f, 3, 0.3f, 2, 0.1f},
+    };
+    for (const Case& c : cases) {
+        float v = -99, e = -99;
+        ASSERT_TRUE(applyPointRule(c.key, c.a, c.da, c.o, c.dop, v, e)) << c.key << c.a;
+        EXPECT_FLOAT_EQ(v, c.value) << c.key << " " << c.a << " " << c.o;
+        EXPECT_FLOAT_EQ(e, c.error) << c.key << " " << c.a << " " << c.o;
+    }
+    struct Refused {
+        const char* key;
+        float a, o;
+    };
+    const Refused refused[] = {{"^", -2, 0.5f}, {"^", 0, -1}, {"^", 10, 100}, {"X", 3e38f, 10}, {"+", 3e38f, 3e38f}};
+    for (const Refused& r : refused) {
+        float v = 7, e = 7;
+        EXPECT_FALSE(applyPointRule(r.key, r.a, 0.1f, r.o, 0, v, e)) << r.key << r.a << " " << r.o;
+        EXPECT_EQ(v, 7);
+        EXPECT_EQ(e, 7);
+    }
+}
+
+TEST(PointRules, ARefusedPowerChangesNothing)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.00"), curveText("TV0001.00 a", {1, 2, 3}, {4, -2, 9}, {0.1f, 0.1f, 0.1f}));
+    Rig rig;
+    rig.press({"F" + folder.file("a.00"), "^", ".", "5"});
+    const auto y = rig.accY();
+    const CalculatorState before = rig.s();
+    rig.press({"="});
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_NE(rig.messages[0].find("point 2"), std::string::npos) << rig.messages[0];
+    EXPECT_EQ(rig.accY(), y);
+    EXPECT_EQ(rig.s().Readout, before.Readout);
+    EXPECT_EQ(rig.s().LastEntry, "NUMS");
+    EXPECT_EQ(rig.s().OperandsEntered, before.OperandsEntered);
+    EXPECT_EQ(rig.s().PendingOperator, "^");
+    rig.press({"CE", "2", "="});  // the entry mended, the operation goes through
+    EXPECT_EQ(rig.accY(), (std::vector<float>{16, 4, 81}));
+}
+
+TEST(Operands, FileTimesFileWithErrors)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.05"), curveText("TV1234.05 sample A", {1, 2}, {2, 2}, {0.1f, 0.1f}));
+    writeFile(folder.file("b.00"), curveText("TV1234.09 other", {1, 2}, {3, 3}, {0.3f, 0.3f}));
+    Rig rig;
+    rig.press({"F" + folder.file("a.05"), "X"});
+    EXPECT_TRUE(rig.s().FileMode);
+    EXPECT_EQ(rig.plots, 1);
+    EXPECT_EQ(rig.s().OutputName, folder.file("a.06"));
+    const std::string out = folder.file("a.06");
+    EXPECT_EQ(rig.s().titre, out.substr(out.size() - 9) + " sample A");
+    rig.press({"F" + folder.file("b.00"), "="});
+    EXPECT_EQ(rig.s().Readout, rig.s().OutputName);
+    EXPECT_EQ(rig.plots, 2);
+    EXPECT_EQ(rig.accY(), (std::vector<float>{6, 6}));
+    EXPECT_FLOAT_EQ(rig.accDY()[0], 0.9f);
+}
+
+TEST(Operands, InterpolatedOntoTheAccumulatorAbscissae)
+{
+    TempFolder folder;
+    writeFile(folder.file("acc.00"), curveText("t", {0.5f, 1.5f, 2.5f}, {0, 0, 0}, {0, 0, 0}));
+    writeFile(folder.file("op.00"), curveText("t", {1, 2}, {10, 20}, {1, 2}));
+    Rig rig;
+    rig.press({"F" + folder.file("acc.00"), "+", "F" + folder.file("op.00"), "="});
+    EXPECT_EQ(rig.accY(), (std::vector<float>{5, 15, 25}));
+    EXPECT_EQ(rig.accDY(), (std::vector<float>{0.5f, 1.5f, 2.5f}));
+    EXPECT_EQ(rig.accX(), (std::vector<float>{0.5f, 1.5f, 2.5f}));
+}
+
+TEST(Operands, ANumberThenAFirstFile)
+{
+    TempFolder folder;
+    writeFile(folder.file("f.00"), curveText("t", {1, 2, 3}, {1, 2, 3}, {0.5f, 0.5f, 0.5f}));
+    Rig rig;
+    rig.press({"1", "0", "-", "F" + folder.file("f.00"), "="});
+    EXPECT_TRUE(rig.s().FileMode);
+    EXPECT_EQ(rig.accX(), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(rig.accY(), (std::vector<float>{9, 8, 7}));
+    EXPECT_EQ(rig.accDY(), (std::vector<float>{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(rig.s().Readout, folder.file("f.01"));
+    // A number on a file result is spread over every point.
+    rig.press({"2", "X", "F" + folder.file("f.00"), "="});
+    EXPECT_EQ(rig.accY(), (std::vector<float>{2, 4, 6}));
+}
+
+TEST(Reading, FormatsAndLimits)
+{
+    TempFolder folder;
+    std::vector<float> x(1000), y(1000, 1), dy(1000, 0);
+    for (int i = 0; i < 1000; ++i) x[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
+    writeFile(folder.file("big.00"), curveText("t", x, y, dy));
+    OperandFile f = readOperandFile(folder.file("big.00"));
+    ASSERT_EQ(f.status, OperandRead::Ok) << f.message;
+    EXPECT_EQ(f.curve.size(), 1000u);
+    x.push_back(1001), y.push_back(1), dy.push_back(0);
+    writeFile(folder.file("over.00"), curveText("t", x, y, dy));
+    f = readOperandFile(folder.file("over.00"));
+    EXPECT_EQ(f.status, OperandRead::Failed);
+    EXPECT_EQ(f.message, folder.file("over.00") + ": nombre de lignes > 1000");
+
+    writeFile(folder.file("down.00"), curveText("t", {3, 2, 1}, {30, 20, 10}, {3, 2, 1}));
+    f = readOperandFile(folder.file("down.00"));
+    EXPECT_EQ(f.curve.x, (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(f.curve.y, (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(f.curve.dy, (std::vector<float>{1, 2, 3}));
+
+    writeFile(folder.file("s.1D"), binary1D({0.1, 0, 0.3, 0, 0, 4, 9, 16}));
+    f = readOperandFile(folder.file("s.1D"));
+    ASSERT_EQ(f.status, OperandRead::Ok) << f.message;
+    EXPECT_EQ(f.curve.x, (std::vector<float>{0.1f, 0, 0.3f}));
+    EXPECT_EQ(f.curve.dy, (std::vector<float>{2, 3, 4}));
+    EXPECT_EQ(f.curve.title, folder.file("s.1D"));
+
+    for (const char* nb : {"  4", "128"}) {
+        writeFile(folder.file("tv1234.dat"), rawFile(nb, 1));  // two records: no record 3 needed
+        f = readOperandFile(folder.file("tv1234.dat"));
+        ASSERT_EQ(f.status, OperandRead::Ok) << f.message;
+        EXPECT_EQ(f.curve.size(), nb[2] == '4' ? 4u : 128u);
+        EXPECT_EQ(f.curve.x[3], 4);
+        EXPECT_EQ(f.curve.y[3], 4);
+        EXPECT_EQ(f.curve.dy[3], 2);
+        EXPECT_EQ(f.curve.title.size(), 256u);
+        EXPECT_EQ(f.curve.title.substr(0, 16), "TV1234 raw title");
+    }
+
+    f = readOperandFile(folder.file("none.00"));
+    EXPECT_EQ(f.status, OperandRead::Failed);
+    EXPECT_EQ(f.message, folder.file("none.00") + "File not found");
+    writeFile(folder.file("zero.dat"), rawFile("  0", 2));
+    f = readOperandFile(folder.file("zero.dat"));
+    EXPECT_EQ(f.status, OperandRead::Failed);
+    EXPECT_EQ(f.message, folder.file("zero.dat") + ":Erreur de lecture: ");
+}
+
+TEST(Reading, NewRefusalsKeepTheCalculatorAsItWas)
+{
+    TempFolder folder;
+    const std::string good = folder.file("good.00");
+    writeFile(good, curveText("TV0001.00 good", {1, 2}, {5, 6}, {0, 0}));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message;  // after the file name
+    };
+    std::vector<float> many(1001, 1);
+    const Case cases[] = {
+        {"short.00", "t\r\n1 2 3\r\n4 5\r\n", ":Erreur de lecture: moins de trois nombres ligne 3"},
+        {"one.00", curveText("t", {1}, {1}, {0}), ": moins de 2 points"},
+        {"big.dat", rawFile("300", 2), ":Erreur de lecture: Nb data =300"},
+        {"cut.dat", rawFile("200", 1), ":Erreur de lecture: Input past end of file"},
+        {"neg.1D", binary1D({1, 2, 0, 0, 4, -1}), ":Erreur de lecture: y < 0 au point 2"},
+        {"nozero.1D", binary1D({1, 2, 3}), ":Erreur de lecture: Input past end of file"},
+        {"shorty.1D", binary1D({1, 2, 0, 0, 4}), ":Erreur de lecture: Input past end of file"},
+        {"long.1D", [&] {
+             std::vector<double> v(1001, 1.0);
+             v.push_back(0), v.push_back(0);
+             return binary1D(v);
+         }(), ": nombre de lignes > 1000"},
+    };
+    for (bool firstFile : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string path = folder.file(c.name);
+            writeFile(path, c.bytes);
+            Rig rig;
+            if (!firstFile) rig.press({"F" + good, "+"});
+            const CalculatorState before = rig.s();
+            rig.press({"F" + path, "="});
+            ASSERT_EQ(rig.messages.size(), 1u) << c.name;
+            EXPECT_EQ(rig.messages[0], path + c.message);
+            EXPECT_EQ(rig.s().FileMode, before.FileMode) << c.name;
+            EXPECT_EQ(rig.s().AccCount, before.AccCount) << c.name;
+            EXPECT_EQ(rig.s().AccY, before.AccY) << c.name;
+            EXPECT_EQ(rig.s().OperandsEntered, before.OperandsEntered) << c.name;
+            EXPECT_EQ(rig.s().PendingOperator, before.PendingOperator) << c.name;
+            EXPECT_EQ(rig.s().Readout, path) << c.name;
+            EXPECT_EQ(rig.s().LastEntry, "FILE") << c.name;
+        }
+    }
+}
+
+TEST(Reading, AFailedReadResetsAsCancel)
+{
+    TempFolder folder;
+    writeFile(folder.file("good.00"), curveText("TV0001.00 good", {1, 2}, {5, 6}, {0, 0}));
+    writeFile(folder.file("bad.00"), "t\r\n1 x 3\r\n");
+    Rig rig;
+    rig.press({"F" + folder.file("good.00"), "+", "F" + folder.file("bad.00"), "="});
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0], folder.file("bad.00") + ":Erreur de lecture: Type mismatch ligne 2");
+    EXPECT_FALSE(rig.s().FileMode);
+    EXPECT_EQ(rig.s().Readout, "0.");
+    EXPECT_EQ(rig.s().LastEntry, "NONE");
+    EXPECT_EQ(rig.s().OperandsEntered, 0);
+    EXPECT_EQ(rig.s().OutputName, folder.file("good.01")) << "kept across the reset";
+    EXPECT_EQ(rig.accY(), (std::vector<float>{5, 6})) << "the arrays keep their contents";
+}
+
+TEST(NextFileName, Table)
+{
+    struct Case {
+        const char* name;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"tv1234.dat", "tv1234.00"},        {"  c:\\data\\TV1234.DAT ", "c:\\data\\TV1234.00"},
+        {"tv1234.05", "tv1234.06"},         {"tv1234.09", "tv1234.10"},
+        {"tv1234.99", "tv1234.100"},        {"c:\\my.data\\tv1234.05", "c:\\my.data\\tv1234.06"},
+        {"c:\\my.data\\tv1234", "c:\\my.data\\tv1234.01"}, {"/home/a.b/run", "/home/a.b/run.01"},
+        {"file", "file.01"},                {"tv.1.2", "tv.1.03"},
+        {"tv1234.ab", "tv1234.01"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nextFileName(c.name), c.next) << c.name;
+}
+
+TEST(Save, FileTimesFileByteForByte)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.05"), curveText("TV1234.05 sample A", {0.01f, 0.02f}, {2, 4}, {0.1f, 0.2f}));
+    writeFile(folder.file("b.00"), curveText("TV1234.09 other", {0.01f, 0.02f}, {3, 0.5f}, {0.3f, 0.05f}));
+    Rig rig;
+    rig.press({"F" + folder.file("a.05"), "X", "F" + folder.file("b.00"), "="});
+    const std::string out = folder.file("out.06");
+    rig.answers = {out};
+    ASSERT_TRUE(rig.calc.save());
+    EXPECT_EQ(rig.prompts, (std::vector<std::string>{"Sinon donner un autre nom de fichier :"}));
+    EXPECT_EQ(rig.s().OutputName, out);
+    const std::string title = rig.s().titre;
+    EXPECT_EQ(title.substr(9), " sample A");
+    EXPECT_EQ(readFile(out), title + "\r\n" + " .1000E-01  .6000E+01  .9000E+00\r\n"
+                                              + " .2000E-01  .2000E+01  .3000E+00\r\n");
+}
+
+TEST(Save, ANumberOnTheAbscissaeAsked)
+{
+    TempFolder folder;
+    Rig rig;
+    rig.press({"7", "="});
+    const std::string out = folder.file("seven.00");
+    rig.answers = {out, "1", "0.5", "3"};
+    ASSERT_TRUE(rig.calc.save());
+    EXPECT_EQ(readFile(out), "\r\n"
+                             " .1000E+01  .7000E+01  .0000E+00\r\n"
+                             " .1500E+01  .7000E+01  .0000E+00\r\n"
+                             " .2000E+01  .7000E+01  .0000E+00\r\n");
+    EXPECT_EQ(rig.s().AccCount, 3);
+    EXPECT_FALSE(rig.s().FileMode);
+    EXPECT_EQ(rig.prompts.size(), 4u);
+}
+
+TEST(Save, CancelAndRefusedCountsWriteNothing)
+{
+    TempFolder folder;
+    const std::string out = folder.file("x.00");
+    struct Case {
+        std::deque<std::string> answers;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {{}, 0},                       // name box cancelled
+        {{out, "1", ""}, 0},           // delta-X cancelled
+        {{out, "1", "1", "0"}, 1},     // count below 1
+        {{out, "1", "1", "1001"}, 1},  // count above the capacity
+        {{out, "1", "1", "-4"}, 1},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.press({"7", "="});
+        rig.calc.state().OutputName = "kept";
+        rig.answers = c.answers;
+        EXPECT_FALSE(rig.calc.save());
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(rig.messages.size(), c.messages);
+        EXPECT_EQ(rig.s().AccCount, 2);
+        if (c.answers.empty()) {
+            EXPECT_EQ(rig.s().OutputName, "kept");
+        }
+    }
+}
+
+TEST(Save, AFileThatCannotBeWrittenKeepsTheOldOne)
+{
+    TempFolder folder;
+    Rig rig;
+    rig.press({"7", "="});
+    const std::string out = folder.file("missing/x.00");
+    rig.answers = {out, "1", "1", "2"};
+    EXPECT_FALSE(rig.calc.save());
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0], "Path not found<" + out + ">");
+}
+
+TEST(Plot, RefusalsExtremesAndRadius)
+{
+    CalculatorState s;
+    s.AccCount = 3;
+    s.AccX[1] = 0, s.AccX[2] = 0.3f, s.AccX[3] = 0.6f;
+    s.AccY[1] = 0.6f, s.AccY[2] = 0, s.AccY[3] = 100;
+    CalculatorPlot p = calculatorPlot(s, false);
+    EXPECT_EQ(p.refusal, CalculatorPlot::Refusal::None);
+    EXPECT_EQ(p.xmaxText, " .600000023841858");
+    EXPECT_EQ(p.xminText, " 0");
+    EXPECT_EQ(p.ymaxText, " 100");
+    EXPECT_EQ(p.yminText, " 0");
+    EXPECT_DOUBLE_EQ(p.radius, double(0.6f) / 60);
+    p = calculatorPlot(s, true);
+    EXPECT_DOUBLE_EQ(p.bottom, -8);
+    EXPECT_DOUBLE_EQ(p.top, 2);
+    EXPECT_DOUBLE_EQ(p.points[1].y, -8) << "a zero drawn on the lower bound";
+    EXPECT_EQ(p.yminText, " 0") << "the boxes show the data";
+
+    s.AccY[2] = -1;
+    EXPECT_EQ(calculatorPlot(s, true).message, "Ymin < 0");
+    EXPECT_EQ(calculatorPlot(s, false).refusal, CalculatorPlot::Refusal::None);
+    s.AccY[1] = s.AccY[2] = s.AccY[3] = 1;
+    EXPECT_EQ(calculatorPlot(s, false).message, "Ymax < Ymin");
+    s.AccX[3] = s.AccX[2] = s.AccX[1];
+    EXPECT_EQ(calculatorPlot(s, false).message, "Xmax < Xmin");
+    s.AccCount = 0;
+    EXPECT_TRUE(calculatorPlot(s, false).points.empty());
+
+    for (int n : {20, 600}) {
+        CalculatorState c;
+        c.AccCount = n;
+        for (int i = 1; i <= n; ++i) {
+            c.AccX[static_cast<std::size_t>(i)] = 0.6f * static_cast<float>(i - 1) / static_cast<float>(n - 1);
+            c.AccY[static_cast<std::size_t>(i)] = static_cast<float>(i);
+        }
+        EXPECT_NEAR(calculatorPlot(c, false).radius, n == 20 ? 0.01 : 0.001, 1e-8);
+    }
+}
