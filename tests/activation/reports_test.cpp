@@ -108,11 +108,14 @@ TEST_F(Reports, UnlistedIsotopeAndTransportAnswers)
 
 TEST_F(Reports, RatioBelowAndAtOne)
 {
-    isotopeRow(wb, co, 11, "Ni65", sameActivity(0.5));  // limit 2: counts, not listed
+    const activation::TransportList limits = activation::parseTransportList("1, Zn65\n10, Cu64\n", "l");
+    CalculActivation c(table, limits, &wb);
+    isotopeRow(wb, co, 11, "Zn65", sameActivity(0.5));  // limit 1: counts, not listed
     isotopeRow(wb, cu, 11, "Cu64", sameActivity(10));   // limit 10
-    run("Co");
+    c.run(ActivationInput{"Co", "1", "1e10"}, out);
+    EXPECT_EQ(c.createdIsotopes().at(0).limit, 1.0f);
     EXPECT_EQ(out.Text5, kTitle + "\r\nOui\tOui\tOui\tOui\r\nOui\tOui\tOui\tOui\r\nOui\tOui\tOui");
-    run("Cu");
+    c.run(ActivationInput{"Cu", "1", "1e10"}, out);
     EXPECT_EQ(out.Text5.rfind(kTitle + "\r\nNon\tNon\tNon\tNon\r\nNon\tNon\tNon\tNon\r\nNon\tNon\tNon\r\n", 0), 0u);
     EXPECT_NE(out.Text5.find("\r\n\r\nCu64\tTransport limit : 10  \r\n1.000E+01\t"), std::string::npos);
 }
