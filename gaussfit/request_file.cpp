@@ -140,8 +140,8 @@ ReadBack readRequestFile(const std::string& bytes, bool finalValues, RequestValu
 void adjustGaussians(RequestValues& values)
 {
     const double value = common::numericValue(values.count);
-    if (value < 0) values.count = "0";
-    if (value > kMaxGaussians) values.count = "5";
+    if (value < 0) values.count = std::string(1, '0');
+    if (value > kMaxGaussians) values.count = std::to_string(kMaxGaussians);
     const double n = common::numericValue(values.count);
     for (int l = 0; l < kListCount; ++l) {
         auto& list = values.lists[static_cast<std::size_t>(l)];
