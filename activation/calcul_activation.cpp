@@ -8,13 +8,15 @@ namespace activation {
 
 namespace {
 
-void warn(ActivationOutputs& out, std::string text)
+void warn(ActivationOutputs& out, std::string text) { showWarning(out, std::move(text)); }
+
+}  // namespace
+
+void showWarning(ActivationOutputs& out, std::string text)
 {
     out.Text4 = std::move(text);
     out.Text4Visible = true;
 }
-
-}  // namespace
 
 CalculActivation::CalculActivation(const ActivationTable& table, const TransportList& transport,
                                    const platform::Workbook* workbook)
@@ -43,6 +45,8 @@ void CalculActivation::run(const ActivationInput& input, ActivationOutputs& out)
     components_.clear();
     values_.clear();
     weighted_ = {};
+    created_.clear();
+    sample_ = {};
 
     if (!parse(input, out)) return;
     if (!lookupComponentValues(out)) return;
@@ -54,6 +58,11 @@ void CalculActivation::run(const ActivationInput& input, ActivationOutputs& out)
         warn(out, "Null molar mass of the compound " + input.formula);
         return;
     }
+    if (!readSampleWorkbook(out)) return;
+    reportTransport(out);
+    reportActivities(out);
+    showDeactivationTimes(out);
+    showActivationLevels(out);
 }
 
 bool CalculActivation::parse(const ActivationInput& input, ActivationOutputs& out)

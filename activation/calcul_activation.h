@@ -36,6 +36,9 @@ struct ActivationOutputs {
     unsigned long Text1Back = 0x00FFFFFF, Text3Back = 0x00FFFFFF;  // &H00BBGGRR
 };
 
+// Puts a notice or an error into the warning line Text4 and shows it.
+void showWarning(ActivationOutputs& out, std::string text);
+
 // The values of one component (quantity 1 of the grid from the table, 2 to 5 from the workbook).
 struct ComponentActivation {
     float molarMass = 0.0f;
@@ -55,6 +58,34 @@ struct WeightedValues {
     double torvinIndex = 0.0;
 };
 
+// A radio-isotope the irradiation creates, with its activity in the sample for each case.
+struct CreatedIsotope {
+    std::string name;     // as in column A of an element sheet
+    float limit = 1.0f;   // transport limit, Bq; 1 when the list does not name the isotope
+    bool listed = false;  // named in the transport limit list
+    std::array<float, kCases> activity{};  // Bq
+};
+
+constexpr std::size_t kMaxCreatedIsotopes = 100;
+
+// Level boxes: the background of each activation level 0 to 5 (&H00BBGGRR).
+constexpr std::array<unsigned long, 6> kLevelColours = {0xFFFFFF, 0xC0FFFF, 0x80FFFF, 0xFFFF, 0x80FF, 0xFF};
+
+// A deactivation time in seconds in the unit it reads best in: the text of the time and the
+// unit's caption ("0" and "second(s)" for 0).
+struct ShownTime {
+    std::string text, unit;
+};
+ShownTime showTime(double seconds);
+
+// An activation level from a weighted activity index: its text (" 3", "0" for an index of 0)
+// and its background. `offset` is 2 for the Los Alamos index, 4 for the Torvin index.
+struct ShownLevel {
+    std::string text;
+    unsigned long background = 0xFFFFFF;
+};
+ShownLevel showLevel(double index, int offset);
+
 // The calculation over the program's tables and its sample workbook (nullptr: none opened).
 class CalculActivation {
 public:
@@ -72,12 +103,20 @@ public:
     float fluence() const { return fluence_; }
     // The share of the sample's mass that component k (0-based) holds: count x molar mass / W.
     double massShare(std::size_t k) const;
+    const std::vector<CreatedIsotope>& createdIsotopes() const { return created_; }
+    // Estimated activity of the sample for case c and quantity q (0-based), Bq.
+    float sampleActivity(int c, int q) const { return sample_[static_cast<std::size_t>(c)][static_cast<std::size_t>(q)]; }
 
 private:
     // Each step returns false when it ended the calculation.
     bool parse(const ActivationInput& input, ActivationOutputs& out);
     bool lookupComponentValues(ActivationOutputs& out);
     void sumWeightedValues();
+    bool readSampleWorkbook(ActivationOutputs& out);
+    void reportTransport(ActivationOutputs& out) const;
+    void reportActivities(ActivationOutputs& out);
+    void showDeactivationTimes(ActivationOutputs& out) const;
+    void showActivationLevels(ActivationOutputs& out) const;
 
     const ActivationTable& table_;
     const TransportList& transport_;
@@ -88,6 +127,8 @@ private:
     bool torvinCovered_ = true;
     WeightedValues weighted_;
     float mass_ = 0.0f, fluence_ = 0.0f;
+    std::vector<CreatedIsotope> created_;
+    std::array<std::array<float, kQuantities>, kCases> sample_{};
 };
 
 }  // namespace activation

@@ -91,8 +91,10 @@ void AcquisitionSession::Form_Load()
     boxes.Text_ncartedma = trim(str(a.dmaAddress));
     boxes.Text_decalage = str(a.memoryOffset);
     pointBoxChanged();
-    repaint();
-    boxes.Combo_decalage = a.shiftChoice >= 0 && a.shiftChoice <= 3 ? a.shiftChoice : -1;
+    int shift = a.shiftChoice;
+    if (!repaint())
+        return;
+    boxes.Combo_decalage = shift >= 0 && shift <= 3 ? shift : -1;
 }
 
 bool AcquisitionSession::statusReport(std::int16_t status, Table table)
@@ -217,7 +219,8 @@ void AcquisitionSession::Command_cleartext_Click() { boxes.Text_suivi.clear(); }
 
 void AcquisitionSession::Combo_decalage_Click(int index)
 {
-    repaint();
+    if (!repaint())
+        return;
     boxes.Combo_decalage = index;
     record_.acquisition.shiftChoice = static_cast<std::int16_t>(index);
 }

@@ -49,7 +49,8 @@ class AcquisitionView {
 public:
     virtual ~AcquisitionView() = default;
     // The window system's chance to repaint: the dialogue shows the boxes as they stand. False
-    // when the program is closing meanwhile: the operation then stops at once, touching nothing.
+    // when the program is closing meanwhile: the operation then stops at once, touching neither
+    // the record nor the windows (they may be gone).
     virtual bool repaint() { return true; }
     // True while a map file is being read: no read-out starts then.
     virtual bool fileReadRunning() const { return false; }

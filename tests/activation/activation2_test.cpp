@@ -2,12 +2,14 @@
 // boxes, Help, the information text and Print.
 #include "activation/activation2.h"
 #include "activation_fixture.h"
+#include "co2cu_expected.h"
 
 #include "box_script_guard.h"
 #include "platform/printer.h"
 #include "platform/workbook.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -126,6 +128,51 @@ TEST_F(Activation2Loaded, InformationAndHelpTexts)
               "* For each element the composition (if necessary) must be\r\n"
               "   placed after the element's name (ex:N2 for nytrogen gas)\r\n"
               "* Each element must be separated by coma\r\n   (ex:H2,O for water and D2,O for heavy water)\r\n");
+}
+
+// The whole calculation through the real workbook reader.
+TEST(Activation2EndToEnd, FillsEveryBox)
+{
+    testsupport::TempFolder folder;
+    writeSources(folder);
+    const char columns[] = {'B', 'C', 'D', 'E', 'G', 'H', 'I', 'J', 'L', 'M', 'N'};
+    auto sheet = [&](const std::string& name, double base, const std::vector<std::pair<std::string, double>>& isotopes) {
+        testsupport::FixtureSheet s{name, {}};
+        for (int row = 5; row <= 8; ++row)
+            for (char c : columns) s.cells.push_back({std::string(1, c) + std::to_string(row), base + row - 3});
+        int row = 11;
+        for (const auto& [isotope, value] : isotopes) {
+            s.cells.push_back({"A" + std::to_string(row), isotope});
+            for (char c : columns) s.cells.push_back({std::string(1, c) + std::to_string(row), value});
+            ++row;
+        }
+        return s;
+    };
+    testsupport::writeSimpleWorkbook(folder.file("activation-echantillons-V3.xlsm"),
+                                     {{"Notes", {{"A11", std::string("not an element")}}},
+                                      sheet("Co", 0, {{"Co60", 3000}}),
+                                      sheet("Cu", 10, {{"Cu64", 100}, {"Co60", 100}})});
+    Activation2 window(folder.path());
+    auto box = [&](const char* name) { return window.findChild<QLineEdit*>(name); };
+    box("Text2")->setText("Co2,Cu");
+    box("Masse")->setText("3");
+    box("Fluence")->setText("1e11");
+    QTest::keyClick(box("Fluence"), Qt::Key_Return);
+
+    EXPECT_EQ(window.outputs().Text5, activationtest::kText5Co2Cu);
+    EXPECT_EQ(window.outputs().Text8, activationtest::kText8Co2Cu);
+    QString shown5 = QString::fromStdString(activationtest::kText5Co2Cu);
+    shown5.replace("\r\n", "\n");
+    EXPECT_EQ(window.findChild<QPlainTextEdit*>("Text5")->toPlainText(), shown5);
+    EXPECT_EQ(box("densgcm3")->text(), "40.667");
+    EXPECT_EQ(window.findChild<QLabel*>("Label2")->text(), "minute(s)");
+    EXPECT_EQ(box("Text1")->text(), " 3");
+    EXPECT_EQ(box("Text1")->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_TRUE(box("Text6")->isVisibleTo(&window));
+    EXPECT_EQ(box("Text7")->text(), "");
+    EXPECT_EQ(box("Text3")->text(), "");
+    EXPECT_EQ(box("Text3")->palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_FALSE(box("Text4")->isVisibleTo(&window));
 }
 
 struct DialogHookGuard {

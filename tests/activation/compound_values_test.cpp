@@ -2,6 +2,7 @@
 // weighted values and mass shares.
 #include "activation/calcul_activation.h"
 #include "activation_fixture.h"
+#include "fake_workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ class CompoundValues : public ::testing::Test {
 protected:
     activation::ActivationTable table = activation::parseActivationTable(activationtest::fixtureTable(), "t");
     activation::TransportList transport = activation::parseTransportList(activationtest::fixtureTransportList(), "l");
-    CalculActivation calcul{table, transport, nullptr};
+    activationtest::FakeWorkbook workbook;  // no element sheet
+    CalculActivation calcul{table, transport, &workbook};
     ActivationOutputs out;
     void run(const std::string& formula, const std::string& mass = "1", const std::string& fluence = "1e10")
     {
@@ -56,7 +58,7 @@ TEST_F(CompoundValues, LookupReachesEveryRow)
     run("H2,D2,O");
     EXPECT_EQ(out.Text4, "Element -D- not found");  // no deuterium rule
     activation::ActivationTable empty;
-    CalculActivation none(empty, transport, nullptr);
+    CalculActivation none(empty, transport, &workbook);
     none.run(ActivationInput{"H", "1", "1"}, out);
     EXPECT_EQ(out.Text4, "Element -H- not found");
 }
@@ -144,7 +146,7 @@ TEST_F(CompoundValues, NullWeightedMolarMass)
 {
     activation::ActivationTable zero = table;
     zero.rows[0].molarMass = 0.0f;
-    CalculActivation c(zero, transport, nullptr);
+    CalculActivation c(zero, transport, &workbook);
     c.run(ActivationInput{"H", "1", "1e10"}, out);
     EXPECT_EQ(out.Text4, "Null molar mass of the compound H");
     EXPECT_TRUE(out.Text4Visible);

@@ -134,6 +134,19 @@ TEST_F(ScatteringCalcul, ImaginaryLengthAndPositiveContrast)
     EXPECT_EQ(ti.outputs->kc, "*");
 }
 
+TEST_F(ScatteringCalcul, ASumOf999IsAValue)
+{
+    // Missing values travel as a flag: a real sum of 999 is shown as a number.
+    const auto t = scattering::parseScatteringTable(
+        "header\nX\t100\t1\t0\t0\t\t\t999\t*\t499.5\t0\t1\t2\t999\t*\n", "t");
+    const CalculResult r = Calcul(CalculInput{"", "X", "1"}, t);
+    ASSERT_TRUE(r.outputs);
+    EXPECT_EQ(r.outputs->sigs, "999.");
+    EXPECT_EQ(r.outputs->siga, "*");
+    EXPECT_EQ(r.outputs->bcre, "99.9");
+    EXPECT_EQ(Calcul(CalculInput{"", "X2", "1"}, t).outputs->bire, "99.9");
+}
+
 TEST_F(ScatteringCalcul, ParseErrorsAndEdgeCounts)
 {
     EXPECT_EQ(run("").warning, "No element enter");

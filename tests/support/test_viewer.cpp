@@ -1,7 +1,8 @@
-// A stand-in plot viewer for the two-process link test: the viewer's own link server, with a
-// view that presses Send 200 ms after a curve request, and otherwise writes a point reply 200 ms
-// after a link opens, as a click in the graph does (first at x1, then at x2).
-// Arguments: file name, angle, y multiplier, x1, x2.
+// A stand-in plot viewer for the link tests of the client programs: the viewer's own link server,
+// with a view that presses Send 200 ms after a curve request, and otherwise writes a point reply
+// 200 ms after a link opens, as a click in the graph does (first at x1, then at x2).
+// Arguments: file name, angle, y multiplier, x1, x2 [, plain X: "1" for the plain abscissa].
+// x1 "-": no click ever comes (a viewer whose user does nothing).
 #include "gandrix/core/plot_texts.h"
 #include "gandrix/link/plot_link_server.h"
 
@@ -18,6 +19,7 @@ public:
     gandrix::PlotLinkServer* server = nullptr;
     plotlink::CurveShown shown;
     float x1 = 0, x2 = 0;
+    bool clicking = true;
     bool sendVisible = false;
     int clicks = 0;
 
@@ -27,7 +29,7 @@ public:
         QTimer::singleShot(200, [this] {
             if (sendVisible) {
                 server->sendClicked();
-            } else {
+            } else if (clicking) {
                 server->linkBoxChanged(gandrix::pointReply({clicks++ == 0 ? x1 : x2, 1.0f}));
             }
         });
@@ -54,9 +56,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 6) return 2;
     ScriptedView view;
-    view.shown = {argv[1], false, argv[2], "0.0", argv[3]};
-    view.x1 = std::stof(argv[4]);
-    view.x2 = std::stof(argv[5]);
+    view.shown = {argv[1], argc > 6 && std::string(argv[6]) == "1", argv[2], "0.0", argv[3]};
+    view.clicking = std::string(argv[4]) != "-";
+    if (view.clicking) {
+        view.x1 = std::stof(argv[4]);
+        view.x2 = std::stof(argv[5]);
+    }
     gandrix::PlotLinkServer server(view);
     view.server = &server;
     std::string why;

@@ -1,0 +1,117 @@
+// Step 6 of the activation calculation: the element sheets of the sample workbook give the
+// alpha, beta and photon values of each component and the radio-isotopes the irradiation
+// creates, with their activities in the sample and their transport limits.
+#include "activation/calcul_activation.h"
+
+#include "common/numtext.h"
+#include "platform/workbook.h"
+
+namespace activation {
+
+namespace {
+
+std::string address(char column, int row)
+{
+    std::string a(1, column);
+    a += std::to_string(row);
+    return a;
+}
+
+// The value of a quantity or activity cell: a number, 0 for an empty cell; nothing for a text
+// or an error, which ends the calculation.
+std::optional<double> numberCell(const platform::CellValue& v)
+{
+    if (v.kind == platform::CellValue::Kind::Number) return v.number;
+    if (v.kind == platform::CellValue::Kind::Empty) return 0.0;
+    return std::nullopt;
+}
+
+std::string notANumber(const std::string& sheet, const std::string& cell)
+{
+    return "Not a number in sheet " + sheet + ", cell " + cell;
+}
+
+}  // namespace
+
+bool CalculActivation::readSampleWorkbook(ActivationOutputs& out)
+{
+    created_.clear();
+    out.Text5.clear();
+    if (!workbook_) {
+        showWarning(out, "Erreur sur ouverture classeur");
+        return false;
+    }
+    const int sheets = workbook_->sheetCount();
+    for (std::size_t k = 0; k < components_.size(); ++k) {
+        ComponentActivation& v = values_[k];
+        // The mass-fluence factor of each reference fluence: the component's mass in grams
+        // times the fluence over the reference fluence.
+        std::array<float, 3> factor{};
+        for (std::size_t f = 0; f < factor.size(); ++f) {
+            const double grams = static_cast<double>(mass_ * v.molarMass) * components_[k].count / weighted_.molarMass;
+            factor[f] = static_cast<float>(grams * fluence_ / kReferenceFluence[f]);
+        }
+        for (int j = 1; j <= sheets; ++j) {
+            const std::string sheet = workbook_->sheetName(j);
+            if (sheet != components_[k].element) continue;
+            for (int c = 0; c < kCases; ++c) {
+                for (int q = 1; q < kQuantities; ++q) {
+                    const std::string cell = address(kCaseColumn[static_cast<std::size_t>(c)], 4 + q);
+                    const std::optional<double> value = numberCell(workbook_->cell(j, cell));
+                    if (!value) {
+                        showWarning(out, notANumber(sheet, cell));
+                        return false;
+                    }
+                    v.grid[static_cast<std::size_t>(c)][static_cast<std::size_t>(q)] = static_cast<float>(*value);
+                }
+            }
+            for (int row = 11;; ++row) {
+                const platform::CellValue nameCell = workbook_->cell(j, address('A', row));
+                if (nameCell.isEmpty()) break;
+                std::string name;
+                if (nameCell.kind == platform::CellValue::Kind::Text) {
+                    name = nameCell.text;
+                } else if (nameCell.kind == platform::CellValue::Kind::Number) {
+                    name = common::generalText(nameCell.number);
+                    if (!name.empty() && name.front() == ' ') name.erase(0, 1);
+                } else {
+                    showWarning(out, "Not a radio-isotope name in sheet " + sheet + ", cell " + address('A', row));
+                    return false;
+                }
+                std::size_t e = 0;
+                while (e < created_.size() && created_[e].name != name) ++e;
+                if (e == created_.size()) {
+                    if (created_.size() == kMaxCreatedIsotopes) {
+                        showWarning(out, "More than " + std::to_string(kMaxCreatedIsotopes) +
+                                             " radio-isotopes created: the calculation cannot go on");
+                        return false;
+                    }
+                    CreatedIsotope isotope;
+                    isotope.name = name;
+                    for (const TransportLimit& entry : transport_.entries) {
+                        if (entry.name == name) {
+                            isotope.limit = entry.limit;
+                            isotope.listed = true;
+                        }
+                    }
+                    created_.push_back(std::move(isotope));
+                }
+                CreatedIsotope& isotope = created_[e];
+                for (int c = 0; c < kCases; ++c) {
+                    const std::string cell = address(kCaseColumn[static_cast<std::size_t>(c)], row);
+                    const std::optional<double> value = numberCell(workbook_->cell(j, cell));
+                    if (!value) {
+                        showWarning(out, notANumber(sheet, cell));
+                        return false;
+                    }
+                    const std::size_t cs = static_cast<std::size_t>(c);
+                    const double f = factor[static_cast<std::size_t>(kCaseFluence[cs])];
+                    isotope.activity[cs] = static_cast<float>(static_cast<double>(isotope.activity[cs]) + f * *value);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace activation

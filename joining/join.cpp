@@ -1,0 +1,168 @@
+// The join algorithm of the joining program.
+#include "joining/join.h"
+
+#include "common/curve_file.h"
+#include "common/numtext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace darnoch {
+
+std::string proposedOutputName(const std::string& fileBox)
+{
+    if (fileBox.size() < 2) return "01";
+    const long long counter = static_cast<long long>(common::numericValue(fileBox.substr(fileBox.size() - 2))) + 1;
+    std::string digits = std::to_string(counter);
+    if (digits.size() == 1) digits = "0" + digits;
+    return fileBox.substr(0, fileBox.size() - 2) + digits;
+}
+
+std::string outputTitle(const std::string& outputName, const std::string& firstTitle)
+{
+    const std::string tag = outputName.size() > 9 ? outputName.substr(outputName.size() - 9) : outputName;
+    return tag + (firstTitle.size() > 9 ? firstTitle.substr(9) : std::string());
+}
+
+std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& into, std::string* title)
+{
+    const std::string& name = slot.file;
+    common::CurveData curve;
+    const common::CurveReadResult read = common::readCurveFileItems(
+        name, curve, std::numeric_limits<std::size_t>::max(), 3, common::CurveRows::OnePointPerLine);
+    switch (read.error) {
+    case common::CurveReadError::None:
+        break;
+    case common::CurveReadError::Open:
+        return name + ": " + read.description;
+    case common::CurveReadError::Read:
+        if (read.line == 0) return name + ": " + read.description;
+        return name + ": ligne" + common::generalText(read.line) + ": " + read.description;
+    case common::CurveReadError::ShortLine:
+        return name + ": ligne" + common::generalText(read.line) + " sans trois nombres";
+    case common::CurveReadError::TooManyPoints:
+        return name + ": trop de points";
+    }
+    // Points whose x is not above 0 are dropped before anything else.
+    int m = 0;
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        if (!(curve.x[i] > 0)) continue;
+        if (m == kSpectrumCapacity) return name + ": plus de 500 points";
+        ++m;
+        into.x[static_cast<std::size_t>(m)] = curve.x[i];
+        into.y[static_cast<std::size_t>(m)] = curve.y[i];
+        into.dy[static_cast<std::size_t>(m)] = curve.dy[i];
+    }
+    if (title) *title = curve.title;
+    auto at = [](std::array<float, kResultCapacity + 1>& v, int i) -> float& { return v[static_cast<std::size_t>(i)]; };
+    if (!slot.fileInK) {
+        // k = 2 pi sin(theta) / lambda
+        const double s = std::sin(common::numericValue(slot.angle) / 57.2958);
+        for (int i = 1; i <= m; ++i) at(into.x, i) = static_cast<float>(s * (6.28318 / at(into.x, i)));
+    }
+    const float shift = static_cast<float>(common::numericValue(slot.kshift));
+    if (shift != 0)
+        for (int i = 1; i <= m; ++i) at(into.x, i) = at(into.x, i) + shift;
+    if (m > 0 && at(into.x, 1) > at(into.x, m)) {
+        for (int j = 1; j <= m / 2; ++j) {
+            std::swap(at(into.x, j), at(into.x, m + 1 - j));
+            std::swap(at(into.y, j), at(into.y, m + 1 - j));
+            std::swap(at(into.dy, j), at(into.dy, m + 1 - j));
+        }
+    }
+    const float kmin = static_cast<float>(common::numericValue(slot.kmin));
+    const float kmax = static_cast<float>(common::numericValue(slot.kmax));
+    int i1 = 1, i2 = m;
+    for (int j = 1; j <= m; ++j)
+        if (at(into.x, j) < kmin) i1 = j + 1;
+    for (int j = m; j >= 1; --j)
+        if (at(into.x, j) > kmax) i2 = j - 1;
+    if (i2 < i1) return name + ": aucun point entre Kmin et Kmax";
+    const float f = static_cast<float>(common::numericValue(slot.normalisation));
+    for (int j = i1; j <= i2; ++j) {
+        const int k = j - i1 + 1;
+        at(into.x, k) = at(into.x, j);
+        at(into.y, k) = at(into.y, j) * f;
+        at(into.dy, k) = at(into.dy, j) * f;
+    }
+    into.m = i2 - i1 + 1;
+    return std::nullopt;
+}
+
+void Joiner::merge()
+{
+    auto at = [](const std::array<float, kResultCapacity + 1>& v, int i) { return v[static_cast<std::size_t>(i)]; };
+    // B is the curve that ends later; at the same end the newly prepared spectrum becomes A.
+    if (at(a_.x, a_.m) >= at(b_.x, b_.m)) std::swap(a_, b_);
+    int j = 0, b = 1;
+    auto put = [&](const WorkCurve& c, int i) {
+        ++j;
+        r_.x[static_cast<std::size_t>(j)] = at(c.x, i);
+        r_.y[static_cast<std::size_t>(j)] = at(c.y, i);
+        r_.dy[static_cast<std::size_t>(j)] = at(c.dy, i);
+    };
+    for (int a = 1; a <= a_.m; ++a) {
+        while (b <= b_.m && at(a_.x, a) > at(b_.x, b)) put(b_, b++);
+        if (b <= b_.m && at(a_.x, a) == at(b_.x, b)) {
+            ++j;
+            r_.x[static_cast<std::size_t>(j)] = at(b_.x, b);
+            r_.y[static_cast<std::size_t>(j)] = (at(b_.y, b) + at(a_.y, a)) / 2;
+            const double da = at(a_.dy, a), db = at(b_.dy, b);
+            r_.dy[static_cast<std::size_t>(j)] = static_cast<float>(std::sqrt(db * db + da * da));
+            ++b;
+        } else {
+            put(a_, a);
+        }
+    }
+    while (b <= b_.m) put(b_, b++);
+    r_.m = j;
+}
+
+std::optional<std::string> Joiner::join(const JoinSettings& settings)
+{
+    const int n = std::min(settings.count, kMaxSpectra);
+    if (n < 2) return std::string("Il faut au moins 2 spectres");
+    if (auto problem = prepare(settings.spectra[1], a_, &firstTitle_)) return problem;
+    for (int i = 2; i <= n; ++i) {
+        if (auto problem = prepare(settings.spectra[static_cast<std::size_t>(i)], b_)) return problem;
+        merge();
+        if (i < n) {
+            if (r_.m > kSpectrumCapacity)
+                return "Plus de 500 points joints avant le spectre" + common::generalText(i + 1);
+            a_ = r_;
+        }
+    }
+    if (!settings.saveInK) {
+        // Back to wavelength: lambda = 2 pi sin(theta) / k.
+        const double c = std::sin(common::numericValue(settings.outputAngle) * 0.0174533) * 6.283185;
+        for (int i = 1; i <= r_.m; ++i)
+            if (r_.x[static_cast<std::size_t>(i)] == 0)
+                return "k = 0 au point" + common::generalText(i) + " : pas de longueur d'onde";
+        for (int i = 1; i <= r_.m; ++i)
+            r_.x[static_cast<std::size_t>(i)] = static_cast<float>(c / r_.x[static_cast<std::size_t>(i)]);
+    }
+    return std::nullopt;
+}
+
+bool Joiner::write(const std::string& outputName, bool inK, std::string* message) const
+{
+    std::vector<float> x, y, dy;
+    x.reserve(static_cast<std::size_t>(r_.m));
+    y.reserve(static_cast<std::size_t>(r_.m));
+    dy.reserve(static_cast<std::size_t>(r_.m));
+    for (int k = 1; k <= r_.m; ++k) {
+        const auto i = static_cast<std::size_t>(inK ? k : r_.m + 1 - k);
+        x.push_back(r_.x[i]);
+        y.push_back(r_.y[i]);
+        dy.push_back(r_.dy[i]);
+    }
+    std::string error;
+    if (common::writeCurveFile(outputName, outputTitle(outputName, firstTitle_), x, y, dy, &error)) return true;
+    if (message) *message = error + ": " + outputName;
+    return false;
+}
+
+}  // namespace darnoch

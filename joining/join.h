@@ -1,0 +1,58 @@
+// The join of the spectra into one curve in k: each spectrum read, turned into k, shifted,
+// ordered, cut to its k range and normalised, then merged with the result so far; the result
+// written in k or back in wavelength, under a name proposed from the file box.
+#pragma once
+
+#include "joining/spectrum_slots.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace darnoch {
+
+inline constexpr int kSpectrumCapacity = 500;   // curves A and B
+inline constexpr int kResultCapacity = 1000;    // curve R
+
+// A working curve: single-precision points from index 1, and its count.
+struct WorkCurve {
+    std::array<float, kResultCapacity + 1> x{}, y{}, dy{};
+    int m = 0;
+};
+
+// The name proposed for the result: the text without its last two characters followed by
+// their numeric value + 1 in at least two digits (tv1234.07 -> tv1234.08, .99 -> .100);
+// "01" for a text shorter than two characters.
+std::string proposedOutputName(const std::string& fileBox);
+
+// The result's title line: the last 9 characters of the output name, then spectrum 1's title
+// from its 10th character on.
+std::string outputTitle(const std::string& outputName, const std::string& firstTitle);
+
+class Joiner {
+public:
+    // Prepares and merges the spectra of slots 1..count of `settings`; with Save in K unticked
+    // converts the result back to wavelength. The message to show when the join cannot be
+    // made (nothing is then written).
+    std::optional<std::string> join(const JoinSettings& settings);
+
+    // Prepares the spectrum of `slot` into `into` (the steps before the merge).
+    std::optional<std::string> prepare(const SpectrumSlot& slot, WorkCurve& into, std::string* title = nullptr);
+    // Merges A and B into R (A and B may be exchanged).
+    void merge();
+
+    // Writes R: rows from point 1 up in k, from point mR down in wavelength. False with the
+    // message to show when the file cannot be written (the old file then stays).
+    bool write(const std::string& outputName, bool inK, std::string* message) const;
+
+    const WorkCurve& result() const { return r_; }
+    const std::string& firstTitle() const { return firstTitle_; }
+    WorkCurve& a() { return a_; }
+    WorkCurve& b() { return b_; }
+
+private:
+    WorkCurve a_, b_, r_;
+    std::string firstTitle_;
+};
+
+}  // namespace darnoch

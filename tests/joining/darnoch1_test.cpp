@@ -1,0 +1,241 @@
+#include "joining/darnoch1.h"
+
+#include "common/curve_file.h"
+#include "joining/join_parameter_file.h"
+#include "box_script_guard.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <memory>
+
+using darnoch::Darnoch1;
+using darnoch::JoinSettings;
+using darnoch::SpectrumSlot;
+using testsupport::readFile;
+using testsupport::ScriptedBoxes;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+JoinSettings threeSpectra(const TempFolder& folder)
+{
+    JoinSettings s;
+    s.outputAngle = "2.5";
+    s.saveInK = true;
+    s.count = 3;
+    s.spectra[1] = {folder.file("tv1234.01"), "0.01", "0.02", "1", "1.0", "0.0", 1};
+    s.spectra[2] = {folder.file("tv1234.02"), "0.015", "0.04", " 2", "0.8", "0", 0};
+    s.spectra[3] = {folder.file("tv1234.03"), "0", "1", "1", "3,5", "0", 1};
+    return s;
+}
+
+std::string text(QLineEdit* box) { return box->text().toStdString(); }
+
+}  // namespace
+
+TEST(Darnoch1, StartsWithoutAParameterFile)
+{
+    TempFolder folder;
+    Darnoch1 w(folder.path());
+    EXPECT_EQ(w.objectName(), "Darnoch1");
+    EXPECT_EQ(w.windowTitle(), "Collage PV2 DV2");
+    EXPECT_EQ(w.Text12->text(), "2");
+    EXPECT_EQ(w.Text15->text(), "1.0");
+    EXPECT_TRUE(w.Check3->isChecked());
+    EXPECT_TRUE(w.Text15->isHidden());
+    EXPECT_EQ(w.Frame1->title(), "Spectre  1");
+    EXPECT_EQ(w.Text1->text(), "");
+    EXPECT_EQ(w.Text3->text(), "");
+    EXPECT_FALSE(w.Check1->isChecked());
+    EXPECT_FALSE(w.text2->isHidden());
+    EXPECT_EQ(w.slotBook().count(), 0);
+
+    // Below two spectra: Delete does nothing, Save result is refused before anything is written.
+    ScriptedBoxes boxes;
+    boxes.answer(platform::Answer::OK);
+    w.Command10->click();
+    w.Command2->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Il faut au moins 2 spectres pour un collage");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("darnoch.par")));
+    // "+ 1" twice makes two spectra of the boxes.
+    w.Text1->setText("first");
+    w.Command1->click();
+    EXPECT_EQ(w.Text12->text(), " 1");
+    w.Command1->click();
+    EXPECT_EQ(w.Text12->text(), " 2");
+    EXPECT_EQ(w.Frame1->title(), "Spectre  2");
+    EXPECT_EQ(w.slotBook().slot(2).file, "first");
+}
+
+TEST(Darnoch1, SlotsRingAppendDeleteAndLimits)
+{
+    TempFolder folder;
+    ASSERT_TRUE(darnoch::writeJoinParameterFile(folder.file("darnoch.par"), threeSpectra(folder), nullptr));
+    Darnoch1 w(folder.path());
+    EXPECT_EQ(w.Text12->text(), " 3");
+    EXPECT_EQ(w.Text15->text(), "2.5");
+    EXPECT_EQ(text(w.Text1), folder.file("tv1234.01"));
+    EXPECT_TRUE(w.Check1->isChecked());
+    EXPECT_TRUE(w.text2->isHidden());
+    std::vector<std::string> frames;
+    for (int k = 0; k < 4; ++k) {
+        w.Command9->click();
+        frames.push_back(w.Frame1->title().toStdString());
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"Spectre  2", "Spectre  3", "Spectre  1", "Spectre  2"}));
+    EXPECT_EQ(text(w.Text13), " 2");
+    EXPECT_FALSE(w.text2->isHidden());
+
+    // Edits go into the slot shown, also when the program sets a box.
+    w.Text3->setText("0.0123");
+    EXPECT_EQ(w.slotBook().slot(2).kmin, "0.0123");
+    w.Check1->setChecked(true);
+    EXPECT_EQ(w.slotBook().slot(2).fileInK, 1);
+    EXPECT_TRUE(w.text2->isHidden());
+
+    // "+ 1" on slot 2 of 3.
+    w.Command1->click();
+    EXPECT_EQ(w.Text12->text(), " 4");
+    EXPECT_EQ(w.Frame1->title(), "Spectre  4");
+    EXPECT_EQ(w.slotBook().slot(4), w.slotBook().slot(2));
+    // Delete slot 2 of 4: the former slot 3 is shown as slot 2.
+    w.Command9->click();
+    w.Command9->click();
+    ASSERT_EQ(w.Frame1->title(), "Spectre  2");
+    w.Command10->click();
+    EXPECT_EQ(w.Text12->text(), " 3");
+    EXPECT_EQ(w.Frame1->title(), "Spectre  2");
+    EXPECT_EQ(text(w.Text1), folder.file("tv1234.03"));
+    // Delete the last: the new last is shown.
+    w.Command9->click();
+    w.Command10->click();
+    EXPECT_EQ(w.Frame1->title(), "Spectre  2");
+    EXPECT_EQ(w.Text12->text(), " 2");
+    w.Command10->click();
+    EXPECT_EQ(w.Text12->text(), " 2");
+    for (int k = 0; k < 9; ++k) w.Command1->click();
+    EXPECT_EQ(w.Text12->text(), " 9");
+    EXPECT_EQ(w.slotBook().count(), 9);
+
+    // Save in K unticked shows the output angle.
+    w.Check3->setChecked(false);
+    EXPECT_FALSE(w.Text15->isHidden());
+    EXPECT_FALSE(w.Label14->isHidden());
+}
+
+TEST(Darnoch1, RestartRestoresEveryText)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("work"));
+    const std::string work = folder.file("work");
+    JoinSettings typed = threeSpectra(folder);
+    {
+        ScriptedBoxes boxes;
+        Darnoch1 w(work);
+        for (int i = 1; i <= 3; ++i) w.Command1->click();
+        for (int i = 1; i <= 3; ++i) {
+            const SpectrumSlot& s = typed.spectra[static_cast<std::size_t>(i)];
+            w.Command9->click();
+            ASSERT_EQ(w.Frame1->title().toStdString(), "Spectre  " + std::to_string(i));
+            w.Text1->setText(QString::fromStdString(s.file));
+            w.Text3->setText(QString::fromStdString(s.kmin));
+            w.Text4->setText(QString::fromStdString(s.kmax));
+            w.Text13->setText(QString::fromStdString(s.normalisation));
+            w.text2->setText(QString::fromStdString(s.angle));
+            w.Text5->setText(QString::fromStdString(s.kshift));
+            w.Check1->setChecked(s.fileInK != 0);
+        }
+        w.Check3->setChecked(false);
+        w.Text15->setText("2.5");
+        // Files are missing: the join is refused after darnoch.par is written.
+        boxes.answer(platform::Answer::OK);
+        w.Command2->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+    }
+    Darnoch1 again(work);
+    JoinSettings expected = typed;
+    expected.saveInK = false;
+    EXPECT_EQ(again.slotBook().count(), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(again.slotBook().slot(i), expected.spectra[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(again.Text15->text(), "2.5");
+    EXPECT_FALSE(again.Check3->isChecked());
+}
+
+TEST(Darnoch1, DamagedParameterFile)
+{
+    TempFolder folder;
+    writeFile(folder.file("darnoch.par"), "1.0\r\n 1 \r\n 12 \r\nf\r\n");
+    ScriptedBoxes boxes;
+    boxes.answer(platform::Answer::OK);
+    Darnoch1 w(folder.path());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find(folder.file("darnoch.par")), std::string::npos);
+    EXPECT_EQ(w.slotBook().count(), 0);
+    EXPECT_EQ(w.Text12->text(), " 0");
+}
+
+TEST(Darnoch1, SaveResultProposesWritesAndCancels)
+{
+    TempFolder folder;
+    writeFile(folder.file("tv1234.07"), common::curveFileText("TV1234.07 sample A", std::vector<float>{0.01f, 0.02f},
+                                                              std::vector<float>{1, 2}, std::vector<float>{0.1f, 0.2f}));
+    writeFile(folder.file("tv1234.09"), common::curveFileText("TV1234.09 other", std::vector<float>{0.03f},
+                                                              std::vector<float>{3}, std::vector<float>{0.3f}));
+    JoinSettings s;
+    s.count = 2;
+    s.saveInK = false;
+    s.outputAngle = "30";
+    s.spectra[1] = {folder.file("tv1234.07"), "0", "1", "1", "1.0", "0", 1};
+    s.spectra[2] = {folder.file("tv1234.09"), "0", "1", "1", "1.0", "0", 1};
+    ASSERT_TRUE(darnoch::writeJoinParameterFile(folder.file("darnoch.par"), s, nullptr));
+    const std::string parBefore = readFile(folder.file("darnoch.par"));
+    Darnoch1 w(folder.path());
+    w.Text15->setText("30.0");  // an edit after start: darnoch.par takes it when the join runs
+
+    {
+        ScriptedBoxes boxes;
+        boxes.cancel();
+        w.Command2->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const platform::ShownBox& box = boxes.shown[0];
+        EXPECT_TRUE(box.input);
+        EXPECT_EQ(box.text, "Sinon donner un autre nom de fichier :");
+        EXPECT_EQ(box.title, "Sauvegarde dans le fichier:");
+        EXPECT_EQ(box.defaultText, folder.file("tv1234.08"));
+        EXPECT_EQ(box.xTwips, 5000);
+        EXPECT_EQ(box.yTwips, 2000);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("tv1234.08")));
+        EXPECT_NE(readFile(folder.file("darnoch.par")), parBefore);
+        EXPECT_EQ(readFile(folder.file("darnoch.par")).substr(0, 6), "30.0\r\n");
+    }
+    {
+        ScriptedBoxes boxes;
+        boxes.type(folder.file("tv1234.08"));
+        w.Command2->click();
+        const std::string out = readFile(folder.file("tv1234.08"));
+        // Wavelength ascending: the largest k first.
+        const double c = std::sin(30 * 0.0174533) * 6.283185;
+        EXPECT_EQ(out, "tv1234.08 sample A\r\n" + common::curveRow(static_cast<float>(c / 0.03f), 3, 0.3f)
+                           + common::curveRow(static_cast<float>(c / 0.02f), 2, 0.2f)
+                           + common::curveRow(static_cast<float>(c / 0.01f), 1, 0.1f));
+    }
+    {
+        // A refused join: its message, no curve file.
+        ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::OK);
+        w.Text3->setText("5");
+        w.Command2->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, folder.file("tv1234.07") + ": aucun point entre Kmin et Kmax");
+    }
+}

@@ -1,0 +1,227 @@
+#include "joining/join.h"
+
+#include "common/curve_file.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace darnoch;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+struct Points {
+    std::vector<float> x, y, dy;
+};
+
+std::string curveText(const std::string& title, const Points& p) { return common::curveFileText(title, p.x, p.y, p.dy); }
+
+SpectrumSlot inK(const std::string& file, const char* kmin = "0", const char* kmax = "100", const char* norm = "1",
+                 const char* shift = "0")
+{
+    return {file, kmin, kmax, norm, "1.0", shift, 1};
+}
+
+Points result(const Joiner& j)
+{
+    Points p;
+    const WorkCurve& r = j.result();
+    for (int i = 1; i <= r.m; ++i) {
+        p.x.push_back(r.x[static_cast<std::size_t>(i)]);
+        p.y.push_back(r.y[static_cast<std::size_t>(i)]);
+        p.dy.push_back(r.dy[static_cast<std::size_t>(i)]);
+    }
+    return p;
+}
+
+JoinSettings settingsOf(std::vector<SpectrumSlot> spectra, bool saveInK = true, const char* angle = "1.0")
+{
+    JoinSettings s;
+    s.outputAngle = angle;
+    s.saveInK = saveInK;
+    s.count = static_cast<int>(spectra.size());
+    for (std::size_t i = 0; i < spectra.size(); ++i) s.spectra[i + 1] = spectra[i];
+    return s;
+}
+
+}  // namespace
+
+TEST(Join, SpectrumPreparation)
+{
+    TempFolder folder;
+    // Wavelengths ascending at 30 degrees: k = 2 pi sin(30) / lambda descends, so it is reversed.
+    writeFile(folder.file("w.00"), curveText("TV0001.00 w", {{2, 4, 8}, {1, 2, 3}, {0.1f, 0.2f, 0.3f}}));
+    Joiner j;
+    WorkCurve c;
+    SpectrumSlot wave{folder.file("w.00"), "0", "10", "2", "30", "0.0", 0};
+    ASSERT_FALSE(j.prepare(wave, c));
+    ASSERT_EQ(c.m, 3);
+    const double s = std::sin(30 / 57.2958);
+    EXPECT_FLOAT_EQ(c.x[1], static_cast<float>(s * (6.28318 / 8)));
+    EXPECT_FLOAT_EQ(c.x[3], static_cast<float>(s * (6.28318 / 2)));
+    EXPECT_EQ(c.y[1], 6);
+    EXPECT_FLOAT_EQ(c.dy[1], 0.6f);
+    EXPECT_EQ(c.y[3], 2);
+
+    // x <= 0 skipped before anything; the cut keeps Kmin <= x <= Kmax; the shift comes first.
+    writeFile(folder.file("k.00"), curveText("t", {{0, -1, 0.01f, 0.02f, 0.03f, 0.04f}, {9, 9, 1, 2, 3, 4}, {0, 0, 0, 0, 0, 0}}));
+    struct Case {
+        const char* kmin;
+        const char* kmax;
+        const char* shift;
+        std::vector<float> y;
+    };
+    const Case cases[] = {
+        {"0", "1", "0", {1, 2, 3, 4}},             // whole range
+        {"0.02", "0.03", "0", {2, 3}},             // limits included
+        {"0.015", "0.035", "0", {2, 3}},
+        {"0.03", "1", "0.01", {2, 3, 4}},          // shifted by 0.01 first
+        {"abc", "0.02", "0", {1, 2}},              // a text that is no number reads 0
+    };
+    for (const Case& cs : cases) {
+        WorkCurve k;
+        ASSERT_FALSE(j.prepare(inK(folder.file("k.00"), cs.kmin, cs.kmax, "1", cs.shift), k)) << cs.kmin;
+        EXPECT_EQ(std::vector<float>(k.y.begin() + 1, k.y.begin() + 1 + k.m), cs.y) << cs.kmin << " " << cs.kmax;
+    }
+}
+
+TEST(Join, MergeTable)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.00"), curveText("TV0001.00 a", {{0.01f, 0.02f, 0.03f}, {1, 2, 3}, {0.3f, 0.3f, 0.3f}}));
+    writeFile(folder.file("b.00"), curveText("TV0002.00 b", {{0.03f, 0.04f}, {5, 6}, {0.4f, 0.4f}}));
+    writeFile(folder.file("c.00"), curveText("t", {{0.015f, 0.025f, 0.05f}, {7, 8, 9}, {0, 0, 0}}));
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<float> x, y, dy;
+    };
+    const Case cases[] = {
+        // a shared k: one point, mean of y, errors in quadrature (not halved)
+        {{"a.00", "b.00"}, {0.01f, 0.02f, 0.03f, 0.04f}, {1, 2, 4, 6}, {0.3f, 0.3f, 0.5f, 0.4f}},
+        {{"b.00", "a.00"}, {0.01f, 0.02f, 0.03f, 0.04f}, {1, 2, 4, 6}, {0.3f, 0.3f, 0.5f, 0.4f}},
+        // interleaved overlap, the later-ending spectrum completes the merge in either order
+        {{"a.00", "c.00"}, {0.01f, 0.015f, 0.02f, 0.025f, 0.03f, 0.05f}, {1, 7, 2, 8, 3, 9}, {0.3f, 0, 0.3f, 0, 0.3f, 0}},
+        {{"c.00", "a.00"}, {0.01f, 0.015f, 0.02f, 0.025f, 0.03f, 0.05f}, {1, 7, 2, 8, 3, 9}, {0.3f, 0, 0.3f, 0, 0.3f, 0}},
+        {{"a.00", "b.00", "c.00"},
+         {0.01f, 0.015f, 0.02f, 0.025f, 0.03f, 0.04f, 0.05f},
+         {1, 7, 2, 8, 4, 6, 9},
+         {0.3f, 0, 0.3f, 0, 0.5f, 0.4f, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SpectrumSlot> spectra;
+        for (const std::string& f : c.files) spectra.push_back(inK(folder.file(f)));
+        Joiner j;
+        ASSERT_FALSE(j.join(settingsOf(spectra)));
+        const Points r = result(j);
+        EXPECT_EQ(r.x, c.x) << c.files[0] << c.files[1];
+        EXPECT_EQ(r.y, c.y) << c.files[0] << c.files[1];
+        ASSERT_EQ(r.dy.size(), c.dy.size());
+        for (std::size_t i = 0; i < r.dy.size(); ++i) EXPECT_FLOAT_EQ(r.dy[i], c.dy[i]) << i;
+        EXPECT_EQ(j.firstTitle(), c.files[0] == "a.00" ? "TV0001.00 a" : c.files[0] == "b.00" ? "TV0002.00 b" : "t");
+    }
+}
+
+TEST(Join, WrittenInKOrBackInWavelength)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.00"), curveText("TV1234.07 sample A", {{0.01f, 0.02f}, {1, 2}, {0.1f, 0.2f}}));
+    writeFile(folder.file("b.00"), curveText("TV1234.08 other", {{0.03f, 0.04f}, {3, 4}, {0.3f, 0.4f}}));
+    std::vector<SpectrumSlot> spectra{inK(folder.file("a.00")), inK(folder.file("b.00"))};
+    Joiner inKJoin;
+    ASSERT_FALSE(inKJoin.join(settingsOf(spectra)));
+    const std::string out = folder.file("tv1234.08");
+    ASSERT_TRUE(inKJoin.write(out, true, nullptr));
+    EXPECT_EQ(readFile(out), "tv1234.08 sample A\r\n"
+                             " .1000E-01  .1000E+01  .1000E+00\r\n"
+                             " .2000E-01  .2000E+01  .2000E+00\r\n"
+                             " .3000E-01  .3000E+01  .3000E+00\r\n"
+                             " .4000E-01  .4000E+01  .4000E+00\r\n");
+    // Back to wavelength at 30 degrees: lambda = 2 pi sin(30) / k, the largest k first.
+    Joiner wave;
+    ASSERT_FALSE(wave.join(settingsOf(spectra, false, "30")));
+    ASSERT_TRUE(wave.write(out, false, nullptr));
+    const double c = std::sin(30 * 0.0174533) * 6.283185;
+    EXPECT_EQ(readFile(out), "tv1234.08 sample A\r\n" + common::curveRow(static_cast<float>(c / 0.04f), 4, 0.4f)
+                                 + common::curveRow(static_cast<float>(c / 0.03f), 3, 0.3f)
+                                 + common::curveRow(static_cast<float>(c / 0.02f), 2, 0.2f)
+                                 + common::curveRow(static_cast<float>(c / 0.01f), 1, 0.1f));
+    std::string message;
+    EXPECT_FALSE(wave.write(folder.file("none/x.01"), false, &message));
+    EXPECT_EQ(message, "Path not found: " + folder.file("none/x.01"));
+}
+
+TEST(Join, NamesAndTitle)
+{
+    struct Case {
+        const char* box;
+        const char* proposal;
+    };
+    const Case cases[] = {
+        {"c:\\data\\tv1234.07", "c:\\data\\tv1234.08"}, {"c:\\data\\tv1234.09", "c:\\data\\tv1234.10"},
+        {"c:\\data\\tv1234.99", "c:\\data\\tv1234.100"}, {"c:\\data\\tv1234.ab", "c:\\data\\tv1234.01"},
+        {"x", "01"}, {"", "01"}, {"12", "13"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(proposedOutputName(c.box), c.proposal) << c.box;
+    EXPECT_EQ(outputTitle("c:\\data\\tv1234.08", "TV1234.07 sample A"), "tv1234.08 sample A");
+    EXPECT_EQ(outputTitle("c:\\data\\tv1234.08", "short"), "tv1234.08");
+    EXPECT_EQ(outputTitle("x.01", "TV1234.07 sample A"), "x.01 sample A");
+}
+
+TEST(Join, Refusals)
+{
+    TempFolder folder;
+    auto file = [&](const std::string& name, const std::string& text) {
+        writeFile(folder.file(name), text);
+        return folder.file(name);
+    };
+    const std::string good = file("good.00", curveText("t", {{0.01f, 0.02f}, {1, 2}, {0, 0}}));
+    Points many;
+    for (int i = 1; i <= 501; ++i) {
+        many.x.push_back(0.001f * static_cast<float>(i));
+        many.y.push_back(1);
+        many.dy.push_back(0);
+    }
+    Points half1, half2;
+    for (int i = 1; i <= 260; ++i) {
+        half1.x.push_back(0.001f * static_cast<float>(2 * i)), half1.y.push_back(1), half1.dy.push_back(0);
+        half2.x.push_back(0.001f * static_cast<float>(2 * i + 1)), half2.y.push_back(1), half2.dy.push_back(0);
+    }
+    Points withNegatives = many;
+    for (int i = 0; i < 10; ++i) withNegatives.x[static_cast<std::size_t>(i)] = -1;  // 491 points above 0
+    const std::string h1 = file("h1.00", curveText("t", half1)), h2 = file("h2.00", curveText("t", half2));
+    struct Case {
+        std::vector<SpectrumSlot> spectra;
+        bool saveInK;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{inK(good), inK(folder.file("none.00"))}, true, folder.file("none.00") + ": File not found"},
+        {{inK(good), inK(file("short.00", "t\r\n0.01 1 0\r\n0.02 1\r\n"))}, true,
+         folder.file("short.00") + ": ligne 3 sans trois nombres"},
+        {{inK(file("bad.00", "t\r\n0.01 x 0\r\n")), inK(good)}, true,
+         folder.file("bad.00") + ": ligne 2: Type mismatch"},
+        {{inK(good), inK(file("many.00", curveText("t", many)))}, true, folder.file("many.00") + ": plus de 500 points"},
+        {{inK(h1), inK(h2), inK(good)}, true, "Plus de 500 points joints avant le spectre 3"},
+        {{inK(good), inK(good, "1", "2")}, true, folder.file("good.00") + ": aucun point entre Kmin et Kmax"},
+        {{inK(good), inK(file("empty.00", "t\r\n"))}, true, folder.file("empty.00") + ": aucun point entre Kmin et Kmax"},
+        {{inK(good), inK(good, "-1", "1", "1", "-0.01")}, false, "k = 0 au point 1 : pas de longueur d'onde"},
+        {{inK(good)}, true, "Il faut au moins 2 spectres"},
+    };
+    for (const Case& c : cases) {
+        Joiner j;
+        auto refused = j.join(settingsOf(c.spectra, c.saveInK));
+        ASSERT_TRUE(refused) << c.message;
+        EXPECT_EQ(*refused, c.message);
+    }
+    // Points at x <= 0 do not count against the 500.
+    Joiner j;
+    EXPECT_FALSE(j.join(settingsOf({inK(good), inK(file("neg.00", curveText("t", withNegatives)))})));
+    // The two halves make 520 points as the final result: allowed.
+    EXPECT_FALSE(j.join(settingsOf({inK(h1), inK(h2)})));
+    EXPECT_EQ(j.result().m, 520);
+}
