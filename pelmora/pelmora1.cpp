@@ -391,6 +391,8 @@ void PELMORA1::Command11_Click() { plot(PlotKind::Log); }
 void PELMORA1::plot(PlotKind kind)
 {
     Busy busy(*this);
+    // A close asked for while the plot runs takes effect once it has ended.
+    QMetaObject::invokeMethod(this, [this] { finishPendingClose(); }, Qt::QueuedConnection);
     if (record_.mapLoaded != 1) {
         sink_.message("Pas de fichier lu", "Attention", platform::Icon::Information);
         return;
@@ -403,7 +405,6 @@ void PELMORA1::plot(PlotKind kind)
     if (plan.checked) setPictureScale(*Picture1, plan.scale);
     if (!plan.draw) {
         sink_.busyPointer(false);
-        finishPendingClose();
         return;
     }
     Label5->show();
@@ -418,7 +419,6 @@ void PELMORA1::plot(PlotKind kind)
     DrawCursorYmin();
     DrawCursorYmax();
     sink_.busyPointer(false);
-    QMetaObject::invokeMethod(this, [this] { finishPendingClose(); }, Qt::QueuedConnection);
 }
 
 // ---- zone lines --------------------------------------------------------------------------------
