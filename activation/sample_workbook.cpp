@@ -68,7 +68,9 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
             }
             for (int row = 11;; ++row) {
                 const platform::CellValue nameCell = workbook_->cell(j, address('A', row));
-                if (nameCell.isEmpty()) break;
+                // The list ends at a cell that holds nothing or the empty text.
+                if (nameCell.isEmpty() || (nameCell.kind == platform::CellValue::Kind::Text && nameCell.text.empty()))
+                    break;
                 std::string name;
                 if (nameCell.kind == platform::CellValue::Kind::Text) {
                     name = nameCell.text;
