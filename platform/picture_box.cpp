@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -101,6 +102,12 @@ void PictureBox::setDrawStyle(int style)
     drawStyle_ = style;
 }
 
+void PictureBox::setDrawMode(int mode)
+{
+    if (mode != vbInvert && mode != vbCopyPen) throw InvalidPropertyValue();
+    drawMode_ = mode;
+}
+
 void PictureBox::setDrawWidth(int pixels)
 {
     if (pixels < 1) throw InvalidPropertyValue();
@@ -137,6 +144,7 @@ void PictureBox::line(double x1, double y1, double x2, double y2, QColor c)
     syncImage();
     QPainter p(&image_);
     p.setPen(pen(c));
+    if (drawMode_ == vbInvert) p.setCompositionMode(QPainter::RasterOp_NotDestination);
     QPointF a = toPixels(x1, y1), b = toPixels(x2, y2);
     // Pixel centres, so that a line along an edge stays inside the drawing area.
     p.drawLine(QPointF(std::floor(a.x()) + 0.5, std::floor(a.y()) + 0.5),
@@ -164,6 +172,31 @@ void PictureBox::box(double x1, double y1, double x2, double y2, QColor c, bool 
     }
     curX_ = x2;
     curY_ = y2;
+    update();
+}
+
+void PictureBox::filledBoxes(const std::vector<FilledBox>& boxes)
+{
+    if (boxes.empty()) return;
+    syncImage();
+    // The pixels a filled box covers, written straight into the 32-bit image.
+    const int w = image_.width(), h = image_.height();
+    const auto stride = static_cast<std::size_t>(image_.bytesPerLine() / 4);
+    auto* bits = reinterpret_cast<QRgb*>(image_.bits());
+    for (const FilledBox& f : boxes) {
+        QPointF a = toPixels(f.x1, f.y1), b = toPixels(f.x2, f.y2);
+        const double left = std::floor(std::min(a.x(), b.x())), right = std::floor(std::max(a.x(), b.x()));
+        const double top = std::floor(std::min(a.y(), b.y())), bottom = std::floor(std::max(a.y(), b.y()));
+        if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) continue;
+        const int x0 = int(std::max(left, 0.0)), x1 = int(std::min(right, double(w - 1)));
+        const int y0 = int(std::max(top, 0.0)), y1 = int(std::min(bottom, double(h - 1)));
+        if (x0 > x1 || y0 > y1) continue;
+        const QRgb colour = f.colour.rgb();
+        for (int y = y0; y <= y1; ++y)
+            std::fill(bits + std::size_t(y) * stride + x0, bits + std::size_t(y) * stride + x1 + 1, colour);
+    }
+    curX_ = boxes.back().x2;
+    curY_ = boxes.back().y2;
     update();
 }
 

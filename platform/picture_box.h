@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class QMimeData;
 
@@ -22,6 +23,10 @@ class InvalidPropertyValue : public std::invalid_argument {
 public:
     InvalidPropertyValue() : std::invalid_argument("Invalid property value") {}
 };
+
+// Drawing modes of lines: copy the pen (the default) or invert the pixels under the line, so that
+// drawing the same line twice restores the picture.
+enum DrawMode { vbInvert = 6, vbCopyPen = 13 };
 
 // Drawing styles 0..6: solid, dash, dot, dash-dot, dash-dot-dot, invisible, inside solid.
 enum DrawStyle { vbSolid = 0, vbDash, vbDot, vbDashDot, vbDashDotDot, vbInvisible, vbInsideSolid };
@@ -62,6 +67,9 @@ public:
     void setDrawStyle(int style);
     int drawWidth() const { return drawWidth_; }
     void setDrawWidth(int pixels);
+    int drawMode() const { return drawMode_; }
+    // Throws InvalidPropertyValue for a mode other than vbInvert and vbCopyPen.
+    void setDrawMode(int mode);
     bool fontTransparent() const { return fontTransparent_; }
     void setFontTransparent(bool on) { fontTransparent_ = on; }
 
@@ -75,10 +83,17 @@ public:
     // A line from (x1, y1) to (x2, y2) in colour c (the fore colour when invalid) and the
     // drawing style; the current position becomes (x2, y2).
     void line(double x1, double y1, double x2, double y2, QColor c = {});
+    // In vbInvert mode every pixel the line covers takes its inverse colour, whatever the pen.
     // A line from the current position.
     void lineTo(double x2, double y2, QColor c = {});
     // A box outline (or a filled box) with corners (x1, y1) and (x2, y2).
     void box(double x1, double y1, double x2, double y2, QColor c = {}, bool filled = false);
+    // Many filled boxes at once, each as box(x1, y1, x2, y2, colour, true) draws it.
+    struct FilledBox {
+        double x1, y1, x2, y2;
+        QColor colour;
+    };
+    void filledBoxes(const std::vector<FilledBox>& boxes);
     // A circle outline; the radius is in units of the x scale.
     void circle(double x, double y, double radius, QColor c = {});
     void pset(double x, double y, QColor c = {});
@@ -133,6 +148,7 @@ private:
     QColor backColor_ = Qt::white;
     int drawStyle_ = vbSolid;
     int drawWidth_ = 1;
+    int drawMode_ = vbCopyPen;
     bool fontTransparent_ = true;
     double curX_ = 0, curY_ = 0;
     bool acceptFiles_ = false;

@@ -271,7 +271,7 @@ void Quillan1::printParameters(platform::PageCanvas& page)
         for (int i = 1; i <= lastLayer; ++i) {
             std::vector<std::string> texts;
             for (int c = 0; c < 6; ++c) texts.push_back(MSFlexGrid1->textMatrix(i, c));
-            page.printLine(zonedLine(texts));
+            page.printZones(texts);
         }
     }
     page.endDoc();

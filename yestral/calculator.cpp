@@ -79,7 +79,7 @@ void Calculator::load()
     s_.OperandsEntered = 0;
     s_.LastEntry = "NONE";
     s_.titre.clear();
-    s_.PendingOperator = " ";
+    s_.PendingOperator.assign(1, ' ');
 }
 
 void Calculator::cancel()

@@ -174,10 +174,10 @@ TEST(GaussianFit, UpperBelowLowerWritesNothing)
 TEST(GaussianFit, TheFirstNexusRowWithABlankTitle)
 {
     TempFolder folder;
-    testfixture::RunSpec spec;
-    spec.rows = 3;
-    spec.channels = 8;   // row 1: value = channel, x_axis = channel / 2: y = 2 x
-    testfixture::writeRun(folder.file("run.nxs"), spec);
+    testfixture::RunSpec nexusRun;
+    nexusRun.rows = 3;
+    nexusRun.channels = 8;   // row 1: value = channel, x_axis = channel / 2: y = 2 x
+    testfixture::writeRun(folder.file("run.nxs"), nexusRun);
     Request r;
     r.data = "run.nxs";
     r.upper = "100";
@@ -213,6 +213,13 @@ TEST(GaussianFit, Stops)
          " ARRET : fichier illisible (File not found) : krestanv.par"},
         {"a number that is not one", [&](const TempFolder& f, Request& r) { data(f, tenPoints), r.b = "x1.5"; },
          " ARRET : nombre illisible : krestanv.par, ligne 7"},
+        {"a flag of a that is not an integer",
+         [&](const TempFolder& f, Request& r) { data(f, tenPoints), r.aFixed = "1.0"; },
+         " ARRET : entier illisible : krestanv.par, ligne 6"},
+        {"six Gaussians", [&](const TempFolder& f, Request& r) { data(f, tenPoints), r.count = "6"; },
+         " ARRET : nombre de gaussiennes hors de 0 a 5 (6) : krestanv.par, ligne 9"},
+        {"a request cut short", [&](const TempFolder& f, Request& r) { data(f, tenPoints), r.count = "1"; },
+         " ARRET : fin de fichier : krestanv.par, ligne 10"},
         {"no data file", [](const TempFolder&, Request&) {}, " ARRET : fichier illisible (File not found) : data.txt"},
         {"too many points",
          [&](const TempFolder& f, Request&) {
@@ -253,11 +260,20 @@ TEST(GaussianFit, Stops)
              r.data = "run.nxs";
          },
          " ARRET : lecture NeXus impossible (ouverture du fichier) : run.nxs"},
+        {"a NeXus file without nxentry",
+         [&](const TempFolder& f, Request& r) {
+             {
+                 testfixture::NexusWriter w(f.file("run.nxs"));
+                 w.group("entry", "NXentry");
+             }
+             r.data = "run.nxs";
+         },
+         " ARRET : lecture NeXus impossible (groupe nxentry) : run.nxs"},
         {"an x_axis shorter than the channels",
          [&](const TempFolder& f, Request& r) {
-             testfixture::RunSpec spec;
-             spec.xAxisLength = 3;
-             testfixture::writeRun(f.file("run.nxs"), spec);
+             testfixture::RunSpec nexusRun;
+             nexusRun.xAxisLength = 3;
+             testfixture::writeRun(f.file("run.nxs"), nexusRun);
              r.data = "run.nxs";
          },
          " ARRET : x_axis plus court que les canaux (3 < 5) : run.nxs"},

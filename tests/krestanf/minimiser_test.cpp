@@ -135,6 +135,31 @@ TEST(Dminhe, TheFirstStepIsAtMostTwoAlongTheDirection)
     EXPECT_EQ(record.points[1][0], 1.0 + 2.0 * (0.15000000596046448 * 9.0));
 }
 
+TEST(Dminhe, OneIterationStepByStep)
+{
+    // (X - 3)^2 from X = 1 with s = 0.15 * 4 = 0.6: the first step is capped at 2 (X = 2.2), the
+    // cost still falls, the step is accepted and X moves 2 more (3.4), the slope turns, and the
+    // cubic through the two ends puts the next point at the minimum, X = 3 (rho = 1/3). After
+    // the update the gradient is 0: converged.
+    Work w;
+    double X[1] = {1.0};
+    double F = 0;
+    Recorder record;
+    auto cost = [](int, const double* x, double& f, double* g) {
+        f = (x[0] - 3) * (x[0] - 3);
+        g[0] = 2 * (x[0] - 3);
+    };
+    MinimiserEnd end =
+        DMINHE(1, record.wrap(cost), X, F, krestanf::kTolerance, 200, w.H.data(), w.G.data(), w.W.data(), 0);
+    ASSERT_GE(record.points.size(), 4u);
+    EXPECT_NEAR(record.points[1][0], 2.2, 1e-7);
+    EXPECT_NEAR(record.points[2][0], 3.4, 1e-7);
+    EXPECT_NEAR(record.points[3][0], 3.0, 1e-12);
+    EXPECT_EQ(record.points.size(), 4u);
+    EXPECT_EQ(end, MinimiserEnd::Converged);
+    EXPECT_NEAR(X[0], 3.0, 1e-12);
+}
+
 TEST(Dminhe, AFallingCostDoublesTheStepUpTo1e10)
 {
     // Cost -X: it falls forever along s = 0.15. The first step is 1 (2 (F* - F) / gs < 0), then

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using platform::Answer;
 using platform::Buttons;
 
@@ -87,4 +90,18 @@ TEST(MsgBox, ALongLineIsNotWrappedWhileItFitsTheScreen)
     platform::msgBox(line + "\r\nshort", Buttons::OK, "Information on various outputs");
     EXPECT_GT(labelHeight, 0);
     EXPECT_LT(labelHeight, 3 * lineSpacing);  // two lines, the long one whole
+}
+
+TEST(SystemServices, UserNameFromUserElseFromThePasswordDatabase)
+{
+    const passwd* entry = getpwuid(getuid());
+    const std::string account = entry && entry->pw_name ? entry->pw_name : "";
+    {
+        testsupport::ScopedEnv u("USER", "experimenter");
+        EXPECT_EQ(platform::userName(), "experimenter");
+    }
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        testsupport::ScopedEnv u("USER", unset);
+        EXPECT_EQ(platform::userName(), account);
+    }
 }

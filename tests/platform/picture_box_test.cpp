@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstring>
+
 using platform::PictureBox;
 
 namespace {
@@ -124,4 +126,44 @@ TEST_F(Box, MouseInScaleUnitsAndFileDrops)
     QApplication::sendEvent(&box, &drop);
     ASSERT_EQ(files.count(), 1);
     EXPECT_EQ(files[0][0].toStringList(), (QStringList{"/tmp/a.dat", "/tmp/b.dat"}));
+}
+
+TEST_F(Box, InvertedLineDrawnTwiceRestoresThePicture)
+{
+    box.setBackColor(QColor(255, 255, 128));
+    box.setScale(0, 10, 10, 0);
+    box.box(2, 2, 6, 7, QColor(255, 0, 0), true);
+    box.box(1, 8, 9, 9, QColor(0, 0, 255), true);
+    const QImage before = box.image().copy();
+    box.setDrawMode(platform::vbInvert);
+    box.line(4, 10, 4, 0);
+    box.line(0, 3, 10, 3);
+    const QImage drawn = box.image().copy();
+    EXPECT_NE(drawn, before);
+    QPointF onLine = box.toPixels(4, 5);
+    EXPECT_EQ(drawn.pixelColor(int(onLine.x()), int(onLine.y())), QColor(0, 255, 255));
+    QPointF onBack = box.toPixels(4, 0.5);
+    EXPECT_EQ(drawn.pixelColor(int(onBack.x()), int(onBack.y())), QColor(0, 0, 127));
+    box.line(0, 3, 10, 3);
+    box.line(4, 10, 4, 0);
+    box.setDrawMode(platform::vbCopyPen);
+    ASSERT_EQ(box.image().sizeInBytes(), before.sizeInBytes());
+    EXPECT_EQ(std::memcmp(box.image().constBits(), before.constBits(), static_cast<std::size_t>(before.sizeInBytes())), 0);
+    EXPECT_THROW(box.setDrawMode(3), platform::InvalidPropertyValue);
+}
+
+TEST_F(Box, FilledBoxesDrawAsSingleBoxes)
+{
+    box.setScale(0, 10, 10, 0);
+    PictureBox single;
+    single.resize(104, 84);
+    single.setScale(0, 10, 10, 0);
+    std::vector<PictureBox::FilledBox> boxes;
+    for (int i = 0; i < 10; ++i) {
+        QColor c(25 * i, 255 - 20 * i, 7 * i);
+        boxes.push_back({double(i), double(i) / 2, i + 1.0, i / 2.0 + 1, c});
+        single.box(i, i / 2.0, i + 1.0, i / 2.0 + 1, c, true);
+    }
+    box.filledBoxes(boxes);
+    EXPECT_EQ(box.image(), single.image());
 }

@@ -264,13 +264,23 @@ TEST(SimulationWindow, PrintListsTheLayersAboveEight)
         f.window->printParameters(page);
         EXPECT_EQ(page.all(platform::DrawnItem::Kind::Image).size(), 1u);
         EXPECT_EQ(page.documentsEnded, 1);
-        const std::vector<std::string> texts = page.texts();
+        const std::vector<platform::DrawnItem> texts = page.all(platform::DrawnItem::Kind::Text);
         if (layers == 8) {
             EXPECT_TRUE(texts.empty());
         } else {
-            ASSERT_EQ(texts.size(), 9u);
-            EXPECT_EQ(texts[0], "Lay 1         " " 9.4          " " 0            " " 200          " " 5            " " 0");
-            EXPECT_EQ(texts[8].substr(0, 5), "Lay 9");
+            // Nine lines of six texts, each text at the start of its print zone of 14 average
+            // character widths (the recording page's characters are all 100 twips wide), so that
+            // the columns line up whatever the widths of the texts before them.
+            ASSERT_EQ(texts.size(), 9u * 6u);
+            const std::vector<std::string> first = {"Lay 1", " 9.4", " 0", " 200", " 5", " 0"};
+            for (std::size_t k = 0; k < 6; ++k) {
+                EXPECT_EQ(texts[k].text, first[k]) << k;
+                EXPECT_DOUBLE_EQ(texts[k].x1, 1400.0 * k) << k;
+                EXPECT_DOUBLE_EQ(texts[k].y1, texts[0].y1) << k;
+                EXPECT_DOUBLE_EQ(texts[48 + k].x1, 1400.0 * k) << k;
+            }
+            EXPECT_EQ(texts[48].text, "Lay 9");
+            EXPECT_GT(texts[48].y1, texts[42].y1);
         }
     }
 }

@@ -1,0 +1,75 @@
+// The fit request's round trip through the Gaussian fit library.
+#include "gaussfit/fit_run.h"
+
+#include "gaussfit/latin1_text.h"
+
+#include "common/file_io.h"
+#include "platform/paths.h"
+
+namespace gaussfit {
+
+std::string stopLineOfReport(const std::string& workingFolder)
+{
+    std::string report;
+    if (!common::readWholeFile(platform::joinPath(workingFolder, kReportFileName), report)) return {};
+    std::vector<std::string> lines = common::splitLines(report);
+    if (lines.empty() || !lines.back().starts_with(" ARRET : ")) return {};
+    return lines.back();
+}
+
+std::string unreadRequestMessage(const std::string& path, const ReadBack& read, bool missing)
+{
+    if (missing) return latin1("Le fichier des paramètres ") + path + latin1(" est introuvable : valeurs par défaut.");
+    return latin1("Le fichier des paramètres ") + path + latin1(" est incomplet : lecture arrêtée à l'élément ") +
+           std::to_string(read.item) + ".";
+}
+
+FitRun runFit(RequestValues& values, InitialValues& initial, bool finalValues, const std::string& workingFolder,
+              platform::SuiteLibrary& library, const FitHooks& hooks)
+{
+    FitRun run;
+    if (std::string why = countRefusal(values); !why.empty()) {
+        run.message = why;
+        return run;
+    }
+    adjustGaussians(values);
+    if (std::string why = refusalBeforeFit(values); !why.empty()) {
+        run.message = why;
+        return run;
+    }
+
+    hooks.showBusy(true);
+    hooks.processEvents();
+    auto finish = [&](std::string message) {
+        hooks.processEvents();
+        hooks.showBusy(false);
+        run.message = std::move(message);
+        return run;
+    };
+    const std::string path = platform::joinPath(workingFolder, kRequestFileName);
+    std::string error;
+    if (!common::replaceFile(path, requestFileBytes(values), &error))
+        return finish(latin1("Le fichier ") + path + latin1(" ne peut pas être écrit : ") + error + ".");
+    run.written = true;
+    initial = initialValuesOf(values);
+    if (!hooks.makeCurrent(workingFolder))
+        return finish(latin1("Le dossier de travail ") + workingFolder +
+                      latin1(" ne peut pas devenir le dossier courant."));
+    hooks.processEvents();
+    const std::string notCalled = library.call(kEntryPoint);
+    run.libraryCalled = notCalled.empty();
+    if (!notCalled.empty()) return finish(latin1("Le fit ne peut pas être lancé :\r\n") + notCalled);
+    hooks.processEvents();
+
+    if (std::string stop = stopLineOfReport(workingFolder); !stop.empty())
+        return finish(latin1("Le fit s'est arrêté (") + kReportFileName + ") :\r\n" + stop);
+    std::string bytes;
+    if (!common::readWholeFile(path, bytes, &error))
+        return finish(latin1("Le fichier ") + path + latin1(" ne peut pas être relu : ") + error + ".");
+    ReadBack read = readRequestFile(bytes, finalValues, values);
+    run.readBack = read.complete;
+    if (!read.complete) return finish(unreadRequestMessage(path, read, false));
+    return finish({});
+}
+
+}  // namespace gaussfit

@@ -1,0 +1,42 @@
+// "Fit": the count applied, the refusals, the request written into the working folder, that
+// folder made current, the Gaussian fit library's entry KRESTANF called, the request read back,
+// and every failure told.
+#pragma once
+
+#include "gaussfit/request_file.h"
+#include "platform/library_loader.h"
+
+#include <functional>
+#include <string>
+
+namespace gaussfit {
+
+inline constexpr const char* kEntryPoint = "KRESTANF";
+inline constexpr const char* kReportFileName = "krestanv.OUT";
+
+struct FitHooks {
+    std::function<void(bool)> showBusy;                     // "Fit en cours" shown or hidden
+    std::function<void()> processEvents;                    // pending window events run once
+    std::function<bool(const std::string&)> makeCurrent;    // the working folder made current
+};
+
+struct FitRun {
+    bool written = false;         // krestanv.par written (ParInit then holds what it went in with)
+    bool libraryCalled = false;
+    bool readBack = false;        // the rewritten request read back into the values
+    std::string message;          // for the user (Latin-1); empty when the fit ran and was read back
+};
+
+// Runs one fit from `values` (changed by the count rule and by the read-back) with the working
+// folder `workingFolder`; `initial` becomes the values written. `finalValues`: "Valeurs
+// finales" is selected.
+FitRun runFit(RequestValues& values, InitialValues& initial, bool finalValues, const std::string& workingFolder,
+              platform::SuiteLibrary& library, const FitHooks& hooks);
+
+// The last line of the report when the library stopped (it begins " ARRET : "), else empty.
+std::string stopLineOfReport(const std::string& workingFolder);
+
+// The message for a request file that could not be read whole at start.
+std::string unreadRequestMessage(const std::string& path, const ReadBack& read, bool missing);
+
+}  // namespace gaussfit

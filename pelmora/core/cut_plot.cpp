@@ -1,0 +1,104 @@
+// Checks, scales and points of the cut profile plots.
+#include "pelmora/core/cut_plot.h"
+
+#include "common/numtext.h"
+#include "pelmora/core/time_of_flight.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelmora {
+
+namespace {
+
+CutPlotPlan refuse(MessageSink& sink, const std::string& text)
+{
+    sink.message(text, "Plot impossible", platform::Icon::Information);
+    return {};
+}
+
+void fill(ProfilePlot& plot, const std::vector<float>& profile, double lower, double upper, double zLower,
+          double zUpper, bool logScale)
+{
+    plot.left = lower;
+    plot.right = upper > lower ? upper : lower + 1;
+    plot.top = zUpper;
+    plot.bottom = zLower;
+    const double range = plot.right - plot.left;
+    plot.radius = range < 30 ? range / 60 : 0.5;
+    for (double p = lower; p <= upper; p += 1) {
+        const double channel = std::nearbyint(p);
+        double v = channel >= 0 && channel < static_cast<double>(profile.size())
+                       ? static_cast<double>(profile[static_cast<std::size_t>(channel)])
+                       : 0.0;
+        if (logScale) v = v > 0 ? std::log10(v) : zLower;
+        v = std::clamp(v, zLower, zUpper);
+        plot.points.push_back({p, v});
+    }
+}
+
+}  // namespace
+
+CutPlotPlan planCutPlot(const MapRecord& record, const CutRangeTexts& boxes, MessageSink& sink)
+{
+    auto val = [&](int i) { return common::numericValue(boxes[static_cast<std::size_t>(i)]); };
+    const double yLower = val(1), yUpper = val(2);
+    if (yLower < 1) return refuse(sink, "Ymin<1");
+    if (yUpper < yLower) return refuse(sink, "Ymax < Ymin");
+    if (yUpper > record.ny()) return refuse(sink, "Ymax >" + common::generalText(record.ny()));
+    double z1Lower = val(3), z1Upper = val(4);
+    if (z1Lower == z1Upper) z1Upper = z1Lower + 1;
+    if (z1Upper < z1Lower) return refuse(sink, "Pour X: Zmax < Zmin");
+    const double xLower = val(5), xUpper = val(6);
+    if (xLower < 1) return refuse(sink, "Xmin<1");
+    if (xUpper < xLower) return refuse(sink, "Xmax < Xmin");
+    if (xUpper > record.nx()) return refuse(sink, "Xmax >" + common::generalText(record.nx()));
+    double z2Lower = val(7), z2Upper = val(8);
+    if (z2Lower == z2Upper) z2Upper = z2Lower + 1;
+    const bool logScale = record.cutLog != 0;
+    if (logScale) {
+        z1Lower = z1Lower > 0 ? std::log10(z1Lower) : -3;
+        z2Lower = z2Lower > 0 ? std::log10(z2Lower) : -3;
+        z1Upper = z1Upper > 0 ? std::log10(z1Upper) : 3;
+        z2Upper = z2Upper > 0 ? std::log10(z2Upper) : 3;
+    }
+    if (z2Upper <= z2Lower) return refuse(sink, "Pour Y: Zmax <= Zmin");
+
+    CutPlotPlan plan;
+    plan.draw = true;
+    fill(plan.upper, record.profileY, yLower, yUpper, z1Lower, z1Upper, logScale);
+    plan.upper.markLow = record.cut.ymin;
+    plan.upper.markHigh = record.cut.ymax;
+    fill(plan.lower, record.profileX, xLower, xUpper, z2Lower, z2Upper, logScale);
+    plan.lower.markLow = record.cut.xmin;
+    plan.lower.markHigh = record.cut.xmax;
+    return plan;
+}
+
+std::vector<AutoRangeText> automaticRanges(const MapRecord& record)
+{
+    return {{1, "1"},
+            {2, common::generalText(record.ny())},
+            {5, "1"},
+            {6, common::generalText(record.nx())},
+            {7, common::generalText(record.profileXMin)},
+            {3, common::generalText(record.profileYMin)},
+            {8, common::generalText(record.profileXMax)},
+            {4, common::generalText(record.profileYMax)}};
+}
+
+ProfileReadOut profileReadOut(double x, double y, double scaleLeft, double scaleTop, double scaleWidth,
+                              double scaleHeight, bool logScale, bool asWavelength, const TofParameters& tof)
+{
+    double c = std::nearbyint(x);
+    const double left = scaleLeft, right = scaleLeft + scaleWidth;
+    if (c < std::min(left, right)) c = std::min(left, right);
+    if (c > std::max(left, right)) c = std::max(left, right);
+    const double top = scaleTop, bottom = scaleTop + scaleHeight;
+    y = std::clamp(y, std::min(top, bottom), std::max(top, bottom));
+    if (logScale) y = std::pow(10.0, y);
+    const int channel = static_cast<int>(std::clamp(std::nearbyint(c), -2147483648.0, 2147483647.0));
+    return {channelText(channel, asWavelength, tof), common::generalText(static_cast<float>(y))};
+}
+
+}  // namespace pelmora

@@ -1,0 +1,248 @@
+// The fit request on the window's side: writing, reading back, ParInit, the count rule, the
+// refusals and the fit's round trip with its failures.
+#include "gaussfit/fit_run.h"
+#include "gaussfit/request_file.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace gaussfit;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+RequestValues twoGaussians()
+{
+    RequestValues v;
+    v.dataFile = "c:\\data\\tv4525.03";
+    v.resultFile = "c:\\data\\tv4525.04";
+    v.lower = "1.5";
+    v.upper = "8";
+    v.a = "12.5";
+    v.aFixed = 1;
+    v.b = "-0.1";
+    v.count = "2";
+    v.lists = {std::vector<std::string>{"3", "6.5"}, {"F", "L"}, {"100", "50"}, {"L", "f"}, {"1", "1.5"}, {"L", "L"}};
+    return v;
+}
+
+const std::string kTwoGaussiansFile =
+    "c:\\data\\tv4525.03\r\nc:\\data\\tv4525.04\r\n1.5\r\n8\r\n12.5\r\n 1 \r\n-0.1\r\n 0 \r\n2\r\n"
+    "3\r\nF\r\n100\r\nL\r\n1\r\nL\r\n6.5\r\nL\r\n50\r\nf\r\n1.5\r\nL\r\n";
+
+}  // namespace
+
+TEST(RequestFile, WrittenAsTheWindowShowsIt)
+{
+    EXPECT_EQ(requestFileBytes(twoGaussians()), kTwoGaussiansFile);
+    // The lists' own rows, at most five, whatever the count says.
+    RequestValues v = twoGaussians();
+    v.count = "4";
+    v.lists[WidthFlags].pop_back();
+    std::string bytes = requestFileBytes(v);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 9 + 6);
+}
+
+TEST(RequestFile, InitialValuesInTheWindowsOrder)
+{
+    InitialValues init = initialValuesOf(twoGaussians());
+    EXPECT_EQ(init[1], 12.5f);
+    EXPECT_EQ(init[2], -0.1f);
+    EXPECT_EQ(init[3], 3.0f);     // position 1
+    EXPECT_EQ(init[4], 100.0f);   // height 1
+    EXPECT_EQ(init[5], 1.0f);     // width 1
+    EXPECT_EQ(init[6], 6.5f);
+    EXPECT_EQ(init[7], 50.0f);
+    EXPECT_EQ(init[8], 1.5f);
+    EXPECT_EQ(init[9], 0.0f);
+}
+
+TEST(RequestFile, ReadBackUnderEachOption)
+{
+    const std::string fitted =
+        "c:\\data\\tv4525.03                                                               \r\n"
+        "  out, with comma.txt  \r\n  1.5000    \r\n  8.0000    \r\n  12.000    \r\n 1\r\n-0.10000    \r\n 0\r\n 1\r\n"
+        "  3.1000    \r\nF\r\n  99.000    \r\nL\r\n  1.1000    \r\nL\r\n";
+    // Final values: everything, the lists rebuilt; names whole, blanks around them dropped.
+    RequestValues v = twoGaussians();
+    ReadBack read = readRequestFile(fitted, true, v);
+    EXPECT_TRUE(read.complete);
+    EXPECT_EQ(v.dataFile, "c:\\data\\tv4525.03");
+    EXPECT_EQ(v.resultFile, "out, with comma.txt");
+    EXPECT_EQ(v.lower, "1.5000");
+    EXPECT_EQ(v.a, "12.000");
+    EXPECT_EQ(v.b, "-0.10000");
+    EXPECT_EQ(v.count, "1");
+    EXPECT_EQ(v.lists[Positions], std::vector<std::string>{"3.1000"});
+    EXPECT_EQ(v.lists[PositionFlags], std::vector<std::string>{"F"});
+    EXPECT_EQ(v.lists[Widths], std::vector<std::string>{"1.1000"});
+
+    // Initial values: names, limits, check boxes and count only.
+    v = twoGaussians();
+    v.aFixed = 0;
+    read = readRequestFile(fitted, false, v);
+    EXPECT_TRUE(read.complete);
+    EXPECT_EQ(v.upper, "8.0000");
+    EXPECT_EQ(v.a, "12.5");
+    EXPECT_EQ(v.b, "-0.1");
+    EXPECT_EQ(v.aFixed, 1);
+    EXPECT_EQ(v.count, "1");
+    EXPECT_EQ(v.lists[Positions], (std::vector<std::string>{"3", "6.5"}));
+}
+
+TEST(RequestFile, ReadingStopsAtTheFirstItemThatDoesNotSuit)
+{
+    RequestValues v = twoGaussians();
+    ReadBack read = readRequestFile("d.txt\r\nr.txt\r\n2\r\n", true, v);
+    EXPECT_FALSE(read.complete);
+    EXPECT_EQ(read.item, 4);
+    EXPECT_EQ(v.dataFile, "d.txt");
+    EXPECT_EQ(v.lower, "2");
+    EXPECT_EQ(v.upper, "8");   // kept
+
+    v = twoGaussians();
+    read = readRequestFile("d\r\nr\r\n1\r\n2\r\n3\r\nyes\r\n4\r\n0\r\n1\r\n", true, v);
+    EXPECT_FALSE(read.complete);
+    EXPECT_EQ(read.item, 6);   // a check box takes 0, 1 or 2
+    EXPECT_EQ(v.a, "3");
+
+    // A Gaussian cut short: the rows read so far stay.
+    v = twoGaussians();
+    read = readRequestFile("d\r\nr\r\n1\r\n2\r\n3\r\n0\r\n4\r\n2\r\n1\r\n5\r\nL\r\n", true, v);
+    EXPECT_FALSE(read.complete);
+    EXPECT_EQ(v.bFixed, 2);
+    EXPECT_EQ(v.lists[Positions], std::vector<std::string>{"5"});
+    EXPECT_EQ(v.lists[PositionFlags], std::vector<std::string>{"L"});
+    EXPECT_TRUE(v.lists[Heights].empty());
+}
+
+TEST(RequestFile, AdjustGaussians)
+{
+    struct Case {
+        std::string count;
+        std::string shownCount;
+        std::size_t rows;
+    };
+    const Case cases[] = {{"7", "5", 5}, {"-1", "0", 0}, {"3", "3", 3}, {"0", "0", 0}, {"abc", "abc", 0}};
+    for (const Case& c : cases) {
+        RequestValues v = twoGaussians();
+        v.count = c.count;
+        adjustGaussians(v);
+        EXPECT_EQ(v.count, c.shownCount) << c.count;
+        for (const auto& list : v.lists) EXPECT_EQ(list.size(), c.rows) << c.count;
+        if (c.rows >= 3) {
+            // Existing rows keep their texts; new ones are "1" and "L".
+            EXPECT_EQ(v.lists[Positions][1], "6.5");
+            EXPECT_EQ(v.lists[HeightFlags][1], "f");
+            EXPECT_EQ(v.lists[Heights][2], "1");
+            EXPECT_EQ(v.lists[HeightFlags][2], "L");
+        }
+    }
+    // From five rows to three: rows 1 to 3 stay as they were.
+    RequestValues v = twoGaussians();
+    v.count = "5";
+    adjustGaussians(v);
+    v.lists[Positions][2] = "9";
+    v.count = "3";
+    adjustGaussians(v);
+    EXPECT_EQ(v.lists[Positions], (std::vector<std::string>{"3", "6.5", "9"}));
+}
+
+TEST(RequestFile, Refusals)
+{
+    struct Case {
+        std::function<void(RequestValues&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[](RequestValues& v) { v.lower = "abc"; }, "Fit de: \xab abc \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.upper = ""; }, "jusqu'\xe0 : \xab  \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.a = "1,5"; }, "a= \xab 1,5 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.b = "1e300"; }, "b= \xab 1e300 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.lists[Heights][1] = ""; },
+         "Hauteur de la gaussienne 2 : \xab  \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.lists[Widths][0] = "x"; },
+         "Largeur (1/2H) de la gaussienne 1 : \xab x \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.upper = "1.4999999"; },
+         "La limite \xab jusqu'\xe0 : \xbb (1.4999999) est inf\xe9rieure \xe0 la limite \xab Fit de: \xbb (1.5)."},
+    };
+    for (const Case& c : cases) {
+        RequestValues v = twoGaussians();
+        c.change(v);
+        EXPECT_EQ(refusalBeforeFit(v), c.message);
+    }
+    RequestValues v = twoGaussians();
+    EXPECT_EQ(refusalBeforeFit(v), "");
+    // Equal in single precision: the library goes on, so does the window.
+    v.upper = "1.50000001";
+    EXPECT_EQ(refusalBeforeFit(v), "");
+    v.count = "2.5";
+    EXPECT_EQ(countRefusal(v), "Nb de gaussiennes: \xab 2.5 \xbb n'est pas un nombre entier.");
+    v.count = " 3 ";
+    EXPECT_EQ(countRefusal(v), "");
+}
+
+namespace {
+
+struct Hooks {
+    int busy = 0;
+    bool folderCanBeCurrent = true;
+    FitHooks hooks()
+    {
+        FitHooks h;
+        h.showBusy = [this](bool on) { busy += on ? 1 : -1; };
+        h.processEvents = [] {};
+        h.makeCurrent = [this](const std::string&) { return folderCanBeCurrent; };
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST(FitRun, FailuresAreToldAndTheBusyLabelHidden)
+{
+    testsupport::TempFolder folder;
+    platform::SuiteLibrary missing("krestanf", folder.file("no-such-library.so"));
+    Hooks h;
+    RequestValues v = twoGaussians();
+    InitialValues init{};
+
+    // The folder cannot be made current: the request is written, nothing called.
+    h.folderCanBeCurrent = false;
+    FitRun run = runFit(v, init, true, folder.path(), missing, h.hooks());
+    EXPECT_TRUE(run.written);
+    EXPECT_FALSE(run.libraryCalled);
+    EXPECT_EQ(run.message, "Le dossier de travail " + folder.path() + " ne peut pas devenir le dossier courant.");
+    EXPECT_EQ(init[1], 12.5f);
+    EXPECT_EQ(h.busy, 0);
+
+    // The library cannot be loaded.
+    h.folderCanBeCurrent = true;
+    run = runFit(v, init, true, folder.path(), missing, h.hooks());
+    EXPECT_FALSE(run.libraryCalled);
+    EXPECT_TRUE(run.message.starts_with("Le fit ne peut pas \xeatre lanc\xe9 :\r\nFile not found: krestanf"));
+    EXPECT_EQ(h.busy, 0);
+
+    // The request cannot be written: nothing else happens, ParInit stays.
+    std::filesystem::remove(folder.file("krestanv.par"));
+    std::filesystem::create_directory(folder.file("krestanv.par"));
+    init = {};
+    run = runFit(v, init, true, folder.path(), missing, h.hooks());
+    EXPECT_FALSE(run.written);
+    EXPECT_TRUE(
+        run.message.starts_with("Le fichier " + folder.file("krestanv.par") + " ne peut pas \xeatre \xe9" "crit"));
+    EXPECT_EQ(init[1], 0.0f);
+
+    // A refusal writes nothing and shows no busy label.
+    std::filesystem::remove(folder.file("krestanv.par"));
+    v.count = "x";
+    run = runFit(v, init, true, folder.path(), missing, h.hooks());
+    EXPECT_FALSE(run.written);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("krestanv.par")));
+    EXPECT_EQ(h.busy, 0);
+}
