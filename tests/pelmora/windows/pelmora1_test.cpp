@@ -451,7 +451,7 @@ TEST(Pelmora1, AfterAResizeALeftDragIsHeldOnlyByTheDisplay)
     w.window->Text9->setText("50");
     w.window->DrawCursorXmax();
     w.window->resize(w.window->width() + 20, w.window->height());
-    QTRY_COMPARE(w.window->record().linePositions.xmax, std::int16_t(0));
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.window->record().linePositions.xmax == 0; }));
     w.mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 99.5, 10.5);
     EXPECT_EQ(text(w.window->Text8), " 100");
     w.mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, -5, 10.5);
