@@ -8,6 +8,41 @@
 
 namespace brinmol {
 
+namespace {
+
+// The last line of a listing that holds more than blanks, without its line end and trailing
+// blanks; empty when there is none.
+std::string lastWrittenLine(const std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0) {
+        const size_t start = text.find_last_of("\r\n", end - 1);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        std::string line = text.substr(from, end - from);
+        line.erase(line.find_last_not_of(" \t") + 1);
+        if (!line.empty()) return line;
+        if (start == std::string::npos) break;
+        end = start;
+    }
+    return {};
+}
+
+// What the user is told of an engine that stopped: the status, the line the engine stopped
+// with (the last line of its listing) and where the listing is.
+std::string stoppedMessage(char status, const std::string& listingPath)
+{
+    std::string text = "The fit stopped before its end";
+    text += status == '0' || status == '1' ? std::string(" (status ") + status + ")." : std::string(".");
+    std::string listing;
+    if (!common::readWholeFile(listingPath, listing))
+        return text + "\r\nThe fit listing cannot be read:\r\n" + listingPath;
+    const std::string stopLine = lastWrittenLine(listing);
+    if (stopLine.empty()) return text + "\r\nThe fit listing is empty:\r\n" + listingPath;
+    return text + "\r\nThe engine's last line:\r\n" + stopLine + "\r\nThe fit listing:\r\n" + listingPath;
+}
+
+}  // namespace
+
 StartFitOutcome startFit(const FitSetup& setup, const std::string& workingFolder, FitEngine& engine,
                          const StartFitHooks& hooks)
 {
@@ -39,10 +74,7 @@ StartFitOutcome startFit(const FitSetup& setup, const std::string& workingFolder
     const bool readable = common::readWholeFile(statusPath, status);
     const char first = readable && !status.empty() ? status[0] : '?';
     if (first == '2') return {StartFitEnd::Finished, {}, {}};
-    return {StartFitEnd::Stopped,
-            std::string("The fit stopped before its end") +
-                (first == '0' || first == '1' ? std::string(" (status ") + first + ")." : std::string(".")) +
-                "\r\n" + kFitListingFileName + " says why.",
+    return {StartFitEnd::Stopped, stoppedMessage(first, platform::joinPath(workingFolder, kFitListingFileName)),
             "Warning"};
 }
 

@@ -3,8 +3,8 @@
 # folders, its master configuration file and the initialisation files that file lists.
 function(suite_program name)
   cmake_parse_arguments(P "" "" "SOURCES;INSTALL_FILES;LIBRARIES" ${ARGN})
-  add_executable(${name} ${P_SOURCES})
-  target_link_libraries(${name} PRIVATE ${P_LIBRARIES})
+  add_executable(${name} ${P_SOURCES} ${CMAKE_SOURCE_DIR}/platform/quiet_start.cpp)
+  target_link_libraries(${name} PRIVATE ${P_LIBRARIES} Qt6::Core)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   foreach(f IN LISTS P_INSTALL_FILES)
     get_filename_component(fname ${f} NAME)

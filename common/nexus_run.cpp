@@ -436,8 +436,13 @@ NexusResult readNexusLog(const std::string& path, const std::string& logName, Ne
     if (!file->close())
         return failure("file not closed");
     read.x.reserve(times.size());
-    for (std::int64_t t : times)
-        read.x.push_back(static_cast<float>(t - offset));
+    for (std::int64_t t : times) {
+        // A damaged log may hold times whose difference is beyond 64 bits.
+        std::int64_t since = 0;
+        if (__builtin_sub_overflow(t, offset, &since))
+            return failure("time_log value beyond the start time's range");
+        read.x.push_back(static_cast<float>(since));
+    }
     out = std::move(read);
     return {true, {}};
 }

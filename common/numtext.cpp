@@ -713,9 +713,14 @@ std::optional<std::string> fortranRealText(std::string_view field, int impliedDe
                 exponent = -exponent;
         }
     }
+    // The range is checked before the implied decimals move the exponent, so that neither step
+    // can leave the 64-bit range.
+    constexpr long long exponentLimit = 100000;
+    if (exponent > exponentLimit || exponent < -exponentLimit)
+        return std::nullopt;
     if (!point)
         exponent -= impliedDecimals;
-    if (exponent > 100000 || exponent < -100000)
+    if (exponent > exponentLimit || exponent < -exponentLimit)
         return std::nullopt;
     return mantissa + "e" + std::to_string(exponent);
 }

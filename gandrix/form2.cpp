@@ -201,6 +201,9 @@ void Form2::buildControls()
     Cmaxpic = platform::makeControl<platform::PictureBox>(surface_, "Cmaxpic", 120, 4800, 1455, 1575);
     Cmaxpic->setBackColor(platform::bgrColor(0x00C000));
     Cmaxpic->setForeColor(platform::bgrColor(0xFF0000));
+
+    // A click in a picture box gives it the focus (which hides the file chooser).
+    for (platform::PictureBox* b : {graphe, Curspic, Cmaxpic}) b->setFocusPolicy(Qt::ClickFocus);
 }
 
 void Form2::connectHandlers()

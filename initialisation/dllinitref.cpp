@@ -104,8 +104,9 @@ void callSteps(int16_t& idlltest, int16_t averprog, const std::string& progname,
     // 6. A local copy works where it is.
     if (state.kind == "local") return;
 
-    // 7. The home folder: username, homedrive and homepath (on Linux: $USER, no drive, $HOME).
-    const std::string username = platform::getEnv("USER");
+    // 7. The home folder: username, homedrive and homepath (on Linux: the account name, no
+    //    drive, $HOME).
+    const std::string username = platform::userName();
     const std::string homepath = platform::getEnv("HOME");
     const bool homeUsable = !username.empty() && homepath.size() >= 2 && homepath[0] == '/';
     const std::string homeLocal = homeUsable ? platform::joinPath(homepath, kLocalFolderName) : std::string();

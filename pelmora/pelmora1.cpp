@@ -12,6 +12,7 @@
 #include "pelmora/map_drawing.h"
 #include "pelmora/pelmora3.h"
 #include "pelmora/pelmora_lecfic.h"
+#include "pelmora/pelmora_orc.h"
 #include "pelmora/pelmora_sauve.h"
 #include "pelmora/pelmora_tdv.h"
 #include "platform/fonts.h"
@@ -279,6 +280,7 @@ void PELMORA1::buildControls()
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
     connect(Command_edittdv, &QPushButton::clicked, this, [this] { Command_edittdv_Click(); });
+    connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
     for (QLineEdit* zone : {Text8, Text9, Text10, Text11}) {
         connect(zone, &QLineEdit::textChanged, this, [this] { Text15->setText(QString()); });
         zone->installEventFilter(this);
@@ -391,6 +393,8 @@ void PELMORA1::Command11_Click() { plot(PlotKind::Log); }
 void PELMORA1::plot(PlotKind kind)
 {
     Busy busy(*this);
+    // A close asked for while the plot runs takes effect once it has ended.
+    QMetaObject::invokeMethod(this, [this] { finishPendingClose(); }, Qt::QueuedConnection);
     if (record_.mapLoaded != 1) {
         sink_.message("Pas de fichier lu", "Attention", platform::Icon::Information);
         return;
@@ -403,7 +407,6 @@ void PELMORA1::plot(PlotKind kind)
     if (plan.checked) setPictureScale(*Picture1, plan.scale);
     if (!plan.draw) {
         sink_.busyPointer(false);
-        finishPendingClose();
         return;
     }
     Label5->show();
@@ -418,7 +421,6 @@ void PELMORA1::plot(PlotKind kind)
     DrawCursorYmin();
     DrawCursorYmax();
     sink_.busyPointer(false);
-    QMetaObject::invokeMethod(this, [this] { finishPendingClose(); }, Qt::QueuedConnection);
 }
 
 // ---- zone lines --------------------------------------------------------------------------------
@@ -655,6 +657,27 @@ void PELMORA1::Command_edittdv_Click()
         tdv_ = new pelmora_tdv(record_.tof, this);
     }
     tdv_->showModal();
+}
+
+PELMORA_orc* PELMORA1::acquisitionDialog() const { return orc_; }
+
+void PELMORA1::Command12_Click()
+{
+    if (!orc_) {
+        AcquisitionHost host;
+        host.mapAcquired = [this](const std::string& endOfRead) {
+            MainTexts t = texts();
+            t.Text2 = endOfRead;
+            setTexts(t);
+            Picture1->cls();
+            clearCutPictures();
+            record_.linePositions = {};
+            Command2_Click();
+        };
+        host.fileReadRunning = [this] { return busy(); };
+        orc_ = new PELMORA_orc(record_, std::move(host), this);
+    }
+    orc_->showModeless();
 }
 
 // ---- reading -----------------------------------------------------------------------------------

@@ -78,6 +78,33 @@ void PageCanvas::printLine(const std::string& text)
     y_ += height;
 }
 
+void PageCanvas::printZones(const std::vector<std::string>& texts)
+{
+    if (texts.empty()) {
+        printLine(std::string());
+        return;
+    }
+    std::string printable;
+    for (char c = ' '; c <= '~'; ++c) printable += c;
+    const double zone = 14 * textWidth(printable) / static_cast<double>(printable.size());
+    const double height = textHeight(" ");
+    if (docOpen_ && pageUsed_ && !imagePage_ && y_ + height > pageHeight()) {
+        startNewPage();
+        pageUsed_ = false;
+        x_ = 0;
+        y_ = 0;
+    }
+    beforeOutput();
+    double x = x_;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (k > 0 && zone > 0) x = (std::floor(x / zone) + 1) * zone;
+        drawText(x, y_, texts[k], foreColour_);
+        x += textWidth(texts[k]);
+    }
+    x_ = 0;
+    y_ += height;
+}
+
 void PageCanvas::line(double x1, double y1, double x2, double y2) { line(x1, y1, x2, y2, foreColour_); }
 
 void PageCanvas::line(double x1, double y1, double x2, double y2, Rgb colour)

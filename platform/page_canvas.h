@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class QImage;
 class QWidget;
@@ -71,6 +72,13 @@ public:
     // then goes to x = 0 one text height lower. A line that would pass the bottom of the page
     // starts the next page at its top.
     void printLine(const std::string& text);
+    // Prints texts on one line as the items of a print statement separated by commas: the first
+    // at the current position, each next one at the start of the next print zone after the end
+    // of the one before. A zone is 14 columns of the font's average character width, so the
+    // texts of successive lines stand in columns whatever their own widths. Then, as printLine,
+    // goes to x = 0 one text height lower, starting the next page when the line would pass the
+    // bottom.
+    void printZones(const std::vector<std::string>& texts);
 
     void line(double x1, double y1, double x2, double y2);
     void line(double x1, double y1, double x2, double y2, Rgb colour);

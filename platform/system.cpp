@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -21,6 +22,18 @@ std::string getEnv(const std::string& name)
 {
     const char* v = std::getenv(name.c_str());
     return v ? std::string(v) : std::string();
+}
+
+std::string userName()
+{
+    if (std::string user = getEnv("USER"); !user.empty()) return user;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return {};
+    return found->pw_name;
 }
 
 std::string currentDirectory()

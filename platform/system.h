@@ -9,6 +9,11 @@ namespace platform {
 // The value of an environment variable, empty when unset.
 std::string getEnv(const std::string& name);
 
+// The user's account name: $USER when it is set and not empty, otherwise the name the
+// password database gives the process's user (a service, a container, "env -i"); empty when
+// neither says.
+std::string userName();
+
 // The process's current directory, and changing it (false when the change fails).
 std::string currentDirectory();
 bool changeDirectory(const std::string& path);

@@ -43,15 +43,4 @@ void adjustLayerRows(platform::GridView& table, LayerCountBox& box)
     }
 }
 
-std::string zonedLine(const std::vector<std::string>& texts)
-{
-    constexpr std::size_t kZone = 14;
-    std::string line;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0) line.resize((line.size() / kZone + 1) * kZone, ' ');
-        line += texts[i];
-    }
-    return line;
-}
-
 }  // namespace quillan

@@ -31,7 +31,4 @@ std::string rowItem(const std::string& label, const RowCells& cells);
 // labels " 2", " 3" ...) or removed just above the substrate until the table holds that many.
 void adjustLayerRows(platform::GridView& table, LayerCountBox& box);
 
-// One printed line of a layer row: its six texts, each starting at the next 14-character zone.
-std::string zonedLine(const std::vector<std::string>& texts);
-
 }  // namespace quillan

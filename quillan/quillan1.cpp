@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -271,7 +272,7 @@ void Quillan1::printParameters(platform::PageCanvas& page)
         for (int i = 1; i <= lastLayer; ++i) {
             std::vector<std::string> texts;
             for (int c = 0; c < 6; ++c) texts.push_back(MSFlexGrid1->textMatrix(i, c));
-            page.printLine(zonedLine(texts));
+            page.printZones(texts);
         }
     }
     page.endDoc();
@@ -322,7 +323,18 @@ void Quillan1::enableMemoryInsertion() { loadInsertWindow().Option2->setEnabled(
 void Quillan1::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange) return;
+    if (e->type() == QEvent::WindowStateChange) resized();
+}
+
+void Quillan1::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (isVisible()) resized();
+}
+
+void Quillan1::resized()
+{
+    if (!stackWindow_) return;
     if (isMinimized()) {
         stackWindow_->hide();
     } else {

@@ -1,10 +1,12 @@
 // The viewer's file chooser window.
 #include "form3.h"
 
+#include "drag_pointers.h"
 #include "platform/system.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDrag>
 #include <QEvent>
 #include <QShowEvent>
 #include <QFileSystemModel>
@@ -35,6 +37,21 @@ public:
             data->setData(dragFormat, filePath(indexes.first()).toLocal8Bit());
         return data;
     }
+};
+
+// The file list, whose drags show the chooser's own pointers.
+class ChooserFileList : public QListView {
+public:
+    ChooserFileList(Form3* chooser, QWidget* parent) : QListView(parent), chooser_(chooser) {}
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        if (QDrag* drag = chooser_->fileDrag()) drag->exec(supportedActions, Qt::CopyAction);
+    }
+
+private:
+    Form3* chooser_;
 };
 
 QString toDisplay(const std::string& bytes)
@@ -71,7 +88,7 @@ Form3::Form3(ChooserHost host, QWidget* parent)
 
     files_ = new ChooserFileModel(this);
     files_->setFilter(QDir::Files);
-    filelistbox_ = new QListView(this);
+    filelistbox_ = new ChooserFileList(this, this);
     filelistbox_->setObjectName("Filelistbox");
     filelistbox_->setModel(files_);
     filelistbox_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -98,26 +115,24 @@ Form3::Form3(ChooserHost host, QWidget* parent)
     connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
         if (folder == toDisplay(dirPath_)) loadedFolder_ = folder;
     });
-    // The folders are read in the background: open the list down to the current folder again
-    // whenever folders on its way have been added.
-    connect(folders_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent) {
-        const QString folder = folders_->filePath(parent);
-        const QString here = toDisplay(dirPath_);
-        if (!folder.isEmpty() && (here == folder || here.startsWith(folder.endsWith('/') ? folder : folder + '/')))
-            QTimer::singleShot(0, this, [this] { showCurrentFolder(); });
-    });
-    // Sorting the folders read moves them: the current one is brought back into view.
-    connect(folders_, &QAbstractItemModel::layoutChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { showCurrentFolder(); }); });
+    // The folders are read in the background and change on disk: whatever the model reports
+    // (folders added, removed, moved, sorted), the list is opened down to the current folder
+    // again and brings it back into view, once the model's report is complete.
+    connect(folders_, &QAbstractItemModel::rowsInserted, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QAbstractItemModel::rowsRemoved, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QAbstractItemModel::rowsMoved, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QAbstractItemModel::layoutChanged, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QAbstractItemModel::modelReset, this, [this] { followCurrentFolderLater(); });
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { followCurrentFolderLater(); });
     // Once the user opens folders or scrolls the list himself, it stays where he put it.
     connect(dirbox_, &QTreeView::expanded, this, [this] {
         if (!openingToCurrent_) followCurrent_ = false;
     });
     connect(dirbox_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { followCurrent_ = false; });
     connect(drivebox_, &QComboBox::activated, this, [this](int index) { driveChanged(index); });
-    connect(dirbox_, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { setDirPath(fromDisplay(folders_->filePath(index))); });
-    connect(dirbox_, &QTreeView::activated, this,
+    // One click selects a folder, a double click opens it: the file list follows.
+    connect(dirbox_, &QTreeView::pressed, this, [this] { followCurrent_ = false; });
+    connect(dirbox_, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { setDirPath(fromDisplay(folders_->filePath(index))); });
     connect(filelistbox_, &QListView::pressed, this, [this] { fileClicked(); });
     connect(filelistbox_, &QListView::clicked, this, [this] { fileClicked(); });
@@ -149,6 +164,16 @@ void Form3::setDirPath(const std::string& folder)
     filelistbox_->clearSelection();
 }
 
+void Form3::followCurrentFolderLater()
+{
+    if (!followCurrent_ || followPending_) return;
+    followPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        followPending_ = false;
+        showCurrentFolder();
+    });
+}
+
 void Form3::showCurrentFolder()
 {
     if (dirPath_.empty() || !followCurrent_) return;
@@ -166,7 +191,7 @@ void Form3::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     followCurrent_ = true;
-    QTimer::singleShot(0, this, [this] { showCurrentFolder(); });
+    followCurrentFolderLater();
 }
 
 std::string Form3::selectedFile() const
@@ -189,6 +214,20 @@ std::string Form3::fullName() const
     std::string folder = dirPath_;
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder + selectedFile();
+}
+
+QDrag* Form3::fileDrag()
+{
+    const QModelIndex index = filelistbox_->currentIndex();
+    if (!index.isValid()) return nullptr;
+    QMimeData* data = files_->mimeData({index});
+    if (!data) return nullptr;
+    auto* drag = new QDrag(filelistbox_);
+    drag->setMimeData(data);
+    const QPixmap over = dragPointerOverGraph();
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) drag->setDragCursor(over, action);
+    drag->setDragCursor(dragPointerOffGraph(), Qt::IgnoreAction);
+    return drag;
 }
 
 std::string Form3::chosenName() const { return fromDisplay(fnamtxt_->text()); }
@@ -235,12 +274,16 @@ void Form3::goBack()
 void Form3::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
-        // Minimising the chooser minimises the viewer instead.
-        QTimer::singleShot(0, this, [this] {
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && !unminimising_) {
+        // Minimising the chooser minimises the viewer instead. The window system may report the
+        // state again once the chooser is hidden: that report only clears the state.
+        unminimising_ = true;
+        const bool shown = isVisible();
+        QTimer::singleShot(0, this, [this, shown] {
             hide();
             setWindowState(windowState() & ~Qt::WindowMinimized);
-            if (host_.minimiseMain) host_.minimiseMain();
+            unminimising_ = false;
+            if (shown && host_.minimiseMain) host_.minimiseMain();
         });
     }
 }

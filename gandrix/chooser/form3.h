@@ -10,6 +10,7 @@
 #include <string>
 
 class QComboBox;
+class QDrag;
 class QFileSystemModel;
 class QLineEdit;
 class QListView;
@@ -45,6 +46,9 @@ public:
     bool selectFile(const std::string& name);
     // The folder list's path, a separator and the selected file name.
     std::string fullName() const;
+    // A drag of the selected file (null when none): its full name and URL, with the pointer
+    // over the graph (where the drop is taken) and the pointer elsewhere (where it is refused).
+    QDrag* fileDrag();
     // The full name of the chosen file, as the box Fnamtxt shows it.
     std::string chosenName() const;
     // True once the file list shows the content of the current folder.
@@ -65,6 +69,8 @@ private:
     void goBack();
     // The folder list opened down to the current folder, which it shows selected.
     void showCurrentFolder();
+    // The same, once the events now queued (the rest of a model's report) have been handled.
+    void followCurrentFolderLater();
 
     ChooserHost host_;
     platform::DriveWalk walk_;
@@ -73,6 +79,8 @@ private:
     bool settingDrive_ = false;
     bool followCurrent_ = true;     // the folder list keeps the current folder in view
     bool openingToCurrent_ = false;  // the list is being opened down to it
+    bool followPending_ = false;     // a return to the current folder is queued
+    bool unminimising_ = false;      // a minimised chooser is being hidden instead
     QComboBox* drivebox_;
     QTreeView* dirbox_;
     QListView* filelistbox_;

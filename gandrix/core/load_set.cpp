@@ -1,6 +1,8 @@
 // Loading the current data set: reading, transforms, extents, mid value and axis limits.
 #include "gandrix/core/load_set.h"
 
+#include <cmath>
+
 #include "common/numtext.h"
 #include "gandrix/core/arithmetic.h"
 #include "gandrix/core/read_set_file.h"
@@ -102,6 +104,11 @@ bool LoadSet(ViewerState& state, LimitBoxes& boxes, Messages& messages, const Se
         return false;
     }
     try {
+        // A value that is not a number (a damaged binary or NeXus file) stops the treatment as
+        // an infinite one does, before it reaches the limits.
+        for (int i = 1; i <= points.PointCount; ++i)
+            if (std::isnan(points.RawX[i]) || std::isnan(points.RawY[i]) || std::isnan(points.RawDY[i]))
+                throw TreatmentError(OverflowText);
         TransformX(set, points);
         TransformY(set, points);
         TransformErrors(set, points);

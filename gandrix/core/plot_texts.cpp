@@ -29,7 +29,7 @@ std::string legendSymbolCell(const DataSet& set)
 std::string printedLegendTag(int setNumber, const DataSet& set)
 {
     std::string symbol = legendSymbolCell(set);
-    if (symbol.empty()) symbol = " ";
+    if (symbol.empty()) symbol.push_back(' ');
     return common::generalText(setNumber) + " " + symbol;
 }
 

@@ -148,13 +148,16 @@ TEST(FittingWindow, AnEngineStopIsReportedAndTheWindowStays)
 {
     WindowFixture f;
     f.engine->finishes = false;
+    f.engine->listing = " Fit of 2 layers\r\n Incorrect angle of incidence :  0.000\r\n";
     testsupport::CurrentFolder keep("/");
     testsupport::ScriptedBoxes boxes;
     boxes.answer(Answer::OK);
     f.window->Command1->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("stopped"), std::string::npos);
-    EXPECT_NE(boxes.shown[0].text.find("sepdrin35.out says why"), std::string::npos);
+    // The line the engine stopped with, and where its listing is, in the same box.
+    EXPECT_NE(boxes.shown[0].text.find("\r\n Incorrect angle of incidence :  0.000\r\n"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find(f.folder.file("sepdrin35.out")), std::string::npos);
     EXPECT_EQ(readFile(f.folder.file("sepdrin35.ou1")), "0\r\n");
     EXPECT_TRUE(f.window->Label14->isHidden());
 }

@@ -54,7 +54,10 @@ TEST(EndToEnd, TheRealEngineRunsFromTheWindow)
         boxes.answer(platform::Answer::OK);
         w.Command1->click();
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_NE(boxes.shown[0].text.find("sepdrin35.out says why"), std::string::npos);
+        // The engine's stop line names the file, and the box says where the listing is.
+        const std::string& said = boxes.shown[0].text;
+        EXPECT_NE(said.find("nothere.dat"), std::string::npos) << said;
+        EXPECT_NE(said.find(folder.file("sepdrin35.out")), std::string::npos) << said;
     }
     EXPECT_TRUE(w.Label14->isHidden());
     w.Text1->setText("data.dat");

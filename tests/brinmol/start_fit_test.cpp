@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 using namespace brinmol;
 using brinmol::test::exampleSetup;
@@ -25,11 +26,13 @@ public:
         statusAtCall = readFile("sepdrin35.ou1");
         parametersAtCall = readFile("sepdrin35.in");
         if (!finalStatus.empty()) writeFile("sepdrin35.ou1", finalStatus);
+        if (listing) writeFile("sepdrin35.out", *listing);
         return {};
     }
     std::vector<EntryPoint> calls;
     std::string statusAtCall, parametersAtCall;
     std::string finalStatus = "2\r\n";
+    std::optional<std::string> listing;  // what the engine writes to its listing
 };
 
 struct Busy {
@@ -71,15 +74,35 @@ TEST(StartFit, WritesTheFilesMakesTheFolderCurrentAndCallsTheEngine)
 
 TEST(StartFit, AnEngineThatStoppedIsReported)
 {
-    for (const char* status : {"", "1\r\n"}) {
+    // The message gives the status, the line the engine stopped with (the last line of its
+    // listing that holds more than blanks) and the listing's full path.
+    struct Case {
+        const char* status;
+        std::optional<std::string> listing;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"0\r\n", " Fit of 2 layers\r\n Incorrect angle of incidence :  0.000\r\n",
+         "The fit stopped before its end (status 0).\r\nThe engine's last line:\r\n"
+         " Incorrect angle of incidence :  0.000\r\nThe fit listing:\r\n"},
+        {"1\r\n", " first\n Cannot open file : tv1.00   \r\n   \r\n\r\n",
+         "The fit stopped before its end (status 1).\r\nThe engine's last line:\r\n"
+         " Cannot open file : tv1.00\r\nThe fit listing:\r\n"},
+        {"", " only line", "The fit stopped before its end (status 0).\r\nThe engine's last line:\r\n"
+                          " only line\r\nThe fit listing:\r\n"},
+        {"1\r\n", "\r\n  \r\n", "The fit stopped before its end (status 1).\r\nThe fit listing is empty:\r\n"},
+        {"0\r\n", std::nullopt, "The fit stopped before its end (status 0).\r\nThe fit listing cannot be read:\r\n"},
+    };
+    for (const Case& c : cases) {
         TempFolder folder;
         testsupport::CurrentFolder keep(folder.path());
         FakeEngine engine;
-        engine.finalStatus = status;
+        engine.finalStatus = c.status;
+        engine.listing = c.listing;
         Busy busy;
         const StartFitOutcome outcome = startFit(exampleSetup(), folder.path(), engine, busy.hooks());
         EXPECT_EQ(outcome.end, StartFitEnd::Stopped);
-        EXPECT_NE(outcome.message.find("sepdrin35.out"), std::string::npos) << outcome.message;
+        EXPECT_EQ(outcome.message, c.says + folder.file("sepdrin35.out"));
         EXPECT_EQ(busy.shown.back(), false);
     }
 }

@@ -18,10 +18,12 @@ public:
     {
         calls.push_back(entry);
         if (finishes) testsupport::writeFile("sepdrin35.ou1", "2\r\n");
+        if (!listing.empty()) testsupport::writeFile("sepdrin35.out", listing);
         return {};
     }
     std::vector<EntryPoint> calls;
     bool finishes = true;
+    std::string listing;  // what the engine writes to its listing, when anything
 };
 
 struct WindowFixture {

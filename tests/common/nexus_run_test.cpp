@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
 using namespace common;
 using testfixture::NexusWriter;
 using testfixture::RunSpec;
@@ -147,6 +151,50 @@ TEST(NexusRun, BadFilesFailWithoutTouchingTheCallersData)
     NexusResult r = readNexusRow(noEntry, 1, spectrum);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reason, "no group nxentry");
+}
+
+TEST(NexusRun, LogTimesBeyondTheStartTimesRangeFail)
+{
+    // A damaged log: times at the ends of the 64-bit range against a start time of the other
+    // sign. The difference does not exist in 64 bits: the reader's NeXus error, nothing else.
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::int64_t time, start;
+        bool ok;
+        float x;
+    } cases[] = {
+        {top, -1, false, 0},          {top - 5, -1000, false, 0}, {bottom, 1, false, 0},
+        {bottom + 5, 1000, false, 0}, {top, 0, true, 9.2233720e18f}, {bottom, -1, true, -9.2233720e18f},
+        {-5, 1000, true, -1005},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const std::string path = folder.file("log.nxs");
+        std::remove(path.c_str());
+        {
+            NexusWriter w(path);
+            w.group("nxentry", "NXentry");
+            w.text("title", "damaged log");
+            w.data("start_time_seconds_since_01012000", NX_INT64, {1}, std::vector<std::int64_t>{c.start});
+            w.group("humidity", "NXlog");
+            w.data("value", NX_FLOAT32, {2}, std::vector<float>{7, 8});
+            w.data("time_log", NX_INT64, {2}, std::vector<std::int64_t>{0, c.time});
+            w.up();
+            w.up();
+        }
+        CurveData curve;
+        curve.title = "previous";
+        std::string message;
+        const bool ok = readNexusFileForViewer(path + ";humidity", curve, message);
+        EXPECT_EQ(ok, c.ok) << c.time << " " << c.start;
+        if (ok) {
+            EXPECT_FLOAT_EQ(curve.x.at(1), c.x) << c.time << " " << c.start;
+        } else {
+            EXPECT_EQ(message, " Nexus read error ");
+            EXPECT_EQ(curve.title, "previous");
+        }
+    }
 }
 
 TEST(NexusRun, OtherStoredTypesAreConverted)

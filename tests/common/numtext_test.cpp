@@ -277,6 +277,16 @@ TEST(FortranInput, RealFieldsWithImpliedDecimals)
     EXPECT_FALSE(readFortranReal("   1.5x   ", 3));
     EXPECT_FALSE(readFortranReal("    .     ", 3));
     EXPECT_FALSE(readFortranReal("   1.0E+  ", 3));
+    // Exponents at the ends of the 64-bit range, with implied decimals either way.
+    const struct {
+        const char* field;
+        int d;
+    } extremes[] = {
+        {"1E-9223372036854775807", 5},  {"1E9223372036854775807", -5},  {"1E-9223372036854775807", 2147483647},
+        {"1E9223372036854775807", -2147483647 - 1}, {"1E-100001", 0}, {"1E+100001", 0}, {"1", 100001}, {"1", -100001},
+    };
+    for (const auto& e : extremes) EXPECT_FALSE(readFortranReal(e.field, e.d)) << e.field << " " << e.d;
+    EXPECT_EQ(readFortranReal("1E-99998", 2), 0.0);  // underflow reads as 0
 }
 
 TEST(FortranInput, FixedFieldsOfALine)

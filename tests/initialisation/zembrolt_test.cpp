@@ -197,7 +197,7 @@ TEST_F(Zembrolt, ShortOrMissingCnfStops)
 TEST_F(Zembrolt, UnusableHomeGoesToTheInputBoxWithoutWarning)
 {
     struct Case { const char* user; const char* home; } cases[] = {
-        {"", "/home/x"}, {nullptr, "/home/x"}, {"experimenter", "relative/home"}, {"experimenter", "/"}};
+        {"experimenter", "relative/home"}, {"experimenter", "/"}, {"", "relative/home"}, {nullptr, ""}};
     for (const auto& k : cases) {
         ScopedEnv u("USER", k.user), h("HOME", k.home);
         testsupport::ScriptedBoxes boxes;
@@ -207,6 +207,21 @@ TEST_F(Zembrolt, UnusableHomeGoesToTheInputBoxWithoutWarning)
         EXPECT_TRUE(boxes.shown[0].input);
         EXPECT_EQ(boxes.shown[0].defaultText, "/tmp/vask-orn");
         EXPECT_EQ(boxes.shown[1].text, "No local files");  // M7
+    }
+}
+
+TEST_F(Zembrolt, WithoutUserTheAccountNameFromTheSystemFindsTheHome)
+{
+    // A service, a container or "env -i": USER unset or empty, the home folder as usual.
+    if (platform::userName().empty()) GTEST_SKIP() << "this process's user has no entry in the password database";
+    fs::create_directories(home + "/vask-orn");
+    writeFile(home + "/vask-orn/gandrix.cnf", kLocalCopy);
+    for (const char* user : {static_cast<const char*>(nullptr), ""}) {
+        ScopedEnv u("USER", user);
+        testsupport::ScriptedBoxes boxes;  // no box at all
+        EXPECT_EQ(call(2, install), 0);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(left, home + "/vask-orn");
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using platform::Answer;
 using platform::Buttons;
 
@@ -46,5 +49,19 @@ TEST(SystemServices, DecimalSeparatorFollowsTheNumericLocale)
     for (const auto& k : cases) {
         testsupport::ScopedEnv a("LC_ALL", k.all), n("LC_NUMERIC", k.numeric), l("LANG", k.lang);
         EXPECT_EQ(platform::decimalSeparator(), k.sep) << (k.lang ? k.lang : "");
+    }
+}
+
+TEST(SystemServices, UserNameFromUserElseFromThePasswordDatabase)
+{
+    const passwd* entry = getpwuid(getuid());
+    const std::string account = entry && entry->pw_name ? entry->pw_name : "";
+    {
+        testsupport::ScopedEnv u("USER", "experimenter");
+        EXPECT_EQ(platform::userName(), "experimenter");
+    }
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        testsupport::ScopedEnv u("USER", unset);
+        EXPECT_EQ(platform::userName(), account);
     }
 }

@@ -121,6 +121,45 @@ TEST(PageCanvas, PagesAndDocuments)
     EXPECT_EQ(page.items[3].kind, Kind::EndDoc);
 }
 
+TEST(PageCanvas, PrintZonesStandInColumns)
+{
+    // Characters of the recording page are 100 twips wide at 10 points: zones of 1400 twips.
+    struct Case {
+        std::vector<std::string> texts;
+        std::vector<double> xs;
+    };
+    const std::vector<Case> cases = {
+        {{"Lay 1", " 4", " 0"}, {0, 1400, 2800}},
+        {{"Lay 10", "-1.383", " 0"}, {0, 1400, 2800}},
+        {{"", "x"}, {0, 1400}},                             // an empty first text still takes its zone
+        {{"12345678901234", "x"}, {0, 2800}},               // a text ending on a zone edge: the next zone
+        {{"1234567890123456789", "x", "y"}, {0, 2800, 4200}},  // a text running into the second zone
+    };
+    for (const Case& c : cases) {
+        RecordingCanvas page;
+        page.printZones(c.texts);
+        page.printZones(c.texts);
+        auto texts = page.all(Kind::Text);
+        ASSERT_EQ(texts.size(), 2 * c.texts.size());
+        for (std::size_t k = 0; k < c.texts.size(); ++k) {
+            EXPECT_EQ(texts[k].text, c.texts[k]);
+            EXPECT_DOUBLE_EQ(texts[k].x1, c.xs[k]) << c.texts[0] << " " << k;
+            EXPECT_DOUBLE_EQ(texts[k].y1, 0);
+            EXPECT_DOUBLE_EQ(texts[c.texts.size() + k].y1, 240);
+        }
+        EXPECT_DOUBLE_EQ(page.currentX(), 0);
+        EXPECT_DOUBLE_EQ(page.currentY(), 480);
+    }
+    // A line that would pass the bottom starts the next page.
+    RecordingCanvas page(10000, 500);
+    for (int i = 0; i < 3; ++i) page.printZones({"a", "b"});
+    auto texts = page.all(Kind::Text);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[4].page, 2);
+    EXPECT_DOUBLE_EQ(texts[4].y1, 0);
+    EXPECT_DOUBLE_EQ(texts[5].x1, 1400);
+}
+
 TEST(PageCanvas, LongTextRunsOnToTheNextPage)
 {
     RecordingCanvas page(10000, 1000);  // four lines of 240 twips to a page

@@ -264,13 +264,23 @@ TEST(SimulationWindow, PrintListsTheLayersAboveEight)
         f.window->printParameters(page);
         EXPECT_EQ(page.all(platform::DrawnItem::Kind::Image).size(), 1u);
         EXPECT_EQ(page.documentsEnded, 1);
-        const std::vector<std::string> texts = page.texts();
+        const std::vector<platform::DrawnItem> texts = page.all(platform::DrawnItem::Kind::Text);
         if (layers == 8) {
             EXPECT_TRUE(texts.empty());
         } else {
-            ASSERT_EQ(texts.size(), 9u);
-            EXPECT_EQ(texts[0], "Lay 1         " " 9.4          " " 0            " " 200          " " 5            " " 0");
-            EXPECT_EQ(texts[8].substr(0, 5), "Lay 9");
+            // Nine lines of six texts, each text at the start of its print zone of 14 average
+            // character widths (the recording page's characters are all 100 twips wide), so that
+            // the columns line up whatever the widths of the texts before them.
+            ASSERT_EQ(texts.size(), 9u * 6u);
+            const std::vector<std::string> first = {"Lay 1", " 9.4", " 0", " 200", " 5", " 0"};
+            for (std::size_t k = 0; k < 6; ++k) {
+                EXPECT_EQ(texts[k].text, first[k]) << k;
+                EXPECT_DOUBLE_EQ(texts[k].x1, 1400.0 * k) << k;
+                EXPECT_DOUBLE_EQ(texts[k].y1, texts[0].y1) << k;
+                EXPECT_DOUBLE_EQ(texts[48 + k].x1, 1400.0 * k) << k;
+            }
+            EXPECT_EQ(texts[48].text, "Lay 9");
+            EXPECT_GT(texts[48].y1, texts[42].y1);
         }
     }
 }
@@ -285,14 +295,14 @@ TEST(SimulationWindow, OptionsMinimiseRestoreAndClose)
     w.Option2->click();
     EXPECT_TRUE(q.isVisible());
     w.showMinimized();
-    QTRY_VERIFY(q.isHidden());
+    ASSERT_TRUE(waitFor([&] { return q.isHidden(); }));
     w.showNormal();
-    QTRY_VERIFY(q.isVisible());
+    ASSERT_TRUE(waitFor([&] { return q.isVisible(); }));
     w.Option1->click();
     EXPECT_TRUE(q.isHidden());
     w.showMinimized();
     w.showNormal();
-    QTRY_VERIFY(!w.isMinimized());
+    ASSERT_TRUE(waitFor([&] { return !w.isMinimized(); }));
     EXPECT_TRUE(q.isHidden());
 
     const auto before = std::filesystem::last_write_time(f.folder.file("quillan.par"));
@@ -303,6 +313,28 @@ TEST(SimulationWindow, OptionsMinimiseRestoreAndClose)
     EXPECT_EQ(readFile(f.folder.file("quillan.par")), bytes);
     EXPECT_EQ(std::filesystem::last_write_time(f.folder.file("quillan.par")), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.folder.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(SimulationWindow, ResizingShowsTheStackWindowAgainUnderMonochromator)
+{
+    testsupport::ScriptedBoxes boxes;
+    WindowFixture f(header("x", "250", "0") + kSi);
+    Quillan1& w = *f.window;
+    w.show();
+    Quillan4& q = w.stackWindow();
+    w.Option2->click();
+    q.Command1->click();  // Valid hides the stack window; "Monochromator" stays selected
+    ASSERT_TRUE(q.isHidden());
+    w.resize(w.width() + 40, w.height() + 20);
+    ASSERT_TRUE(waitFor([&] { return q.isVisible(); }));
+
+    w.Option1->click();
+    ASSERT_TRUE(q.isHidden());
+    const QSize grown = w.size() + QSize(30, 10);
+    w.resize(grown);
+    ASSERT_TRUE(waitFor([&] { return w.size() == grown; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(q.isHidden());
 }
 
 TEST(SimulationWindow, InstalledParameterFileHoldsTheDesignTexts)

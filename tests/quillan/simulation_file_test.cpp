@@ -151,9 +151,3 @@ TEST(SimulationFile, RefusalsNameTheBox)
         EXPECT_NE(why.find(c.part), std::string::npos) << why;
     }
 }
-
-TEST(SimulationFile, PrintZones)
-{
-    EXPECT_EQ(zonedLine({"Lay 1", " 4", " 0"}), "Lay 1         " " 4            " " 0");
-    EXPECT_EQ(zonedLine({"12345678901234", "x"}), "12345678901234" + std::string(14, ' ') + "x");
-}

@@ -1,6 +1,7 @@
 #include "gandrix/core/read_set_file.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,40 @@ TEST(ReadSetFile, Binary1DFile)
     EXPECT_EQ(points.RawX[2], 2.5f);
     EXPECT_EQ(points.RawY[3], 16);
     EXPECT_EQ(points.RawDY[2], 3);
+}
+
+TEST(ReadSetFile, ValuesThatAreNotNumbersStopTheTreatment)
+{
+    // A binary 1-D file read without a message; loading it gives the treatment error of an
+    // infinite value, and the limit boxes keep their texts.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::vector<double> x, y;
+    } cases[] = {
+        {"NaN ordinate", {1, 2, 3}, {4, nan, 16}},
+        {"NaN abscissa", {1, nan, 3}, {4, 9, 16}},
+        {"infinite ordinate", {1, 2, 3}, {4, inf, 16}},
+        {"negative infinite abscissa", {-inf, 2, 3}, {4, 9, 16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        writeFile(folder.file("spectrum.1d"), binary1DFile(c.x, c.y));
+        ViewerState state;
+        state.set(1).Defined = 1;
+        state.set(1).FileName = folder.file("spectrum.1d");
+        state.set(1).XMult = state.set(1).YMult = state.set(1).XPower = state.set(1).YPower = 1;
+        state.CurrentSet = state.SetCount = 1;
+        LimitBoxTexts boxes(&state);
+        const std::string before = boxes.text(LimitBox::Xmin);
+        RecordedMessages messages;
+        EXPECT_FALSE(LoadSet(state, boxes, messages));
+        EXPECT_EQ(messages.shown, std::vector<std::string>{"Data treatment error : Overflow"});
+        EXPECT_EQ(boxes.text(LimitBox::Xmin), before);
+        EXPECT_EQ(boxes.text(LimitBox::Ymax).find("NaN"), std::string::npos);
+    }
 }
 
 TEST(ReadSetFile, NeXusRowsAndLog)

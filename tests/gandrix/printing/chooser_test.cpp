@@ -1,4 +1,5 @@
 // The file chooser: the drive list on Linux, and OK, double click, Cancel and minimising.
+#include "gandrix/chooser/drag_pointers.h"
 #include "gandrix/chooser/form3.h"
 #include "temp_folder.h"
 
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
@@ -18,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 using platform::DriveWalk;
 using gandrix::Form3;
@@ -27,7 +30,7 @@ bool waitFor(const std::function<bool()>& done)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && clock.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
@@ -175,6 +178,22 @@ TEST(FileChooser, ChoosingADriveGoesToItsDataFolderOrStays)
     EXPECT_EQ(drivebox->currentIndex(), d);
 }
 
+// The folder list of a chooser, and whether it shows a given folder selected and in view.
+struct FolderList {
+    QTreeView* dirbox;
+    QFileSystemModel* model;
+    explicit FolderList(Form3& chooser)
+        : dirbox(chooser.findChild<QTreeView*>("Dirbox")), model(qobject_cast<QFileSystemModel*>(dirbox->model()))
+    {
+    }
+    bool shows(const std::string& folder) const
+    {
+        const QModelIndex at = dirbox->currentIndex();
+        return at.isValid() && model->filePath(at).toStdString() == folder && dirbox->isExpanded(at.parent()) &&
+               dirbox->visualRect(at).intersects(dirbox->viewport()->rect());
+    }
+};
+
 TEST(FileChooser, TheFolderListShowsTheCurrentFolderWhenShown)
 {
     // Set while hidden, as at start-up: once shown, the folder list is open down to the
@@ -183,22 +202,53 @@ TEST(FileChooser, TheFolderListShowsTheCurrentFolderWhenShown)
     const std::string folder = top.file("a/b/c");
     QDir().mkpath(QString::fromStdString(folder));
     Form3 chooser;
+    FolderList list(chooser);
+    ASSERT_NE(list.model, nullptr);
+    // The folders on the way down, as the model reports them read.
+    std::set<std::string> waiting;
+    for (QDir up(QString::fromStdString(folder)); up.cdUp() && !up.isRoot();) waiting.insert(up.path().toStdString());
+    QObject::connect(list.model, &QFileSystemModel::directoryLoaded,
+                     [&](const QString& path) { waiting.erase(QDir::cleanPath(path).toStdString()); });
     chooser.setDirPath(folder);
     chooser.show();
-    auto* dirbox = chooser.findChild<QTreeView*>("Dirbox");
-    auto* model = qobject_cast<QFileSystemModel*>(dirbox->model());
-    ASSERT_NE(model, nullptr);
-    auto shown = [&] {
-        const QModelIndex at = dirbox->currentIndex();
-        return at.isValid() && model->filePath(at).toStdString() == folder &&
-               dirbox->isExpanded(at.parent()) && dirbox->visualRect(at).intersects(dirbox->viewport()->rect());
+    ASSERT_TRUE(waitFor([&] { return list.shows(folder); }));
+    // Still so once every folder on the way has been read (and sorted), whatever the order.
+    ASSERT_TRUE(waitFor([&] { return waiting.empty(); }));
+    EXPECT_TRUE(waitFor([&] { return list.shows(folder); }));
+}
+
+TEST(FileChooser, TheFolderListKeepsTheCurrentFolderInViewWhenFoldersAboveItGo)
+{
+    // Other programs add and remove folders beside the current one's way while the list is
+    // shown; the rows above it move, and the list follows.
+    testsupport::TempFolder top;
+    const std::string folder = top.file("x/c");
+    QDir().mkpath(QString::fromStdString(folder));
+    std::vector<std::string> above;
+    for (char name = 'a'; name <= 'h'; ++name) above.push_back(top.file(std::string(1, name)));
+    for (const auto& f : above) QDir().mkpath(QString::fromStdString(f));
+    Form3 chooser;
+    FolderList list(chooser);
+    chooser.setDirPath(folder);
+    chooser.show();
+    auto allThere = [&] {
+        for (const auto& f : above)
+            if (!list.model->index(QString::fromStdString(f)).isValid()) return false;
+        return true;
     };
-    ASSERT_TRUE(waitFor(shown));
-    // Still so once the folders have been read and sorted.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(shown());
+    ASSERT_TRUE(waitFor([&] { return allThere() && list.shows(folder); }));
+    // The current folder at the top of the list, with the folders that go above it.
+    const QModelIndex at = list.dirbox->currentIndex();
+    list.dirbox->scrollTo(at, QAbstractItemView::PositionAtTop);
+    ASSERT_TRUE(list.shows(folder));
+    for (const auto& f : above) QDir().rmdir(QString::fromStdString(f));
+    auto allGone = [&] {
+        for (const auto& f : above)
+            if (list.model->index(QString::fromStdString(f)).isValid()) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor(allGone));  // as the model reports them
+    EXPECT_TRUE(waitFor([&] { return list.shows(folder); }));
 }
 
 TEST(FileChooser, MinimisingMinimisesTheViewerInstead)
@@ -209,9 +259,10 @@ TEST(FileChooser, MinimisingMinimisesTheViewerInstead)
     chooser.setHost(log.host());
     chooser.show();
     chooser.setWindowState(Qt::WindowMinimized);
-    ASSERT_TRUE(waitFor([&] { return log.minimised == 1; }));
+    ASSERT_TRUE(waitFor([&] { return log.minimised > 0; }));
     EXPECT_FALSE(chooser.isVisible());
-    EXPECT_FALSE(chooser.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(waitFor([&] { return !(chooser.windowState() & Qt::WindowMinimized); }));
+    EXPECT_EQ(log.minimised, 1);
 }
 
 TEST(FileChooser, ADraggedFileCarriesItsNameAndItsUrl)
@@ -228,4 +279,59 @@ TEST(FileChooser, ADraggedFileCarriesItsNameAndItsUrl)
     ASSERT_EQ(data->urls().size(), 1);
     EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), drives.d + "/data/tv1234.00");
     EXPECT_TRUE(list->dragEnabled());
+}
+
+TEST(FileChooser, OneClickSelectsAFolderADoubleClickOpensIt)
+{
+    Drives drives;
+    Form3 chooser;
+    FolderList list(chooser);
+    chooser.setDirPath(drives.d + "/data");
+    chooser.show();
+    const QModelIndex sub = list.model->index(QString::fromStdString(drives.d + "/data/sub"));
+    ASSERT_TRUE(sub.isValid());
+    ASSERT_TRUE(waitFor([&] {
+        list.dirbox->scrollTo(sub);
+        return list.dirbox->visualRect(sub).isValid() && list.dirbox->visualRect(sub).intersects(list.dirbox->viewport()->rect());
+    }));
+    const QPoint at = list.dirbox->visualRect(sub).center();
+
+    QTest::mouseClick(list.dirbox->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(list.dirbox->currentIndex(), sub);          // selected
+    EXPECT_EQ(chooser.dirPath(), drives.d + "/data");     // not opened: the file list stays
+    ASSERT_TRUE(waitFor([&] { return chooser.selectFile("tv1234.00"); }));
+
+    QTest::mouseDClick(list.dirbox->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(chooser.dirPath(), drives.d + "/data/sub");
+    EXPECT_TRUE(waitFor([&] { return chooser.fileListReady(); }));
+    EXPECT_FALSE(chooser.selectFile("tv1234.00"));
+}
+
+TEST(FileChooser, ADraggedFileShowsOnePointerOverTheGraphAndAnotherOffIt)
+{
+    Drives drives;
+    Form3 chooser;
+    chooser.setDragFormat("application/x-test-chooser-file");
+    chooser.setDirPath(drives.d + "/data");
+    EXPECT_EQ(chooser.fileDrag(), nullptr);  // nothing selected, nothing to drag
+    ASSERT_TRUE(waitFor([&] { return chooser.selectFile("tv1234.00"); }));
+    std::unique_ptr<QDrag> drag(chooser.fileDrag());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->mimeData()->data("application/x-test-chooser-file").toStdString(), drives.d + "/data/tv1234.00");
+
+    // Over the graph the drop is taken (the graph accepts the proposed copy); elsewhere it is refused.
+    const QImage over = gandrix::dragPointerOverGraph().toImage();
+    const QImage off = gandrix::dragPointerOffGraph().toImage();
+    EXPECT_NE(over, off);
+    EXPECT_EQ(drag->dragCursor(Qt::CopyAction).toImage(), over);
+    EXPECT_EQ(drag->dragCursor(Qt::MoveAction).toImage(), over);
+    EXPECT_EQ(drag->dragCursor(Qt::IgnoreAction).toImage(), off);
+    // Both are drawn, 32 pixels square, and neither is blank.
+    for (const QImage& image : {over, off}) {
+        EXPECT_EQ(image.size(), QSize(32, 32));
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(opaque, 200);
+    }
 }

@@ -145,3 +145,27 @@ TEST_F(ViewerPrinting, AFileDraggedFromTheChooserOntoTheGraphIsPlotted)
     EXPECT_EQ(v.state().current().FileName, data + "/tv1235.00");
     EXPECT_EQ(legend()->textMatrix(v.state().CurrentSet, 2), "TV1235.00 second peak");
 }
+
+TEST_F(ViewerPrinting, AClickInAPictureBoxOfTheGraphWindowHidesTheChooser)
+{
+    auto* legendGrid = legend();
+    for (const char* name : {"graphe", "Cmaxpic", "Curspic"}) {
+        SCOPED_TRACE(name);
+        // The legend grid had the focus last in the graph window; the chooser is shown.
+        v.graph().activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &v.graph(); }));
+        legendGrid->setFocus(Qt::MouseFocusReason);
+        v.click("Command2");  // "Find"
+        ASSERT_TRUE(chooser->isVisible());
+        // Back in the graph window the grid has the focus again, which keeps the chooser.
+        v.graph().activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &v.graph(); }));
+        ASSERT_TRUE(chooser->isVisible());
+        // A click in the picture box gives it the focus: the chooser hides.
+        auto* box = v.graph().findChild<QWidget*>(name);
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(waitFor([&] { return !chooser->isVisible(); }));
+        EXPECT_EQ(QApplication::focusWidget(), box);
+    }
+}

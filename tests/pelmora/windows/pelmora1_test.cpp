@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 using namespace pelmora;
 using pelmoratest::MainWindow;
@@ -415,4 +416,28 @@ TEST(Pelmora1, ExitWritesTheParameterFileEvenWithADialogOpen)
     EXPECT_FALSE(w.window->openDialog() && w.window->openDialog()->isVisible());
     std::string written = testsupport::readFile(w.folder.file("pelmora.par"));
     EXPECT_EQ(written.substr(0, 3), "5\r\n");
+}
+
+TEST(Pelmora1, NoSecondReadWhileAPlotRunsAndACloseWaitsForIt)
+{
+    testsupport::ScriptedBoxes boxes;
+    MainWindow w;
+    w.readBinary(countsMap());
+    const QString message = w.window->Text2->toPlainText();
+    testsupport::writeFile(w.folder.file("other.2d"), countsMap(64).bytes());
+    w.window->Command13->click();
+    w.window->openDialog()->Text_file->setText("other.2d");
+    w.window->Text4->setText("3");
+    bool started = true;
+    // Both arrive at the plot's first repaint chance.
+    QTimer::singleShot(0, w.window.get(), [&] {
+        started = w.window->readAndPlot(*w.window->openDialog());
+        w.window->close();
+    });
+    w.window->Command2_Click();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(w.window->record().nx(), 128);
+    EXPECT_EQ(w.window->Text2->toPlainText(), message);
+    QTRY_VERIFY(!w.window->isVisible());
+    EXPECT_EQ(testsupport::readFile(w.folder.file("pelmora.par")).substr(0, 3), "3\r\n");
 }
