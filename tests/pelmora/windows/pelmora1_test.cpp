@@ -441,3 +441,18 @@ TEST(Pelmora1, NoSecondReadWhileAPlotRunsAndACloseWaitsForIt)
     QTRY_VERIFY(!w.window->isVisible());
     EXPECT_EQ(testsupport::readFile(w.folder.file("pelmora.par")).substr(0, 3), "3\r\n");
 }
+
+TEST(Pelmora1, AfterAResizeALeftDragIsHeldOnlyByTheDisplay)
+{
+    testsupport::ScriptedBoxes boxes;
+    MainWindow w;
+    w.readBinary(countsMap());
+    w.window->Text9->setText("50");
+    w.window->DrawCursorXmax();
+    w.window->resize(w.window->width() + 20, w.window->height());
+    QTRY_COMPARE(w.window->record().linePositions.xmax, std::int16_t(0));
+    w.mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 99.5, 10.5);
+    EXPECT_EQ(text(w.window->Text8), " 100");
+    w.mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, -5, 10.5);
+    EXPECT_EQ(text(w.window->Text8), " 1");
+}
