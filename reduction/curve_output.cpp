@@ -196,7 +196,7 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
                 header.resize(256, ' ');
                 allInOneText = header + "\r\n" + numberField(0) + " ";
                 for (int j = 1; j <= r.NbPoints; ++j)
-                    allInOneText += numberField(r.XData[j]) + " ";
+                    allInOneText += common::curveField(r.XData[j]) + " ";
                 allInOneText += "\r\n";
             }
         }

@@ -253,6 +253,22 @@ TEST_F(Repeats, AllInOneFile)
     expectEnded();
 }
 
+// The abscissa row holds the stored wavelengths written as the curve files write them.
+TEST_F(Repeats, AllInOneAbscissaRowAsTheCurveFilesWriteIt)
+{
+    t.controls.Delay = "250";
+    t.controls.ChannelWidth = "100";
+    t.controls.TofLength = "7";
+    rc.AllInOne = true;
+    repeat(RepeatKind::Intensity);
+    std::string text = testsupport::readFile(dialog.answer.value());
+    std::string row = text.substr(258, text.find("\r\n", 258) - 258);
+    ASSERT_EQ(t.record.XData[1], 0.16954995691776276f);
+    EXPECT_EQ(row.substr(0, 22), " .0000E+00  .1696E+00 ");
+    for (int j = 1; j <= 20; ++j)
+        EXPECT_EQ(row.substr(11 * j, 11), common::curveField(t.record.XData[j]) + " ") << j;
+}
+
 TEST_F(Repeats, CancelAtTheFirstStep)
 {
     rc.RefRep = "3";
