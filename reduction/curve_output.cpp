@@ -215,10 +215,7 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
             std::string name = platform::joinPath(r.SaveFolder, r.CurrentFileName + extension);
             ctx.view.appendLog(name);
             ctx.view.processEvents();
-            if (!WriteCurveFile(ctx, name, mode)) {
-                endOfRepeat(ctx);
-                return;
-            }
+            WriteCurveFile(ctx, name, mode);   // a failure is reported; the next steps still run
         }
     }
     endOfRepeat(ctx);

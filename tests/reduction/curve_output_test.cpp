@@ -303,6 +303,22 @@ TEST_F(Repeats, RefusedStepEndsTheRepeat)
     EXPECT_FALSE(fresh.record.AllInOneRun);
 }
 
+// A step file that cannot be written is reported and the later steps are still written.
+TEST_F(Repeats, StepFileThatCannotBeWrittenIsReportedAndTheRepeatGoesOn)
+{
+    std::filesystem::create_directory(out + "/tv01001.dat");
+    rc.RefRep = "3";
+    rc.RefStep = "1";
+    repeat();
+    ASSERT_EQ(t.view.boxes.size(), 1u);
+    EXPECT_NE(t.view.boxes[0].text.find("<" + out + "/tv01001.dat>"), std::string::npos);
+    EXPECT_TRUE(t.view.boxes[0].title.empty());
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01002.dat"));
+    EXPECT_NE(t.view.log.find("\r\n" + out + "/tv01002.dat"), std::string::npos);
+    expectEnded();
+}
+
 TEST_F(Repeats, IntensityStepsWriteTheBeamAsRead)
 {
     rc.RefRep = "2";
