@@ -94,6 +94,7 @@ Tovrel4::Tovrel4(WorkingRecord& record, std::function<ReductionControls()> contr
     Picture1 = makeControl<platform::PictureBox>(this, "Picture1", 1200, 1200, kPictureWidth, kPictureHeight);
     Picture1->setBackColor(Qt::white);
     Picture1->setForeColor(Qt::red);
+    Picture1->setMouseTracking(true);
 
     Check1->setChecked(true);
     Check2->setChecked(true);

@@ -5,6 +5,7 @@
 #include "common/numtext.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
+#include "platform/printer.h"
 #include "platform/save_dialog.h"
 #include "platform/system.h"
 #include "reduction/dialogs.h"
@@ -522,6 +523,77 @@ TEST(Tovrel1Saturation, ValuesAreStoredOnClosing)
     w.click(w.window->Command13);
     EXPECT_EQ(w.window->record.coefx, -2.5f);
     EXPECT_EQ(w.window->record.coefx2, -31.229f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tovrel1Files, InstalledDefaultsReadAndWriteBackUnchanged)
+{
+    Window w;
+    EXPECT_TRUE(w.boxes.shown.empty());
+    EXPECT_EQ(txt(w.window->Text8), "TALP 25/8/94");
+    EXPECT_EQ(w.window->Text16->text(), "m:\\data\\tv1234.dat\r\n");
+    w.window->close();
+    EXPECT_EQ(testsupport::readFile(w.folder.file("tovrel.par")), installed("tovrel.par"));
+    EXPECT_EQ(installed("tovrel.cnf"),
+              "6\r\nmaster\r\ntovrel.par\r\ntovrel1.par\r\ntovrel2.par\r\ntovrel3.par\r\ntovrel4.par\r\ntovrel5.par\r\n");
+}
+
+TEST_F(PlotWindowTest, SaveButtonsWriteTheCurveAsItIs)
+{
+    std::string chosen = w.folder.file("plot.dat");
+    platform::SaveDialogRequest asked;
+    platform::setSaveDialogHook([&](const platform::SaveDialogRequest& r) -> std::optional<std::string> {
+        asked = r;
+        return chosen;
+    });
+    w.click(plot->Command4);
+    EXPECT_EQ(asked.proposedName, "tv01000");
+    EXPECT_EQ(asked.filters.substr(0, 16), "*.dat|*.dat|*.00");
+    std::string file = testsupport::readFile(chosen);
+    EXPECT_EQ(file.substr(0, 8), "plot.dat");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 31);
+    EXPECT_EQ(w.window->record.SaveFolder, w.folder.path());
+}
+
+TEST_F(PlotWindowTest, PrintCancelledOrToPdf)
+{
+    {
+        testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", nullptr);
+        platform::setPrintDialogHook([](QPrinter&) { return false; });
+        w.click(plot->Command1);
+        platform::setPrintDialogHook(nullptr);
+    }
+    std::string pdf = w.folder.file("plot.pdf");
+    testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", pdf.c_str());
+    w.click(plot->Command1);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(w.boxes.shown.empty());
+}
+
+TEST_F(PlotWindowTest, CursorReadOut)
+{
+    plot->Option2->setChecked(true);
+    QPoint middle(plot->Picture1->width() / 2, plot->Picture1->height() / 2);
+    QTest::mouseMove(plot->Picture1, middle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle), plot->Picture1->mapToGlobal(QPointF(middle)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot->Picture1, &move);
+    EXPECT_FALSE(plot->Text9->text().isEmpty());
+    EXPECT_NE(plot->Text10->text().toStdString().find("e"), std::string::npos);
+}
+
+TEST(Tovrel1Calc, FootprintFactorIsPrintedALineLowerEachTime)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(40, 100)), w.raw("tv01001.dat", ramp(40, 2000)));
+    w.window->Check2->setChecked(true);
+    w.click(w.window->Command3);
+    w.click(w.window->Command3);
+    ASSERT_EQ(w.window->printedLines().size(), 2u);
+    EXPECT_EQ(w.plot()->Text6->text().toStdString().substr(0, 19), "dt=0.00e+00   f.n.=");
 }
 
 }  // namespace
