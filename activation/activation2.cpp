@@ -132,6 +132,7 @@ void Activation2::buildControls()
                                  120, 240, 4575, 495);
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setWordWrap(true);
+    platform::setDefaultLabelColours(Label3);
     Label5 = makeControl<QLabel>(Frame1, "Label5", "LosAlamos Tables", 120, 600, 975, 495);
     Label5->setAlignment(Qt::AlignCenter);
     Label5->setWordWrap(true);

@@ -58,7 +58,7 @@ void CalculActivation::run(const ActivationInput& input, ActivationOutputs& out)
         warn(out, "Null molar mass of the compound " + input.formula);
         return;
     }
-    if (!readSampleWorkbook(out)) return;
+    if (!readSampleWorkbook(input, out)) return;
     reportTransport(out);
     reportActivities(out);
     showDeactivationTimes(out);
@@ -72,6 +72,12 @@ bool CalculActivation::parse(const ActivationInput& input, ActivationOutputs& ou
         warn(out, p.message);
         return false;
     }
+    components_ = std::move(p.components);
+    return true;
+}
+
+bool CalculActivation::readMassAndFluence(const ActivationInput& input, ActivationOutputs& out)
+{
     const std::optional<double> mass = common::parseNumber(input.mass);
     if (!mass) {
         warn(out, "Wrong mass : " + input.mass);
@@ -84,7 +90,6 @@ bool CalculActivation::parse(const ActivationInput& input, ActivationOutputs& ou
     }
     mass_ = static_cast<float>(*mass);
     fluence_ = static_cast<float>(*fluence);
-    components_ = std::move(p.components);
     return true;
 }
 

@@ -112,7 +112,9 @@ private:
     bool parse(const ActivationInput& input, ActivationOutputs& out);
     bool lookupComponentValues(ActivationOutputs& out);
     void sumWeightedValues();
-    bool readSampleWorkbook(ActivationOutputs& out);
+    // Mass and fluence are read with the workbook stage, after the lookup and its notices.
+    bool readMassAndFluence(const ActivationInput& input, ActivationOutputs& out);
+    bool readSampleWorkbook(const ActivationInput& input, ActivationOutputs& out);
     void reportTransport(ActivationOutputs& out) const;
     void reportActivities(ActivationOutputs& out);
     void showDeactivationTimes(ActivationOutputs& out) const;

@@ -33,7 +33,7 @@ std::string notANumber(const std::string& sheet, const std::string& cell)
 
 }  // namespace
 
-bool CalculActivation::readSampleWorkbook(ActivationOutputs& out)
+bool CalculActivation::readSampleWorkbook(const ActivationInput& input, ActivationOutputs& out)
 {
     created_.clear();
     out.Text5.clear();
@@ -41,6 +41,7 @@ bool CalculActivation::readSampleWorkbook(ActivationOutputs& out)
         showWarning(out, "Erreur sur ouverture classeur");
         return false;
     }
+    if (!readMassAndFluence(input, out)) return false;
     const int sheets = workbook_->sheetCount();
     for (std::size_t k = 0; k < components_.size(); ++k) {
         ComponentActivation& v = values_[k];
@@ -67,7 +68,9 @@ bool CalculActivation::readSampleWorkbook(ActivationOutputs& out)
             }
             for (int row = 11;; ++row) {
                 const platform::CellValue nameCell = workbook_->cell(j, address('A', row));
-                if (nameCell.isEmpty()) break;
+                // The list ends at a cell that holds nothing or the empty text.
+                if (nameCell.isEmpty() || (nameCell.kind == platform::CellValue::Kind::Text && nameCell.text.empty()))
+                    break;
                 std::string name;
                 if (nameCell.kind == platform::CellValue::Kind::Text) {
                     name = nameCell.text;

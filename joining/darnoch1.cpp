@@ -70,7 +70,7 @@ Darnoch1::Darnoch1(std::string workingFolder, QWidget* parent)
         Text15->setText(shown(read.outputAngle));
         Check3->setChecked(read.saveInK);
         book_.settings = read;
-        showCount();
+        if (status != JoinFileRead::NoCount) showCount();
     }
     if (status == JoinFileRead::Damaged) message(problem);
     book_.current = 0;

@@ -63,9 +63,10 @@ std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& 
         const double s = std::sin(common::numericValue(slot.angle) / 57.2958);
         for (int i = 1; i <= m; ++i) at(into.x, i) = static_cast<float>(s * (6.28318 / at(into.x, i)));
     }
-    const float shift = static_cast<float>(common::numericValue(slot.kshift));
+    // The shift is added in double precision, the sum then stored as a single-precision k.
+    const double shift = common::numericValue(slot.kshift);
     if (shift != 0)
-        for (int i = 1; i <= m; ++i) at(into.x, i) = at(into.x, i) + shift;
+        for (int i = 1; i <= m; ++i) at(into.x, i) = static_cast<float>(at(into.x, i) + shift);
     if (m > 0 && at(into.x, 1) > at(into.x, m)) {
         for (int j = 1; j <= m / 2; ++j) {
             std::swap(at(into.x, j), at(into.x, m + 1 - j));

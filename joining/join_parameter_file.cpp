@@ -62,10 +62,10 @@ JoinFileRead readJoinParameterFile(const std::string& path, JoinSettings& settin
     };
     int saveInK = 0;
     int count = 0;
-    if (!text(settings.outputAngle)) return JoinFileRead::Partial;
-    if (!integer(saveInK)) return JoinFileRead::Partial;
+    if (!text(settings.outputAngle)) return JoinFileRead::NoCount;
+    if (!integer(saveInK)) return JoinFileRead::NoCount;
     settings.saveInK = saveInK != 0;
-    if (!integer(count)) return JoinFileRead::Partial;
+    if (!integer(count)) return JoinFileRead::NoCount;
     if (count < 0 || count > kMaxSpectra) {
         settings.count = 0;
         if (message)

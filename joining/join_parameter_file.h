@@ -21,7 +21,8 @@ bool writeJoinParameterFile(const std::string& path, const JoinSettings& setting
 enum class JoinFileRead {
     Missing,   // no file: nothing changed
     Complete,  // every item read
-    Partial,   // the file ended early: what was read is kept
+    NoCount,   // the file ended before the count of spectra: the output settings read are kept
+    Partial,   // the file ended among the spectra: the count and what was read are kept
     Damaged,   // a count outside 0..9: no slot is taken (count 0), `message` names the file
 };
 

@@ -12,6 +12,7 @@
 #include "pelmora/map_drawing.h"
 #include "pelmora/pelmora3.h"
 #include "pelmora/pelmora_lecfic.h"
+#include "pelmora/pelmora_orc.h"
 #include "pelmora/pelmora_sauve.h"
 #include "pelmora/pelmora_tdv.h"
 #include "platform/fonts.h"
@@ -139,7 +140,12 @@ WindowMessages::~WindowMessages() { busyPointer(false); }
 // A read or a plot in progress: "Lit/Plot" does not start another meanwhile.
 struct PELMORA1::Busy {
     explicit Busy(PELMORA1& w) : window(w) { ++window.busy_; }
-    ~Busy() { --window.busy_; }
+    ~Busy()
+    {
+        // A close asked for meanwhile takes effect once the last read or plot has ended.
+        if (--window.busy_ == 0 && window.closePending_)
+            QMetaObject::invokeMethod(&window, [w = &window] { w->finishPendingClose(); }, Qt::QueuedConnection);
+    }
     PELMORA1& window;
 };
 
@@ -279,6 +285,7 @@ void PELMORA1::buildControls()
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
     connect(Command_edittdv, &QPushButton::clicked, this, [this] { Command_edittdv_Click(); });
+    connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
     for (QLineEdit* zone : {Text8, Text9, Text10, Text11}) {
         connect(zone, &QLineEdit::textChanged, this, [this] { Text15->setText(QString()); });
         zone->installEventFilter(this);
@@ -391,8 +398,6 @@ void PELMORA1::Command11_Click() { plot(PlotKind::Log); }
 void PELMORA1::plot(PlotKind kind)
 {
     Busy busy(*this);
-    // A close asked for while the plot runs takes effect once it has ended.
-    QMetaObject::invokeMethod(this, [this] { finishPendingClose(); }, Qt::QueuedConnection);
     if (record_.mapLoaded != 1) {
         sink_.message("Pas de fichier lu", "Attention", platform::Icon::Information);
         return;
@@ -655,6 +660,27 @@ void PELMORA1::Command_edittdv_Click()
         tdv_ = new pelmora_tdv(record_.tof, this);
     }
     tdv_->showModal();
+}
+
+PELMORA_orc* PELMORA1::acquisitionDialog() const { return orc_; }
+
+void PELMORA1::Command12_Click()
+{
+    if (!orc_) {
+        AcquisitionHost host;
+        host.mapAcquired = [this](const std::string& endOfRead) {
+            MainTexts t = texts();
+            t.Text2 = endOfRead;
+            setTexts(t);
+            Picture1->cls();
+            clearCutPictures();
+            record_.linePositions = {};
+            Command2_Click();
+        };
+        host.fileReadRunning = [this] { return busy(); };
+        orc_ = new PELMORA_orc(record_, std::move(host), this);
+    }
+    orc_->showModeless();
 }
 
 // ---- reading -----------------------------------------------------------------------------------

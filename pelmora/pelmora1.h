@@ -34,6 +34,7 @@ class PELMORA_lecfic;
 class PELMORA3;
 class PELMORA_sauve;
 class pelmora_tdv;
+class PELMORA_orc;
 
 // The program's versions: the caption reads "Dravik PV2 DV2".
 inline constexpr std::int16_t kDataVersion = 2;
@@ -97,6 +98,7 @@ public:
     // The windows this one opens (created on first use; nullptr until then).
     PELMORA_lecfic* openDialog() const { return lecfic_; }
     pelmora_tdv* tofDialog() const { return tdv_; }
+    PELMORA_orc* acquisitionDialog() const;
     PELMORA3* cutWindow() const { return cut_; }
     // The cut window, created when it does not exist.
     PELMORA3& ensureCutWindow();
@@ -138,6 +140,7 @@ private:
     void Command10_Click();  // Coupe
     void Command13_Click();  // Lire Fichier
     void Command_edittdv_Click();
+    void Command12_Click();  // Commandes Orc + lire Orc
 
     MapRecord record_;
     WindowMessages sink_;
@@ -150,6 +153,7 @@ private:
     // The windows this one opened; each becomes null when it is unloaded.
     QPointer<PELMORA_lecfic> lecfic_;
     QPointer<pelmora_tdv> tdv_;
+    QPointer<PELMORA_orc> orc_;
     QPointer<PELMORA3> cut_;
     QPointer<PELMORA_sauve> sauve_;
 

@@ -2,9 +2,11 @@
 // boxes taken before and shown after.
 #include "pelmora/pelmora_orc.h"
 
+#include "pelmora/pelmora1.h"
 #include "platform/latin1.h"
 #include "platform/twips.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -21,6 +23,7 @@ namespace pelmora {
 // the window system run can outlive a window closed meanwhile.
 struct PELMORA_orc::Shared : AcquisitionView {
     QPointer<PELMORA_orc> window;
+    bool closed = false;
     AcquisitionHost host;
     MainTexts mainTexts;
     std::unique_ptr<platform::Ieee488Driver> driver;
@@ -28,16 +31,16 @@ struct PELMORA_orc::Shared : AcquisitionView {
 
     bool repaint() override
     {
-        if (!window || (host.closing && host.closing()))
+        if (!window || closed || (host.closing && host.closing()))
             return false;
         window->showBoxes();
         QCoreApplication::processEvents();
-        return !window.isNull() && !(host.closing && host.closing());
+        return !window.isNull() && !closed && !(host.closing && host.closing());
     }
     bool fileReadRunning() const override { return host.fileReadRunning && host.fileReadRunning(); }
     void mapAcquired() override
     {
-        if (window && host.mapAcquired)
+        if (window && !closed && host.mapAcquired)
             host.mapAcquired(mainTexts.Text2);
     }
 };
@@ -87,6 +90,7 @@ PELMORA_orc::PELMORA_orc(MapRecord& record, AcquisitionHost host, QWidget* main,
 {
     setObjectName("PELMORA_orc");
     setAttribute(Qt::WA_DeleteOnClose);
+    useFormFont(this);
     setWindowTitle("Dialogue Orchane");
     shared_->window = this;
     shared_->host = std::move(host);
@@ -245,6 +249,12 @@ void PELMORA_orc::run(void (AcquisitionSession::*operation)())
     ((*keep->session).*operation)();
     if (keep->window)
         showBoxes();
+}
+
+void PELMORA_orc::closeEvent(QCloseEvent* e)
+{
+    shared_->closed = true;
+    e->accept();
 }
 
 }  // namespace pelmora

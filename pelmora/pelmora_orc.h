@@ -42,7 +42,9 @@ public:
     ~PELMORA_orc() override;
 
     AcquisitionSession& session();
-    // Loads the window (the settings into its boxes) and shows it modeless.
+    // Loads the window (the settings into its boxes) and shows it modeless. Closing the window
+    // (itself, or the main window closing every window) stops an operation under way at its
+    // next repaint, the map left as it was.
     void showModeless();
 
     QLabel *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
@@ -63,6 +65,9 @@ public:
 
     // The window shows what the session holds (the repaint of an operation).
     void showBoxes();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     struct Shared;

@@ -5,6 +5,7 @@ add_library(pelmora_window STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/pelmora1.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pelmora3.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pelmora_lecfic.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pelmora_orc.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pelmora_sauve.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pelmora_tdv.cpp)
 target_include_directories(pelmora_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)

@@ -6,6 +6,7 @@
 #include "platform/printer.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QPalette>
 #include <QWidget>
@@ -27,6 +28,18 @@ void setControlColours(QWidget* control, unsigned long backBgr, long foreBgr)
             p.setColor(group, QPalette::Text, fore);
             p.setColor(group, QPalette::WindowText, fore);
         }
+    }
+    control->setPalette(p);
+    control->setAutoFillBackground(true);
+}
+
+void setDefaultLabelColours(QWidget* control)
+{
+    const QPalette system = QApplication::palette();
+    QPalette p = control->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Window, system.color(group, QPalette::Window));
+        p.setColor(group, QPalette::WindowText, system.color(group, QPalette::WindowText));
     }
     control->setPalette(p);
     control->setAutoFillBackground(true);

@@ -8,6 +8,9 @@ namespace platform {
 
 // Background (boxes, labels, frames, buttons) and, when `foreBgr` is not negative, text colour.
 void setControlColours(QWidget* control, unsigned long backBgr, long foreBgr = -1);
+// The system's own label colours (button face behind window text), kept when the control sits
+// in a frame or window of another colour.
+void setDefaultLabelColours(QWidget* control);
 // The form's font: "MS Sans Serif" (or its substitute), `points` in size, bold or not.
 void setFormFont(QWidget* control, double points, bool bold);
 // The print dialog, then the window's image on one page; Cancel prints nothing and says

@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -95,6 +98,15 @@ Answer msgBox(const std::string& text, Buttons buttons, const std::string& title
     QMessageBox mb;
     mb.setWindowTitle(toDisplay(box.title));
     mb.setText(toDisplay(text));
+    // The system's boxes keep each line whole up to about four fifths of the screen's width;
+    // Qt would wrap them at a narrower width.
+    if (QLabel* label = mb.findChild<QLabel*>("qt_msgbox_label")) {
+        label->setWordWrap(false);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int longest = label->sizeHint().width();
+        const int limit = screen ? screen->availableGeometry().width() * 4 / 5 : longest;
+        label->setMinimumWidth(std::min(longest, limit));
+    }
     switch (icon) {
     case Icon::None: mb.setIcon(QMessageBox::NoIcon); break;
     case Icon::Critical: mb.setIcon(QMessageBox::Critical); break;

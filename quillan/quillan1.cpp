@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -322,7 +323,18 @@ void Quillan1::enableMemoryInsertion() { loadInsertWindow().Option2->setEnabled(
 void Quillan1::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange) return;
+    if (e->type() == QEvent::WindowStateChange) resized();
+}
+
+void Quillan1::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (isVisible()) resized();
+}
+
+void Quillan1::resized()
+{
+    if (!stackWindow_) return;
     if (isMinimized()) {
         stackWindow_->hide();
     } else {

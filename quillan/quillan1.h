@@ -86,9 +86,13 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Resize of the window: the stack window hidden with it minimised, shown again otherwise
+    // while "Monochromator" is selected.
+    void resized();
     void buildControls();
     void layOutLayerTable();
     void connectTable();

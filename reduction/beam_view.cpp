@@ -11,7 +11,7 @@
 
 namespace reduction {
 
-bool readBeamForView(ReductionContext& ctx, const std::string& boxText)
+BeamRead readBeam(ReductionContext& ctx, const std::string& boxText)
 {
     WorkingRecord& r = ctx.record;
     r.DeltaTheta = 0;
@@ -20,15 +20,15 @@ bool readBeamForView(ReductionContext& ctx, const std::string& boxText)
     r.CurrentFileName = r.BeamFileName;
     r.CurrentHeader = r.BeamHeader;
     if (r.NbPoints == 0)
-        return false;
+        return BeamRead::NoPoint;
     for (int i = 1; i <= r.NbPoints; ++i)
         r.ZData[i] = r.ConstantBeam ? 0.0f : static_cast<float>(std::sqrt(static_cast<double>(r.YData[i])));
     if (!ComputeWavelengths(ctx)) {
         r.NbPoints = 0;
-        return false;
+        return BeamRead::Refused;
     }
     ComputeXRange(r);
-    return true;
+    return BeamRead::Read;
 }
 
 std::array<std::pair<std::string, std::string>, 10> listingHeaderFields(const std::string& header)

@@ -12,9 +12,14 @@ namespace reduction {
 
 // DeltaTheta := 0, the box read, CurrentFileName and CurrentHeader from it, errors (sqrt of
 // the counts; 0 at every point of a typed constant or a curve file), the wavelength scale and
-// the x range. False when the box gave no point or the scale was refused (its box shown); the
-// caller shows its own "No data read" or "No point read" for NbPoints 0.
-bool readBeamForView(ReductionContext& ctx, const std::string& boxText);
+// the x range. NoPoint: the box gave no point (the caller says "No data read" or "No point
+// read"); Refused: the scale was refused after its own box, NbPoints is then 0.
+enum class BeamRead { Read, NoPoint, Refused };
+BeamRead readBeam(ReductionContext& ctx, const std::string& boxText);
+inline bool readBeamForView(ReductionContext& ctx, const std::string& boxText)
+{
+    return readBeam(ctx, boxText) == BeamRead::Read;
+}
 
 // The ten header fields of the listing: label and the field's text with its blanks.
 std::array<std::pair<std::string, std::string>, 10> listingHeaderFields(const std::string& header);

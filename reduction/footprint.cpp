@@ -88,6 +88,8 @@ bool FootprintFactor(ReductionContext& ctx, double thetaPrime, double meanFall, 
     float w1 = wp / 2;
     float w2 = wu / 2;
     double path = l12 + l2s + lsd;
+    double slitRatio = path / d;      // from the detector through slit 2 to slit 1
+    double sampleRatio = path / lsd;  // from the detector past the sample to slit 1
 
     // 3. Reference integral of the direct beam (its step close to ad/100).
     double n = std::nearbyint(w1 * 200.0 / ad);
@@ -96,8 +98,8 @@ bool FootprintFactor(ReductionContext& ctx, double thetaPrime, double meanFall, 
         float h = static_cast<float>(2.0 * w1 / n);
         for (long m = 1; m <= static_cast<long>(n); ++m) {
             float y = static_cast<float>(w1 - (m - 0.5) * h);
-            double sPlus = y + (a2 / 2 - y) * path / d;
-            double sMinus = y - (a2 / 2 + y) * path / d;
+            double sPlus = y + (a2 / 2 - y) * slitRatio;
+            double sMinus = y - (a2 / 2 + y) * slitRatio;
             reference += std::max(std::min(a1 / 2, sPlus) - std::max(-a1 / 2, sMinus), 0.0);
         }
     }
@@ -133,12 +135,12 @@ bool FootprintFactor(ReductionContext& ctx, double thetaPrime, double meanFall, 
         double seen = 0;
         for (int m = 1; m <= 100; ++m) {
             float y = static_cast<float>((g + ad / 2) - (m - 0.5) * ad / 100);
-            double sPlus = y + (a2 / 2 - y) * path / d;
-            double sMinus = y - (a2 / 2 + y) * path / d;
-            double tPlus = y + (gs + projected / 2.0 - y) * path / lsd;
-            double tMinus = y + (gs - projected / 2.0 - y) * path / lsd;
-            double low = std::max({-a1 / 2, sMinus, tMinus});
-            double high = std::min({a1 / 2, sPlus, tPlus});
+            double sPlus = y + (a2 / 2 - y) * slitRatio;
+            double sMinus = y - (a2 / 2 + y) * slitRatio;
+            double tPlus = y + (gs + projected / 2.0 - y) * sampleRatio;
+            double tMinus = y + (gs - projected / 2.0 - y) * sampleRatio;
+            double low = std::max(std::max(-a1 / 2, sMinus), tMinus);
+            double high = std::min(std::min(a1 / 2, sPlus), tPlus);
             seen += std::max(high - low, 0.0);
         }
         a2Mean = static_cast<float>(a2Mean + seen / reference);

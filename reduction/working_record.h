@@ -14,14 +14,15 @@ using PointArray = std::array<float, kMaxPoints + 1>;   // index 0 unused, point
 
 // The plot window's options kept between runs: auto scale, error bars, the states of
 // "Linear", "Log", "Lambda" and "Q" (-1 selected, 0 not), the texts of Xmin, Xmax, Ymin, Ymax.
+// All clear until a parameter file is read.
 struct SavedPlotOptions {
-    std::int16_t autoScale = 1;
-    std::int16_t errorBars = 1;
-    std::int16_t linear = -1;
+    std::int16_t autoScale = 0;
+    std::int16_t errorBars = 0;
+    std::int16_t linear = 0;
     std::int16_t log = 0;
-    std::int16_t lambda = -1;
+    std::int16_t lambda = 0;
     std::int16_t q = 0;
-    std::string xMin = "0", xMax = "1", yMin = "0", yMax = "1";
+    std::string xMin, xMax, yMin, yMax;
 };
 
 struct WorkingRecord {

@@ -95,6 +95,7 @@ void Hortune1::buildControls()
     Label17 = makeControl<QLabel>(Frame1, "Label17", "Compound:", 120, 300, 1935, 375);
     platform::setFormFont(Label17, 9.75, true);
     Label17->setAlignment(Qt::AlignCenter);
+    platform::setDefaultLabelColours(Label17);
     Text5 = makeControl<QLineEdit>(Frame1, "Text5", 2160, 300, 7935, 375);
     platform::setControlColours(Text5, 0x00FFFF00);
 

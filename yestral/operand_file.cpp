@@ -95,7 +95,10 @@ OperandFile readCurve(const std::string& name)
     case common::CurveReadError::Open:
         return failed(OperandRead::Failed, name + r.description);
     case common::CurveReadError::Read:
-        return failed(OperandRead::Failed, readErrorMessage(name, r.description + " ligne" + common::generalText(r.line)));
+        // A file without its title line has no line to name.
+        return failed(OperandRead::Failed,
+                      readErrorMessage(name, r.line == 0 ? r.description
+                                                         : r.description + " ligne" + common::generalText(r.line)));
     case common::CurveReadError::TooManyPoints:
         return failed(OperandRead::Failed, capacityMessage(name));
     case common::CurveReadError::ShortLine:

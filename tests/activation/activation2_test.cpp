@@ -8,7 +8,9 @@
 #include "platform/printer.h"
 #include "platform/workbook.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -128,6 +130,16 @@ TEST_F(Activation2Loaded, InformationAndHelpTexts)
               "* For each element the composition (if necessary) must be\r\n"
               "   placed after the element's name (ex:N2 for nytrogen gas)\r\n"
               "* Each element must be separated by coma\r\n   (ex:H2,O for water and D2,O for heavy water)\r\n");
+}
+
+TEST_F(Activation2Loaded, LevelCaptionKeepsTheDefaultLabelColoursInTheCyanFrame)
+{
+    const QLabel* label3 = window->findChild<QLabel*>("Label3");
+    ASSERT_TRUE(label3);
+    EXPECT_TRUE(label3->autoFillBackground());
+    EXPECT_EQ(label3->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+    EXPECT_EQ(label3->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
+    EXPECT_EQ(window->findChild<QGroupBox*>("Frame1")->palette().color(QPalette::Window), QColor(0xC0, 0xFF, 0xFF));
 }
 
 // The whole calculation through the real workbook reader.

@@ -116,6 +116,25 @@ TEST_F(CompoundValues, WrongNumbersStopTheCalculation)
     }
 }
 
+TEST_F(CompoundValues, MassAndFluenceAreReadAfterTheLookupAndItsNotices)
+{
+    struct Case {
+        std::string formula, mass, fluence, message;
+        bool torvinNotice;
+    };
+    const Case cases[] = {
+        {"Xx", "abc", "1e10", "Element -Xx- not found", false},  // the lookup comes first
+        {"Cu", "abc", "1e10", "Wrong mass : abc", true},         // after the Torvin notice
+        {"Pb", "1", "x", "Wrong fluence : x", false},             // the Pb notice is replaced
+    };
+    for (const Case& c : cases) {
+        run(c.formula, c.mass, c.fluence);
+        EXPECT_EQ(out.Text4, c.message) << c.formula;
+        EXPECT_TRUE(out.Text4Visible);
+        EXPECT_EQ(out.Text6Visible, c.torvinNotice) << c.formula;
+    }
+}
+
 TEST_F(CompoundValues, PbNoticesAndIsotopes)
 {
     run("Pb");

@@ -232,6 +232,19 @@ TEST_F(Reports, NoWorkbookStopsAtTheWorkbookStage)
     EXPECT_EQ(out.Text1, "");
 }
 
+TEST_F(Reports, AnEmptyTextEndsTheIsotopeList)
+{
+    // A name cell whose value is the empty text (a formula giving "", an empty shared string)
+    // ends the list as an empty cell does.
+    isotopeRow(wb, co, 11, "Co60", every(1));
+    wb.setText(co, "A12", "");
+    isotopeRow(wb, co, 13, "Fe59", every(1));
+    run("Co");
+    EXPECT_FALSE(out.Text4Visible) << out.Text4;
+    ASSERT_EQ(calcul.createdIsotopes().size(), 1u);
+    EXPECT_EQ(calcul.createdIsotopes()[0].name, "Co60");
+}
+
 TEST_F(Reports, TextOrErrorInANumberCellStops)
 {
     wb.setText(co, "C7", "n/a");

@@ -184,6 +184,33 @@ TEST(Darnoch1, DamagedParameterFile)
     EXPECT_EQ(w.Text12->text(), " 0");
 }
 
+TEST(Darnoch1, ParameterFileEndingBeforeTheCount)
+{
+    // What was read before the end stays; the count box keeps its "2" until a count is read.
+    struct Case {
+        const char* file;
+        const char* angle;
+        bool saveInK;
+        const char* countBox;
+    };
+    const Case cases[] = {
+        {"", "1.0", true, "2"},
+        {"2.5\r\n", "2.5", true, "2"},
+        {"2.5\r\n 0 \r\n", "2.5", false, "2"},
+        {"2.5\r\n 0 \r\n 3 \r\nf1\r\n", "2.5", false, " 3"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        writeFile(folder.file("darnoch.par"), c.file);
+        ScriptedBoxes boxes;
+        Darnoch1 w(folder.path());
+        EXPECT_TRUE(boxes.shown.empty()) << c.file;
+        EXPECT_EQ(w.Text12->text().toStdString(), c.countBox) << c.file;
+        EXPECT_EQ(w.Text15->text().toStdString(), c.angle) << c.file;
+        EXPECT_EQ(w.Check3->isChecked(), c.saveInK) << c.file;
+    }
+}
+
 TEST(Darnoch1, SaveResultProposesWritesAndCancels)
 {
     TempFolder folder;

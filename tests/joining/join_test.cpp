@@ -209,7 +209,8 @@ TEST(Join, Refusals)
         {{inK(h1), inK(h2), inK(good)}, true, "Plus de 500 points joints avant le spectre 3"},
         {{inK(good), inK(good, "1", "2")}, true, folder.file("good.00") + ": aucun point entre Kmin et Kmax"},
         {{inK(good), inK(file("empty.00", "t\r\n"))}, true, folder.file("empty.00") + ": aucun point entre Kmin et Kmax"},
-        {{inK(good), inK(good, "-1", "1", "1", "-0.01")}, false, "k = 0 au point 1 : pas de longueur d'onde"},
+        {{inK(good), inK(file("half.00", "t\r\n0.5 1 0\r\n1 1 0\r\n"), "-1", "1", "1", "-0.5")}, false,
+         "k = 0 au point 1 : pas de longueur d'onde"},
         {{inK(good)}, true, "Il faut au moins 2 spectres"},
     };
     for (const Case& c : cases) {
@@ -224,4 +225,20 @@ TEST(Join, Refusals)
     // The two halves make 520 points as the final result: allowed.
     EXPECT_FALSE(j.join(settingsOf({inK(h1), inK(h2)})));
     EXPECT_EQ(j.result().m, 520);
+}
+
+TEST(Join, ShiftAddedInDoublePrecision)
+{
+    // 0.00137 + 0.003 in double precision stored as a single is 0.0043699997, one step below the
+    // single 0.00437: the shifted point and the point at 0.00437 stay two points.
+    TempFolder folder;
+    writeFile(folder.file("a.00"), "TV0001.00 a\r\n0.00437 7 0.2\r\n0.006 8 0.2\r\n");
+    writeFile(folder.file("b.00"), "TV0002.00 b\r\n0.00137 50 0.5\r\n0.008 9 0.5\r\n");
+    Joiner j;
+    ASSERT_FALSE(j.join(settingsOf({inK(folder.file("a.00")), inK(folder.file("b.00"), "0", "100", "1", "0.003")})));
+    const Points r = result(j);
+    const float shifted = static_cast<float>(static_cast<double>(0.00137f) + 0.003);
+    ASSERT_NE(shifted, 0.00437f);
+    EXPECT_EQ(r.x, (std::vector<float>{shifted, 0.00437f, 0.006f, static_cast<float>(static_cast<double>(0.008f) + 0.003)}));
+    EXPECT_EQ(r.y, (std::vector<float>{50, 7, 8, 9}));
 }

@@ -4,6 +4,13 @@
 #include "platform/system.h"
 #include "temp_folder.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -50,6 +57,39 @@ TEST(SystemServices, DecimalSeparatorFollowsTheNumericLocale)
         testsupport::ScopedEnv a("LC_ALL", k.all), n("LC_NUMERIC", k.numeric), l("LANG", k.lang);
         EXPECT_EQ(platform::decimalSeparator(), k.sep) << (k.lang ? k.lang : "");
     }
+}
+
+// A line wider than Qt's usual message width, narrower than the screen, stays one line as the
+// system's own boxes keep it (the scattering calculator's Info box has lines of about 90
+// characters, with TABs).
+TEST(MsgBox, ALongLineIsNotWrappedWhileItFitsTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const int limit = screen->availableGeometry().width() * 4 / 5;
+    QMessageBox sample;
+    sample.setText("x");
+    const QLabel* sampleLabel = sample.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_TRUE(sampleLabel);
+    const QFontMetrics fm(sampleLabel->font());
+    std::string line = "bc (imag) :\timaginary";
+    while (fm.horizontalAdvance(QString::fromStdString(line + " part")) < std::min(limit - 40, 620)) line += " part";
+    ASSERT_GT(fm.horizontalAdvance(QString::fromStdString(line)), 520);
+
+    int labelHeight = 0, lineSpacing = 1;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (const QLabel* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+                labelHeight = label->height();
+                lineSpacing = label->fontMetrics().lineSpacing();
+            }
+            box->accept();
+        }
+    });
+    platform::setBoxScript(nullptr);
+    platform::msgBox(line + "\r\nshort", Buttons::OK, "Information on various outputs");
+    EXPECT_GT(labelHeight, 0);
+    EXPECT_LT(labelHeight, 3 * lineSpacing);  // two lines, the long one whole
 }
 
 TEST(SystemServices, UserNameFromUserElseFromThePasswordDatabase)

@@ -200,8 +200,8 @@ TEST(PeriodicStack, MinimiseHidesItAndMinimisesTheMainWindowCloseEndsTheProgram)
     StackFixture x;
     x.w().show();
     x.q().showMinimized();
-    QTRY_VERIFY(x.q().isHidden());
-    QTRY_VERIFY(x.w().isMinimized());
+    ASSERT_TRUE(waitFor([&] { return x.q().isHidden(); }));
+    ASSERT_TRUE(waitFor([&] { return x.w().isMinimized(); }));
     EXPECT_FALSE(x.q().isMinimized());
     x.q().close();
     EXPECT_EQ(x.f.ended, 1);

@@ -295,14 +295,14 @@ TEST(SimulationWindow, OptionsMinimiseRestoreAndClose)
     w.Option2->click();
     EXPECT_TRUE(q.isVisible());
     w.showMinimized();
-    QTRY_VERIFY(q.isHidden());
+    ASSERT_TRUE(waitFor([&] { return q.isHidden(); }));
     w.showNormal();
-    QTRY_VERIFY(q.isVisible());
+    ASSERT_TRUE(waitFor([&] { return q.isVisible(); }));
     w.Option1->click();
     EXPECT_TRUE(q.isHidden());
     w.showMinimized();
     w.showNormal();
-    QTRY_VERIFY(!w.isMinimized());
+    ASSERT_TRUE(waitFor([&] { return !w.isMinimized(); }));
     EXPECT_TRUE(q.isHidden());
 
     const auto before = std::filesystem::last_write_time(f.folder.file("quillan.par"));
@@ -313,6 +313,28 @@ TEST(SimulationWindow, OptionsMinimiseRestoreAndClose)
     EXPECT_EQ(readFile(f.folder.file("quillan.par")), bytes);
     EXPECT_EQ(std::filesystem::last_write_time(f.folder.file("quillan.par")), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.folder.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(SimulationWindow, ResizingShowsTheStackWindowAgainUnderMonochromator)
+{
+    testsupport::ScriptedBoxes boxes;
+    WindowFixture f(header("x", "250", "0") + kSi);
+    Quillan1& w = *f.window;
+    w.show();
+    Quillan4& q = w.stackWindow();
+    w.Option2->click();
+    q.Command1->click();  // Valid hides the stack window; "Monochromator" stays selected
+    ASSERT_TRUE(q.isHidden());
+    w.resize(w.width() + 40, w.height() + 20);
+    ASSERT_TRUE(waitFor([&] { return q.isVisible(); }));
+
+    w.Option1->click();
+    ASSERT_TRUE(q.isHidden());
+    const QSize grown = w.size() + QSize(30, 10);
+    w.resize(grown);
+    ASSERT_TRUE(waitFor([&] { return w.size() == grown; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(q.isHidden());
 }
 
 TEST(SimulationWindow, InstalledParameterFileHoldsTheDesignTexts)

@@ -6,6 +6,7 @@
 #include "platform/system.h"
 #include "quillan/quillan1.h"
 #include "temp_folder.h"
+#include "wait_for.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -53,6 +54,8 @@ struct WindowFixture {
 inline std::string cell(Quillan1& w, int r, int c) { return w.MSFlexGrid1->textMatrix(r, c); }
 
 inline void pressEnter(QLineEdit* box) { QTest::keyClick(box, Qt::Key_Return); }
+
+using testsupport::waitFor;
 
 }  // namespace quillantest
 

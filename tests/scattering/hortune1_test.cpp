@@ -7,7 +7,9 @@
 #include "scattering_fixture.h"
 #include "temp_folder.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -71,6 +73,16 @@ TEST_F(Hortune1Window, AnErrorKeepsThePreviousOutputs)
     box("Text3")->setText("1");
     enterIn("Text2", "O");
     EXPECT_FALSE(box("Text4")->isVisibleTo(window.get()));
+}
+
+TEST_F(Hortune1Window, OnlyTheCompoundBoxIsCyanInTheFirstResultsRow)
+{
+    const QLabel* label17 = window->findChild<QLabel*>("Label17");
+    ASSERT_TRUE(label17);
+    EXPECT_TRUE(label17->autoFillBackground());
+    EXPECT_EQ(label17->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+    EXPECT_EQ(box("Text5")->palette().color(QPalette::Base), QColor(0x00, 0xFF, 0xFF));
+    EXPECT_EQ(window->findChild<QLabel*>("Label3")->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xE0));
 }
 
 TEST_F(Hortune1Window, HelpAndInfoTexts)

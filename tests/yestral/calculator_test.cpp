@@ -329,6 +329,27 @@ TEST(Reading, AFailedReadResetsAsCancel)
     EXPECT_EQ(rig.accY(), (std::vector<float>{5, 6})) << "the arrays keep their contents";
 }
 
+TEST(Reading, ReadMessagesOfCurveFiles)
+{
+    // A read error names the line at fault; a file without its title line has no line to name.
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        const char* bytes;
+        const char* message;  // after the file name
+    };
+    const Case cases[] = {
+        {"bad.00", "t\r\n1 2 3\r\n1 x 3\r\n", ":Erreur de lecture: Type mismatch ligne 3"},
+        {"empty.00", "", ":Erreur de lecture: Input past end of file"},
+    };
+    for (const Case& c : cases) {
+        writeFile(folder.file(c.name), c.bytes);
+        const OperandFile f = readOperandFile(folder.file(c.name));
+        EXPECT_EQ(f.status, OperandRead::Failed) << c.name;
+        EXPECT_EQ(f.message, folder.file(c.name) + c.message);
+    }
+}
+
 TEST(NextFileName, Table)
 {
     struct Case {

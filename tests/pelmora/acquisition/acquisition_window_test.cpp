@@ -2,6 +2,7 @@
 // through the window, and the main window closed in the middle of one.
 #include "pelmora/pelmora_orc.h"
 #include "platform/ieee488_simulator.h"
+#include "window_fixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -120,6 +121,36 @@ TEST(AcquisitionWindow, ClosingTheMainWindowMidReadOutStopsIt)
     EXPECT_EQ(w.record.nx(), 2);
     EXPECT_TRUE(w.main.isNull());
     EXPECT_TRUE(w.dialog.isNull());
+}
+
+TEST(AcquisitionWindow, FromTheMainWindowAReadOutIsPlottedAndItsSettingsSavedAtExit)
+{
+    testsupport::ScopedEnv simulated("SUITE_IEEE488", "simulated");
+    pelmoratest::MainWindow w;
+    w.window->Command12->click();
+    PELMORA_orc* dialog = w.window->acquisitionDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->Text_ncartedma->text(), "0");
+    dialog->Text_ncartedma->setText("6");
+    dialog->Combo_decalage->setCurrentIndex(3);
+    emit dialog->Combo_decalage->activated(3);
+    dialog->Command_litplot->click();
+    EXPECT_EQ(w.window->Text2->toPlainText().toStdString(), " Min = 10   Max = 910   en  X= 60  et Y= 70");
+    EXPECT_EQ(w.window->record().mapLoaded, 1);
+    EXPECT_EQ(w.window->record().nx(), 128);
+    EXPECT_NE(w.cellColour(60, 70), w.cellColour(1, 1));   // the peak drawn by the linear plot
+
+    // The same dialog shows again; closing the main window closes it and saves the settings.
+    w.window->Command12->click();
+    EXPECT_EQ(w.window->acquisitionDialog(), dialog);
+    QPointer<PELMORA_orc> watched = dialog;
+    w.window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    std::string saved = testsupport::readFile(w.folder.file("pelmora.par"));
+    EXPECT_NE(saved.find(" 128 \r\n 128 \r\n 6 \r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(saved.size() - 5), " 3 \r\n");
 }
 
 }  // namespace

@@ -216,3 +216,21 @@ TEST(BinaryMapFile, TitleWithCodeZero)
     r.run(file.bytes());
     EXPECT_EQ(r.texts.Text2.substr(0, 6), "Titl\r\n");
 }
+
+TEST(BinaryMapFile, RangeRequestsXBeforeY)
+{
+    BinaryMap file;
+    file.nx = 10;
+    file.ny = 20;
+    Reading r;
+    r.options.Option1 = false;
+    r.texts.Text9 = "11";
+    r.texts.Text11 = "21abc";
+    r.run(file.bytes());
+    ASSERT_EQ(r.messages().size(), 2u);
+    EXPECT_EQ(r.messages()[0], "Pb : rang x demand\xE9 :11 sup\xE9rieure au rang max disponible : 10.  On passe en automatique");
+    EXPECT_EQ(r.messages()[1],
+              "Pb : rang y demand\xE9 :21abc sup\xE9rieure au rang max disponible : 20.  On passe en automatique");
+    EXPECT_EQ(r.texts.Text7, " 20");
+    EXPECT_EQ(r.texts.Text4, "1") << "low boxes untouched";
+}

@@ -1,0 +1,79 @@
+// The plot window "Plot ref": the current curve of the working record drawn alone in its
+// picture, with linear or log y, wavelength or Q abscissa, automatic or typed limits, error
+// bars, a cursor read-out, printing of the window and saving of the curve.
+#pragma once
+
+#include "reduction/controls.h"
+#include "reduction/plot_curve.h"
+#include "reduction/working_record.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace platform {
+class PictureBox;
+}
+
+namespace reduction {
+
+class Tovrel4 : public QWidget {
+    Q_OBJECT
+public:
+    // `controls` gives the reduction window's values (angle, unit, "Norm."); `save` runs W.save
+    // (Q false) or Q.save (Q true); `busy` tells that an operation of the reduction window runs.
+    Tovrel4(WorkingRecord& record, std::function<ReductionControls()> controls, std::function<void(bool q)> save,
+            std::function<bool()> busy);
+    ~Tovrel4() override;
+
+    QLabel* Label1;
+    platform::PictureBox* Picture1;
+    QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5, *Text6, *Text9, *Text10;
+    QCheckBox *Check1, *Check2;
+    QRadioButton *Option1, *Option2, *Option3, *Option4;
+    QGroupBox* Frame1;
+    QPushButton *Command1, *Command2, *Command3, *Command4;
+    QLabel *Label3, *Label5, *Label8, *Label9;
+
+    // The options as the controls hold them, and pushed into them.
+    PlotWindowOptions options() const;
+    SavedPlotOptions savedOptions() const;
+    void applySavedOptions(const SavedPlotOptions& saved);
+    // A producer's limits written into the boxes (pattern "0.000e+00") under auto scale.
+    void writeProducerLimits();
+
+    void PlotCurve();
+    void Replot();
+
+    // Called when the window unloads (closes), after its options were copied.
+    std::function<void(const SavedPlotOptions&)> unloaded;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void onAutoScale();
+    void onErrorBars();
+    void onScale();
+    void onAbscissa();
+    void onLimitChanged();
+    void onPrint();
+    void onMouseMove(double x, double y);
+    static void setOption(QRadioButton* option, bool selected);
+
+    WorkingRecord& record_;
+    std::function<ReductionControls()> controls_;
+    std::function<void(bool)> save_;
+    std::function<bool()> busy_;
+    bool writingLimits_ = false;
+};
+
+}  // namespace reduction

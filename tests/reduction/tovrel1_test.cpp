@@ -1,0 +1,599 @@
+// The reduction program's windows, offscreen, with scripted boxes and dialogs.
+#include "reduction/tovrel1.h"
+
+#include "box_script_guard.h"
+#include "common/numtext.h"
+#include "platform/flex_grid.h"
+#include "platform/picture_box.h"
+#include "platform/printer.h"
+#include "platform/save_dialog.h"
+#include "platform/system.h"
+#include "reduction/dialogs.h"
+#include "reduction/run_names.h"
+#include "reduction_fixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace reduction;
+using platform::Answer;
+using testfixture::RawSpec;
+
+namespace {
+
+std::string installed(const std::string& name)
+{
+    return testsupport::readFile(std::string(REDUCTION_SOURCE_DIR) + "/" + name);
+}
+
+std::string txt(const QLineEdit* box)
+{
+    return box->text().toStdString();
+}
+
+// A parameter file: the installed defaults with some lines replaced (1-based line numbers)
+// and the five beam boxes given.
+std::string parameterFile(std::map<int, std::string> lines, const std::vector<std::string>& boxes = {})
+{
+    std::string all = installed("tovrel.par");
+    std::vector<std::string> l;
+    for (std::size_t a = 0, b; (b = all.find("\r\n", a)) != std::string::npos; a = b + 2)
+        l.push_back(all.substr(a, b - a));
+    for (auto& [n, text] : lines)
+        l[n - 1] = text;
+    if (!boxes.empty()) {
+        l.resize(45);
+        for (const std::string& box : boxes) {
+            if (box.empty()) {
+                l.push_back("");
+                l.push_back("");
+            } else {
+                l.push_back(" 1 ");
+                l.push_back(box);
+            }
+        }
+    }
+    std::string out;
+    for (const std::string& s : l)
+        out += s + "\r\n";
+    return out;
+}
+
+struct Window {
+    explicit Window(const std::string& parameters = installed("tovrel.par"), int expectedBoxes = 0)
+    {
+        if (!parameters.empty())
+            testsupport::writeFile(folder.file("tovrel.par"), parameters);
+        for (int i = 0; i < expectedBoxes; ++i)
+            boxes.answer(Answer::OK);
+        window = std::make_unique<Tovrel1>(folder.path());
+        window->endProgram = [this] { ++ended; };
+    }
+    ~Window()
+    {
+        platform::setSaveDialogHook(nullptr);
+        window.reset();
+    }
+    Tovrel4* plot() { return window->existingPlotWindow(); }
+    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    std::string raw(const std::string& name, std::vector<std::uint16_t> counts, std::string duration = "003600")
+    {
+        std::string path = folder.file(name);
+        std::string n = std::to_string(counts.size());
+        testfixture::writeRaw(path, RawSpec{.duration = duration,
+                                            .channels = std::string(3 - n.size(), '0') + n,
+                                            .counts = counts});
+        return path;
+    }
+    void setBeams(const std::string& reflected, const std::string& direct)
+    {
+        window->Text16->setText(reflected);
+        window->Text14->setText(direct);
+        window->Text20->setText("");
+        window->Text15->setText("");
+        window->Text17->setText("");
+    }
+
+    testsupport::TempFolder folder;
+    testsupport::ScriptedBoxes boxes;
+    std::unique_ptr<Tovrel1> window;
+    int ended = 0;
+};
+
+std::vector<std::uint16_t> ramp(int n, int base)
+{
+    std::vector<std::uint16_t> v;
+    for (int i = 1; i <= n; ++i)
+        v.push_back(static_cast<std::uint16_t>(base + 10 * i));
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and exit
+// ---------------------------------------------------------------------------------------------
+
+TEST(Tovrel1Start, FirstStartWithoutParameterFile)
+{
+    Window w("", 1);
+    ASSERT_EQ(w.boxes.shown.size(), 1u);
+    EXPECT_EQ(w.boxes.shown[0].text, "Error at file opening : " + w.folder.path() + "/tovrel.par");
+    EXPECT_EQ(w.boxes.shown[0].title, "Warning");
+    EXPECT_EQ(w.boxes.shown[0].icon, platform::Icon::Critical);
+    Tovrel1& t = *w.window;
+    EXPECT_EQ(t.windowTitle(), "Bin->ASCII PV2 DV6");
+    EXPECT_EQ(txt(t.Text5), "3.98");
+    EXPECT_EQ(txt(t.Text1), "1371.25");
+    EXPECT_EQ(txt(t.Text13), "22");
+    EXPECT_EQ(txt(t.RefStepDeg), "0.3");
+    EXPECT_TRUE(t.Option1->isChecked());
+    EXPECT_FALSE(t.Text22->isEnabled());
+    EXPECT_TRUE(t.cadre2->isVisibleTo(&t));
+    EXPECT_FALSE(t.cadre1->isVisibleTo(&t));
+    EXPECT_FALSE(t.Label14->isVisibleTo(&t));
+    Tovrel4* plot = w.plot();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_FALSE(plot->isVisible());
+    EXPECT_FALSE(plot->Check1->isChecked());
+    EXPECT_FALSE(plot->Check2->isChecked());
+    for (QRadioButton* o : {plot->Option1, plot->Option2, plot->Option3, plot->Option4})
+        EXPECT_FALSE(o->isChecked());
+    EXPECT_EQ(plot->Text1->text(), "");
+}
+
+TEST(Tovrel1Start, ChannelNumbersDisableGravityAndTimeOfFlight)
+{
+    Window w(parameterFile({{26, " 1 "}}));
+    Tovrel1& t = *w.window;
+    EXPECT_FALSE(t.Frame4->isEnabled());
+    EXPECT_FALSE(t.cadre3->isEnabled());
+    EXPECT_FALSE(t.Text4->isEnabled());
+    EXPECT_FALSE(t.Text9->isEnabled());
+    EXPECT_TRUE(w.plot()->Option3->isChecked());
+    t.Check3->setChecked(false);
+    EXPECT_TRUE(t.Frame4->isEnabled());
+    EXPECT_TRUE(t.Text4->isEnabled());
+}
+
+TEST(Tovrel1Start, AngleCorrectionAloneKeepsTheAperturesEnabled)
+{
+    Window w(parameterFile({{24, " 1 "}}));
+    Tovrel1& t = *w.window;
+    EXPECT_TRUE(t.Text5->isEnabled());
+    EXPECT_TRUE(t.Text9->isEnabled());
+    t.Check2->setChecked(true);
+    t.Check2->setChecked(false);
+    EXPECT_FALSE(t.Text9->isEnabled());
+    EXPECT_TRUE(t.Text5->isEnabled());
+    t.Check1->setChecked(false);
+    EXPECT_FALSE(t.Text5->isEnabled());
+}
+
+TEST(Tovrel1Exit, ExitAfterReadingSlotThreeWritesTovrelPar)
+{
+    Window w;
+    for (int i = 1; i <= 5; ++i)
+        testsupport::writeFile(w.folder.file("tovrel" + std::to_string(i) + ".par"),
+                               installed("tovrel" + std::to_string(i) + ".par"));
+    std::vector<std::string> listed;
+    w.window->chooserHook = [&](Tovrel2& chooser) {
+        for (int i = 0; i < 5; ++i)
+            listed.push_back(chooser.List1->item(i)->text().toStdString());
+        return 3;
+    };
+    w.click(w.window->Command1);
+    EXPECT_EQ(listed[2], "Configuration 3");
+    EXPECT_EQ(txt(w.window->Text8), "Configuration 3");
+    EXPECT_EQ(w.window->record.parameterFileName, "tovrel3.par");
+    w.window->close();
+    EXPECT_EQ(w.ended, 1);
+    EXPECT_EQ(testsupport::readFile(w.folder.file("tovrel.par")), installed("tovrel3.par"));
+    EXPECT_EQ(testsupport::readFile(w.folder.file("tovrel3.par")), installed("tovrel3.par"));
+}
+
+TEST(Tovrel1Exit, SaveAConfigWithCancelWritesNothing)
+{
+    Window w;
+    w.window->chooserHook = [](Tovrel2&) { return 0; };
+    w.click(w.window->Command2);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_FALSE(std::filesystem::exists(w.folder.file("tovrel" + std::to_string(i) + ".par")));
+    w.window->chooserHook = [](Tovrel2&) { return 2; };
+    w.window->Text8->setText("Mine");
+    w.click(w.window->Command2);
+    EXPECT_EQ(testsupport::readFile(w.folder.file("tovrel2.par")).substr(0, 6), "Mine\r\n");
+}
+
+TEST(Tovrel1Exit, PlotOptionsOfTheClosedWindowAreSaved)
+{
+    Window w;
+    Tovrel4* plot = w.window->plotWindow();
+    plot->Option2->setChecked(true);
+    plot->close();
+    w.window->close();
+    std::string file = testsupport::readFile(w.folder.file("tovrel.par"));
+    EXPECT_NE(file.find("\r\n 1 \r\n 1 \r\n 0 \r\n-1 \r\n-1 \r\n 0 \r\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calc. and the plot window
+// ---------------------------------------------------------------------------------------------
+
+TEST(Tovrel1Calc, RawRunsDrawTheReflectivity)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(256, 100)), w.raw("tv01001.dat", ramp(256, 2000)));
+    w.click(w.window->Command3);
+    Tovrel4* plot = w.plot();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->isVisible());
+    EXPECT_EQ(w.window->record.PlotContent, 5);
+    EXPECT_EQ(w.window->record.PlotShown, 1);
+    EXPECT_EQ(plot->Text5->text(), " 256 p.");
+    EXPECT_EQ(plot->Text6->text(), "dt=0.00e+00   f.n.=1.00e+00");
+    EXPECT_EQ(plot->Label1->text(), "Reflectivity");
+    EXPECT_EQ(txt(plot->Text1), common::formatPattern(w.window->record.PlotXMin, "0.000e+00"));
+    EXPECT_EQ(txt(plot->Text4), common::formatPattern(w.window->record.PlotYMax, "0.000e+00"));
+    EXPECT_FALSE(plot->Label5->isVisible());
+    EXPECT_NE(w.window->Text24->toPlainText().toStdString().find("\n 6.2"), std::string::npos);
+    EXPECT_TRUE(w.boxes.shown.empty());
+}
+
+TEST(Tovrel1Calc, NexusOfAnotherWidthSetsTheChannelWidth)
+{
+    Window w;
+    testfixture::ReductionRun run;
+    run.channelWidth = 320;
+    run.rows = {std::vector<float>(40, 500.0f)};
+    testfixture::writeReductionRun(w.folder.file("r.nxs"), run);
+    run.rows = {std::vector<float>(40, 5000.0f)};
+    testfixture::writeReductionRun(w.folder.file("d.nxs"), run);
+    w.setBeams(w.folder.file("r.nxs"), w.folder.file("d.nxs"));
+    w.click(w.window->Command3);
+    EXPECT_EQ(txt(w.window->Text2), " 32");
+    EXPECT_TRUE(w.window->Label14->isVisibleTo(w.window.get()));
+    EXPECT_TRUE(w.window->cadre3->isVisibleTo(w.window.get()));
+    EXPECT_FALSE(w.window->cadre2->isVisibleTo(w.window.get()));
+    EXPECT_TRUE(w.plot()->isVisible());
+    EXPECT_EQ(w.plot()->Text5->text(), " 40 p.");
+}
+
+TEST(Tovrel1Calc, RefusedReductionShowsNoPlot)
+{
+    Window w;
+    w.boxes.answer(Answer::OK).answer(Answer::OK);
+    w.setBeams(w.raw("r.dat", ramp(20, 100)), w.raw("d.dat", ramp(10, 100)));
+    w.click(w.window->Command3);
+    ASSERT_EQ(w.boxes.shown.size(), 2u);
+    EXPECT_EQ(w.boxes.shown[0].text, "Nb of data different in direct and reflected beam");
+    EXPECT_EQ(w.boxes.shown[1].text, "No data read");
+    EXPECT_FALSE(w.plot()->isVisible());
+    EXPECT_EQ(w.window->record.PlotShown, 0);
+}
+
+struct PlotWindowTest : ::testing::Test {
+    void SetUp() override
+    {
+        w.setBeams(w.raw("tv01000.dat", ramp(30, 100)), w.raw("tv01001.dat", ramp(30, 2000)));
+        w.click(w.window->Command3);
+        plot = w.plot();
+        ASSERT_NE(plot, nullptr);
+    }
+    int countColour(QRgb rgb)
+    {
+        const QImage& image = plot->Picture1->image();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                    ++n;
+        return n;
+    }
+    Window w;
+    Tovrel4* plot = nullptr;
+};
+
+TEST_F(PlotWindowTest, RedCurveAndBlueBars)
+{
+    EXPECT_GT(countColour(qRgb(255, 0, 0)), 30);
+    EXPECT_GT(countColour(qRgb(0, 0, 255)), 0);
+    plot->Check2->setChecked(false);
+    EXPECT_EQ(countColour(qRgb(0, 0, 255)), 0);
+}
+
+TEST_F(PlotWindowTest, TypedLimitsAndTheirMessages)
+{
+    plot->Check1->setChecked(false);
+    EXPECT_TRUE(plot->Text1->isEnabled());
+    plot->Text1->setText("2");
+    EXPECT_TRUE(plot->Label5->isVisible());
+    EXPECT_TRUE(plot->Command2->isVisible());
+    plot->Text2->setText("2");
+    w.boxes.answer(Answer::OK);
+    w.click(plot->Command2);
+    ASSERT_EQ(w.boxes.shown.size(), 1u);
+    EXPECT_EQ(w.boxes.shown[0].text, "Xmax < Xmin");
+    EXPECT_EQ(w.boxes.shown[0].title, "Plot impossible");
+    plot->Text2->setText("20");
+    plot->Text3->setText("5");
+    plot->Text4->setText("1");
+    w.boxes.answer(Answer::OK);
+    w.click(plot->Command2);
+    EXPECT_EQ(w.boxes.shown.back().text, "Ymax < Ymin");
+    // the abscissa options write their design limits (and replot: the typed y limits refuse)
+    w.boxes.answer(Answer::OK);
+    plot->Option4->setChecked(true);
+    EXPECT_EQ(plot->Text1->text(), "0");
+    EXPECT_EQ(plot->Text2->text(), "0.05");
+    w.boxes.answer(Answer::OK);
+    plot->Option3->setChecked(true);
+    EXPECT_EQ(plot->Text2->text(), "25.0");
+}
+
+TEST_F(PlotWindowTest, ReplotUnderQWritesQLimits)
+{
+    plot->Option4->setChecked(true);
+    WorkingRecord& r = w.window->record;
+    double q = std::sin(1.5 * 0.0174533) * 6.2831854;
+    EXPECT_EQ(txt(plot->Text1), common::formatPattern(q / r.PlotXMax, "0.000E+00"));
+    EXPECT_EQ(txt(plot->Text2), common::formatPattern(q / r.PlotXMin, "0.000E+00"));
+    EXPECT_EQ(txt(plot->Text3), common::formatPattern(r.PlotYMin, "0.000E+00"));
+}
+
+TEST_F(PlotWindowTest, ResizeKeepsTheMinimumPicture)
+{
+    plot->resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plot->Picture1->width(), platform::twipsToPixels(6135));
+    plot->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plot->Picture1->width(), 800 - platform::twipsToPixels(1440));
+    EXPECT_GT(countColour(qRgb(255, 0, 0)), 30);
+}
+
+TEST_F(PlotWindowTest, ClosedWindowComesBackWithItsDesignValues)
+{
+    plot->Option2->setChecked(true);
+    plot->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.window->record.plotOptions.log, -1);
+    w.click(w.window->Command3);
+    Tovrel4* again = w.plot();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Check1->isChecked());
+    EXPECT_TRUE(again->Option1->isChecked());
+    EXPECT_TRUE(again->Option3->isChecked());
+    EXPECT_TRUE(again->isVisible());
+}
+
+TEST(PlotWindow, EmptyCurveDrawsNothing)
+{
+    Window w;
+    Tovrel4* plot = w.window->plotWindow();
+    plot->Check1->setChecked(true);
+    plot->Option4->setChecked(true);
+    plot->PlotCurve();
+    plot->Replot();
+    EXPECT_EQ(plot->Text5->text(), " 0 p.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Beam boxes, tabs, views, listings, repeats
+// ---------------------------------------------------------------------------------------------
+
+TEST(Tovrel1Boxes, DropsAppendPathsWithLineEnds)
+{
+    Window w;
+    BeamBox* box = w.window->Text17;
+    box->setText("");
+    box->dropFiles({"/a/x.dat", "/a/y.dat"});
+    EXPECT_EQ(box->text(), "/a/x.dat\r\n/a/y.dat\r\n");
+    box->setText("z.dat");
+    box->dropFiles({"/b.dat"});
+    EXPECT_EQ(box->text(), "z.dat/b.dat\r\n");
+}
+
+TEST(Tovrel1Boxes, ChangesMarkTheirPlotStale)
+{
+    Window w;
+    w.setBeams(w.raw("r.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    w.window->Text20->setText(w.folder.file("d.dat"));
+    w.click(w.window->Command11);   // view of the high-flux beam: code 1
+    Tovrel4* plot = w.plot();
+    EXPECT_EQ(w.window->record.PlotContent, 1);
+    EXPECT_EQ(plot->Label1->text(), "Direct beam high intensity");
+    w.window->Text16->setText("other");
+    EXPECT_FALSE(plot->Label5->isVisible());
+    w.window->Text14->setText("other");
+    EXPECT_TRUE(plot->Label5->isVisible());
+    w.window->Label14->setVisible(true);
+    w.window->Text2->setText("32");
+    EXPECT_FALSE(w.window->Label14->isVisible());
+    w.window->Text19->setText("11");
+    EXPECT_EQ(txt(w.window->Text23), " ");
+    w.window->Text21->setText("6");
+    EXPECT_EQ(txt(w.window->Text22), " ");
+}
+
+TEST(Tovrel1Tabs, ClickShowsItsPageInBlueShades)
+{
+    Window w;
+    Tovrel1& t = *w.window;
+    QTest::mouseClick(t.titre1, Qt::LeftButton);
+    EXPECT_TRUE(t.cadre1->isVisibleTo(&t));
+    EXPECT_FALSE(t.cadre2->isVisibleTo(&t));
+    EXPECT_EQ(t.titre1->palette().color(QPalette::Window), QColor(128, 128, 255));
+    EXPECT_EQ(t.titre2->palette().color(QPalette::Window), QColor(192, 192, 255));
+    EXPECT_EQ(t.titre2->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+}
+
+TEST(Tovrel1Listing, BeamAndReflectivityListings)
+{
+    Window w;
+    w.setBeams(w.raw("r.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    std::vector<ListingContent> shown;
+    w.window->listingHook = [&](Tovrel5& listing) {
+        ListingContent c;
+        c.title = listing.Label1->text().toStdString();
+        c.fileName = listing.Text1->text().toStdString();
+        c.heading = listing.Text4->text().toStdString();
+        c.readOut = listing.Text5->text().toStdString();
+        c.rows = listing.Text3->toPlainText().toStdString();
+        c.fields[3].second = listing.MSFlexGrid1->textMatrix(3, 1);
+        shown.push_back(c);
+    };
+    w.click(w.window->Command8);
+    w.click(w.window->Command5);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Reflected beam");
+    EXPECT_EQ(shown[0].fileName, lowerCase(w.folder.file("r.dat")));
+    EXPECT_EQ(shown[0].heading, "       X          Y           Z    ( 20 p.)");
+    EXPECT_EQ(shown[0].readOut, "");
+    EXPECT_EQ(shown[0].fields[3].second, "003600");
+    EXPECT_EQ(shown[0].rows.substr(shown[0].rows.find("   ") + 3, 8), "1.100E+2");
+    EXPECT_EQ(shown[1].title, "Reflectivity");
+    EXPECT_EQ(shown[1].readOut, "dt=0.00e+00   f.n.=1.00e+00");
+    // an empty beam: "No point read"
+    w.boxes.answer(Answer::OK);
+    w.click(w.window->Command9);
+    EXPECT_EQ(w.boxes.shown.back().text, "No point read");
+    EXPECT_EQ(w.boxes.shown.back().title, "Edit impossible");
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST(Tovrel1Views, ViewMessages)
+{
+    Window w;
+    w.window->Text15->setText("");
+    w.boxes.answer(Answer::OK);
+    w.click(w.window->Command15);
+    EXPECT_EQ(w.boxes.shown.back().text, "No data read");
+    EXPECT_EQ(w.boxes.shown.back().title, "Plot impossible");
+    EXPECT_EQ(w.plot()->Label1->text(), "Background direct beam");
+    EXPECT_FALSE(w.plot()->isVisible());
+}
+
+TEST(Tovrel1Repeat, AClickDuringARepeatIsIgnored)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    std::string out = w.folder.path() + "/out";
+    std::filesystem::create_directory(out);
+    platform::setSaveDialogHook([&](const platform::SaveDialogRequest& r) -> std::optional<std::string> {
+        EXPECT_EQ(r.proposedName, "tv01000");
+        return out + "/x.dat";
+    });
+    w.window->RefRep->setText("2");
+    bool clicked = false;
+    QTimer::singleShot(0, w.window.get(), [&] {
+        clicked = true;
+        w.click(w.window->Command3);
+        w.window->close();
+    });
+    w.click(w.window->CalcRef);
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(w.plot()->isVisible());
+    EXPECT_EQ(w.ended, 0);
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
+    EXPECT_FALSE(w.window->Label23->isVisible());
+    EXPECT_EQ(w.window->record.RunOffset, 0);
+}
+
+TEST(Tovrel1Saturation, ValuesAreStoredOnClosing)
+{
+    Window w;
+    w.window->saturationHook = [](Saturation& s) {
+        EXPECT_EQ(s.Text1->text(), "-8.5724");
+        EXPECT_EQ(s.Text3->text(), "1");
+        s.Text1->setText("-2.5");
+    };
+    w.click(w.window->Command13);
+    EXPECT_EQ(w.window->record.coefx, -2.5f);
+    EXPECT_EQ(w.window->record.coefx2, -31.229f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tovrel1Files, InstalledDefaultsReadAndWriteBackUnchanged)
+{
+    Window w;
+    EXPECT_TRUE(w.boxes.shown.empty());
+    EXPECT_EQ(txt(w.window->Text8), "TALP 25/8/94");
+    EXPECT_EQ(w.window->Text16->text(), "m:\\data\\tv1234.dat\r\n");
+    w.window->close();
+    EXPECT_EQ(testsupport::readFile(w.folder.file("tovrel.par")), installed("tovrel.par"));
+    EXPECT_EQ(installed("tovrel.cnf"),
+              "6\r\nmaster\r\ntovrel.par\r\ntovrel1.par\r\ntovrel2.par\r\ntovrel3.par\r\ntovrel4.par\r\ntovrel5.par\r\n");
+}
+
+TEST_F(PlotWindowTest, SaveButtonsWriteTheCurveAsItIs)
+{
+    std::string chosen = w.folder.file("plot.dat");
+    platform::SaveDialogRequest asked;
+    platform::setSaveDialogHook([&](const platform::SaveDialogRequest& r) -> std::optional<std::string> {
+        asked = r;
+        return chosen;
+    });
+    w.click(plot->Command4);
+    EXPECT_EQ(asked.proposedName, "tv01000");
+    EXPECT_EQ(asked.filters.substr(0, 16), "*.dat|*.dat|*.00");
+    std::string file = testsupport::readFile(chosen);
+    EXPECT_EQ(file.substr(0, 8), "plot.dat");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 31);
+    EXPECT_EQ(w.window->record.SaveFolder, w.folder.path());
+}
+
+TEST_F(PlotWindowTest, PrintCancelledOrToPdf)
+{
+    {
+        testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", nullptr);
+        platform::setPrintDialogHook([](QPrinter&) { return false; });
+        w.click(plot->Command1);
+        platform::setPrintDialogHook(nullptr);
+    }
+    std::string pdf = w.folder.file("plot.pdf");
+    testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", pdf.c_str());
+    w.click(plot->Command1);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(w.boxes.shown.empty());
+}
+
+TEST_F(PlotWindowTest, CursorReadOut)
+{
+    plot->Option2->setChecked(true);
+    QPoint middle(plot->Picture1->width() / 2, plot->Picture1->height() / 2);
+    QTest::mouseMove(plot->Picture1, middle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle), plot->Picture1->mapToGlobal(QPointF(middle)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot->Picture1, &move);
+    EXPECT_FALSE(plot->Text9->text().isEmpty());
+    EXPECT_NE(plot->Text10->text().toStdString().find("e"), std::string::npos);
+}
+
+TEST(Tovrel1Calc, FootprintFactorIsPrintedALineLowerEachTime)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(40, 100)), w.raw("tv01001.dat", ramp(40, 2000)));
+    w.window->Check2->setChecked(true);
+    w.click(w.window->Command3);
+    w.click(w.window->Command3);
+    ASSERT_EQ(w.window->printedLines().size(), 2u);
+    EXPECT_EQ(w.plot()->Text6->text().toStdString().substr(0, 19), "dt=0.00e+00   f.n.=");
+}
+
+}  // namespace
