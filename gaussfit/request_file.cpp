@@ -153,8 +153,8 @@ void adjustGaussians(RequestValues& values)
 
 bool countIsWhole(const std::string& count)
 {
-    std::optional<double> value = common::parseNumber(trimmed(count));
-    return value && std::isfinite(*value) && *value == std::floor(*value);
+    const std::string item = trimmed(count);
+    return !item.empty() && common::firstFreeFormItem(item) == item && common::firstInteger(item);
 }
 
 std::string countRefusal(const RequestValues& values)

@@ -149,18 +149,24 @@ void BeamBox::dragMoveEvent(QDragMoveEvent* e)
         e->ignore();
 }
 
-void BeamBox::dropEvent(QDropEvent* e)
+bool BeamBox::drop(const QMimeData* data)
 {
-    if (!e->mimeData()->hasUrls() || (refuseDrops && refuseDrops())) {
-        e->ignore();
-        return;
-    }
+    if (!data || !data->hasUrls() || (refuseDrops && refuseDrops()))
+        return false;
     QStringList paths;
-    for (const QUrl& url : e->mimeData()->urls())
+    for (const QUrl& url : data->urls())
         if (url.isLocalFile())
             paths << url.toLocalFile();
     dropFiles(paths);
-    e->acceptProposedAction();
+    return true;
+}
+
+void BeamBox::dropEvent(QDropEvent* e)
+{
+    if (drop(e->mimeData()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
 }
 
 void TabLabel::mousePressEvent(QMouseEvent* e)

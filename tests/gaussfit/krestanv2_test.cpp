@@ -169,6 +169,25 @@ TEST(GaussFitWindow, AShortFileKeepsWhatWasRead)
     EXPECT_EQ(f.window->Texte5->text(), "25.0");
 }
 
+TEST(GaussFitWindow, AGreyCheckBoxFromTheFileTurnsPlainWhenClicked)
+{
+    testsupport::ScriptedBoxes boxes;
+    std::string request = kTwoGaussians;
+    request.replace(request.find(" 1 "), 3, " 2 ");   // a fixed: 2, grey
+    WindowFixture f(request);
+    Krestanv2& w = *f.window;
+    EXPECT_EQ(w.Check2->checkState(), Qt::PartiallyChecked);
+    // The user's clicks give checked or not, never grey again.
+    for (Qt::CheckState expected : {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Unchecked}) {
+        w.Check2->click();
+        EXPECT_EQ(w.Check2->checkState(), expected);
+    }
+    EXPECT_EQ(w.Check3->checkState(), Qt::Unchecked);
+    w.Check3->click();
+    w.Check3->click();
+    EXPECT_EQ(w.Check3->checkState(), Qt::Unchecked);
+}
+
 TEST(GaussFitWindow, AFitWritesCallsAndReadsBack)
 {
     testsupport::ScriptedBoxes boxes;

@@ -181,10 +181,25 @@ TEST(RequestFile, Refusals)
     // Equal in single precision: the library goes on, so does the window.
     v.upper = "1.50000001";
     EXPECT_EQ(refusalBeforeFit(v), "");
-    v.count = "2.5";
-    EXPECT_EQ(countRefusal(v), "Nb de gaussiennes: \xab 2.5 \xbb n'est pas un nombre entier.");
-    v.count = " 3 ";
-    EXPECT_EQ(countRefusal(v), "");
+}
+
+TEST(RequestFile, TheCountMustBeAnIntegerAsTheLibraryReadsIt)
+{
+    struct Case {
+        const char* count;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"2.5", true}, {"3.0", true}, {"1e0", true}, {"", true},   {"x", true},  {"2 3", true},
+        {" 3 ", false}, {"7", false},  {"-1", false}, {"+2", false}, {"0", false},
+    };
+    for (const Case& c : cases) {
+        RequestValues v = twoGaussians();
+        v.count = c.count;
+        const std::string expected =
+            c.refused ? std::string("Nb de gaussiennes: \xab ") + c.count + " \xbb n'est pas un nombre entier." : "";
+        EXPECT_EQ(countRefusal(v), expected) << c.count;
+    }
 }
 
 namespace {

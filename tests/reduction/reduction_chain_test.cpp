@@ -479,6 +479,27 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "No intensity in direct beam"},
         Refusal{"footprint_l12_0", [](Chain&, C& c, R&) { c.NormFactor = true; }, "Slits 1 to 2 distance (m) is 0"},
+        Refusal{"footprint_d_0",
+                [](Chain&, C& c, R&) {
+                    c.NormFactor = true;
+                    c.Slits12 = "2";
+                    c.SampleDetector = "0";
+                },
+                "Slit 2 to detector distance is 0"},
+        Refusal{"footprint_lsd_0",
+                [](Chain&, C& c, R&) {
+                    c.NormFactor = true;
+                    c.Slits12 = "2";
+                    c.Slit2Sample = "1";
+                    c.SampleDetector = "0";
+                },
+                "Sample to detector (m) is 0"},
+        Refusal{"footprint_slit1",
+                [](Chain&, C& c, R&) {
+                    c.NormFactor = true;
+                    c.Slits12 = "2";
+                },
+                "Slit 1 aperture (mm) must be above 0"},
         Refusal{"footprint_aperture",
                 [](Chain&, C& c, R&) {
                     c.NormFactor = true;
