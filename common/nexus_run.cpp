@@ -468,7 +468,8 @@ bool readNexusFileForViewer(const std::string& name, CurveData& curve, std::stri
     return true;
 }
 
-NexusResult readNexusRunCounts(const std::string& path, int row, NexusRunCounts& out, std::size_t capacity)
+NexusResult readNexusRunCounts(const std::string& path, int row, NexusRunCounts& out, std::size_t capacity,
+                               const std::function<void(std::int32_t)>& channelWidthRead)
 {
     std::unique_ptr<NexusFile> file = NexusFile::open(path);
     if (!file)
@@ -478,8 +479,11 @@ NexusResult readNexusRunCounts(const std::string& path, int row, NexusRunCounts&
         return failure("no nxmonitor");
     if (!readFirstInteger(*file, "monitor", read.monitor)
         || !readFirstInteger(*file, "effective_count_duration", read.duration)
-        || !readFirstInteger(*file, "channel_width", read.channelWidth)
-        || !readFirstInteger(*file, "delay", read.delay) || !file->closeGroup())
+        || !readFirstInteger(*file, "channel_width", read.channelWidth))
+        return failure("monitor fields unreadable");
+    if (channelWidthRead)
+        channelWidthRead(read.channelWidth);
+    if (!readFirstInteger(*file, "delay", read.delay) || !file->closeGroup())
         return failure("monitor fields unreadable");
     if (!file->openData("title"))
         return failure("no title");

@@ -4,6 +4,7 @@
 #include "common/numtext.h"
 #include "gaussfit/fit_run.h"
 #include "initialisation/front_end.h"
+#include "platform/check_box.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
@@ -33,21 +34,8 @@ using platform::shown;
 
 void setText(QLineEdit* box, const std::string& text) { platform::setBoxText(box, shown(text)); }
 
-int checkValue(const QCheckBox* box)
-{
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
-
-void setCheckValue(QCheckBox* box, int value)
-{
-    // Grey only when the file asks for it; the user's clicks give 0 or 1.
-    box->setTristate(value == 2);
-    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
+using platform::checkValue;
+using platform::setCheckValue;
 
 // The rows of a list below its header.
 std::vector<std::string> rowsBelowHeader(const QListWidget* list)
@@ -57,9 +45,12 @@ std::vector<std::string> rowsBelowHeader(const QListWidget* list)
     return rows;
 }
 
+// The rows below the header replaced; a selected row goes with them and leaves no row selected.
 void setRowsBelowHeader(QListWidget* list, const std::vector<std::string>& rows)
 {
+    const bool rowSelected = list->currentRow() > 0;
     while (list->count() > 1) delete list->takeItem(list->count() - 1);
+    if (rowSelected) list->setCurrentRow(-1);
     for (const std::string& row : rows) list->addItem(shown(row));
 }
 
@@ -121,6 +112,8 @@ void Krestanv2::buildControls()
     Etiquette5 = label(Frame1, "Etiquette5", "b=", 2800, 320, 300);
     Texte3 = text(Frame1, "Texte3", 3100, 320, 1300);
     Check3 = makeControl<QCheckBox>(Frame1, "Check3", "Fixe", 4500, 320, 800, 300);
+    platform::plainOnClick(Check2);
+    platform::plainOnClick(Check3);
 
     Etiquette8 = label(this, "Etiquette8", "Nb de gaussiennes:", 5900, 1700, 1700);
     Texte6 = text(this, "Texte6", 7650, 1700, 600);

@@ -244,6 +244,24 @@ TEST(ReadDataFile, NexusFailuresGiveOneMessageWithoutTitleOrIcon)
     }
 }
 
+// The channel width is taken over as soon as it is read: a run that fails later (here a row
+// beyond its spectra) still leaves the window at the run's width, then gives its message.
+TEST(ReadDataFile, NexusChannelWidthIsTakenBeforeALaterFailure)
+{
+    testsupport::TempFolder folder;
+    testfixture::ReductionRun run;
+    run.channelWidth = 320;
+    std::string name = folder.file("w320.nxs");
+    testfixture::writeReductionRun(name, run);
+    Context t;
+    t.controls.ChannelWidth = "64";
+    ReadDataFile(t.ctx, name + ";3");
+    EXPECT_EQ(t.record.FileChannelCount, 0);
+    EXPECT_EQ(t.controls.ChannelWidth, " 32");
+    EXPECT_EQ(t.view.events, (std::vector<std::string>{"Text2: 32", "Label14", "box:Nexus Read Error"}));
+    EXPECT_TRUE(t.view.channelWidthLabel);
+}
+
 TEST(ReadDataFile, UpperCaseExtensionIsNexus)
 {
     testsupport::TempFolder folder;

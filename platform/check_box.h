@@ -1,0 +1,17 @@
+// Check boxes valued as the window system values them: 0 unchecked, 1 checked, 2 grey. Grey comes
+// only from a file; the user's clicks give 0 or 1.
+#pragma once
+
+class QCheckBox;
+
+namespace platform {
+
+int checkValue(const QCheckBox* box);
+
+// 0, 1 or 2 (grey); any other value leaves the box unchecked.
+void setCheckValue(QCheckBox* box, int value);
+
+// From the user's first click on, the box is checked or not, never grey.
+void plainOnClick(QCheckBox* box);
+
+}  // namespace platform
