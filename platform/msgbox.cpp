@@ -99,12 +99,19 @@ Answer msgBox(const std::string& text, Buttons buttons, const std::string& title
     mb.setWindowTitle(toDisplay(box.title));
     mb.setText(toDisplay(text));
     // The system's boxes keep each line whole up to about four fifths of the screen's width;
-    // Qt would wrap them at a narrower width.
+    // Qt would wrap them at a narrower width. Qt's box is never wider than the screen less 480
+    // pixels nor than 1000 (the whole screen when it is 1024 wide or less), and a label wider than
+    // the box would be cut: a longer line wraps within that width, less room for margins and icon.
     if (QLabel* label = mb.findChild<QLabel*>("qt_msgbox_label")) {
         label->setWordWrap(false);
         const QScreen* screen = QGuiApplication::primaryScreen();
         const int longest = label->sizeHint().width();
-        const int limit = screen ? screen->availableGeometry().width() * 4 / 5 : longest;
+        int limit = longest;
+        if (screen) {
+            const int screenWidth = screen->availableGeometry().width();
+            const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+            limit = std::min(screenWidth * 4 / 5, boxLimit - 100);
+        }
         label->setMinimumWidth(std::min(longest, limit));
     }
     switch (icon) {
