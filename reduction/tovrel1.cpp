@@ -244,9 +244,9 @@ void Tovrel1::build()
     Check1 = makeControl<QCheckBox>(Frame4, "Check1", "angle", 120, 330, 2400, 255);
     Check2 = makeControl<QCheckBox>(Frame4, "Check2", "norm. factor", 120, 690, 2400, 255);
     Text18 = labelledBox(cadre2, "Label18", "Norm.:", "Text18", "1.0", 2880, 540, 615, 735);
-    Check4 = makeControl<QCheckBox>(cadre2, "Check4", "Supres point if within bkg level", 4380, 120, 2415, 255);
-    Check5 = makeControl<QCheckBox>(cadre2, "Check5", "Supres point if nul", 4380, 420, 2415, 255);
-    Check3 = makeControl<QCheckBox>(cadre2, "Check3", "Calc in channel number", 4380, 720, 2415, 255);
+    Check4 = makeControl<QCheckBox>(cadre2, "Check4", "Supres point if within bkg level", 4260, 120, 2580, 255);
+    Check5 = makeControl<QCheckBox>(cadre2, "Check5", "Supres point if nul", 4260, 420, 2580, 255);
+    Check3 = makeControl<QCheckBox>(cadre2, "Check3", "Calc in channel number", 4260, 720, 2580, 255);
     Check7 = makeControl<QCheckBox>(cadre2, "Check7", "Saturation correction", 2880, 1020, 2115, 255);
     Command13 = makeControl<QPushButton>(cadre2, "Command13", "Change", 5100, 990, 855, 300);
     Text13 = labelledBox(cadre2, "Label13", "Ch. freq.(Hz): ", "Text13", "22", 2880, 1350, 1215, 615);
