@@ -9,6 +9,7 @@
 #include "common/file_io.h"
 #include "common/link/plot_link_client.h"
 #include "initialisation/front_end.h"
+#include "platform/check_box.h"
 #include "platform/flex_grid.h"
 #include "platform/flex_grid_view.h"
 #include "platform/fonts.h"
@@ -45,22 +46,8 @@ using platform::bytesOf;
 using platform::kTwipsPerPixel;
 const auto place = platform::setTwipsGeometry;
 
-// The value of a check box as the window system numbers it: 0 unchecked, 1 checked, 2 grey.
-int checkValue(const QCheckBox* box)
-{
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
-
-void setCheckValue(QCheckBox* box, int value)
-{
-    // Grey only when a file asks for it; the user's clicks give 0 or 1.
-    box->setTristate(value == 2);
-    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
+using platform::checkValue;
+using platform::setCheckValue;
 
 }  // namespace
 

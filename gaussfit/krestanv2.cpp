@@ -4,6 +4,7 @@
 #include "common/numtext.h"
 #include "gaussfit/fit_run.h"
 #include "initialisation/front_end.h"
+#include "platform/check_box.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
@@ -33,21 +34,8 @@ using platform::shown;
 
 void setText(QLineEdit* box, const std::string& text) { platform::setBoxText(box, shown(text)); }
 
-int checkValue(const QCheckBox* box)
-{
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
-
-void setCheckValue(QCheckBox* box, int value)
-{
-    // Grey only when the file asks for it; the user's clicks give 0 or 1.
-    box->setTristate(value == 2);
-    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
+using platform::checkValue;
+using platform::setCheckValue;
 
 // The rows of a list below its header.
 std::vector<std::string> rowsBelowHeader(const QListWidget* list)
