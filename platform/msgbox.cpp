@@ -1,6 +1,8 @@
 // Modal message and input boxes over Qt dialogs, or answered by a BoxScript.
 #include "msgbox.h"
 
+#include "latin1.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -30,13 +32,7 @@ QString toDisplay(const std::string& bytes)
             text += bytes[i];
         }
     }
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string fromDisplay(const QString& s)
-{
-    QByteArray b = s.toLatin1();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
+    return shown(text);
 }
 
 Answer refusalFor(Buttons b)
@@ -168,7 +164,7 @@ std::string inputBox(const std::string& prompt, const std::string& title, const 
         dlg.move(origin + QPoint(xTwips / 15, yTwips / 15));
     }
     if (dlg.exec() != QDialog::Accepted) return {};
-    return fromDisplay(dlg.textValue());
+    return bytesOf(dlg.textValue());
 }
 
 }  // namespace platform
