@@ -120,7 +120,7 @@ void Brinmol1::buildControls()
     };
     auto check = [this](const char* name, const char* caption, int l, int t, int w) {
         auto* c = makeControl<QCheckBox>(this, name, QString::fromUtf8(caption), l, t, w, 300);
-        connect(c, &QCheckBox::clicked, c, [c] { c->setTristate(false); });
+        platform::plainOnClick(c);
         return c;
     };
     auto option = [this](const char* name, const char* caption, int l, int t, int w) {

@@ -18,7 +18,7 @@ FitCall::FitCall(std::string folder)
 
 std::string FitCall::path(const std::string& name) const
 {
-    return pathInFolder(folder_, name);
+    return common::pathInFolder(folder_, name);
 }
 
 void FitCall::prepare(const std::string& headerLine, const std::string& iterationsLabel)

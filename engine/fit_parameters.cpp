@@ -188,11 +188,4 @@ FitParameterFile readFitParameters(const std::string& folder)
     return parseFitParameters(bytes);
 }
 
-std::string pathInFolder(const std::string& folder, const std::string& name)
-{
-    std::string native = platform::nativePath(name);
-    if (!native.empty() && native.front() == '/') return native;
-    return platform::joinPath(folder, native);
-}
-
 }  // namespace sepdrin

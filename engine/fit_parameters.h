@@ -31,8 +31,4 @@ FitParameterFile readFitParameters(const std::string& folder);
 // The number of fitted parameters (the coefficient, the resolution, and the marked values).
 int countFittedParameters(const FitSettings& settings, const std::vector<LayerLine>& lines);
 
-// A file named in the fit parameter file, as a path: Windows form mapped, a relative name
-// taken in `folder`.
-std::string pathInFolder(const std::string& folder, const std::string& name);
-
 }  // namespace sepdrin

@@ -142,7 +142,7 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
         Spectrum& sp = number == 1 ? spectrum1 : spectrum2;
         const std::string& name = parameters.dataFile(number);
         std::string bytes;
-        if (!common::readWholeFile(pathInFolder(folder, name), bytes))
+        if (!common::readWholeFile(common::pathInFolder(folder, name), bytes))
             throw EngineStop{stopLine(" Cannot open data file :", {name})};
         if (number == 1 && !listing.create())
             throw EngineStop{stopLine(" Cannot create the fit listing sepdrin35.out", {})};

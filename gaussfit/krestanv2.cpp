@@ -45,9 +45,12 @@ std::vector<std::string> rowsBelowHeader(const QListWidget* list)
     return rows;
 }
 
+// The rows below the header replaced; a selected row goes with them and leaves no row selected.
 void setRowsBelowHeader(QListWidget* list, const std::vector<std::string>& rows)
 {
+    const bool rowSelected = list->currentRow() > 0;
     while (list->count() > 1) delete list->takeItem(list->count() - 1);
+    if (rowSelected) list->setCurrentRow(-1);
     for (const std::string& row : rows) list->addItem(shown(row));
 }
 
@@ -109,6 +112,8 @@ void Krestanv2::buildControls()
     Etiquette5 = label(Frame1, "Etiquette5", "b=", 2800, 320, 300);
     Texte3 = text(Frame1, "Texte3", 3100, 320, 1300);
     Check3 = makeControl<QCheckBox>(Frame1, "Check3", "Fixe", 4500, 320, 800, 300);
+    platform::plainOnClick(Check2);
+    platform::plainOnClick(Check3);
 
     Etiquette8 = label(this, "Etiquette8", "Nb de gaussiennes:", 5900, 1700, 1700);
     Texte6 = text(this, "Texte6", 7650, 1700, 600);

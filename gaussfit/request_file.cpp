@@ -32,11 +32,11 @@ std::optional<int> checkValueOf(const std::string& item)
 }
 
 // The number a text holds as the fit library reads it (one item, a finite single value), or
-// nothing when the text is anything else.
+// nothing when the text is anything else; blanks inside it would end the library's item early.
 std::optional<float> requestNumber(const std::string& text)
 {
     const std::string item = trimmed(text);
-    if (item.empty() || !common::parseNumber(item)) return std::nullopt;
+    if (item.empty() || common::firstFreeFormItem(item) != item || !common::parseNumber(item)) return std::nullopt;
     return common::firstSingle(item);
 }
 
@@ -153,8 +153,8 @@ void adjustGaussians(RequestValues& values)
 
 bool countIsWhole(const std::string& count)
 {
-    std::optional<double> value = common::parseNumber(trimmed(count));
-    return value && std::isfinite(*value) && *value == std::floor(*value);
+    const std::string item = trimmed(count);
+    return !item.empty() && common::firstFreeFormItem(item) == item && common::firstInteger(item);
 }
 
 std::string countRefusal(const RequestValues& values)

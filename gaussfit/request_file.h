@@ -56,7 +56,8 @@ ReadBack readRequestFile(const std::string& bytes, bool finalValues, RequestValu
 // rows removed from the end.
 void adjustGaussians(RequestValues& values);
 
-// True when the count is a whole number (blanks around it allowed).
+// True when the count is one integer as the fit library reads it, without a point or an exponent
+// (blanks around it allowed).
 bool countIsWhole(const std::string& count);
 
 // Why a fit is refused before anything is written (empty when it may go on): a limit, a, b or a

@@ -1,7 +1,6 @@
 // The calculation run from the parameter file to the curve file.
 #include "calculation_run.h"
 
-#include "file_access.h"
 #include "fine_grid.h"
 #include "output_points.h"
 #include "simulation_parameters.h"
@@ -79,7 +78,7 @@ RunOutcome runCalculation(const std::string& folder)
     if (!outcome.problem) {
         const std::string& name = run.parameters.outputName;
         std::string bytes = curveFileBytes(curveTitleLine(name, run.parameters.title), run.lambda, run.reflectivity);
-        if (name.empty() || !common::replaceFile(pathInFolder(folder, name), bytes))
+        if (name.empty() || !common::replaceFile(common::pathInFolder(folder, name), bytes))
             outcome.problem = Problem{problem::kCannotCreate, {name}};
         else
             outcome.curveWritten = true;

@@ -1,7 +1,6 @@
 // Wavelengths and wave vectors of the output points.
 #include "output_points.h"
 
-#include "file_access.h"
 #include "list_values.h"
 
 #include <algorithm>
@@ -89,7 +88,7 @@ PointsReading outputPoints(const SimulationParameters& parameters, const std::st
         lambda = wavelengthGrid(parameters);
     } else {
         std::string bytes;
-        if (!common::readWholeFile(pathInFolder(folder, parameters.abscissaFileName), bytes))
+        if (!common::readWholeFile(common::pathInFolder(folder, parameters.abscissaFileName), bytes))
             return fail(Problem{problem::kMissingFile, {parameters.abscissaFileName}});
         AbscissaReading abscissa = readAbscissaFile(bytes, parameters.abscissaFileName);
         if (abscissa.problem) return fail(*abscissa.problem);

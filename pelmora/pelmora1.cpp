@@ -140,7 +140,12 @@ WindowMessages::~WindowMessages() { busyPointer(false); }
 // A read or a plot in progress: "Lit/Plot" does not start another meanwhile.
 struct PELMORA1::Busy {
     explicit Busy(PELMORA1& w) : window(w) { ++window.busy_; }
-    ~Busy() { --window.busy_; }
+    ~Busy()
+    {
+        // A close asked for meanwhile takes effect once the last read or plot has ended.
+        if (--window.busy_ == 0 && window.closePending_)
+            QMetaObject::invokeMethod(&window, [w = &window] { w->finishPendingClose(); }, Qt::QueuedConnection);
+    }
     PELMORA1& window;
 };
 
@@ -393,8 +398,6 @@ void PELMORA1::Command11_Click() { plot(PlotKind::Log); }
 void PELMORA1::plot(PlotKind kind)
 {
     Busy busy(*this);
-    // A close asked for while the plot runs takes effect once it has ended.
-    QMetaObject::invokeMethod(this, [this] { finishPendingClose(); }, Qt::QueuedConnection);
     if (record_.mapLoaded != 1) {
         sink_.message("Pas de fichier lu", "Attention", platform::Icon::Information);
         return;

@@ -1,24 +1,17 @@
-// A check box's value as the window system numbers it: 0 unchecked, 1 checked, 2 grey.
+// Check boxes valued as the window system values them: 0 unchecked, 1 checked, 2 grey. Grey comes
+// only from a file; the user's clicks give 0 or 1.
 #pragma once
 
-#include <QCheckBox>
+class QCheckBox;
 
 namespace platform {
 
-inline int checkValue(const QCheckBox* box)
-{
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
+int checkValue(const QCheckBox* box);
 
-// Grey only when a file asks for it; the user's clicks then give 0 or 1 again.
-inline void setCheckValue(QCheckBox* box, int value)
-{
-    box->setTristate(value == 2);
-    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
+// 0, 1 or 2 (grey); any other value leaves the box unchecked.
+void setCheckValue(QCheckBox* box, int value);
+
+// From the user's first click on, the box is checked or not, never grey.
+void plainOnClick(QCheckBox* box);
 
 }  // namespace platform

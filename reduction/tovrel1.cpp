@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/save_dialog.h"
+#include "platform/text_box.h"
 #include "platform/twips.h"
 #include "reduction/beam_view.h"
 #include "reduction/dialogs.h"
@@ -133,18 +134,24 @@ void BeamBox::dragMoveEvent(QDragMoveEvent* e)
         e->ignore();
 }
 
-void BeamBox::dropEvent(QDropEvent* e)
+bool BeamBox::drop(const QMimeData* data)
 {
-    if (!e->mimeData()->hasUrls() || (refuseDrops && refuseDrops())) {
-        e->ignore();
-        return;
-    }
+    if (!data || !data->hasUrls() || (refuseDrops && refuseDrops()))
+        return false;
     QStringList paths;
-    for (const QUrl& url : e->mimeData()->urls())
+    for (const QUrl& url : data->urls())
         if (url.isLocalFile())
             paths << url.toLocalFile();
     dropFiles(paths);
-    e->acceptProposedAction();
+    return true;
+}
+
+void BeamBox::dropEvent(QDropEvent* e)
+{
+    if (drop(e->mimeData()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
 }
 
 void TabLabel::mousePressEvent(QMouseEvent* e)
@@ -227,10 +234,10 @@ void Tovrel1::build()
     Frame4->setTitle("Gravity correction on :");
     Check1 = makeControl<QCheckBox>(Frame4, "Check1", "angle", 120, 330, 2400, 255);
     Check2 = makeControl<QCheckBox>(Frame4, "Check2", "norm. factor", 120, 690, 2400, 255);
-    Text18 = labelledBox(cadre2, "Label18", "Norm.:", "Text18", "1.0", 2880, 540, 615, 735);
-    Check4 = makeControl<QCheckBox>(cadre2, "Check4", "Supres point if within bkg level", 4260, 120, 2580, 255);
-    Check5 = makeControl<QCheckBox>(cadre2, "Check5", "Supres point if nul", 4260, 420, 2580, 255);
-    Check3 = makeControl<QCheckBox>(cadre2, "Check3", "Calc in channel number", 4260, 720, 2580, 255);
+    Text18 = labelledBox(cadre2, "Label18", "Norm.:", "Text18", "1.0", 2880, 540, 615, 615);
+    Check4 = makeControl<QCheckBox>(cadre2, "Check4", "Supres point if within bkg level", 4260, 120, 2535, 255);
+    Check5 = makeControl<QCheckBox>(cadre2, "Check5", "Supres point if nul", 4260, 420, 2415, 255);
+    Check3 = makeControl<QCheckBox>(cadre2, "Check3", "Calc in channel number", 4260, 720, 2415, 255);
     Check7 = makeControl<QCheckBox>(cadre2, "Check7", "Saturation correction", 2880, 1020, 2115, 255);
     Command13 = makeControl<QPushButton>(cadre2, "Command13", "Change", 5100, 990, 855, 300);
     Text13 = labelledBox(cadre2, "Label13", "Ch. freq.(Hz): ", "Text13", "22", 2880, 1350, 1215, 615);
@@ -532,17 +539,17 @@ void Tovrel1::setRunning(bool visible)
 
 void Tovrel1::setMaxUsefulWave(const std::string& value)
 {
-    Text22->setText(shown(value));
+    platform::setBoxText(Text22, shown(value));
 }
 
 void Tovrel1::setMinUsefulWave(const std::string& value)
 {
-    Text23->setText(shown(value));
+    platform::setBoxText(Text23, shown(value));
 }
 
 void Tovrel1::setReadOut(const std::string& value)
 {
-    plotWindow()->Text6->setText(shown(value));
+    platform::setBoxText(plotWindow()->Text6, shown(value));
     listingReadOut_ = value;
 }
 

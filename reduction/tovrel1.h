@@ -18,6 +18,7 @@
 #include <vector>
 
 class QCheckBox;
+class QMimeData;
 class QFrame;
 class QGroupBox;
 class QLineEdit;
@@ -43,6 +44,9 @@ public:
     void setText(const std::string& bytes);
     // What a drop of these files does.
     void dropFiles(const QStringList& paths);
+    // A drop of any data: the local files of a file list appended; anything else ignored.
+    // False when nothing was taken.
+    bool drop(const QMimeData* data);
     std::function<bool()> refuseDrops;
 
 signals:

@@ -32,7 +32,10 @@ void fill(ProfilePlot& plot, const std::vector<float>& profile, double lower, do
                        ? static_cast<double>(profile[static_cast<std::size_t>(channel)])
                        : 0.0;
         if (logScale) v = v > 0 ? std::log10(v) : zLower;
-        v = std::clamp(v, zLower, zUpper);
+        // Held below by the lower limit, then above by the upper one; on an upside-down value
+        // axis (upper below lower, which the log scale allows) every point lands on its top.
+        if (v < zLower) v = zLower;
+        if (v > zUpper) v = zUpper;
         plot.points.push_back({p, v});
     }
 }

@@ -12,12 +12,11 @@ namespace pelmora {
 namespace {
 
 // Values of the data set rounded to counts; false when one is not finite or beyond 32 bits.
-template <typename Real>
-bool roundAll(const std::vector<Real>& values, std::vector<std::int32_t>& counts)
+bool roundAll(const std::vector<double>& values, std::vector<std::int32_t>& counts)
 {
     counts.resize(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-        std::optional<std::int32_t> c = roundToCount(static_cast<double>(values[i]));
+        std::optional<std::int32_t> c = roundToCount(values[i]);
         if (!c)
             return false;
         counts[i] = *c;
@@ -82,15 +81,12 @@ std::optional<std::string> readNexusMapFile(MapRead& read)
     read.sink.repaintChance();
     record.resizeMap(nx, ny);
     read.sink.repaintChance();
+    // Read as 8-byte reals whatever the layout: the 4-byte reals of the nxentry layout convert
+    // exactly, and counts stored as whole numbers keep every digit.
     std::vector<std::int32_t> counts;
-    bool readOk = false;
-    if (entryLayout) {
-        std::vector<double> values;
-        readOk = file->readAll(values) && roundAll(values, counts);
-    } else {
-        std::vector<float> values;
-        readOk = file->readAll(values) && roundAll(values, counts);
-    }
+    std::vector<double> values;
+    const bool readOk = file->readAll(values) && roundAll(values, counts);
+    values = {};
     if (!readOk || counts.size() != static_cast<std::size_t>(d0 * d1) || !file->closeData())
         return fail("Erreur Nexus: " + step);
     step = "closegroup";

@@ -14,12 +14,22 @@ namespace pelmora {
 namespace {
 
 // A text item as the file keeps it: in double quotes when it holds a comma, so that it reads
-// back as one item.
+// back as one item. The items have no way to hold a double quote that would open a quoted item
+// (the first character after the blanks) or end one (in a text quoted for its comma): such a
+// quote is written as an apostrophe, so that every later item still reads back in its place.
 std::string textItem(const std::string& text)
 {
-    if (text.find(',') == std::string::npos)
+    const bool comma = text.find(',') != std::string::npos;
+    const std::size_t first = text.find_first_not_of(' ');
+    const bool opensQuote = first != std::string::npos && text[first] == '"';
+    if (!comma && !opensQuote)
         return text;
-    return "\"" + text + "\"";
+    std::string item = text;
+    for (char& c : item) {
+        if (c == '"')
+            c = '\'';
+    }
+    return comma ? "\"" + item + "\"" : item;
 }
 
 std::optional<std::int16_t> shortItem(common::ParamListReader& reader)

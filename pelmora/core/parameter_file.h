@@ -19,8 +19,9 @@ std::string parameterFilePath(const std::string& workingFolder);
 // colour scale (Text12, Text13), time-out, end-of-command codes 1 and 2, end-of-read code,
 // points in X and in Y, DMA board address, data folder, data file name, save folder, delay,
 // channel width, distance, memory offset, shift choice.
-// Texts are written as they stand (in double quotes when they hold a comma), numbers as their
-// general text followed by one blank; each line ends with CR LF.
+// Texts are written as they stand (in double quotes when they hold a comma; a double quote the
+// items cannot hold written as an apostrophe), numbers as their general text followed by one
+// blank; each line ends with CR LF.
 std::string parameterFileText(const MapRecord& record, const MainTexts& texts);
 
 // Reads the 21 items from the text of a parameter file into the record and the main window's

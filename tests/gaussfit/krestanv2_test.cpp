@@ -169,6 +169,25 @@ TEST(GaussFitWindow, AShortFileKeepsWhatWasRead)
     EXPECT_EQ(f.window->Texte5->text(), "25.0");
 }
 
+TEST(GaussFitWindow, AGreyCheckBoxFromTheFileTurnsPlainWhenClicked)
+{
+    testsupport::ScriptedBoxes boxes;
+    std::string request = kTwoGaussians;
+    request.replace(request.find(" 1 "), 3, " 2 ");   // a fixed: 2, grey
+    WindowFixture f(request);
+    Krestanv2& w = *f.window;
+    EXPECT_EQ(w.Check2->checkState(), Qt::PartiallyChecked);
+    // The user's clicks give checked or not, never grey again.
+    for (Qt::CheckState expected : {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Unchecked}) {
+        w.Check2->click();
+        EXPECT_EQ(w.Check2->checkState(), expected);
+    }
+    EXPECT_EQ(w.Check3->checkState(), Qt::Unchecked);
+    w.Check3->click();
+    w.Check3->click();
+    EXPECT_EQ(w.Check3->checkState(), Qt::Unchecked);
+}
+
 TEST(GaussFitWindow, AFitWritesCallsAndReadsBack)
 {
     testsupport::ScriptedBoxes boxes;
@@ -303,6 +322,30 @@ TEST(GaussFitWindow, FlagClicksToggleAndValueClicksAsk)
     EXPECT_EQ(rows(w.Liste1), (Rows{"Position", "3", "3.25"}));
     EXPECT_EQ(rows(w.Liste2), (Rows{"Hauteur", "100", "50"}));
     EXPECT_EQ(rows(w.Liste3), (Rows{"Largeur (1/2H)", "1", "1.5"}));
+}
+
+TEST(GaussFitWindow, RowsRebuiltLeaveNoRowSelected)
+{
+    testsupport::ScriptedBoxes boxes;
+    WindowFixture f(kTwoGaussians);
+    Krestanv2& w = *f.window;
+    w.show();
+    boxes.cancel();
+    clickRow(w.Liste1, 2);
+    clickRow(w.List2, 1);
+    ASSERT_EQ(w.Liste1->currentRow(), 2);
+    // The read-back after a fit removes the clicked rows: nothing is selected, not the header.
+    w.fit();
+    for (QListWidget* list : {w.Liste1, w.List2}) {
+        EXPECT_EQ(list->currentRow(), -1) << list->objectName().toStdString();
+        EXPECT_TRUE(list->selectedItems().isEmpty()) << list->objectName().toStdString();
+    }
+    // So does "Valeurs initiales" in the value lists.
+    boxes.cancel();
+    clickRow(w.Liste3, 1);
+    QTest::mouseClick(w.Option1, Qt::LeftButton);
+    EXPECT_EQ(w.Liste3->currentRow(), -1);
+    EXPECT_TRUE(w.Liste3->selectedItems().isEmpty());
 }
 
 TEST(GaussFitWindow, RefusalsWriteAndCallNothing)

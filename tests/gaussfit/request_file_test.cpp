@@ -164,6 +164,11 @@ TEST(RequestFile, Refusals)
         {[](RequestValues& v) { v.upper = ""; }, "jusqu'\xe0 : \xab  \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.a = "1,5"; }, "a= \xab 1,5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.b = "1e300"; }, "b= \xab 1e300 \xbb n'est pas un nombre."},
+        // Blanks inside: the library would read the first part only, the initial values the whole.
+        {[](RequestValues& v) { v.a = "2 3"; }, "a= \xab 2 3 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.lower = "1. 5"; }, "Fit de: \xab 1. 5 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.lists[Positions][1] = "6 .5"; },
+         "Position de la gaussienne 2 : \xab 6 .5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lists[Heights][1] = ""; },
          "Hauteur de la gaussienne 2 : \xab  \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lists[Widths][0] = "x"; },
@@ -181,10 +186,25 @@ TEST(RequestFile, Refusals)
     // Equal in single precision: the library goes on, so does the window.
     v.upper = "1.50000001";
     EXPECT_EQ(refusalBeforeFit(v), "");
-    v.count = "2.5";
-    EXPECT_EQ(countRefusal(v), "Nb de gaussiennes: \xab 2.5 \xbb n'est pas un nombre entier.");
-    v.count = " 3 ";
-    EXPECT_EQ(countRefusal(v), "");
+}
+
+TEST(RequestFile, TheCountMustBeAnIntegerAsTheLibraryReadsIt)
+{
+    struct Case {
+        const char* count;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"2.5", true}, {"3.0", true}, {"1e0", true}, {"", true},   {"x", true},  {"2 3", true},
+        {" 3 ", false}, {"7", false},  {"-1", false}, {"+2", false}, {"0", false},
+    };
+    for (const Case& c : cases) {
+        RequestValues v = twoGaussians();
+        v.count = c.count;
+        const std::string expected =
+            c.refused ? std::string("Nb de gaussiennes: \xab ") + c.count + " \xbb n'est pas un nombre entier." : "";
+        EXPECT_EQ(countRefusal(v), expected) << c.count;
+    }
 }
 
 namespace {

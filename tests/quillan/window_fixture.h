@@ -6,6 +6,7 @@
 #include "platform/system.h"
 #include "quillan/quillan1.h"
 #include "temp_folder.h"
+#include "wait_for.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -54,14 +55,7 @@ inline std::string cell(Quillan1& w, int r, int c) { return w.MSFlexGrid1->textM
 
 inline void pressEnter(QLineEdit* box) { QTest::keyClick(box, Qt::Key_Return); }
 
-// Lets events run until `condition` holds (true) or five seconds have passed (false). Unlike
-// QTRY_VERIFY, whose failure outside a QTest run only returns from the test, the result is
-// for an EXPECT or ASSERT.
-template <class Condition>
-bool waitFor(Condition condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
+using testsupport::waitFor;
 
 }  // namespace quillantest
 

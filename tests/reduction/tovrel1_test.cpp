@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -497,14 +499,20 @@ TEST(Tovrel1Repeat, AClickDuringARepeatIsIgnored)
         return out + "/x.dat";
     });
     w.window->RefRep->setText("2");
-    bool clicked = false;
+    bool clicked = false, dropped = true;
     QTimer::singleShot(0, w.window.get(), [&] {
         clicked = true;
         w.click(w.window->Command3);
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile("/d/b.dat")});
+        dropped = w.window->Text17->drop(&files);
+        QTest::mouseClick(w.window->titre1, Qt::LeftButton);
         w.window->close();
     });
     w.click(w.window->CalcRef);
     EXPECT_TRUE(clicked);
+    EXPECT_FALSE(dropped);
+    EXPECT_FALSE(w.window->cadre1->isVisibleTo(w.window.get()));
     EXPECT_FALSE(w.plot()->isVisible());
     EXPECT_EQ(w.ended, 0);
     EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
@@ -594,6 +602,39 @@ TEST(Tovrel1Calc, FootprintFactorIsPrintedALineLowerEachTime)
     w.click(w.window->Command3);
     ASSERT_EQ(w.window->printedLines().size(), 2u);
     EXPECT_EQ(w.plot()->Text6->text().toStdString().substr(0, 19), "dt=0.00e+00   f.n.=");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tovrel1Boxes, DroppedTextIsIgnoredAndFilesAreAppended)
+{
+    Window w;
+    BeamBox* box = w.window->Text15;
+    box->setText("a.dat\r\n");
+    QMimeData text;
+    text.setText("not a file list");
+    EXPECT_FALSE(box->drop(&text));
+    EXPECT_EQ(box->text(), "a.dat\r\n");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/d/b.dat"), QUrl::fromLocalFile("/d/c.dat")});
+    EXPECT_TRUE(box->drop(&files));
+    EXPECT_EQ(box->text(), "a.dat\r\n/d/b.dat\r\n/d/c.dat\r\n");
+}
+
+TEST(Tovrel1Boxes, AfterAReductionEveryBoxMarksThePlotStale)
+{
+    for (int which = 0; which < 5; ++which) {
+        Window w;
+        w.setBeams(w.raw("r.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+        w.click(w.window->Command3);
+        ASSERT_EQ(w.window->record.PlotContent, 5);
+        BeamBox* boxes[] = {w.window->Text14, w.window->Text15, w.window->Text16, w.window->Text17, w.window->Text20};
+        EXPECT_FALSE(w.plot()->Label5->isVisible());
+        boxes[which]->setText("changed");
+        EXPECT_TRUE(w.plot()->Label5->isVisible()) << which;
+    }
 }
 
 }  // namespace

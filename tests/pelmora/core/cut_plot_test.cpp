@@ -116,6 +116,8 @@ TEST(CutPlot, LogScale)
     ASSERT_TRUE(p.draw);
     EXPECT_EQ(p.upper.bottom, -3);
     EXPECT_NEAR(p.upper.top, -3.30103, 1e-5);
+    for (const ProfilePoint& point : p.upper.points)
+        EXPECT_EQ(point.value, p.upper.top) << "every point on the top edge of the upside-down axis";
     upsideDown.boxes[7] = "0";
     upsideDown.boxes[8] = "0.0005";
     EXPECT_FALSE(upsideDown.plan().draw);

@@ -127,6 +127,30 @@ TEST(NexusMapFile, StoredTypesConvertedAndRoundedHalvesToEven)
     }
 }
 
+// Counts stored as whole numbers or 8-byte reals keep every digit, in both layouts: a count
+// above 2^24 is not rounded to a neighbour a 4-byte real can hold.
+TEST(NexusMapFile, LargeCountsKeepEveryDigit)
+{
+    for (Layout layout : {Layout::NxEntry, Layout::Entry}) {
+        for (int type : {NX_INT32, NX_FLOAT64}) {
+            Reading r;
+            NexusMap map;
+            map.layout = layout;
+            map.d0 = 1;
+            map.d1 = 3;
+            map.type = type;
+            const double v[3] = {16777217, 2147483647, -2147483647};
+            map.value = [&](int, int j) { return v[j]; };
+            r.run(map);
+            ASSERT_TRUE(r.sink.shown.empty()) << r.sink.shown[0].text;
+            EXPECT_EQ(r.record.map.at(1, 1), 16777217) << int(layout) << " " << type;
+            EXPECT_EQ(r.record.map.at(1, 2), 2147483647) << int(layout) << " " << type;
+            EXPECT_EQ(r.record.map.at(1, 3), -2147483647) << int(layout) << " " << type;
+            EXPECT_EQ(r.record.maxCount, 2147483647);
+        }
+    }
+}
+
 TEST(NexusMapFile, EntryLayout)
 {
     Reading r;

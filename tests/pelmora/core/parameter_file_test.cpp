@@ -54,6 +54,37 @@ TEST(ParameterFile, ATextWithACommaIsQuotedAndReadsBack)
     EXPECT_EQ(pelmora::parameterFileText(back, backTexts), text);
 }
 
+// Texts with double quotes: every item still reads back in its place, so the next start reads
+// the whole file. A quote that the item syntax cannot hold (at the start of a text, or in a text
+// that is quoted for its comma) is written as an apostrophe.
+TEST(ParameterFile, TextsWithDoubleQuotesKeepEveryItemInItsPlace)
+{
+    const struct {
+        const char* typed;
+        const char* readBack;
+    } cases[] = {
+        {"5\"", "5\""},          // inside a text: kept
+        {"\"5", "'5"},            // at the start: would open a quoted item
+        {"\"5\"", "'5'"},
+        {"a\"b,c", "a'b,c"},      // quoted for its comma: a quote would end it
+        {"  \"x", "'x"},          // blanks before an item are not kept
+    };
+    for (const auto& c : cases) {
+        MapRecord record;
+        MainTexts texts;
+        ASSERT_TRUE(pelmora::parseParameterFile(kCanonical, record, texts));
+        texts.Text12 = c.typed;
+        record.saveFolder = c.typed;
+        MapRecord back;
+        MainTexts backTexts;
+        ASSERT_TRUE(pelmora::parseParameterFile(pelmora::parameterFileText(record, texts), back, backTexts)) << c.typed;
+        EXPECT_EQ(backTexts.Text12, c.readBack) << c.typed;
+        EXPECT_EQ(backTexts.Text13, texts.Text13) << c.typed;
+        EXPECT_EQ(back.saveFolder, c.readBack) << c.typed;
+        EXPECT_EQ(back.tof.delay, record.tof.delay) << c.typed;
+    }
+}
+
 struct BadFile {
     const char* name;
     std::string bytes;

@@ -119,7 +119,8 @@ TEST(Pelmora1, LayoutFollowsTheOuterSize)
     const int pictureWidth = w.window->Picture1->width();
     const int text5 = w.window->Text5->x();
     w.window->resize(w.window->width() + 1000 / 15, w.window->height());
-    QTRY_COMPARE(w.window->Picture1->width(), pictureWidth + 1000 / 15);
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.window->Picture1->width() == pictureWidth + 1000 / 15; }))
+        << w.window->Picture1->width();
     EXPECT_EQ(w.window->Text5->x(), text5 + 1000 / 15);
     EXPECT_EQ(w.cellColour(3, 7), w.window->Picture1->backColor()) << "the map stays cleared";
     EXPECT_EQ(w.window->record().linePositions.xmax, 0);
@@ -358,7 +359,7 @@ TEST(Pelmora1, OpenDialogKeepsItsStateAndIsMadeAnewAfterAClose)
     EXPECT_EQ(w.window->openDialog(), dialog);
     EXPECT_TRUE(dialog->Option4->isChecked());
     dialog->close();
-    QTRY_VERIFY(w.window->openDialog() == nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.window->openDialog() == nullptr; }));
     w.window->Command13->click();
     EXPECT_TRUE(w.window->openDialog()->Option3->isChecked());
     EXPECT_EQ(text(w.window->openDialog()->Text_file), "map.2d");
@@ -438,7 +439,7 @@ TEST(Pelmora1, NoSecondReadWhileAPlotRunsAndACloseWaitsForIt)
     EXPECT_FALSE(started);
     EXPECT_EQ(w.window->record().nx(), 128);
     EXPECT_EQ(w.window->Text2->toPlainText(), message);
-    QTRY_VERIFY(!w.window->isVisible());
+    ASSERT_TRUE(testsupport::waitFor([&] { return !w.window->isVisible(); }));
     EXPECT_EQ(testsupport::readFile(w.folder.file("pelmora.par")).substr(0, 3), "3\r\n");
 }
 
@@ -450,7 +451,7 @@ TEST(Pelmora1, AfterAResizeALeftDragIsHeldOnlyByTheDisplay)
     w.window->Text9->setText("50");
     w.window->DrawCursorXmax();
     w.window->resize(w.window->width() + 20, w.window->height());
-    QTRY_COMPARE(w.window->record().linePositions.xmax, std::int16_t(0));
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.window->record().linePositions.xmax == 0; }));
     w.mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 99.5, 10.5);
     EXPECT_EQ(text(w.window->Text8), " 100");
     w.mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, -5, 10.5);

@@ -137,7 +137,7 @@ TEST(Pelmora3, NoticeAutoRangesReplotAndLogFlagKeptAfterUnload)
     EXPECT_FALSE(c->Text[4]->isEnabled());
     EXPECT_TRUE(c->Label5->isVisible());
     c->close();
-    QTRY_VERIFY(f.window->cutWindow() == nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->cutWindow() == nullptr; }));
     f.window->Command10->click();
     ASSERT_NE(f.window->cutWindow(), nullptr);
     EXPECT_TRUE(f.cut().Option1->isChecked());
@@ -197,7 +197,7 @@ TEST(Pelmora3, SaveOkCancelAndFrameClose)
     EXPECT_EQ(text(dialog->Text_dirsav), "elsewhere");
     // Closed by its frame: nothing written, made anew from the save folder.
     dialog->close();
-    QTRY_VERIFY(f.window->saveDialog() == nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->saveDialog() == nullptr; }));
     EXPECT_FALSE(std::ifstream(f.folder.file("ix.00")).good());
     EXPECT_EQ(boxes.shown.size(), 3u);
 }

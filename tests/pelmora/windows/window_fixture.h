@@ -8,6 +8,7 @@
 #include "pelmora/pelmora_lecfic.h"
 #include "platform/picture_box.h"
 #include "temp_folder.h"
+#include "wait_for.h"
 
 #include <gtest/gtest.h>
 
