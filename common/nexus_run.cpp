@@ -4,6 +4,7 @@
 #include "common/numtext.h"
 #include "common/raw_count_file.h"
 #include "platform/paths.h"
+#include "platform/trim.h"
 
 #include <napi.h>
 
@@ -292,8 +293,7 @@ bool isNexusFileName(const std::string& fileName)
 NexusName parseNexusName(const std::string& name)
 {
     NexusName result;
-    std::size_t first = name.find_first_not_of(' ');
-    std::string trimmed = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    std::string trimmed = platform::trimBlanks(name);
     std::size_t semicolon = trimmed.find(';');
     if (semicolon == std::string::npos) {
         result.file = trimmed;
