@@ -638,3 +638,24 @@ TEST(Tovrel1Boxes, AfterAReductionEveryBoxMarksThePlotStale)
 }
 
 }  // namespace
+
+namespace {
+
+// The Tab key moves on from a beam box or the log, as from every other box of the window: a
+// typed Tab character would end up in a file name.
+TEST(Tovrel1Boxes, TabKeyTypesNoTabCharacter)
+{
+    Window w;
+    Tovrel1& t = *w.window;
+    const std::pair<const char*, QPlainTextEdit*> boxes[] = {{"Text14", t.Text14}, {"Text20", t.Text20},
+                                                             {"Text15", t.Text15}, {"Text16", t.Text16},
+                                                             {"Text17", t.Text17}, {"Text24", t.Text24}};
+    for (const auto& [name, box] : boxes) {
+        std::string before = box->toPlainText().toStdString();
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->toPlainText().toStdString(), before) << name;
+    }
+}
+
+}  // namespace
