@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <QMimeData>
@@ -656,6 +658,32 @@ TEST(Tovrel1Boxes, TabKeyTypesNoTabCharacter)
         QTest::keyClick(box, Qt::Key_Tab);
         EXPECT_EQ(box->toPlainText().toStdString(), before) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The width a line edit gives its text.
+int textRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    QMargins m = box->textMargins();
+    return r.width() - m.left() - m.right() - 2 * 2;
+}
+
+// The cursor read-out boxes show a whole read-out, sign and exponent included.
+TEST(PlotWindow, CursorReadOutFitsItsBoxes)
+{
+    Window w;
+    Tovrel4* plot = w.window->plotWindow();
+    for (const char* text : {"-6.449e-2", "-1.024e+3", "6.500e+4", "1.000e-8"})
+        for (QLineEdit* box : {plot->Text9, plot->Text10})
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(text), textRoom(box)) << box->objectName().toStdString()
+                                                                                 << " " << text;
 }
 
 }  // namespace
