@@ -2,6 +2,7 @@
 #include "reduction/tovrel1.h"
 
 #include "box_script_guard.h"
+#include "support/wait_for.h"
 #include "common/numtext.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
@@ -684,6 +686,26 @@ TEST(PlotWindow, CursorReadOutFitsItsBoxes)
         for (QLineEdit* box : {plot->Text9, plot->Text10})
             EXPECT_LE(box->fontMetrics().horizontalAdvance(text), textRoom(box)) << box->objectName().toStdString()
                                                                                  << " " << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The listing's grid shows its ten header fields without scrolling.
+TEST(Tovrel1Listing, GridShowsEveryFieldWithoutScrolling)
+{
+    Window w;
+    w.setBeams(w.raw("r.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    int hiddenRows = -1;
+    w.window->listingHook = [&](Tovrel5& listing) {
+        listing.show();
+        ASSERT_TRUE(testsupport::waitFor([&] { return listing.MSFlexGrid1->isVisible(); }));
+        hiddenRows = listing.MSFlexGrid1->verticalScrollBar()->maximum();
+        listing.close();
+    };
+    w.click(w.window->Command8);
+    EXPECT_EQ(hiddenRows, 0);
 }
 
 }  // namespace
