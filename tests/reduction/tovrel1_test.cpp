@@ -361,12 +361,15 @@ TEST_F(PlotWindowTest, ReplotUnderQWritesQLimits)
 
 TEST_F(PlotWindowTest, ResizeKeepsTheMinimumPicture)
 {
-    plot->resize(300, 200);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(plot->Picture1->width(), platform::twipsToPixels(6135));
     plot->resize(800, 600);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitFor([&] { return plot->size() == QSize(800, 600); }));
     EXPECT_EQ(plot->Picture1->width(), 800 - platform::twipsToPixels(1440));
+    EXPECT_EQ(plot->Picture1->height(), 600 - platform::twipsToPixels(1665));
+    EXPECT_GT(countColour(qRgb(255, 0, 0)), 30);
+    plot->resize(300, 200);
+    ASSERT_TRUE(testsupport::waitFor([&] { return plot->size() == QSize(300, 200); }));
+    EXPECT_EQ(plot->Picture1->width(), platform::twipsToPixels(6135));
+    EXPECT_EQ(plot->Picture1->height(), platform::twipsToPixels(3975));
     EXPECT_GT(countColour(qRgb(255, 0, 0)), 30);
 }
 
@@ -374,7 +377,7 @@ TEST_F(PlotWindowTest, ClosedWindowComesBackWithItsDesignValues)
 {
     plot->Option2->setChecked(true);
     plot->close();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.plot() == nullptr; }));
     EXPECT_EQ(w.window->record.plotOptions.log, -1);
     w.click(w.window->Command3);
     Tovrel4* again = w.plot();
