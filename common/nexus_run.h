@@ -9,6 +9,7 @@
 #include "common/curve_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,7 +140,10 @@ struct NexusRunCounts {
     std::int64_t channels = 0;
     std::vector<float> counts;       // channel 1 first
 };
-NexusResult readNexusRunCounts(const std::string& path, int row, NexusRunCounts& out, std::size_t capacity = 1024);
+// `channelWidthRead`, when given, receives channel_width as soon as it is read, before the rest
+// of the run (also when a later part then fails).
+NexusResult readNexusRunCounts(const std::string& path, int row, NexusRunCounts& out, std::size_t capacity = 1024,
+                               const std::function<void(std::int32_t)>& channelWidthRead = {});
 
 // The 256-character raw count header built from a run, so that a NeXus run reads like a raw
 // count file: the title, then Duration ("000000"), Monit. ("00000000"), Data width

@@ -76,6 +76,9 @@ public:
     bool guarded(Body&& body);
 
 private:
+    // Both fine grids below the size at which one evaluation is split over the threads.
+    bool smallGrids() const;
+
     std::string path(const std::string& name) const;
     void writeFile(const std::string& name, const std::string& text, FieldWriter& fields);
     void writeStatus(char status);

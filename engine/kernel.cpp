@@ -5,6 +5,10 @@
 // recursion itself. NaN and infinity still propagate (no fast-math).
 #include "kernel.h"
 
+#include "engine/worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace reflectivity {
@@ -125,13 +129,65 @@ std::complex<double> StackKernel::amplitude(double k) const
 
 namespace {
 
-bool vectorPath()
+bool hasAvx512()
+{
+    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return available;
+}
+
+bool hasAvx2()
 {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
 }
 
 }  // namespace
+
+bool kernelPathAvailable(KernelPath path)
+{
+    switch (path) {
+    case KernelPath::Scalar: return true;
+    case KernelPath::Avx2: return hasAvx2();
+    case KernelPath::Avx512: return hasAvx512();
+    }
+    return false;
+}
+
+KernelPath bestKernelPath()
+{
+    static const KernelPath best =
+        hasAvx512() ? KernelPath::Avx512 : hasAvx2() ? KernelPath::Avx2 : KernelPath::Scalar;
+    return best;
+}
+
+namespace {
+std::atomic<int> g_chosenPath{-1};  // -1: the best
+}
+
+KernelPath kernelPathInUse()
+{
+    const int chosen = g_chosenPath.load(std::memory_order_relaxed);
+    return chosen < 0 ? bestKernelPath() : static_cast<KernelPath>(chosen);
+}
+
+bool useKernelPath(KernelPath path)
+{
+    if (!kernelPathAvailable(path)) return false;
+    g_chosenPath.store(static_cast<int>(path));
+    return true;
+}
+
+void useBestKernelPath() { g_chosenPath.store(-1); }
+
+const char* kernelPathName(KernelPath path)
+{
+    switch (path) {
+    case KernelPath::Scalar: return "scalar";
+    case KernelPath::Avx2: return "AVX2";
+    case KernelPath::Avx512: return "AVX-512";
+    }
+    return "";
+}
 
 double StackKernel::reflectivity(double k) const
 {
@@ -140,16 +196,44 @@ double StackKernel::reflectivity(double k) const
     return r;
 }
 
-void StackKernel::reflectivity(const double* k, std::size_t count, double* out) const
+void StackKernel::reflectivity(const double* k, std::size_t count, double* out, KernelPath path) const
 {
-    if (vectorPath()) {
+    switch (path) {
+    case KernelPath::Avx512:
+        detail::reflectivityAvx512(lines_.data(), layers_, sloped_, k, count, out);
+        return;
+    case KernelPath::Avx2:
         detail::reflectivityAvx2(lines_.data(), layers_, sloped_, k, count, out);
         return;
+    case KernelPath::Scalar:
+        break;
     }
     for (std::size_t j = 0; j < count; ++j) {
         std::complex<double> r = amplitude(k[j]);
         out[j] = r.real() * r.real() + r.imag() * r.imag();
     }
+}
+
+void StackKernel::reflectivity(const double* k, std::size_t count, double* out) const
+{
+    const KernelPath path = kernelPathInUse();
+    const std::size_t lines = lines_.size();
+    const int threads = count * lines >= kSplitWork ? evaluationThreads() : 1;
+    // Several blocks a thread, taken in turn: a thread the system runs late takes fewer.
+    std::size_t blocks = threads <= 1 ? 1
+                                      : std::min<std::size_t>(static_cast<std::size_t>(threads) * kBlocksPerThread,
+                                                              count / kMinBlockPoints);
+    if (blocks <= 1) {
+        reflectivity(k, count, out, path);
+        return;
+    }
+    // Contiguous blocks of whole vector steps (eight points), the last one taking the rest.
+    const std::size_t steps = (count + 7) / 8;
+    runBlocks(static_cast<int>(blocks), [&](int b) {
+        const std::size_t from = std::min(count, steps * static_cast<std::size_t>(b) / blocks * 8);
+        const std::size_t to = std::min(count, steps * static_cast<std::size_t>(b + 1) / blocks * 8);
+        if (to > from) reflectivity(k + from, to - from, out + from, path);
+    });
 }
 
 double reflectivityAt(const LayerStack& stack, double k)

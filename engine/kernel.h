@@ -45,11 +45,30 @@ struct LayerStack {
 // exp(−2·a·b·σ²) for σ > 0, exactly 1 otherwise.
 std::complex<double> roughnessFactor(std::complex<double> a, std::complex<double> b, double sigma);
 
+// The ways the recursion can be computed: one k at a time, four (AVX2) or eight (AVX-512) at a
+// time with the system's vector exponential and trigonometric functions (within a few units in
+// the last place of the scalar ones). The best one the processor has is chosen at run time.
+enum class KernelPath { Scalar, Avx2, Avx512 };
+bool kernelPathAvailable(KernelPath path);
+KernelPath bestKernelPath();
+const char* kernelPathName(KernelPath path);
+// The path evaluations take: the best one, unless tests or benchmarks chose another that the
+// processor has (useKernelPath returns false and changes nothing for one it lacks).
+KernelPath kernelPathInUse();
+bool useKernelPath(KernelPath path);
+void useBestKernelPath();
+
+// An evaluation of at least this many fine points times lines is split over the worker
+// threads (worker_pool.h); a smaller one stays on the calling thread, where splitting does not pay.
+inline constexpr std::size_t kSplitWork = 32768;
+// A split evaluation has up to this many blocks a thread, each of at least kMinBlockPoints.
+inline constexpr std::size_t kBlocksPerThread = 4;
+inline constexpr std::size_t kMinBlockPoints = 64;
+
 // The reflectivity of a stack, prepared once per stack (the arrays are copied, so the stack may
 // change afterwards; call prepare again to take the change). Not thread-safe per object.
-// On a processor with AVX2 the values are computed four k at a time with the system's vector
-// exponential and trigonometric functions (within a few units in the last place of the scalar
-// ones); single values take the same path, so one k gives the same |r|² either way.
+// Every k is computed on the best path whatever the count, so one k gives the same |r|² alone,
+// in any block and with any number of threads.
 class StackKernel {
 public:
     StackKernel() = default;
@@ -60,8 +79,11 @@ public:
     double reflectivity(double k) const;
     // The complex reflection amplitude r at k.
     std::complex<double> amplitude(double k) const;
-    // |r|² at count wave vectors k[0..count) into out[0..count).
+    // |r|² at count wave vectors k[0..count) into out[0..count), split over the worker threads
+    // when the evaluation is large.
     void reflectivity(const double* k, std::size_t count, double* out) const;
+    // The same on a chosen path (one the processor has), on the calling thread only.
+    void reflectivity(const double* k, std::size_t count, double* out, KernelPath path) const;
 
 private:
     using Line = detail::KernelLine;

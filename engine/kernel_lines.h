@@ -19,5 +19,8 @@ struct KernelLine {
 // padded). Only to be called when the processor has AVX2.
 void reflectivityAvx2(const KernelLine* lines, int layers, bool sloped, const double* k, std::size_t count,
                       double* out);
+// The same eight at a time with AVX-512 (F and DQ). Only to be called when the processor has them.
+void reflectivityAvx512(const KernelLine* lines, int layers, bool sloped, const double* k, std::size_t count,
+                        double* out);
 
 }  // namespace reflectivity::detail

@@ -45,9 +45,12 @@ std::vector<std::string> rowsBelowHeader(const QListWidget* list)
     return rows;
 }
 
+// The rows below the header replaced; a selected row goes with them and leaves no row selected.
 void setRowsBelowHeader(QListWidget* list, const std::vector<std::string>& rows)
 {
+    const bool rowSelected = list->currentRow() > 0;
     while (list->count() > 1) delete list->takeItem(list->count() - 1);
+    if (rowSelected) list->setCurrentRow(-1);
     for (const std::string& row : rows) list->addItem(shown(row));
 }
 

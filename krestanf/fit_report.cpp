@@ -59,7 +59,7 @@ std::string reportHead(const std::string& title, const FitRequest& request, cons
     addLine(text, std::string(" Programme ZORVA ") + " Fit de courbes par 5 " + "gaussiennes ou moins.");
     addLine(text, "");
     addLine(text, title);
-    addLine(text, "  FIT " + nameField(request.dataLine) + "  :" + common::fortranI(request.gaussians, 1) +
+    addLine(text, "  FIT " + nameField(request.dataName()) + "  :" + common::fortranI(request.gaussians, 1) +
                       " GAUS. -" + common::fortranI(request.fixedCount(), 1) + " PAR. FIXE");
     addLine(text, limitsLine(request, range));
     double start[kMaxParameters];

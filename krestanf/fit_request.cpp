@@ -130,8 +130,8 @@ std::string rewrittenParameterFile(const FitRequest& request, const double* fitt
         text += item;
         text += "\r\n";
     };
-    line(nameField(request.dataLine));
-    line(nameField(request.resultLine));
+    line(nameField(request.dataName()));
+    line(nameField(request.resultName()));
     line(g(request.lower));
     line(g(request.upper));
     line(g(fitted[0]));

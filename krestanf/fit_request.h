@@ -38,10 +38,10 @@ struct FitRequest {
 // a number (an integer for the flags of a and b and for n) and n outside 0..5.
 std::optional<FitRequest> readFitRequest(const std::string& bytes);
 
-// The file rewritten after the fit: the names (padded to 80 characters when shorter), the limits
-// as read, the fitted a and b, their flags as 1 or 0, n, and per Gaussian the fitted position,
-// height and width each with its flag letter as read. `fitted` is in the vector's order with
-// widths as full widths at half height. CR LF line ends.
+// The file rewritten after the fit: the names (without their trailing blanks, padded to 80
+// characters when shorter), the limits as read, the fitted a and b, their flags as 1 or 0, n,
+// and per Gaussian the fitted position, height and width each with its flag letter as read.
+// `fitted` is in the vector's order with widths as full widths at half height. CR LF line ends.
 std::string rewrittenParameterFile(const FitRequest& request, const double* fitted);
 
 // A name padded with blanks to 80 characters, or whole when longer.

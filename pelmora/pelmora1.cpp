@@ -321,6 +321,8 @@ MainTexts PELMORA1::texts() const
 
 void PELMORA1::setTexts(const MainTexts& t)
 {
+    // The sum first: a zone box written after it empties it, as any change of a zone box does.
+    setIfChanged(Text15, t.Text15);
     if (t.Text2 != texts().Text2) {
         QString text = shown(t.Text2);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -338,7 +340,6 @@ void PELMORA1::setTexts(const MainTexts& t)
     setIfChanged(Text13, t.Text13);
     for (std::size_t i = 0; i < 9; ++i)
         setIfChanged(Text14[i], t.Text14[i]);
-    setIfChanged(Text15, t.Text15);
 }
 
 // ---- layout and exit ---------------------------------------------------------------------------

@@ -196,7 +196,7 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
                 header.resize(256, ' ');
                 allInOneText = header + "\r\n" + numberField(0) + " ";
                 for (int j = 1; j <= r.NbPoints; ++j)
-                    allInOneText += numberField(r.XData[j]) + " ";
+                    allInOneText += common::curveField(r.XData[j]) + " ";
                 allInOneText += "\r\n";
             }
         }
@@ -215,10 +215,7 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
             std::string name = platform::joinPath(r.SaveFolder, r.CurrentFileName + extension);
             ctx.view.appendLog(name);
             ctx.view.processEvents();
-            if (!WriteCurveFile(ctx, name, mode)) {
-                endOfRepeat(ctx);
-                return;
-            }
+            WriteCurveFile(ctx, name, mode);   // a failure is reported; the next steps still run
         }
     }
     endOfRepeat(ctx);

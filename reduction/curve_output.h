@@ -79,7 +79,8 @@ struct RepeatState {
 std::string numberField(double value);
 
 // Runs a repeat: steps k = 1.. while k <= RefRep, RunOffset = RefStep (k - 1). A step whose
-// reading or reduction gives no curve ends the repeat; files written so far stay.
+// reading or reduction gives no curve ends the repeat; files written so far stay. A step file
+// that cannot be written is reported and the next steps still run.
 void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repeatView, RepeatControls& controls,
                RepeatState& state, RepeatKind kind);
 

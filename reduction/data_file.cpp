@@ -42,16 +42,20 @@ void readNexusFile(ReductionContext& ctx, const std::string& name, const std::st
 {
     WorkingRecord& r = ctx.record;
     common::NexusRunCounts run;
-    common::NexusResult result = common::readNexusRunCounts(path, row, run, kMaxPoints);
+    // The window's channel width follows the run's as soon as it is read, also when a later
+    // part of the run then cannot be read.
+    auto checkWidth = [&ctx](std::int32_t channelWidth) {
+        double width = channelWidth / 10.0;
+        if (width != common::numericValue(ctx.controls.ChannelWidth)) {
+            ctx.controls.ChannelWidth = common::generalText(width);
+            ctx.view.setChannelWidth(ctx.controls.ChannelWidth);
+            ctx.view.showChannelWidthMismatch();
+        }
+    };
+    common::NexusResult result = common::readNexusRunCounts(path, row, run, kMaxPoints, checkWidth);
     if (!result.ok) {
         ctx.view.showBox({"Nexus Read Error", {}, BoxIcon::None});
         return;
-    }
-    double width = run.channelWidth / 10.0;
-    if (width != common::numericValue(ctx.controls.ChannelWidth)) {
-        ctx.controls.ChannelWidth = common::generalText(width);
-        ctx.view.setChannelWidth(ctx.controls.ChannelWidth);
-        ctx.view.showChannelWidthMismatch();
     }
     r.FileHeader = common::nexusRawHeader(run, name);
     for (std::size_t i = 0; i < run.counts.size(); ++i)

@@ -304,13 +304,14 @@ private:
         double ratio = s1 / s2;
         float span = static_cast<float>(j2 - j1);
         for (int i = j1; i <= j2; ++i) {
-            double w = static_cast<float>(i - j1) / span;
+            double w = static_cast<double>(static_cast<float>(i - j1)) / span;
             dir_[i] = static_cast<float>((1 - w) * dir_[i] + w * ratio * counts[i] / nh);
-            dirError_[i] = static_cast<float>((1 - w) * dirError_[i] + w * ratio * std::sqrt(counts[i]) / nh);
+            double root = std::sqrt(static_cast<double>(counts[i]));
+            dirError_[i] = static_cast<float>((1 - w) * dirError_[i] + w * ratio * root / nh);
         }
         for (int i = j2 + 1; i <= r_.NbPoints; ++i) {
             dir_[i] = static_cast<float>(ratio * counts[i] / nh);
-            dirError_[i] = static_cast<float>(ratio * std::sqrt(counts[i]) / nh);
+            dirError_[i] = static_cast<float>(ratio * std::sqrt(static_cast<double>(counts[i])) / nh);
         }
         return true;
     }

@@ -2,6 +2,7 @@
 #include "reduction/tovrel1.h"
 
 #include "common/numtext.h"
+#include "platform/check_box.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
@@ -47,25 +48,8 @@ void colour(QWidget* w, const QColor& background, const QColor& text = Qt::black
     w->setAutoFillBackground(true);
 }
 
-int checkValue(const QCheckBox* box)
-{
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
-
-void setCheckValue(QCheckBox* box, int value)
-{
-    if (value == 2) {
-        box->setTristate(true);
-        box->setCheckState(Qt::PartiallyChecked);
-    } else {
-        box->setCheckState(value ? Qt::Checked : Qt::Unchecked);
-        box->setTristate(false);
-    }
-}
+using platform::checkValue;
+using platform::setCheckValue;
 
 void setOption(QRadioButton* option, bool selected)
 {

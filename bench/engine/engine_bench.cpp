@@ -1,7 +1,11 @@
-// The engine's hot paths: one cost evaluation (reflectivity on the fine grid, resolution
-// average, cost) for several stack and grid sizes, and one fine-grid build.
+// The engine's hot paths: the reflectivity recursion on each path the processor has (one
+// thread), one cost evaluation (reflectivity on the fine grid, resolution average, cost) for
+// several stack and grid sizes and numbers of threads, and one fine-grid build. Times are wall
+// times; ns_per_point_line is the wall time of one evaluation per fine point and stack line.
+#include "engine/kernel.h"
 #include "engine/model.h"
 #include "engine/resolution.h"
+#include "engine/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,10 +55,55 @@ void makeGrid(int finePoints, FineGrid& grid, Spectrum& spectrum)
     spectrum.rescale(1.0);
 }
 
+// The recursion alone on one path, on the calling thread: lines, fine points, path.
+void kernelPath(benchmark::State& state)
+{
+    const int lineCount = static_cast<int>(state.range(0));
+    const int finePoints = static_cast<int>(state.range(1));
+    const auto path = static_cast<reflectivity::KernelPath>(state.range(2));
+    if (!reflectivity::kernelPathAvailable(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    state.SetLabel(reflectivity::kernelPathName(path));
+    std::vector<LayerLine> lines = stack(lineCount);
+    std::vector<std::complex<double>> density;
+    std::vector<double> thickness, roughness;
+    for (const LayerLine& l : lines) {
+        density.emplace_back(l.nb1, -l.absorption / kAbsorptionDivisor);
+        thickness.push_back(l.thickness);
+        roughness.push_back(l.roughness);
+    }
+    reflectivity::LayerStack s;
+    s.layers = lineCount - 1;
+    s.density = density.data();
+    s.thickness = thickness.data();
+    s.roughness = roughness.data();
+    reflectivity::StackKernel kernel(s);
+    std::vector<double> k(static_cast<std::size_t>(finePoints)), r(k.size());
+    for (int j = 0; j < finePoints; ++j) k[static_cast<std::size_t>(j)] = 0.005 + 0.2 * j / finePoints;
+    for (auto _ : state) {
+        kernel.reflectivity(k.data(), k.size(), r.data(), path);
+        benchmark::DoNotOptimize(r.data());
+    }
+    state.counters["ns_per_point_line"] = benchmark::Counter(
+        static_cast<double>(finePoints) * lineCount, benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+void kernelPathCases(benchmark::internal::Benchmark* b)
+{
+    for (int path : {0, 1, 2})
+        for (auto [lines, points] : {std::pair{2, 500}, {11, 2000}, {51, 6300}, {300, 6300}})
+            b->Args({lines, points, path});
+}
+BENCHMARK(kernelPath)->Apply(kernelPathCases)->Unit(benchmark::kMicrosecond);
+
+// One cost evaluation on the best path: lines, fine points, threads.
 void costEvaluation(benchmark::State& state)
 {
     const int lineCount = static_cast<int>(state.range(0));
     const int finePoints = static_cast<int>(state.range(1));
+    reflectivity::setEvaluationThreads(static_cast<int>(state.range(2)));
     std::vector<LayerLine> lines = stack(lineCount);
     FineGrid grid;
     Spectrum spectrum;
@@ -64,12 +113,22 @@ void costEvaluation(benchmark::State& state)
     CostSettings settings;
     settings.wavelength = 5.0;
     for (auto _ : state) benchmark::DoNotOptimize(model.evaluate(lines, grid, spectrum, settings));
+    reflectivity::setEvaluationThreads(0);
+    state.SetLabel(reflectivity::kernelPathName(reflectivity::kernelPathInUse()));
     state.counters["ns_per_point_line"] = benchmark::Counter(
         static_cast<double>(finePoints) * lineCount, benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
 }
-BENCHMARK(costEvaluation)->Args({2, 500})->Args({11, 2000})->Args({51, 6300})->Args({300, 6300})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(costEvaluation)
+    ->Args({2, 500, 1})->Args({2, 500, 8})->Args({11, 2000, 1})->Args({11, 2000, 8})
+    ->Args({51, 6300, 1})->Args({51, 6300, 8})
+    ->Args({300, 6300, 1})->Args({300, 6300, 2})->Args({300, 6300, 4})->Args({300, 6300, 8})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Where splitting starts to pay: 2000 fine points and 5 to 41 lines, on one thread and on eight.
+BENCHMARK(costEvaluation)
+    ->ArgsProduct({{5, 8, 11, 21, 41}, {2000}, {1, 8}})
+    ->Name("splitThreshold")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void gridBuild(benchmark::State& state)
 {

@@ -1,8 +1,12 @@
 // Whole fits through the engine's files: a step search of 200 points with resolution and five
-// fitted parameters, and a brute-force sweep of 10⁴ combinations. Each reports its wall time and
-// the evaluations of the total cost per second.
+// fitted parameters, and brute-force sweeps of 10⁴ combinations of a 3-layer and of a 50-layer
+// stack. Each reports its wall time and the evaluations of the total cost per second. The
+// 50-layer sweep runs as the engine did before its wider path and its threads (AVX2, one
+// thread: "before") and as it does now (the best path, every core: "now").
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
+#include "engine/kernel.h"
+#include "engine/worker_pool.h"
 #include "engine_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +32,7 @@ std::string read(const std::filesystem::path& path)
 // engine computed from the model; the starting model is off by a few steps.
 class FitFolder {
 public:
-    explicit FitFolder(enginetest::Parameters p)
+    explicit FitFolder(enginetest::Parameters p, std::vector<enginetest::Layer> layers = {})
     {
         char pattern[] = "/tmp/engine-bench-XXXXXX";
         path_ = mkdtemp(pattern);
@@ -39,6 +43,7 @@ public:
                     {0, 0, 0.02, 0.02, 0, 0, 0, 250.0, 0, 6.0},
                     {0, 0, 0.045, 0.045, 0, 0, 0, 80.0, 0, 5.0},
                     {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0}};
+        if (!layers.empty()) p.layers = std::move(layers);
         std::vector<enginetest::Point> grid;
         for (int i = 0; i < 200; ++i) grid.push_back({0.008 + 0.0005 * i, 1e-3, 1e-4});
         enginetest::Parameters model = p;
@@ -128,5 +133,44 @@ void bruteForceSweep(benchmark::State& state)
     runFit(state, folder, sepdrin::bruteForceCall);
 }
 BENCHMARK(bruteForceSweep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 50 lines: the incident medium, 24 bilayers of nickel and titanium with absorption and
+// roughness, and silicon.
+std::vector<enginetest::Layer> fiftyLines()
+{
+    std::vector<enginetest::Layer> lines{{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0}};
+    for (int i = 0; i < 48; ++i) {
+        const bool nickel = i % 2 == 0;
+        const double nb = nickel ? 0.094 : -0.0195;
+        lines.push_back({0, 0, nb, nb, nickel ? 1e-4 : 2e-4, 0, 0, nickel ? 60.0 + i % 5 : 50.0 + i % 3, 0, 4.0});
+    }
+    lines.push_back({0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0});
+    return lines;
+}
+
+void bruteForceSweep50(benchmark::State& state)
+{
+    const bool now = state.range(0) == 1;
+    FitFolder folder{enginetest::Parameters{}, fiftyLines()};
+    folder.setUp([](enginetest::Parameters& p) {
+        p.maxIterations = 1;
+        p.thickness = {55, 64, 1};
+        p.roughness = {1, 10, 1};
+        p.nb = {0.090, 0.0995, 0.001};
+        p.layers[25].thicknessMark = 1;
+        p.layers[25].roughnessMark = 1;
+        p.layers[25].nbMark = 1;
+        p.layers[49].roughnessMark = 1;
+    });
+    if (!now) {
+        reflectivity::useKernelPath(reflectivity::KernelPath::Avx2);
+        reflectivity::setEvaluationThreads(1);
+    }
+    state.SetLabel(now ? "now" : "before");
+    runFit(state, folder, sepdrin::bruteForceCall);
+    reflectivity::useBestKernelPath();
+    reflectivity::setEvaluationThreads(0);
+}
+BENCHMARK(bruteForceSweep50)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

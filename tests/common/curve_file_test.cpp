@@ -27,6 +27,38 @@ TEST(CurveFile, RowLayoutByteForByte)
     EXPECT_EQ(curveRow(-1.0f, -1.0f, -1.0f).size(), 34u);
 }
 
+// Rows whose error is an 8-byte real (the cut profiles' root of |I|): the same 32 characters,
+// the error rounded from its own digits, not from a 4-byte copy.
+TEST(CurveFile, RowsWithAnEightByteError)
+{
+    const struct {
+        float x, y;
+        double dy;
+        const char* row;
+    } cases[] = {
+        {1.f, 2.25f, 1.5, " .1000E+01  .2250E+01  .1500E+01\r\n"},
+        {128.f, -4.f, 2.0, " .1280E+03 -.4000E+01  .2000E+01\r\n"},
+        {128.f, 288.f, 16.970562748477143, " .1280E+03  .2880E+03  .1697E+02\r\n"},
+        {3.f, 0.f, 0.0, " .3000E+01  .0000E+00  .0000E+00\r\n"},
+        {4.f, 99.999f, 9.99995, " .4000E+01  .1000E+03  .1000E+02\r\n"},   // carries into the exponent
+        {5.f, 1.f, 0.000123449, " .5000E+01  .1000E+01  .1234E-03\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(curveRowDoubleError(c.x, c.y, c.dy), c.row) << c.dy;
+
+    TempFolder folder;
+    std::string path = folder.file("cut.00");
+    std::vector<float> x{1.f, 2.f}, y{2.25f, -4.f};
+    std::vector<double> dy{1.5, 2.0};
+    std::string error;
+    ASSERT_TRUE(writeCurveFile(path, "cut.00 title", x, y, std::span<const double>(dy), &error)) << error;
+    EXPECT_EQ(readFile(path), "cut.00 title\r\n"
+                              " .1000E+01  .2250E+01  .1500E+01\r\n"
+                              " .2000E+01 -.4000E+01  .2000E+01\r\n");
+    EXPECT_FALSE(writeCurveFile(folder.file("missing/x.00"), "t", x, y, std::span<const double>(dy), &error));
+    EXPECT_EQ(readFile(path).substr(0, 12), "cut.00 title") << "the old file stays whole";
+}
+
 TEST(CurveFile, WriterWritesTitleAndRowsWithCrLf)
 {
     TempFolder folder;

@@ -324,6 +324,30 @@ TEST(GaussFitWindow, FlagClicksToggleAndValueClicksAsk)
     EXPECT_EQ(rows(w.Liste3), (Rows{"Largeur (1/2H)", "1", "1.5"}));
 }
 
+TEST(GaussFitWindow, RowsRebuiltLeaveNoRowSelected)
+{
+    testsupport::ScriptedBoxes boxes;
+    WindowFixture f(kTwoGaussians);
+    Krestanv2& w = *f.window;
+    w.show();
+    boxes.cancel();
+    clickRow(w.Liste1, 2);
+    clickRow(w.List2, 1);
+    ASSERT_EQ(w.Liste1->currentRow(), 2);
+    // The read-back after a fit removes the clicked rows: nothing is selected, not the header.
+    w.fit();
+    for (QListWidget* list : {w.Liste1, w.List2}) {
+        EXPECT_EQ(list->currentRow(), -1) << list->objectName().toStdString();
+        EXPECT_TRUE(list->selectedItems().isEmpty()) << list->objectName().toStdString();
+    }
+    // So does "Valeurs initiales" in the value lists.
+    boxes.cancel();
+    clickRow(w.Liste3, 1);
+    QTest::mouseClick(w.Option1, Qt::LeftButton);
+    EXPECT_EQ(w.Liste3->currentRow(), -1);
+    EXPECT_TRUE(w.Liste3->selectedItems().isEmpty());
+}
+
 TEST(GaussFitWindow, RefusalsWriteAndCallNothing)
 {
     struct Case {

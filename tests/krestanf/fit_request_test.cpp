@@ -157,3 +157,27 @@ TEST(FitRequestRewrite, NoGaussiansNineLinesAndLongNamesWhole)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9);
     EXPECT_TRUE(text.starts_with(std::string(90, 'n') + "\r\n"));
 }
+
+TEST(FitRequestRewrite, NamesWithoutTheirTrailingBlanksPaddedTo80WhenShorter)
+{
+    const std::string n78(78, 'n'), n90(90, 'n');
+    struct Case {
+        std::string line, field;
+    } cases[] = {
+        {"fit.txt", "fit.txt" + std::string(73, ' ')},
+        {"fit.txt   ", "fit.txt" + std::string(73, ' ')},
+        {n78 + "     ", n78 + "  "},
+        {n90, n90},
+        {n90 + "  ", n90},
+    };
+    for (const Case& c : cases) {
+        Request r;
+        r.data = c.line;
+        r.result = c.line;
+        std::optional<FitRequest> request = readFitRequest(r.text());
+        ASSERT_TRUE(request);
+        const double fitted[2] = {1.0, 2.0};
+        std::string text = krestanf::rewrittenParameterFile(*request, fitted);
+        EXPECT_TRUE(text.starts_with(c.field + "\r\n" + c.field + "\r\n")) << c.line;
+    }
+}

@@ -131,3 +131,11 @@ TEST(FitReport, FittedCurveRows)
                                                       ".15000E+01 .12346E+02 .00000E+00\r\n"
                                                       ".25000E+01 -.1500E+01 .00000E+00\r\n");
 }
+
+TEST(FitReport, TheDataFileNameWithoutItsTrailingBlanks)
+{
+    Request r;
+    r.data = std::string(78, 'n') + "     ";
+    std::string head = krestanf::reportHead(kTitle, requestOf(r), krestanf::WindowRange{1, 12});
+    EXPECT_NE(head.find("\r\n  FIT " + std::string(78, 'n') + "    :0 GAUS. -0 PAR. FIXE\r\n"), std::string::npos);
+}

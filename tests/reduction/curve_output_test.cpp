@@ -253,6 +253,22 @@ TEST_F(Repeats, AllInOneFile)
     expectEnded();
 }
 
+// The abscissa row holds the stored wavelengths written as the curve files write them.
+TEST_F(Repeats, AllInOneAbscissaRowAsTheCurveFilesWriteIt)
+{
+    t.controls.Delay = "250";
+    t.controls.ChannelWidth = "100";
+    t.controls.TofLength = "7";
+    rc.AllInOne = true;
+    repeat(RepeatKind::Intensity);
+    std::string text = testsupport::readFile(dialog.answer.value());
+    std::string row = text.substr(258, text.find("\r\n", 258) - 258);
+    ASSERT_EQ(t.record.XData[1], 0.16954995691776276f);
+    EXPECT_EQ(row.substr(0, 22), " .0000E+00  .1696E+00 ");
+    for (int j = 1; j <= 20; ++j)
+        EXPECT_EQ(row.substr(11 * j, 11), common::curveField(t.record.XData[j]) + " ") << j;
+}
+
 TEST_F(Repeats, CancelAtTheFirstStep)
 {
     rc.RefRep = "3";
@@ -285,6 +301,22 @@ TEST_F(Repeats, RefusedStepEndsTheRepeat)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     EXPECT_EQ(fresh.record.RunOffset, 0);
     EXPECT_FALSE(fresh.record.AllInOneRun);
+}
+
+// A step file that cannot be written is reported and the later steps are still written.
+TEST_F(Repeats, StepFileThatCannotBeWrittenIsReportedAndTheRepeatGoesOn)
+{
+    std::filesystem::create_directory(out + "/tv01001.dat");
+    rc.RefRep = "3";
+    rc.RefStep = "1";
+    repeat();
+    ASSERT_EQ(t.view.boxes.size(), 1u);
+    EXPECT_NE(t.view.boxes[0].text.find("<" + out + "/tv01001.dat>"), std::string::npos);
+    EXPECT_TRUE(t.view.boxes[0].title.empty());
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01002.dat"));
+    EXPECT_NE(t.view.log.find("\r\n" + out + "/tv01002.dat"), std::string::npos);
+    expectEnded();
 }
 
 TEST_F(Repeats, IntensityStepsWriteTheBeamAsRead)

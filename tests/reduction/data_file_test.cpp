@@ -244,6 +244,44 @@ TEST(ReadDataFile, NexusFailuresGiveOneMessageWithoutTitleOrIcon)
     }
 }
 
+// The channel width is taken over as soon as it is read: a run that fails later (here a row
+// beyond its spectra) still leaves the window at the run's width, then gives its message.
+TEST(ReadDataFile, NexusChannelWidthIsTakenBeforeALaterFailure)
+{
+    testsupport::TempFolder folder;
+    testfixture::ReductionRun run;
+    run.channelWidth = 320;
+    std::string name = folder.file("w320.nxs");
+    testfixture::writeReductionRun(name, run);
+    Context t;
+    t.controls.ChannelWidth = "64";
+    ReadDataFile(t.ctx, name + ";3");
+    EXPECT_EQ(t.record.FileChannelCount, 0);
+    EXPECT_EQ(t.controls.ChannelWidth, " 32");
+    EXPECT_EQ(t.view.events, (std::vector<std::string>{"Text2: 32", "Label14", "box:Nexus Read Error"}));
+    EXPECT_TRUE(t.view.channelWidthLabel);
+}
+
+// A title longer than the 256-character header keeps its start; the run is read.
+TEST(ReadDataFile, NexusTitleLongerThanTheHeaderIsCut)
+{
+    testsupport::TempFolder folder;
+    testfixture::ReductionRun run;
+    run.title = "TV0042.00 long title ";
+    while (run.title.size() < 300)
+        run.title += "abcdefghij";
+    std::string name = folder.file("long.nxs");
+    testfixture::writeReductionRun(name, run);
+    Context t;
+    t.controls.ChannelWidth = "64";
+    ReadDataFile(t.ctx, name);
+    EXPECT_EQ(t.record.FileChannelCount, 3);
+    EXPECT_TRUE(t.view.boxes.empty());
+    ASSERT_EQ(t.record.FileHeader.size(), 256u);
+    EXPECT_EQ(t.record.FileHeader.substr(6, 18), run.title.substr(6, 18));
+    EXPECT_EQ(t.record.FileHeader.substr(70), run.title.substr(70, 186));
+}
+
 TEST(ReadDataFile, UpperCaseExtensionIsNexus)
 {
     testsupport::TempFolder folder;

@@ -565,3 +565,52 @@ TEST_F(Chain, NexusRunsOfAnotherChannelWidth)
 }
 
 }  // namespace
+
+// The join weights (i - j1) / (j2 - j1) are divided in double precision; every stored value is
+// then rounded to a float, to the last bit.
+TEST_F(Chain, JoinValuesToTheLastBit)
+{
+    struct Case {
+        int j1, j2;
+    };
+    for (Case jc : {Case{21, 24}, Case{22, 29}, Case{23, 30}, Case{21, 38}, Case{25, 32}, Case{21, 34}}) {
+        auto refl = [](int i) { return 100.0 + 3 * i; };
+        auto low = [&](int i) { return i < jc.j2 ? 1000.0 : 50.0; };
+        auto high = [&](int i) { return i < jc.j1 ? 36000.0 : 3600.0 + 7 * i; };
+        c.Reflected = raw("r.dat", counts([&](int i) { return static_cast<int>(refl(i)); }));
+        c.DirectLow = raw("d.dat", counts([&](int i) { return static_cast<int>(low(i)); }));
+        c.DirectHigh = raw("h.dat", counts([&](int i) { return static_cast<int>(high(i)); }), "007200");
+        ASSERT_EQ(reduce(), Outcome::Done);
+        const double nh = 2;
+        std::vector<float> dir(kChannels + 1), err(kChannels + 1);
+        for (int i = 1; i <= kChannels; ++i) {
+            dir[i] = static_cast<float>(low(i));
+            err[i] = static_cast<float>(std::sqrt(low(i)));
+        }
+        double s1 = 0, s2 = 0;
+        for (int i = jc.j1; i <= jc.j2; ++i) {
+            s1 += dir[i];
+            s2 += high(i) / nh;
+        }
+        double ratio = s1 / s2;
+        double span = static_cast<float>(jc.j2 - jc.j1);
+        for (int i = jc.j1; i <= jc.j2; ++i) {
+            double w = static_cast<float>(i - jc.j1) / span;
+            dir[i] = static_cast<float>((1 - w) * dir[i] + w * ratio * high(i) / nh);
+            err[i] = static_cast<float>((1 - w) * err[i] + w * ratio * std::sqrt(high(i)) / nh);
+        }
+        for (int i = jc.j2 + 1; i <= kChannels; ++i) {
+            dir[i] = static_cast<float>(ratio * high(i) / nh);
+            err[i] = static_cast<float>(ratio * std::sqrt(high(i)) / nh);
+        }
+        for (int i = 1; i <= kChannels; ++i) {
+            float ref = static_cast<float>(refl(i));
+            float refErr = static_cast<float>(std::sqrt(refl(i)));
+            float y = static_cast<float>(static_cast<double>(ref) / dir[i]);
+            float z = static_cast<float>(
+                (static_cast<double>(refErr) / ref + static_cast<double>(err[i]) / dir[i]) * y);
+            EXPECT_EQ(r.YData[i], y) << jc.j1 << "-" << jc.j2 << " channel " << i;
+            EXPECT_EQ(r.ZData[i], z) << jc.j1 << "-" << jc.j2 << " channel " << i;
+        }
+    }
+}

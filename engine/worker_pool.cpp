@@ -1,0 +1,170 @@
+// The kernel's worker pool: sleeping threads woken for each split evaluation.
+#include "engine/worker_pool.h"
+
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <immintrin.h>
+
+namespace reflectivity {
+
+int threadCountFrom(const char* text, int cores)
+{
+    const int fallback = cores < 1 ? 1 : cores;
+    if (!text) return fallback;
+    const char* end = text + std::strlen(text);
+    int n = 0;
+    auto [ptr, ec] = std::from_chars(text, end, n);
+    if (ec != std::errc() || ptr != end || n < 1 || n > kMaxThreads) return fallback;
+    return n;
+}
+
+namespace {
+
+int defaultThreads()
+{
+    static const int threads =
+        threadCountFrom(std::getenv("SUITE_THREADS"), static_cast<int>(std::thread::hardware_concurrency()));
+    return threads;
+}
+
+std::atomic<int> g_threads{0};  // 0: the default
+std::atomic<long long> g_splitRuns{0};
+
+// How long a worker (and the caller, for the last blocks) looks for new work before it sleeps:
+// evaluations of a fit follow one another closely, and waking a sleeping thread costs more than
+// one evaluation's share of a small grid.
+constexpr int kSpins = 5000;
+
+class WorkerPool {
+public:
+    ~WorkerPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            stopping_.store(true);
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+
+    void run(int blocks, int threads, const std::function<void(int)>& work)
+    {
+        std::unique_lock<std::mutex> only(runMutex_, std::try_to_lock);
+        if (!only.owns_lock()) {
+            for (int b = 0; b < blocks; ++b) work(b);
+            return;
+        }
+        bool sleeping = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (static_cast<int>(workers_.size()) < threads - 1) workers_.emplace_back([this] { serve(); });
+            job_ = &work;
+            blocks_ = blocks;
+            next_.store(0);
+            remaining_.store(blocks);
+            generation_.fetch_add(1);
+            sleeping = sleepers_ > 0;
+        }
+        if (sleeping) wake_.notify_all();
+        take(work, blocks);
+        for (int i = 0; i < kSpins && remaining_.load() != 0; ++i) _mm_pause();
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return remaining_.load() == 0 && active_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    // Blocks taken one by one until none is left.
+    void take(const std::function<void(int)>& work, int blocks)
+    {
+        int done = 0;
+        for (int b = next_.fetch_add(1); b < blocks; b = next_.fetch_add(1)) {
+            work(b);
+            ++done;
+        }
+        if (done == 0) return;
+        if (remaining_.fetch_sub(done) == done) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_all();
+        }
+    }
+
+    void serve()
+    {
+        unsigned long seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (!stop_ && generation_.load() == seen) {
+                lock.unlock();
+                for (int i = 0; i < kSpins && generation_.load() == seen && !stopping_.load(); ++i) _mm_pause();
+                lock.lock();
+                ++sleepers_;
+                wake_.wait(lock, [&] { return stop_ || generation_.load() != seen; });
+                --sleepers_;
+            }
+            if (stop_) return;
+            seen = generation_.load();
+            if (!job_) continue;
+            const std::function<void(int)>* work = job_;
+            const int blocks = blocks_;
+            ++active_;
+            lock.unlock();
+            take(*work, blocks);
+            lock.lock();
+            if (--active_ == 0) done_.notify_all();
+        }
+    }
+
+    std::mutex runMutex_;  // one split evaluation at a time
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> workers_;
+    const std::function<void(int)>* job_ = nullptr;
+    int blocks_ = 0;
+    std::atomic<int> next_{0};
+    std::atomic<int> remaining_{0};
+    int active_ = 0;
+    int sleepers_ = 0;
+    std::atomic<unsigned long> generation_{0};
+    bool stop_ = false;
+    std::atomic<bool> stopping_{false};
+};
+
+WorkerPool& pool()
+{
+    static WorkerPool instance;
+    return instance;
+}
+
+}  // namespace
+
+int evaluationThreads()
+{
+    const int n = g_threads.load();
+    return n > 0 ? n : defaultThreads();
+}
+
+void setEvaluationThreads(int n) { g_threads.store(n > 0 ? (n > kMaxThreads ? kMaxThreads : n) : 0); }
+
+void runBlocks(int blocks, const std::function<void(int)>& work)
+{
+    const int threads = evaluationThreads();
+    if (blocks <= 1 || threads <= 1) {
+        for (int b = 0; b < blocks; ++b) work(b);
+        return;
+    }
+    g_splitRuns.fetch_add(1, std::memory_order_relaxed);
+    pool().run(blocks, threads < blocks ? threads : blocks, work);
+}
+
+long long splitRuns() { return g_splitRuns.load(std::memory_order_relaxed); }
+
+}  // namespace reflectivity
