@@ -93,6 +93,14 @@ void setIfChanged(QLineEdit* box, const std::string& text)
 
 double value(const QLineEdit* box) { return common::numericValue(bytesOf(box->text())); }
 
+// A modeless window opens to the right of the main window, level with it, so that the map and
+// the zone stay in sight.
+void placeBeside(QWidget* window, const QWidget* main)
+{
+    const QRect frame = main->frameGeometry();
+    window->move(frame.right() + 8, frame.top());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -680,6 +688,7 @@ void PELMORA1::Command12_Click()
         };
         host.fileReadRunning = [this] { return busy(); };
         orc_ = new PELMORA_orc(record_, std::move(host), this);
+        placeBeside(orc_, this);
     }
     orc_->showModeless();
 }
@@ -720,6 +729,7 @@ PELMORA3& PELMORA1::ensureCutWindow()
 {
     if (!cut_) {
         cut_ = new PELMORA3(*this);
+        placeBeside(cut_, this);
     }
     return *cut_;
 }
