@@ -238,7 +238,7 @@ TEST(Pelmora3, TheModelessWindowsOpenBesideTheMainWindowLeavingTheMapInSight)
     }
     // Closed and made anew by the next cut, the cut window opens beside the main window again.
     f.window->cutWindow()->close();
-    QTRY_VERIFY(f.window->cutWindow() == nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->cutWindow() == nullptr; }));
     f.window->Command10->click();
     ASSERT_NE(f.window->cutWindow(), nullptr);
     EXPECT_FALSE(f.window->cutWindow()->frameGeometry().intersects(main));
