@@ -68,6 +68,9 @@ Tovrel5::Tovrel5(const ListingContent& c, QWidget* parent) : QDialog(parent)
     MSFlexGrid1->setFixedCols(1);
     MSFlexGrid1->setColWidth(0, 1000);
     MSFlexGrid1->setColWidth(1, 1800);
+    // Rows low enough for the ten fields to show without scrolling.
+    for (int r = 0; r < 10; ++r)
+        MSFlexGrid1->setRowHeight(r, 225);
     for (int r = 0; r < 10; ++r) {
         MSFlexGrid1->setTextMatrix(r, 0, c.fields[r].first);
         MSFlexGrid1->setTextMatrix(r, 1, c.fields[r].second);

@@ -88,6 +88,7 @@ BeamBox::BeamBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(true);
     setAcceptDrops(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         std::string now = text();
@@ -280,6 +281,7 @@ void Tovrel1::build()
     Text23->setEnabled(false);
     Text24 = makeControl<QPlainTextEdit>(beams, "Text24", 120, 3960, 6840, 2400);
     Text24->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text24->setTabChangesFocus(true);
 
     auto* reflected = beamFrame("Frame7", "Reflected", "Text16", "Command16", "Command8", 7080, 240, 6720, 2655,
                                 Text16, Command16, Command8);

@@ -78,11 +78,13 @@ Tovrel4::Tovrel4(WorkingRecord& record, std::function<ReductionControls()> contr
     Text2 = limit("Label4", "Xmax=", "Text2", "1", 1800);
     Text3 = limit("Label6", "Ymin=", "Text3", "0", 2400);
     Text4 = limit("Label7", "Ymax=", "Text4", "1", 3000);
-    Label3 = makeControl<QLabel>(this, "Label3", "Cursor", 120, 3720, 975, 255);
-    Label9 = makeControl<QLabel>(this, "Label9", "X:", 120, 3990, 255, 255);
-    Text9 = makeControl<QLineEdit>(this, "Text9", "", 360, 3960, 735, 285);
-    Label8 = makeControl<QLabel>(this, "Label8", "Y:", 120, 4350, 255, 255);
-    Text10 = makeControl<QLineEdit>(this, "Text10", "", 360, 4320, 735, 285);
+    // The read-out under the limits, each box under its label as theirs, wide enough for a
+    // signed value with its exponent.
+    Label3 = makeControl<QLabel>(this, "Label3", "Cursor", 120, 3660, 975, 255);
+    Label9 = makeControl<QLabel>(this, "Label9", "X:", 120, 3900, 615, 255);
+    Text9 = makeControl<QLineEdit>(this, "Text9", "", 120, 4155, 975, 285);
+    Label8 = makeControl<QLabel>(this, "Label8", "Y:", 120, 4500, 615, 255);
+    Text10 = makeControl<QLineEdit>(this, "Text10", "", 120, 4755, 975, 285);
     paint(Text9, kLightYellow);
     paint(Text10, kLightYellow);
     Text9->setReadOnly(true);

@@ -2,6 +2,7 @@
 #include "reduction/tovrel1.h"
 
 #include "box_script_guard.h"
+#include "support/wait_for.h"
 #include "common/numtext.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
@@ -21,6 +22,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <QMimeData>
@@ -357,12 +361,15 @@ TEST_F(PlotWindowTest, ReplotUnderQWritesQLimits)
 
 TEST_F(PlotWindowTest, ResizeKeepsTheMinimumPicture)
 {
-    plot->resize(300, 200);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(plot->Picture1->width(), platform::twipsToPixels(6135));
     plot->resize(800, 600);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitFor([&] { return plot->size() == QSize(800, 600); }));
     EXPECT_EQ(plot->Picture1->width(), 800 - platform::twipsToPixels(1440));
+    EXPECT_EQ(plot->Picture1->height(), 600 - platform::twipsToPixels(1665));
+    EXPECT_GT(countColour(qRgb(255, 0, 0)), 30);
+    plot->resize(300, 200);
+    ASSERT_TRUE(testsupport::waitFor([&] { return plot->size() == QSize(300, 200); }));
+    EXPECT_EQ(plot->Picture1->width(), platform::twipsToPixels(6135));
+    EXPECT_EQ(plot->Picture1->height(), platform::twipsToPixels(3975));
     EXPECT_GT(countColour(qRgb(255, 0, 0)), 30);
 }
 
@@ -370,7 +377,7 @@ TEST_F(PlotWindowTest, ClosedWindowComesBackWithItsDesignValues)
 {
     plot->Option2->setChecked(true);
     plot->close();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.plot() == nullptr; }));
     EXPECT_EQ(w.window->record.plotOptions.log, -1);
     w.click(w.window->Command3);
     Tovrel4* again = w.plot();
@@ -635,6 +642,73 @@ TEST(Tovrel1Boxes, AfterAReductionEveryBoxMarksThePlotStale)
         boxes[which]->setText("changed");
         EXPECT_TRUE(w.plot()->Label5->isVisible()) << which;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The Tab key moves on from a beam box or the log, as from every other box of the window: a
+// typed Tab character would end up in a file name.
+TEST(Tovrel1Boxes, TabKeyTypesNoTabCharacter)
+{
+    Window w;
+    Tovrel1& t = *w.window;
+    const std::pair<const char*, QPlainTextEdit*> boxes[] = {{"Text14", t.Text14}, {"Text20", t.Text20},
+                                                             {"Text15", t.Text15}, {"Text16", t.Text16},
+                                                             {"Text17", t.Text17}, {"Text24", t.Text24}};
+    for (const auto& [name, box] : boxes) {
+        std::string before = box->toPlainText().toStdString();
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->toPlainText().toStdString(), before) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The width a line edit gives its text.
+int textRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    QMargins m = box->textMargins();
+    return r.width() - m.left() - m.right() - 2 * 2;
+}
+
+// The cursor read-out boxes show a whole read-out, sign and exponent included.
+TEST(PlotWindow, CursorReadOutFitsItsBoxes)
+{
+    Window w;
+    Tovrel4* plot = w.window->plotWindow();
+    for (const char* text : {"-6.449e-2", "-1.024e+3", "6.500e+4", "1.000e-8"})
+        for (QLineEdit* box : {plot->Text9, plot->Text10})
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(text), textRoom(box)) << box->objectName().toStdString()
+                                                                                 << " " << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The listing's grid shows its ten header fields without scrolling.
+TEST(Tovrel1Listing, GridShowsEveryFieldWithoutScrolling)
+{
+    Window w;
+    w.setBeams(w.raw("r.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    int hiddenRows = -1;
+    w.window->listingHook = [&](Tovrel5& listing) {
+        listing.show();
+        ASSERT_TRUE(testsupport::waitFor([&] { return listing.MSFlexGrid1->isVisible(); }));
+        hiddenRows = listing.MSFlexGrid1->verticalScrollBar()->maximum();
+        listing.close();
+    };
+    w.click(w.window->Command8);
+    EXPECT_EQ(hiddenRows, 0);
 }
 
 }  // namespace
