@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QMimeData>
 #include <QUrl>
@@ -709,6 +710,27 @@ TEST(Tovrel1Listing, GridShowsEveryFieldWithoutScrolling)
     };
     w.click(w.window->Command8);
     EXPECT_EQ(hiddenRows, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The chooser's slot numbers stand level with their entries.
+TEST(Tovrel2Chooser, NumbersStandLevelWithTheirEntries)
+{
+    Tovrel2 chooser({"Configuration 1", "Configuration 2", "Configuration 3", "Configuration 4", "Configuration 5"});
+    chooser.show();
+    ASSERT_TRUE(testsupport::waitFor([&] { return chooser.List1->isVisible(); }));
+    QTextBlock block = chooser.Text1->document()->firstBlock();
+    for (int i = 0; i < 5; ++i, block = block.next()) {
+        ASSERT_TRUE(block.isValid());
+        QTextCursor cursor(block);
+        int number = chooser.Text1->viewport()->mapTo(&chooser, chooser.Text1->cursorRect(cursor).center()).y();
+        QRect row = chooser.List1->visualItemRect(chooser.List1->item(i));
+        int entry = chooser.List1->viewport()->mapTo(&chooser, row.center()).y();
+        EXPECT_LE(std::abs(number - entry), 2) << "slot " << i + 1;
+    }
 }
 
 }  // namespace
