@@ -2,7 +2,7 @@
 #include "reduction/tovrel1.h"
 
 #include "box_script_guard.h"
-#include "support/wait_for.h"
+#include "wait_for.h"
 #include "common/numtext.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
