@@ -734,3 +734,66 @@ TEST(Tovrel2Chooser, NumbersStandLevelWithTheirEntries)
 }
 
 }  // namespace
+
+namespace {
+
+// Closing the plot window while it draws (its events run once the curve is drawn) closes it
+// once the drawing ends, with its options kept; the drawing does not go on in a closed window.
+TEST_F(PlotWindowTest, CloseDuringItsOwnDrawingWaitsForTheDrawing)
+{
+    const std::pair<const char*, std::function<void()>> redraws[] = {
+        {"Log", [this] { plot->Option2->setChecked(true); }},
+        {"Replot", [this] { plot->Replot(); }},
+        {"PlotCurve", [this] { plot->PlotCurve(); }},
+    };
+    for (const auto& [name, redraw] : redraws) {
+        if (!w.plot())
+            w.click(w.window->Command3);
+        plot = w.plot();
+        ASSERT_NE(plot, nullptr) << name;
+        bool closedWhileDrawing = false;
+        QTimer::singleShot(0, plot, [&] { closedWhileDrawing = !plot->close(); });
+        redraw();
+        EXPECT_TRUE(closedWhileDrawing) << name;
+        EXPECT_TRUE(testsupport::waitFor([&] { return w.plot() == nullptr; })) << name;
+        EXPECT_EQ(w.window->record.plotOptions.log, std::string(name) == "Log" ? -1 : 0) << name;
+    }
+}
+
+// While an operation of the reduction window runs, closing the plot window is refused too.
+TEST(Tovrel1Repeat, ClosingThePlotWindowDuringARepeatIsRefused)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    w.click(w.window->Command3);
+    Tovrel4* plot = w.plot();
+    ASSERT_TRUE(plot && plot->isVisible());
+    std::string out = w.folder.path() + "/out";
+    std::filesystem::create_directory(out);
+    platform::setSaveDialogHook(
+        [&](const platform::SaveDialogRequest&) -> std::optional<std::string> { return out + "/x.dat"; });
+    bool refused = false;
+    QTimer::singleShot(0, w.window.get(), [&] { refused = !plot->close(); });
+    w.click(w.window->CalcRef);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(testsupport::waitFor([&] { return w.plot() == nullptr; }, 200));
+    EXPECT_TRUE(w.plot() && w.plot()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the reduction window while the plot window draws ends the program after the drawing,
+// with the options the plot window then shows.
+TEST_F(PlotWindowTest, ClosingTheReductionWindowDuringADrawing)
+{
+    QTimer::singleShot(0, w.window.get(), [&] { w.window->close(); });
+    plot->Option2->setChecked(true);
+    EXPECT_EQ(w.ended, 1);
+    EXPECT_FALSE(plot->isVisible());
+    std::string file = testsupport::readFile(w.folder.file("tovrel.par"));
+    EXPECT_NE(file.find("\r\n 1 \r\n 1 \r\n 0 \r\n-1 \r\n-1 \r\n 0 \r\n"), std::string::npos);
+}
+
+}  // namespace
