@@ -154,6 +154,27 @@ double FitCall::totalCost()
     return cost;
 }
 
+double FitCall::costOf(EvaluationState& state) const
+{
+    double cost = state.model1.evaluate(state.lines, grid1_, spectrum1_, cost_);
+    if (parameters_.settings.isDoubleFit()) cost += state.model2.evaluate(state.lines, grid2_, spectrum2_, cost_);
+    return cost;
+}
+
+void FitCall::adopt(EvaluationState state, double cost)
+{
+    restore(std::move(state));
+    ++evaluations_;
+    if (watcher_) watcher_(*this, cost);
+}
+
+void FitCall::restore(EvaluationState state)
+{
+    parameters_.lines = std::move(state.lines);
+    model1_ = std::move(state.model1);
+    model2_ = std::move(state.model2);
+}
+
 bool FitCall::smallGrids() const
 {
     const std::size_t lines = parameters_.lines.size();
