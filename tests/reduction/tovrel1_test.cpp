@@ -776,7 +776,7 @@ TEST(Tovrel1Repeat, ClosingThePlotWindowDuringARepeatIsRefused)
     QTimer::singleShot(0, w.window.get(), [&] { refused = !plot->close(); });
     w.click(w.window->CalcRef);
     EXPECT_TRUE(refused);
-    EXPECT_FALSE(testsupport::waitFor([&] { return w.plot() == nullptr; }, 200));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.plot() && w.plot()->isVisible());
 }
 
