@@ -852,9 +852,12 @@ void Tovrel1::closeEvent(QCloseEvent* e)
     if (plot_)
         record.plotOptions = plot_->savedOptions();
     writeParameters();
+    // The plot window goes at once without its own unload handling; it is deleted once any
+    // drawing of its own has returned.
     if (plot_) {
         plot_->unloaded = nullptr;
-        delete plot_.data();
+        plot_->hide();
+        plot_->deleteLater();
     }
     e->accept();
     endProgram();

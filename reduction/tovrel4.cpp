@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace reduction {
 
@@ -219,8 +220,14 @@ void Tovrel4::PlotCurve()
     }
     for (const ErrorBar& b : plan.bars)
         Picture1->line(b.x, b.low, b.x, b.high, QColor(0, 0, 255));
+    ++drawing_;
     QCoreApplication::processEvents();
+    --drawing_;
     Label5->setVisible(false);
+    if (drawing_ == 0 && closeAfterDrawing_) {
+        closeAfterDrawing_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void Tovrel4::Replot()
@@ -315,6 +322,17 @@ void Tovrel4::resizeEvent(QResizeEvent* e)
 
 void Tovrel4::closeEvent(QCloseEvent* e)
 {
+    // Nothing closes while an operation of the reduction window runs; a close during a drawing
+    // waits for its end.
+    if (busy_()) {
+        e->ignore();
+        return;
+    }
+    if (drawing_ > 0) {
+        closeAfterDrawing_ = true;
+        e->ignore();
+        return;
+    }
     if (unloaded)
         unloaded(savedOptions());
     e->accept();

@@ -74,6 +74,10 @@ private:
     std::function<void(bool)> save_;
     std::function<bool()> busy_;
     bool writingLimits_ = false;
+    // Drawings under way (one may start from the events another lets run), and a close that
+    // came meanwhile: the window closes once they end.
+    int drawing_ = 0;
+    bool closeAfterDrawing_ = false;
 };
 
 }  // namespace reduction

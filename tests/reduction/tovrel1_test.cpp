@@ -2,7 +2,7 @@
 #include "reduction/tovrel1.h"
 
 #include "box_script_guard.h"
-#include "support/wait_for.h"
+#include "wait_for.h"
 #include "common/numtext.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QMimeData>
 #include <QUrl>
@@ -709,6 +710,90 @@ TEST(Tovrel1Listing, GridShowsEveryFieldWithoutScrolling)
     };
     w.click(w.window->Command8);
     EXPECT_EQ(hiddenRows, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The chooser's slot numbers stand level with their entries.
+TEST(Tovrel2Chooser, NumbersStandLevelWithTheirEntries)
+{
+    Tovrel2 chooser({"Configuration 1", "Configuration 2", "Configuration 3", "Configuration 4", "Configuration 5"});
+    chooser.show();
+    ASSERT_TRUE(testsupport::waitFor([&] { return chooser.List1->isVisible(); }));
+    QTextBlock block = chooser.Text1->document()->firstBlock();
+    for (int i = 0; i < 5; ++i, block = block.next()) {
+        ASSERT_TRUE(block.isValid());
+        QTextCursor cursor(block);
+        int number = chooser.Text1->viewport()->mapTo(&chooser, chooser.Text1->cursorRect(cursor).center()).y();
+        QRect row = chooser.List1->visualItemRect(chooser.List1->item(i));
+        int entry = chooser.List1->viewport()->mapTo(&chooser, row.center()).y();
+        EXPECT_LE(std::abs(number - entry), 2) << "slot " << i + 1;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the plot window while it draws (its events run once the curve is drawn) closes it
+// once the drawing ends, with its options kept; the drawing does not go on in a closed window.
+TEST_F(PlotWindowTest, CloseDuringItsOwnDrawingWaitsForTheDrawing)
+{
+    const std::pair<const char*, std::function<void()>> redraws[] = {
+        {"Log", [this] { plot->Option2->setChecked(true); }},
+        {"Replot", [this] { plot->Replot(); }},
+        {"PlotCurve", [this] { plot->PlotCurve(); }},
+    };
+    for (const auto& [name, redraw] : redraws) {
+        if (!w.plot())
+            w.click(w.window->Command3);
+        plot = w.plot();
+        ASSERT_NE(plot, nullptr) << name;
+        bool closedWhileDrawing = false;
+        QTimer::singleShot(0, plot, [&] { closedWhileDrawing = !plot->close(); });
+        redraw();
+        EXPECT_TRUE(closedWhileDrawing) << name;
+        EXPECT_TRUE(testsupport::waitFor([&] { return w.plot() == nullptr; })) << name;
+        EXPECT_EQ(w.window->record.plotOptions.log, std::string(name) == "Log" ? -1 : 0) << name;
+    }
+}
+
+// While an operation of the reduction window runs, closing the plot window is refused too.
+TEST(Tovrel1Repeat, ClosingThePlotWindowDuringARepeatIsRefused)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    w.click(w.window->Command3);
+    Tovrel4* plot = w.plot();
+    ASSERT_TRUE(plot && plot->isVisible());
+    std::string out = w.folder.path() + "/out";
+    std::filesystem::create_directory(out);
+    platform::setSaveDialogHook(
+        [&](const platform::SaveDialogRequest&) -> std::optional<std::string> { return out + "/x.dat"; });
+    bool refused = false;
+    QTimer::singleShot(0, w.window.get(), [&] { refused = !plot->close(); });
+    w.click(w.window->CalcRef);
+    EXPECT_TRUE(refused);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.plot() && w.plot()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the reduction window while the plot window draws ends the program after the drawing,
+// with the options the plot window then shows.
+TEST_F(PlotWindowTest, ClosingTheReductionWindowDuringADrawing)
+{
+    QTimer::singleShot(0, w.window.get(), [&] { w.window->close(); });
+    plot->Option2->setChecked(true);
+    EXPECT_EQ(w.ended, 1);
+    EXPECT_FALSE(plot->isVisible());
+    std::string file = testsupport::readFile(w.folder.file("tovrel.par"));
+    EXPECT_NE(file.find("\r\n 1 \r\n 1 \r\n 0 \r\n-1 \r\n-1 \r\n 0 \r\n"), std::string::npos);
 }
 
 }  // namespace
