@@ -108,6 +108,10 @@ Tovrel4::Tovrel4(WorkingRecord& record, std::function<ReductionControls()> contr
     Text3->setEnabled(false);
     Text4->setEnabled(false);
 
+    // While an operation of the reduction window runs these take no click or key.
+    for (QWidget* control : std::initializer_list<QWidget*>{Check1, Check2, Option1, Option2, Option3, Option4})
+        control->installEventFilter(this);
+
     connect(Check1, &QCheckBox::toggled, this, [this] { onAutoScale(); });
     connect(Check2, &QCheckBox::toggled, this, [this] { onErrorBars(); });
     connect(Option1, &QRadioButton::toggled, this, [this](bool on) { if (on) onScale(); });
@@ -318,6 +322,23 @@ void Tovrel4::resizeEvent(QResizeEvent* e)
         return;
     Picture1->cls();
     Replot();
+}
+
+bool Tovrel4::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (busy_())
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void Tovrel4::closeEvent(QCloseEvent* e)

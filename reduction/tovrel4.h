@@ -56,6 +56,7 @@ public:
     std::function<void(const SavedPlotOptions&)> unloaded;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 

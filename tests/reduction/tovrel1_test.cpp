@@ -13,6 +13,7 @@
 #include "reduction/run_names.h"
 #include "reduction_fixture.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -794,6 +795,43 @@ TEST_F(PlotWindowTest, ClosingTheReductionWindowDuringADrawing)
     EXPECT_FALSE(plot->isVisible());
     std::string file = testsupport::readFile(w.folder.file("tovrel.par"));
     EXPECT_NE(file.find("\r\n 1 \r\n 1 \r\n 0 \r\n-1 \r\n-1 \r\n 0 \r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// While an operation of the reduction window runs, the plot window's check boxes and options
+// take no click: nothing is redrawn from a working record that is being filled.
+TEST(Tovrel1Repeat, PlotOptionsTakeNoClickDuringARepeat)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    w.click(w.window->Command3);
+    Tovrel4* plot = w.plot();
+    ASSERT_TRUE(plot && plot->isVisible());
+    std::string out = w.folder.path() + "/out";
+    std::filesystem::create_directory(out);
+    platform::setSaveDialogHook(
+        [&](const platform::SaveDialogRequest&) -> std::optional<std::string> { return out + "/x.dat"; });
+    std::vector<std::string> changed;
+    QTimer::singleShot(0, w.window.get(), [&] {
+        const std::pair<const char*, QAbstractButton*> controls[] = {
+            {"Auto scale", plot->Check1}, {"Error bars", plot->Check2}, {"Log", plot->Option2}, {"Q", plot->Option4}};
+        for (const auto& [name, control] : controls) {
+            bool before = control->isChecked();
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, control->height() / 2));
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Space);
+            if (control->isChecked() != before)
+                changed.push_back(name);
+        }
+    });
+    w.click(w.window->CalcRef);
+    EXPECT_TRUE(changed.empty()) << changed.front();
+    // afterwards they take clicks again
+    QTest::mouseClick(plot->Option2, Qt::LeftButton, {}, QPoint(5, plot->Option2->height() / 2));
+    EXPECT_TRUE(plot->Option2->isChecked());
 }
 
 }  // namespace
