@@ -4,6 +4,7 @@
 #include "common/file_io.h"
 #include "common/numtext.h"
 #include "common/param_list.h"
+#include "common/tab_table.h"
 
 namespace activation {
 
@@ -19,27 +20,7 @@ float numberOf(const std::string& field) { return static_cast<float>(common::num
 ActivationTable parseActivationTable(const std::string& bytes, const std::string& fileName)
 {
     ActivationTable table;
-    const std::vector<std::string> lines = common::splitLines(bytes);
-    for (std::size_t n = 1; n < lines.size(); ++n) {
-        const std::string& line = lines[n];
-        if (!line.empty() && line.front() == '\t') continue;
-        std::vector<std::string> fields;
-        std::size_t p = 0;
-        while (fields.size() < 20) {
-            const std::size_t q = line.find('\t', p);
-            if (q == std::string::npos) break;
-            fields.push_back(line.substr(p, q - p));
-            p = q + 1;
-        }
-        if (fields.size() < 20) {
-            table.message = fileName + " : line " + std::to_string(n + 1) + " has fewer than 20 TABs";
-            return table;
-        }
-        if (table.rows.size() == kMaxActivationRows) {
-            table.message = fileName + " : more than " + std::to_string(kMaxActivationRows) + " rows, line " +
-                            std::to_string(n + 1) + " and the following lines are not read";
-            return table;
-        }
+    table.message = common::readTabRows(bytes, fileName, 20, kMaxActivationRows, [&table](std::vector<std::string>& fields) {
         ActivationRow row;
         row.symbol = fields[0];
         row.molarMass = numberOf(fields[2]);
@@ -50,19 +31,13 @@ ActivationTable parseActivationTable(const std::string& bytes, const std::string
         row.torvinIndex = numberOf(fields[8]);
         for (int f = 0; f < kCases; ++f) row.totalActivity[static_cast<std::size_t>(kFieldCase[static_cast<std::size_t>(f)] - 1)] = numberOf(fields[static_cast<std::size_t>(9 + f)]);
         table.rows.push_back(std::move(row));
-    }
+    });
     return table;
 }
 
 ActivationTable readActivationTable(const std::string& path)
 {
-    std::string bytes, error;
-    if (!common::readWholeFile(path, bytes, &error)) {
-        ActivationTable table;
-        table.message = path + " : " + error;
-        return table;
-    }
-    return parseActivationTable(bytes, path);
+    return common::readTableFile(path, parseActivationTable);
 }
 
 TransportList parseTransportList(const std::string& bytes, const std::string& fileName)
@@ -90,13 +65,7 @@ TransportList parseTransportList(const std::string& bytes, const std::string& fi
 
 TransportList readTransportList(const std::string& path)
 {
-    std::string bytes, error;
-    if (!common::readWholeFile(path, bytes, &error)) {
-        TransportList list;
-        list.message = path + " : " + error;
-        return list;
-    }
-    return parseTransportList(bytes, path);
+    return common::readTableFile(path, parseTransportList);
 }
 
 }  // namespace activation

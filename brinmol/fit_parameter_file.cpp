@@ -2,6 +2,7 @@
 
 #include "brinmol/file_lines.h"
 #include "brinmol/fit_numbers.h"
+#include "platform/trim.h"
 
 #include <cmath>
 
@@ -15,13 +16,7 @@ namespace {
 constexpr size_t kCommentColumn = 45;  // comments start here; texts take columns 1 to 44
 constexpr size_t kFieldWidth = 10;
 
-std::string trimmed(std::string_view s)
-{
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
+std::string trimmed(std::string_view s) { return platform::trimBlanks(s); }
 
 // The profile file name of lines 2 and 5: "toto" when the box holds at most one character.
 std::string profileName(const std::string& box)

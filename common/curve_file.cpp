@@ -147,8 +147,11 @@ std::string fixedColumnCurveRow(double x, double y, double dy, int decimals)
     return field(x) + ' ' + field(y) + ' ' + field(dy) + "\r\n";
 }
 
-std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
-                          std::span<const float> dy)
+namespace {
+// The title line, then one row a point, as far as the shortest column goes.
+template <typename Error, typename Row>
+std::string curveText(const std::string& title, std::span<const float> x, std::span<const float> y,
+                      std::span<const Error> dy, Row row)
 {
     std::size_t n = std::min({x.size(), y.size(), dy.size()});
     std::string text;
@@ -156,8 +159,15 @@ std::string curveFileText(const std::string& title, std::span<const float> x, st
     text += title;
     text += "\r\n";
     for (std::size_t i = 0; i < n; ++i)
-        text += curveRow(x[i], y[i], dy[i]);
+        text += row(x[i], y[i], dy[i]);
     return text;
+}
+}  // namespace
+
+std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
+                          std::span<const float> dy)
+{
+    return curveText(title, x, y, dy, curveRow);
 }
 
 bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
@@ -169,14 +179,7 @@ bool writeCurveFile(const std::string& path, const std::string& title, std::span
 std::string curveFileText(const std::string& title, std::span<const float> x, std::span<const float> y,
                           std::span<const double> dy)
 {
-    std::size_t n = std::min({x.size(), y.size(), dy.size()});
-    std::string text;
-    text.reserve(title.size() + 2 + n * 34);
-    text += title;
-    text += "\r\n";
-    for (std::size_t i = 0; i < n; ++i)
-        text += curveRowDoubleError(x[i], y[i], dy[i]);
-    return text;
+    return curveText(title, x, y, dy, curveRowDoubleError);
 }
 
 bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,

@@ -4,6 +4,7 @@
 #include "common/numtext.h"
 #include "common/raw_count_file.h"
 #include "platform/paths.h"
+#include "platform/trim.h"
 
 #include <napi.h>
 
@@ -292,8 +293,7 @@ bool isNexusFileName(const std::string& fileName)
 NexusName parseNexusName(const std::string& name)
 {
     NexusName result;
-    std::size_t first = name.find_first_not_of(' ');
-    std::string trimmed = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    std::string trimmed = platform::trimBlanks(name);
     std::size_t semicolon = trimmed.find(';');
     if (semicolon == std::string::npos) {
         result.file = trimmed;
@@ -487,10 +487,11 @@ NexusResult readNexusRunCounts(const std::string& path, int row, NexusRunCounts&
         return failure("monitor fields unreadable");
     if (!file->openData("title"))
         return failure("no title");
-    std::optional<std::string> title = file->readText(256);
+    // The title and start_time fill 256 characters at most; a longer text keeps its start.
+    std::optional<std::string> title = file->readText();
     if (!title || !file->closeData())
-        return failure("title unreadable or longer than 256 characters");
-    read.title = padded(*title, 256);
+        return failure("title unreadable");
+    read.title = padded(title->substr(0, std::min<std::size_t>(title->size(), 256)), 256);
     if (!file->openGroup("nxdata", "NXdata") || !file->openData("nxdata"))
         return failure("no nxdata");
     std::optional<NexusInfo> info = file->info();
@@ -506,10 +507,10 @@ NexusResult readNexusRunCounts(const std::string& path, int row, NexusRunCounts&
         return failure("nxdata unreadable");
     if (!file->openData("start_time"))
         return failure("no start_time");
-    std::optional<std::string> start = file->readText(256);
+    std::optional<std::string> start = file->readText();
     if (!start || !file->closeData())
         return failure("start_time unreadable");
-    read.startTime = padded(*start, 256);
+    read.startTime = padded(start->substr(0, std::min<std::size_t>(start->size(), 256)), 256);
     if (!file->close())
         return failure("file not closed");
     out = std::move(read);

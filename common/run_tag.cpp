@@ -3,6 +3,7 @@
 
 #include "common/curve_file.h"
 #include "common/numtext.h"
+#include "platform/trim.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,10 +21,9 @@ std::string curveFileName(int run, int counter)
 
 std::optional<std::string> nextDerivedName(const std::string& name)
 {
-    std::size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos)
+    std::string trimmed = platform::trimBlanks(name);
+    if (trimmed.empty())
         return std::nullopt;
-    std::string trimmed = name.substr(first, name.find_last_not_of(' ') - first + 1);
     if (trimmed.size() >= 4) {
         std::string end = trimmed.substr(trimmed.size() - 4);
         std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::toupper(c); });

@@ -4,6 +4,11 @@
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
 #include "engine/sweep_list.h"
+#include "engine/worker_pool.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
 
 namespace sepdrin {
 
@@ -24,6 +29,50 @@ void sweep(FitCall& call, std::vector<SweepDigit>& digits)
     BestModel best = BestModel::capture(call);
 
     std::size_t k = 0;
+    const int threads = reflectivity::evaluationThreads();
+    if (threads > 1) {
+        // Several combinations at once: the odometer runs ahead and keeps what each evaluation
+        // reads; their costs are computed on the worker threads, then taken in odometer order
+        // exactly as one by one (the same evaluations, progress writes and best model).
+        const std::size_t batch = static_cast<std::size_t>(threads) * 2;
+        std::vector<FitCall::EvaluationState> states;
+        std::vector<double> costs;
+        while (k < digits.size()) {
+            states.clear();
+            while (states.size() < batch && k < digits.size()) {
+                SweepDigit& digit = digits[k];
+                if (digit.advance()) {
+                    if (digit.changesDensities()) call.refreshDensities(digit.line());
+                    states.push_back(call.currentState());
+                    k = 0;
+                } else {
+                    digit.setToMinimum();
+                    if (digit.changesDensities()) call.refreshDensities(digit.line());
+                    ++k;
+                }
+            }
+            FitCall::EvaluationState resume = call.currentState();
+            costs.assign(states.size(), 0.0);
+            std::vector<std::exception_ptr> failed(states.size());
+            reflectivity::runBlocks(static_cast<int>(states.size()), [&](int i) {
+                try {
+                    costs[static_cast<std::size_t>(i)] = call.costOf(states[static_cast<std::size_t>(i)]);
+                } catch (...) {
+                    failed[static_cast<std::size_t>(i)] = std::current_exception();
+                }
+            });
+            for (std::size_t i = 0; i < states.size(); ++i) {
+                if (failed[i]) std::rethrow_exception(failed[i]);
+                call.adopt(std::move(states[i]), costs[i]);
+                if (costs[i] < bestCost) {
+                    call.writeProgress(kIteration, costs[i]);
+                    bestCost = costs[i];
+                    best = BestModel::capture(call);
+                }
+            }
+            call.restore(std::move(resume));
+        }
+    }
     while (k < digits.size()) {
         SweepDigit& digit = digits[k];
         const bool within = digit.advance();

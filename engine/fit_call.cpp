@@ -1,6 +1,9 @@
 // Reading, preparation, outputs and the end of one engine call.
 #include "engine/fit_call.h"
 
+#include "engine/kernel.h"
+#include "engine/worker_pool.h"
+
 #include "common/file_io.h"
 #include "common/numtext.h"
 #include "engine/fit_parameters.h"
@@ -129,10 +132,54 @@ void FitCall::beginIteration()
 double FitCall::totalCost()
 {
     ++evaluations_;
-    double cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
-    if (parameters_.settings.isDoubleFit()) cost += model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
+    double cost = 0.0;
+    if (!parameters_.settings.isDoubleFit()) {
+        cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
+    } else if (reflectivity::evaluationThreads() > 1 && smallGrids()) {
+        // Two grids too small to split: the two spectra at once, their costs added as always.
+        double cost1 = 0.0, cost2 = 0.0;
+        reflectivity::runBlocks(2, [&](int spectrum) {
+            if (spectrum == 0)
+                cost1 = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
+            else
+                cost2 = model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
+        });
+        cost = cost1;
+        cost += cost2;
+    } else {
+        cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
+        cost += model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
+    }
     if (watcher_) watcher_(*this, cost);
     return cost;
+}
+
+double FitCall::costOf(EvaluationState& state) const
+{
+    double cost = state.model1.evaluate(state.lines, grid1_, spectrum1_, cost_);
+    if (parameters_.settings.isDoubleFit()) cost += state.model2.evaluate(state.lines, grid2_, spectrum2_, cost_);
+    return cost;
+}
+
+void FitCall::adopt(EvaluationState state, double cost)
+{
+    restore(std::move(state));
+    ++evaluations_;
+    if (watcher_) watcher_(*this, cost);
+}
+
+void FitCall::restore(EvaluationState state)
+{
+    parameters_.lines = std::move(state.lines);
+    model1_ = std::move(state.model1);
+    model2_ = std::move(state.model2);
+}
+
+bool FitCall::smallGrids() const
+{
+    const std::size_t lines = parameters_.lines.size();
+    return static_cast<std::size_t>(grid1_.size()) * lines < reflectivity::kSplitWork &&
+           static_cast<std::size_t>(grid2_.size()) * lines < reflectivity::kSplitWork;
 }
 
 void FitCall::writeFile(const std::string& name, const std::string& text, FieldWriter& fields)

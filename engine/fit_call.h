@@ -33,6 +33,22 @@ public:
 
     // The total cost at the current values: spectrum 1, plus spectrum 2 in a double fit.
     double totalCost();
+
+    // What one evaluation of the total cost reads and leaves: the layer table and the two
+    // spectra's models (their densities as refreshed, and after the evaluation its curves).
+    struct EvaluationState {
+        std::vector<LayerLine> lines;
+        SpectrumModel model1, model2;
+    };
+    EvaluationState currentState() const { return {parameters_.lines, model1_, model2_}; }
+    // The total cost of a state, computed in the state's own models: the call itself is not
+    // changed, so several states may be computed at once on different threads.
+    double costOf(EvaluationState& state) const;
+    // Makes a state the call's own, as if its cost had just been computed here, and counts that
+    // evaluation (the watcher sees it).
+    void adopt(EvaluationState state, double cost);
+    // Makes a state the call's own without counting an evaluation.
+    void restore(EvaluationState state);
     // Rebuilds the fine grids after a change of the half angular spread (with their listing lines).
     void rebuildGrids();
     // Recomputes the scaled reflectivities and uncertainties for the current coef.
@@ -76,6 +92,9 @@ public:
     bool guarded(Body&& body);
 
 private:
+    // Both fine grids below the size at which one evaluation is split over the threads.
+    bool smallGrids() const;
+
     std::string path(const std::string& name) const;
     void writeFile(const std::string& name, const std::string& text, FieldWriter& fields);
     void writeStatus(char status);

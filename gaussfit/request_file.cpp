@@ -32,11 +32,11 @@ std::optional<int> checkValueOf(const std::string& item)
 }
 
 // The number a text holds as the fit library reads it (one item, a finite single value), or
-// nothing when the text is anything else.
+// nothing when the text is anything else; blanks inside it would end the library's item early.
 std::optional<float> requestNumber(const std::string& text)
 {
     const std::string item = trimmed(text);
-    if (item.empty() || !common::parseNumber(item)) return std::nullopt;
+    if (item.empty() || common::firstFreeFormItem(item) != item || !common::parseNumber(item)) return std::nullopt;
     return common::firstSingle(item);
 }
 

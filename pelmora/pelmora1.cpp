@@ -93,6 +93,14 @@ void setIfChanged(QLineEdit* box, const std::string& text)
 
 double value(const QLineEdit* box) { return common::numericValue(bytesOf(box->text())); }
 
+// A modeless window opens to the right of the main window, level with it, so that the map and
+// the zone stay in sight.
+void placeBeside(QWidget* window, const QWidget* main)
+{
+    const QRect frame = main->frameGeometry();
+    window->move(frame.right() + 8, frame.top());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -321,6 +329,8 @@ MainTexts PELMORA1::texts() const
 
 void PELMORA1::setTexts(const MainTexts& t)
 {
+    // The sum first: a zone box written after it empties it, as any change of a zone box does.
+    setIfChanged(Text15, t.Text15);
     if (t.Text2 != texts().Text2) {
         QString text = shown(t.Text2);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -338,7 +348,6 @@ void PELMORA1::setTexts(const MainTexts& t)
     setIfChanged(Text13, t.Text13);
     for (std::size_t i = 0; i < 9; ++i)
         setIfChanged(Text14[i], t.Text14[i]);
-    setIfChanged(Text15, t.Text15);
 }
 
 // ---- layout and exit ---------------------------------------------------------------------------
@@ -679,6 +688,7 @@ void PELMORA1::Command12_Click()
         };
         host.fileReadRunning = [this] { return busy(); };
         orc_ = new PELMORA_orc(record_, std::move(host), this);
+        placeBeside(orc_, this);
     }
     orc_->showModeless();
 }
@@ -719,6 +729,7 @@ PELMORA3& PELMORA1::ensureCutWindow()
 {
     if (!cut_) {
         cut_ = new PELMORA3(*this);
+        placeBeside(cut_, this);
     }
     return *cut_;
 }

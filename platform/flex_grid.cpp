@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <charconv>
@@ -407,7 +409,10 @@ void FlexGrid::rebuildView()
 void FlexGrid::showCell(int r, int c)
 {
     int vr = viewRow(r), vc = viewCol(c);
-    if (vr < 0 && vc < 0) return;  // the corner
+    if (vr < 0 && vc < 0) {  // the corner: painted by the event filter
+        if (auto* corner = findChild<QAbstractButton*>()) corner->update();
+        return;
+    }
     const QString t = shown(cells_[r][c]);
     const Qt::Alignment align = alignmentOf(r, c);
     if (vr < 0 || vc < 0) {
@@ -517,6 +522,27 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* e)
     const bool corner = !horizontal && !vertical && qobject_cast<QAbstractButton*>(watched);
     if (!horizontal && !vertical && !corner) return QTableWidget::eventFilter(watched, e);
     switch (e->type()) {
+    case QEvent::Paint: {
+        if (!corner) return QTableWidget::eventFilter(watched, e);
+        // The corner button as the table draws it, with the text of the cell (0, 0).
+        auto* button = static_cast<QAbstractButton*>(watched);
+        QStyleOptionHeader opt;
+        opt.initFrom(button);
+        QStyle::State state = QStyle::State_None;
+        if (button->isEnabled()) state |= QStyle::State_Enabled;
+        if (button->isActiveWindow()) state |= QStyle::State_Active;
+        if (button->isDown()) state |= QStyle::State_Sunken;
+        opt.state = state;
+        opt.rect = button->rect();
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        if (headerRows() && headerCols() && rows() > 0 && cols_ > 0) {
+            opt.text = shown(cells_[0][0]);
+            opt.textAlignment = alignmentOf(0, 0);
+        }
+        QStylePainter painter(button);
+        painter.drawControl(QStyle::CE_Header, opt);
+        return true;
+    }
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(e);
         setFocus(Qt::MouseFocusReason);

@@ -5,13 +5,6 @@
 
 namespace platform {
 
-std::string trimBlanks(const std::string& s)
-{
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 void typeIntoCell(GridView& g, int row, int col, int character, std::size_t limit)
 {
     if (character == 3 || character == 22 || character == 13) return;

@@ -4,14 +4,12 @@
 #pragma once
 
 #include "platform/grid_view.h"
+#include "platform/trim.h"
 
 #include <cstddef>
 #include <string>
 
 namespace platform {
-
-// The text without the blanks at its ends.
-std::string trimBlanks(const std::string& text);
 
 // One KeyPress in cell (row, col): Backspace (8) drops the last character of the trimmed text
 // (a text of one character or less becomes empty); Ctrl+C (3), Ctrl+V (22) and Enter (13) do

@@ -1,6 +1,8 @@
 // Modal message and input boxes over Qt dialogs, or answered by a BoxScript.
 #include "msgbox.h"
 
+#include "latin1.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -30,13 +32,7 @@ QString toDisplay(const std::string& bytes)
             text += bytes[i];
         }
     }
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string fromDisplay(const QString& s)
-{
-    QByteArray b = s.toLatin1();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
+    return shown(text);
 }
 
 Answer refusalFor(Buttons b)
@@ -99,12 +95,19 @@ Answer msgBox(const std::string& text, Buttons buttons, const std::string& title
     mb.setWindowTitle(toDisplay(box.title));
     mb.setText(toDisplay(text));
     // The system's boxes keep each line whole up to about four fifths of the screen's width;
-    // Qt would wrap them at a narrower width.
+    // Qt would wrap them at a narrower width. Qt's box is never wider than the screen less 480
+    // pixels nor than 1000 (the whole screen when it is 1024 wide or less), and a label wider than
+    // the box would be cut: a longer line wraps within that width, less room for margins and icon.
     if (QLabel* label = mb.findChild<QLabel*>("qt_msgbox_label")) {
         label->setWordWrap(false);
         const QScreen* screen = QGuiApplication::primaryScreen();
         const int longest = label->sizeHint().width();
-        const int limit = screen ? screen->availableGeometry().width() * 4 / 5 : longest;
+        int limit = longest;
+        if (screen) {
+            const int screenWidth = screen->availableGeometry().width();
+            const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+            limit = std::min(screenWidth * 4 / 5, boxLimit - 100);
+        }
         label->setMinimumWidth(std::min(longest, limit));
     }
     switch (icon) {
@@ -161,7 +164,7 @@ std::string inputBox(const std::string& prompt, const std::string& title, const 
         dlg.move(origin + QPoint(xTwips / 15, yTwips / 15));
     }
     if (dlg.exec() != QDialog::Accepted) return {};
-    return fromDisplay(dlg.textValue());
+    return bytesOf(dlg.textValue());
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "common/curve_file.h"
 #include "common/numtext.h"
 #include "common/raw_count_file.h"
+#include "platform/trim.h"
 #include "reduction/data_file.h"
 #include "reduction/run_names.h"
 
@@ -15,14 +16,7 @@ namespace reduction {
 
 namespace {
 
-std::string trimBlanks(const std::string& text)
-{
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    std::size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
+using platform::trimBlanks;
 
 std::string withoutTrailingLineEnds(std::string text)
 {

@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace reduction {
 
@@ -68,6 +71,9 @@ Tovrel5::Tovrel5(const ListingContent& c, QWidget* parent) : QDialog(parent)
     MSFlexGrid1->setFixedCols(1);
     MSFlexGrid1->setColWidth(0, 1000);
     MSFlexGrid1->setColWidth(1, 1800);
+    // Rows low enough for the ten fields to show without scrolling.
+    for (int r = 0; r < 10; ++r)
+        MSFlexGrid1->setRowHeight(r, 225);
     for (int r = 0; r < 10; ++r) {
         MSFlexGrid1->setTextMatrix(r, 0, c.fields[r].first);
         MSFlexGrid1->setTextMatrix(r, 1, c.fields[r].second);
@@ -97,8 +103,15 @@ Tovrel2::Tovrel2(const std::array<std::string, 5>& entries, QWidget* parent) : Q
     Text1->setEnabled(false);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1 = makeControl<QListWidget>(this, "List1", 600, 120, 4080, 1455);
-    for (const std::string& e : entries)
-        List1->addItem(shown(e));
+    // Each entry level with its slot number: rows one text line high, from the same top.
+    Text1->document()->setDocumentMargin(0);
+    Text1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    const int line = qRound(
+        Text1->document()->documentLayout()->blockBoundingRect(Text1->document()->firstBlock()).height());
+    for (const std::string& e : entries) {
+        auto* item = new QListWidgetItem(shown(e), List1);
+        item->setSizeHint(QSize(0, line));
+    }
     Command1 = makeControl<QPushButton>(this, "Command1", "Cancel", 1800, 1800, 1215, 375);
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         chosen = List1->row(item) + 1;

@@ -2,6 +2,7 @@
 #include "reduction/tovrel1.h"
 
 #include "common/numtext.h"
+#include "platform/check_box.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
@@ -47,38 +48,9 @@ void colour(QWidget* w, const QColor& background, const QColor& text = Qt::black
     w->setAutoFillBackground(true);
 }
 
-int checkValue(const QCheckBox* box)
-{
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
-
-void setCheckValue(QCheckBox* box, int value)
-{
-    if (value == 2) {
-        box->setTristate(true);
-        box->setCheckState(Qt::PartiallyChecked);
-    } else {
-        box->setCheckState(value ? Qt::Checked : Qt::Unchecked);
-        box->setTristate(false);
-    }
-}
-
-void setOption(QRadioButton* option, bool selected)
-{
-    if (option->isChecked() == selected)
-        return;
-    if (selected) {
-        option->setChecked(true);
-        return;
-    }
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(true);
-}
+using platform::checkValue;
+using platform::setCheckValue;
+using platform::setOptionValue;
 
 std::string text(const QLineEdit* box)
 {
@@ -104,6 +76,7 @@ BeamBox::BeamBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(true);
     setAcceptDrops(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         std::string now = text();
@@ -296,6 +269,7 @@ void Tovrel1::build()
     Text23->setEnabled(false);
     Text24 = makeControl<QPlainTextEdit>(beams, "Text24", 120, 3960, 6840, 2400);
     Text24->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text24->setTabChangesFocus(true);
 
     auto* reflected = beamFrame("Frame7", "Reflected", "Text16", "Command16", "Command8", 7080, 240, 6720, 2655,
                                 Text16, Command16, Command8);
@@ -796,8 +770,8 @@ bool Tovrel1::applyParameter(ParamItem item, const ParamValue& v)
     case ParamItem::Check8: return setCheck(Check8);
     case ParamItem::Text18: return setBox(Text18);
     case ParamItem::Check6: return setCheck(Check6);
-    case ParamItem::Option1: setOption(Option1, v.state); return true;
-    case ParamItem::Option2: setOption(Option2, v.state); return true;
+    case ParamItem::Option1: setOptionValue(Option1, v.state); return true;
+    case ParamItem::Option2: setOptionValue(Option2, v.state); return true;
     case ParamItem::Check1: return setCheck(Check1);
     case ParamItem::Check2: return setCheck(Check2);
     case ParamItem::Check3: return setCheck(Check3);
@@ -866,9 +840,12 @@ void Tovrel1::closeEvent(QCloseEvent* e)
     if (plot_)
         record.plotOptions = plot_->savedOptions();
     writeParameters();
+    // The plot window goes at once without its own unload handling; it is deleted once any
+    // drawing of its own has returned.
     if (plot_) {
         plot_->unloaded = nullptr;
-        delete plot_.data();
+        plot_->hide();
+        plot_->deleteLater();
     }
     e->accept();
     endProgram();

@@ -1,6 +1,7 @@
 // The plot window.
 #include "reduction/tovrel4.h"
 
+#include "platform/check_box.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace reduction {
 
@@ -78,11 +80,13 @@ Tovrel4::Tovrel4(WorkingRecord& record, std::function<ReductionControls()> contr
     Text2 = limit("Label4", "Xmax=", "Text2", "1", 1800);
     Text3 = limit("Label6", "Ymin=", "Text3", "0", 2400);
     Text4 = limit("Label7", "Ymax=", "Text4", "1", 3000);
-    Label3 = makeControl<QLabel>(this, "Label3", "Cursor", 120, 3720, 975, 255);
-    Label9 = makeControl<QLabel>(this, "Label9", "X:", 120, 3990, 255, 255);
-    Text9 = makeControl<QLineEdit>(this, "Text9", "", 360, 3960, 735, 285);
-    Label8 = makeControl<QLabel>(this, "Label8", "Y:", 120, 4350, 255, 255);
-    Text10 = makeControl<QLineEdit>(this, "Text10", "", 360, 4320, 735, 285);
+    // The read-out under the limits, each box under its label as theirs, wide enough for a
+    // signed value with its exponent.
+    Label3 = makeControl<QLabel>(this, "Label3", "Cursor", 120, 3660, 975, 255);
+    Label9 = makeControl<QLabel>(this, "Label9", "X:", 120, 3900, 615, 255);
+    Text9 = makeControl<QLineEdit>(this, "Text9", "", 120, 4155, 975, 285);
+    Label8 = makeControl<QLabel>(this, "Label8", "Y:", 120, 4500, 615, 255);
+    Text10 = makeControl<QLineEdit>(this, "Text10", "", 120, 4755, 975, 285);
     paint(Text9, kLightYellow);
     paint(Text10, kLightYellow);
     Text9->setReadOnly(true);
@@ -104,6 +108,10 @@ Tovrel4::Tovrel4(WorkingRecord& record, std::function<ReductionControls()> contr
     Text2->setEnabled(false);
     Text3->setEnabled(false);
     Text4->setEnabled(false);
+
+    // While an operation of the reduction window runs these take no click or key.
+    for (QWidget* control : std::initializer_list<QWidget*>{Check1, Check2, Option1, Option2, Option3, Option4})
+        control->installEventFilter(this);
 
     connect(Check1, &QCheckBox::toggled, this, [this] { onAutoScale(); });
     connect(Check2, &QCheckBox::toggled, this, [this] { onErrorBars(); });
@@ -153,27 +161,14 @@ SavedPlotOptions Tovrel4::savedOptions() const
     return s;
 }
 
-void Tovrel4::setOption(QRadioButton* option, bool selected)
-{
-    if (option->isChecked() == selected)
-        return;
-    if (selected) {
-        option->setChecked(true);
-        return;
-    }
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(true);
-}
-
 void Tovrel4::applySavedOptions(const SavedPlotOptions& s)
 {
     Check1->setChecked(s.autoScale != 0);
     Check2->setChecked(s.errorBars != 0);
-    setOption(Option1, s.linear != 0);
-    setOption(Option2, s.log != 0);
-    setOption(Option3, s.lambda != 0);
-    setOption(Option4, s.q != 0);
+    platform::setOptionValue(Option1, s.linear != 0);
+    platform::setOptionValue(Option2, s.log != 0);
+    platform::setOptionValue(Option3, s.lambda != 0);
+    platform::setOptionValue(Option4, s.q != 0);
     Text1->setText(shown(s.xMin));
     Text2->setText(shown(s.xMax));
     Text3->setText(shown(s.yMin));
@@ -217,8 +212,14 @@ void Tovrel4::PlotCurve()
     }
     for (const ErrorBar& b : plan.bars)
         Picture1->line(b.x, b.low, b.x, b.high, QColor(0, 0, 255));
+    ++drawing_;
     QCoreApplication::processEvents();
+    --drawing_;
     Label5->setVisible(false);
+    if (drawing_ == 0 && closeAfterDrawing_) {
+        closeAfterDrawing_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void Tovrel4::Replot()
@@ -311,8 +312,36 @@ void Tovrel4::resizeEvent(QResizeEvent* e)
     Replot();
 }
 
+bool Tovrel4::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (busy_())
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void Tovrel4::closeEvent(QCloseEvent* e)
 {
+    // Nothing closes while an operation of the reduction window runs; a close during a drawing
+    // waits for its end.
+    if (busy_()) {
+        e->ignore();
+        return;
+    }
+    if (drawing_ > 0) {
+        closeAfterDrawing_ = true;
+        e->ignore();
+        return;
+    }
     if (unloaded)
         unloaded(savedOptions());
     e->accept();

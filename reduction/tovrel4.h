@@ -56,6 +56,7 @@ public:
     std::function<void(const SavedPlotOptions&)> unloaded;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -67,13 +68,16 @@ private:
     void onLimitChanged();
     void onPrint();
     void onMouseMove(double x, double y);
-    static void setOption(QRadioButton* option, bool selected);
 
     WorkingRecord& record_;
     std::function<ReductionControls()> controls_;
     std::function<void(bool)> save_;
     std::function<bool()> busy_;
     bool writingLimits_ = false;
+    // Drawings under way (one may start from the events another lets run), and a close that
+    // came meanwhile: the window closes once they end.
+    int drawing_ = 0;
+    bool closeAfterDrawing_ = false;
 };
 
 }  // namespace reduction

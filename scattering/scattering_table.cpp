@@ -3,6 +3,7 @@
 
 #include "common/file_io.h"
 #include "common/numtext.h"
+#include "common/tab_table.h"
 
 #include <cmath>
 #include <limits>
@@ -31,29 +32,9 @@ std::optional<float> scatteringValue(const std::string& field)
 ScatteringTable parseScatteringTable(const std::string& bytes, const std::string& fileName)
 {
     ScatteringTable table;
-    std::vector<std::string> lines = common::splitLines(bytes);
-    for (std::size_t n = 1; n < lines.size(); ++n) {
-        std::string line = lines[n];
-        while (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() == '\t') continue;
-        std::vector<std::string> fields;
-        std::size_t p = 0;
-        while (fields.size() < 14) {
-            std::size_t q = line.find('\t', p);
-            if (q == std::string::npos) break;
-            fields.push_back(line.substr(p, q - p));
-            p = q + 1;
-        }
-        if (fields.size() < 14) {
-            table.message = fileName + " : line " + std::to_string(n + 1) + " has fewer than 14 TABs";
-            return table;
-        }
-        if (table.rows.size() == kMaxTableRows) {
-            table.message = fileName + " : more than " + std::to_string(kMaxTableRows) + " rows, line " +
-                            std::to_string(n + 1) + " and the following lines are not read";
-            return table;
-        }
-        fields.push_back(line.substr(p));
+    table.message = common::readTabRows(bytes, fileName, 14, kMaxTableRows, [&table](std::vector<std::string>& fields) {
+        std::string& last = fields.back();
+        while (!last.empty() && last.back() == '\r') last.pop_back();
         ScatteringRow row;
         row.name = fields[0];
         row.molarMass = static_cast<float>(common::numericValue(fields[1]));
@@ -69,19 +50,13 @@ ScatteringTable parseScatteringTable(const std::string& bytes, const std::string
         row.sigmaS = scatteringValue(fields[13]);
         row.sigmaA = scatteringValue(fields[14]);
         table.rows.push_back(std::move(row));
-    }
+    });
     return table;
 }
 
 ScatteringTable readScatteringTable(const std::string& path)
 {
-    std::string bytes, error;
-    if (!common::readWholeFile(path, bytes, &error)) {
-        ScatteringTable table;
-        table.message = path + " : " + error;
-        return table;
-    }
-    return parseScatteringTable(bytes, path);
+    return common::readTableFile(path, parseScatteringTable);
 }
 
 }  // namespace scattering

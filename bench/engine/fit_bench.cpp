@@ -2,7 +2,8 @@
 // fitted parameters, and brute-force sweeps of 10⁴ combinations of a 3-layer and of a 50-layer
 // stack. Each reports its wall time and the evaluations of the total cost per second. The
 // 50-layer sweep runs as the engine did before its wider path and its threads (AVX2, one
-// thread: "before") and as it does now (the best path, every core: "now").
+// thread: "before"), as it does now (the best path, every core: "now") and on the best path
+// with one thread.
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
 #include "engine/kernel.h"
@@ -150,7 +151,8 @@ std::vector<enginetest::Layer> fiftyLines()
 
 void bruteForceSweep50(benchmark::State& state)
 {
-    const bool now = state.range(0) == 1;
+    const int mode = static_cast<int>(state.range(0));  // 0 before, 1 now, 2 now on one thread
+    const bool now = mode != 0;
     FitFolder folder{enginetest::Parameters{}, fiftyLines()};
     folder.setUp([](enginetest::Parameters& p) {
         p.maxIterations = 1;
@@ -162,15 +164,13 @@ void bruteForceSweep50(benchmark::State& state)
         p.layers[25].nbMark = 1;
         p.layers[49].roughnessMark = 1;
     });
-    if (!now) {
-        reflectivity::useKernelPath(reflectivity::KernelPath::Avx2);
-        reflectivity::setEvaluationThreads(1);
-    }
-    state.SetLabel(now ? "now" : "before");
+    if (!now) reflectivity::useKernelPath(reflectivity::KernelPath::Avx2);
+    if (mode != 1) reflectivity::setEvaluationThreads(1);
+    state.SetLabel(mode == 0 ? "before" : mode == 1 ? "now" : "now, one thread");
     runFit(state, folder, sepdrin::bruteForceCall);
     reflectivity::useBestKernelPath();
     reflectivity::setEvaluationThreads(0);
 }
-BENCHMARK(bruteForceSweep50)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(bruteForceSweep50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -95,3 +95,16 @@ TEST(FitThreads, EveryMethodWritesTheSameFilesWithOneAndWithFourThreads)
         }
     }
 }
+
+TEST(FitThreads, TwoSmallSpectraAtOnceWriteTheSameFiles)
+{
+    // Grids too small to split: the two spectra of a double fit are evaluated at once.
+    const Parameters p = twoSpectraNbFit(false, 5);
+    Parameters model = p;
+    model.layers[1].nb2 = 0.04;
+    const std::string data = computedData(model);
+    const Files one = runWith(1, p, data, sepdrin::stepSearchCall, true);
+    const Files four = runWith(4, p, data, sepdrin::stepSearchCall, true);
+    ASSERT_EQ(one.size(), four.size());
+    for (const auto& [name, bytes] : one) EXPECT_TRUE(four.count(name) && four.at(name) == bytes) << name;
+}

@@ -164,6 +164,11 @@ TEST(RequestFile, Refusals)
         {[](RequestValues& v) { v.upper = ""; }, "jusqu'\xe0 : \xab  \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.a = "1,5"; }, "a= \xab 1,5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.b = "1e300"; }, "b= \xab 1e300 \xbb n'est pas un nombre."},
+        // Blanks inside: the library would read the first part only, the initial values the whole.
+        {[](RequestValues& v) { v.a = "2 3"; }, "a= \xab 2 3 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.lower = "1. 5"; }, "Fit de: \xab 1. 5 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.lists[Positions][1] = "6 .5"; },
+         "Position de la gaussienne 2 : \xab 6 .5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lists[Heights][1] = ""; },
          "Hauteur de la gaussienne 2 : \xab  \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lists[Widths][0] = "x"; },

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -236,4 +237,16 @@ TEST_F(Grid4, ArrowsMoveWithinTheScrollableCells)
     EXPECT_EQ(g.row(), 2);
     EXPECT_EQ(g.col(), 1);
     EXPECT_EQ(g.colSel(), 2);
+}
+
+// The fixed cell where the fixed row meets the fixed column shows its text, as every fixed cell.
+TEST_F(Grid4, TheCornerCellShowsItsText)
+{
+    auto* corner = g.findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    g.setTextMatrix(0, 0, "");
+    QImage blank = corner->grab().toImage();
+    g.setTextMatrix(0, 0, "File");
+    EXPECT_EQ(g.textMatrix(0, 0), "File");
+    EXPECT_NE(corner->grab().toImage(), blank);
 }

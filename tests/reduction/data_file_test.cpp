@@ -262,6 +262,26 @@ TEST(ReadDataFile, NexusChannelWidthIsTakenBeforeALaterFailure)
     EXPECT_TRUE(t.view.channelWidthLabel);
 }
 
+// A title longer than the 256-character header keeps its start; the run is read.
+TEST(ReadDataFile, NexusTitleLongerThanTheHeaderIsCut)
+{
+    testsupport::TempFolder folder;
+    testfixture::ReductionRun run;
+    run.title = "TV0042.00 long title ";
+    while (run.title.size() < 300)
+        run.title += "abcdefghij";
+    std::string name = folder.file("long.nxs");
+    testfixture::writeReductionRun(name, run);
+    Context t;
+    t.controls.ChannelWidth = "64";
+    ReadDataFile(t.ctx, name);
+    EXPECT_EQ(t.record.FileChannelCount, 3);
+    EXPECT_TRUE(t.view.boxes.empty());
+    ASSERT_EQ(t.record.FileHeader.size(), 256u);
+    EXPECT_EQ(t.record.FileHeader.substr(6, 18), run.title.substr(6, 18));
+    EXPECT_EQ(t.record.FileHeader.substr(70), run.title.substr(70, 186));
+}
+
 TEST(ReadDataFile, UpperCaseExtensionIsNexus)
 {
     testsupport::TempFolder folder;

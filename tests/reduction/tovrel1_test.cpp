@@ -2,6 +2,7 @@
 #include "reduction/tovrel1.h"
 
 #include "box_script_guard.h"
+#include "wait_for.h"
 #include "common/numtext.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
@@ -12,6 +13,7 @@
 #include "reduction/run_names.h"
 #include "reduction_fixture.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -21,7 +23,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QMimeData>
 #include <QUrl>
@@ -357,12 +363,15 @@ TEST_F(PlotWindowTest, ReplotUnderQWritesQLimits)
 
 TEST_F(PlotWindowTest, ResizeKeepsTheMinimumPicture)
 {
-    plot->resize(300, 200);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(plot->Picture1->width(), platform::twipsToPixels(6135));
     plot->resize(800, 600);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitFor([&] { return plot->size() == QSize(800, 600); }));
     EXPECT_EQ(plot->Picture1->width(), 800 - platform::twipsToPixels(1440));
+    EXPECT_EQ(plot->Picture1->height(), 600 - platform::twipsToPixels(1665));
+    EXPECT_GT(countColour(qRgb(255, 0, 0)), 30);
+    plot->resize(300, 200);
+    ASSERT_TRUE(testsupport::waitFor([&] { return plot->size() == QSize(300, 200); }));
+    EXPECT_EQ(plot->Picture1->width(), platform::twipsToPixels(6135));
+    EXPECT_EQ(plot->Picture1->height(), platform::twipsToPixels(3975));
     EXPECT_GT(countColour(qRgb(255, 0, 0)), 30);
 }
 
@@ -370,7 +379,7 @@ TEST_F(PlotWindowTest, ClosedWindowComesBackWithItsDesignValues)
 {
     plot->Option2->setChecked(true);
     plot->close();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.plot() == nullptr; }));
     EXPECT_EQ(w.window->record.plotOptions.log, -1);
     w.click(w.window->Command3);
     Tovrel4* again = w.plot();
@@ -635,6 +644,194 @@ TEST(Tovrel1Boxes, AfterAReductionEveryBoxMarksThePlotStale)
         boxes[which]->setText("changed");
         EXPECT_TRUE(w.plot()->Label5->isVisible()) << which;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The Tab key moves on from a beam box or the log, as from every other box of the window: a
+// typed Tab character would end up in a file name.
+TEST(Tovrel1Boxes, TabKeyTypesNoTabCharacter)
+{
+    Window w;
+    Tovrel1& t = *w.window;
+    const std::pair<const char*, QPlainTextEdit*> boxes[] = {{"Text14", t.Text14}, {"Text20", t.Text20},
+                                                             {"Text15", t.Text15}, {"Text16", t.Text16},
+                                                             {"Text17", t.Text17}, {"Text24", t.Text24}};
+    for (const auto& [name, box] : boxes) {
+        std::string before = box->toPlainText().toStdString();
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->toPlainText().toStdString(), before) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The width a line edit gives its text.
+int textRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    QMargins m = box->textMargins();
+    return r.width() - m.left() - m.right() - 2 * 2;
+}
+
+// The cursor read-out boxes show a whole read-out, sign and exponent included.
+TEST(PlotWindow, CursorReadOutFitsItsBoxes)
+{
+    Window w;
+    Tovrel4* plot = w.window->plotWindow();
+    for (const char* text : {"-6.449e-2", "-1.024e+3", "6.500e+4", "1.000e-8"})
+        for (QLineEdit* box : {plot->Text9, plot->Text10})
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(text), textRoom(box)) << box->objectName().toStdString()
+                                                                                 << " " << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The listing's grid shows its ten header fields without scrolling.
+TEST(Tovrel1Listing, GridShowsEveryFieldWithoutScrolling)
+{
+    Window w;
+    w.setBeams(w.raw("r.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    int hiddenRows = -1;
+    w.window->listingHook = [&](Tovrel5& listing) {
+        listing.show();
+        ASSERT_TRUE(testsupport::waitFor([&] { return listing.MSFlexGrid1->isVisible(); }));
+        hiddenRows = listing.MSFlexGrid1->verticalScrollBar()->maximum();
+        listing.close();
+    };
+    w.click(w.window->Command8);
+    EXPECT_EQ(hiddenRows, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The chooser's slot numbers stand level with their entries.
+TEST(Tovrel2Chooser, NumbersStandLevelWithTheirEntries)
+{
+    Tovrel2 chooser({"Configuration 1", "Configuration 2", "Configuration 3", "Configuration 4", "Configuration 5"});
+    chooser.show();
+    ASSERT_TRUE(testsupport::waitFor([&] { return chooser.List1->isVisible(); }));
+    QTextBlock block = chooser.Text1->document()->firstBlock();
+    for (int i = 0; i < 5; ++i, block = block.next()) {
+        ASSERT_TRUE(block.isValid());
+        QTextCursor cursor(block);
+        int number = chooser.Text1->viewport()->mapTo(&chooser, chooser.Text1->cursorRect(cursor).center()).y();
+        QRect row = chooser.List1->visualItemRect(chooser.List1->item(i));
+        int entry = chooser.List1->viewport()->mapTo(&chooser, row.center()).y();
+        EXPECT_LE(std::abs(number - entry), 2) << "slot " << i + 1;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the plot window while it draws (its events run once the curve is drawn) closes it
+// once the drawing ends, with its options kept; the drawing does not go on in a closed window.
+TEST_F(PlotWindowTest, CloseDuringItsOwnDrawingWaitsForTheDrawing)
+{
+    const std::pair<const char*, std::function<void()>> redraws[] = {
+        {"Log", [this] { plot->Option2->setChecked(true); }},
+        {"Replot", [this] { plot->Replot(); }},
+        {"PlotCurve", [this] { plot->PlotCurve(); }},
+    };
+    for (const auto& [name, redraw] : redraws) {
+        if (!w.plot())
+            w.click(w.window->Command3);
+        plot = w.plot();
+        ASSERT_NE(plot, nullptr) << name;
+        bool closedWhileDrawing = false;
+        QTimer::singleShot(0, plot, [&] { closedWhileDrawing = !plot->close(); });
+        redraw();
+        EXPECT_TRUE(closedWhileDrawing) << name;
+        EXPECT_TRUE(testsupport::waitFor([&] { return w.plot() == nullptr; })) << name;
+        EXPECT_EQ(w.window->record.plotOptions.log, std::string(name) == "Log" ? -1 : 0) << name;
+    }
+}
+
+// While an operation of the reduction window runs, closing the plot window is refused too.
+TEST(Tovrel1Repeat, ClosingThePlotWindowDuringARepeatIsRefused)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    w.click(w.window->Command3);
+    Tovrel4* plot = w.plot();
+    ASSERT_TRUE(plot && plot->isVisible());
+    std::string out = w.folder.path() + "/out";
+    std::filesystem::create_directory(out);
+    platform::setSaveDialogHook(
+        [&](const platform::SaveDialogRequest&) -> std::optional<std::string> { return out + "/x.dat"; });
+    bool refused = false;
+    QTimer::singleShot(0, w.window.get(), [&] { refused = !plot->close(); });
+    w.click(w.window->CalcRef);
+    EXPECT_TRUE(refused);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.plot() && w.plot()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the reduction window while the plot window draws ends the program after the drawing,
+// with the options the plot window then shows.
+TEST_F(PlotWindowTest, ClosingTheReductionWindowDuringADrawing)
+{
+    QTimer::singleShot(0, w.window.get(), [&] { w.window->close(); });
+    plot->Option2->setChecked(true);
+    EXPECT_EQ(w.ended, 1);
+    EXPECT_FALSE(plot->isVisible());
+    std::string file = testsupport::readFile(w.folder.file("tovrel.par"));
+    EXPECT_NE(file.find("\r\n 1 \r\n 1 \r\n 0 \r\n-1 \r\n-1 \r\n 0 \r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// While an operation of the reduction window runs, the plot window's check boxes and options
+// take no click: nothing is redrawn from a working record that is being filled.
+TEST(Tovrel1Repeat, PlotOptionsTakeNoClickDuringARepeat)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(20, 100)), w.raw("d.dat", ramp(20, 2000)));
+    w.click(w.window->Command3);
+    Tovrel4* plot = w.plot();
+    ASSERT_TRUE(plot && plot->isVisible());
+    std::string out = w.folder.path() + "/out";
+    std::filesystem::create_directory(out);
+    platform::setSaveDialogHook(
+        [&](const platform::SaveDialogRequest&) -> std::optional<std::string> { return out + "/x.dat"; });
+    std::vector<std::string> changed;
+    QTimer::singleShot(0, w.window.get(), [&] {
+        const std::pair<const char*, QAbstractButton*> controls[] = {
+            {"Auto scale", plot->Check1}, {"Error bars", plot->Check2}, {"Log", plot->Option2}, {"Q", plot->Option4}};
+        for (const auto& [name, control] : controls) {
+            bool before = control->isChecked();
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, control->height() / 2));
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Space);
+            if (control->isChecked() != before)
+                changed.push_back(name);
+        }
+    });
+    w.click(w.window->CalcRef);
+    EXPECT_TRUE(changed.empty()) << changed.front();
+    // afterwards they take clicks again
+    QTest::mouseClick(plot->Option2, Qt::LeftButton, {}, QPoint(5, plot->Option2->height() / 2));
+    EXPECT_TRUE(plot->Option2->isChecked());
 }
 
 }  // namespace

@@ -123,6 +123,25 @@ TEST(AcquisitionWindow, ClosingTheMainWindowMidReadOutStopsIt)
     EXPECT_TRUE(w.dialog.isNull());
 }
 
+TEST(AcquisitionWindow, TheInstalledParameterFileGivesTheDesignSettings)
+{
+    pelmoratest::MainWindow w;
+    w.window->Command12->click();
+    PELMORA_orc* dialog = w.window->acquisitionDialog();
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        QLineEdit* box;
+        const char* text;
+    } cases[] = {
+        {dialog->Text_timeout, " 1000"}, {dialog->Text_eoi1, " 13"},    {dialog->Text_eoi2, " 0"},
+        {dialog->Text_eol, " 13"},       {dialog->Text_pointx, " 128"}, {dialog->Text_pointy, " 128"},
+        {dialog->Text_ncartedma, "6"},   {dialog->Text_decalage, " 0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.box->text().toStdString(), c.text) << c.box->objectName().toStdString();
+    EXPECT_EQ(dialog->Combo_decalage->currentIndex(), 0);
+}
+
 TEST(AcquisitionWindow, FromTheMainWindowAReadOutIsPlottedAndItsSettingsSavedAtExit)
 {
     testsupport::ScopedEnv simulated("SUITE_IEEE488", "simulated");
@@ -131,7 +150,7 @@ TEST(AcquisitionWindow, FromTheMainWindowAReadOutIsPlottedAndItsSettingsSavedAtE
     PELMORA_orc* dialog = w.window->acquisitionDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->Text_ncartedma->text(), "0");
+    EXPECT_EQ(dialog->Text_ncartedma->text(), "6");
     dialog->Text_ncartedma->setText("6");
     dialog->Combo_decalage->setCurrentIndex(3);
     emit dialog->Combo_decalage->activated(3);

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <functional>
+
 using namespace pelmora;
 using pelmoratest::MainWindow;
 using pelmoratest::text;
@@ -323,6 +325,33 @@ TEST(Pelmora1, ZoneTools)
     w.window->Command7->click();
     EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
               w.window->Picture1->image().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(Pelmora1, TheSumIsEmptiedWhenTheProgramChangesAZoneBox)
+{
+    const struct {
+        const char* action;
+        std::function<void(MainWindow&)> run;
+        const char* sum;
+    } cases[] = {
+        {"XY-Min-Max", [](MainWindow& w) { w.window->Command3->click(); }, ""},
+        {"Lit/Plot, automatic ranges", [](MainWindow& w) { w.readBinary(countsMap(64)); }, ""},
+        {"Z-Min-Max", [](MainWindow& w) { w.window->Command4->click(); }, " 5000"},
+        {"Loupe", [](MainWindow& w) { w.window->Command8->click(); }, " 5000"},
+    };
+    for (const auto& c : cases) {
+        testsupport::ScriptedBoxes boxes;
+        MainWindow w;
+        w.readBinary(countsMap(64));
+        w.window->Text8->setText("3");
+        w.window->Text9->setText("3");
+        w.window->Text10->setText("7");
+        w.window->Text11->setText("7");
+        w.window->Command6->click();
+        ASSERT_EQ(text(w.window->Text15), " 5000") << c.action;
+        c.run(w);
+        EXPECT_EQ(text(w.window->Text15), c.sum) << c.action;
+    }
 }
 
 TEST(Pelmora1, PrintToPdf)

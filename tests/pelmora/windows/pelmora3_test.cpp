@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "pelmora/pelmora3.h"
+#include "pelmora/pelmora_orc.h"
 #include "pelmora/pelmora_sauve.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,29 @@ TEST(Pelmora3, UnwritableFolderShowsThePath)
     ASSERT_EQ(boxes.shown.size(), 2u);
     const std::string& message = boxes.shown[1].text;
     EXPECT_EQ(message.substr(message.size() - locked.size() - 8), "<" + locked + "\\iy.00>");
+}
+
+TEST(Pelmora3, TheModelessWindowsOpenBesideTheMainWindowLeavingTheMapInSight)
+{
+    testsupport::ScriptedBoxes boxes;
+    CutFixture f;
+    f.window->move(40, 30);
+    const QRect main = f.window->frameGeometry();
+    f.window->Command10->click();
+    f.window->Command12->click();
+    for (QWidget* opened : {static_cast<QWidget*>(f.window->cutWindow()),
+                            static_cast<QWidget*>(f.window->acquisitionDialog())}) {
+        ASSERT_NE(opened, nullptr);
+        EXPECT_FALSE(opened->frameGeometry().intersects(main)) << opened->objectName().toStdString();
+        EXPECT_GT(opened->frameGeometry().left(), main.right()) << opened->objectName().toStdString();
+        EXPECT_EQ(opened->frameGeometry().top(), main.top()) << opened->objectName().toStdString();
+    }
+    // Closed and made anew by the next cut, the cut window opens beside the main window again.
+    f.window->cutWindow()->close();
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->cutWindow() == nullptr; }));
+    f.window->Command10->click();
+    ASSERT_NE(f.window->cutWindow(), nullptr);
+    EXPECT_FALSE(f.window->cutWindow()->frameGeometry().intersects(main));
 }
 
 TEST(Pelmora3, AcquisitionClearingDoesNothingBeforeTheWindowExists)

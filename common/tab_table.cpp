@@ -1,0 +1,34 @@
+// Tables of TAB-separated fields.
+#include "common/tab_table.h"
+
+namespace common {
+
+std::string readTabRows(const std::string& bytes, const std::string& fileName, std::size_t tabs,
+                        std::size_t maxRows, const std::function<void(std::vector<std::string>& fields)>& row)
+{
+    const std::vector<std::string> lines = splitLines(bytes);
+    std::size_t rows = 0;
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (!line.empty() && line.front() == '\t') continue;
+        std::vector<std::string> fields;
+        std::size_t p = 0;
+        while (fields.size() < tabs) {
+            const std::size_t q = line.find('\t', p);
+            if (q == std::string::npos) break;
+            fields.push_back(line.substr(p, q - p));
+            p = q + 1;
+        }
+        if (fields.size() < tabs)
+            return fileName + " : line " + std::to_string(n + 1) + " has fewer than " + std::to_string(tabs) + " TABs";
+        if (rows == maxRows)
+            return fileName + " : more than " + std::to_string(maxRows) + " rows, line " + std::to_string(n + 1) +
+                   " and the following lines are not read";
+        fields.push_back(line.substr(p));
+        row(fields);
+        ++rows;
+    }
+    return {};
+}
+
+}  // namespace common
