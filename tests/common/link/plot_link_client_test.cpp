@@ -178,7 +178,8 @@ TEST_F(PlotLinkClientTest, SilentViewerGivesTheErrorTextAndASecondPressMeanwhile
     auto client = makeClient(ClientProgram::Fitting);
     client->setTimeout(300);
     bool secondResult = true;
-    QTimer::singleShot(50, [&] { secondResult = client->request(Request::UpperLimit); });
+    // A second press while the first one waits for the silent viewer.
+    QTimer::singleShot(0, [&] { secondResult = client->request(Request::UpperLimit); });
     EXPECT_FALSE(client->request(Request::LowerLimit));
     EXPECT_FALSE(secondResult);
     EXPECT_EQ(messages, (std::vector<std::string>{"Timeout while waiting for DDE response"}));
