@@ -68,11 +68,16 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             // A thread the system refuses is done without: the caller takes the blocks it leaves.
             try {
-                while (static_cast<int>(workers_.size()) < threads - 1) workers_.emplace_back([this] { serve(); });
+                while (static_cast<int>(workers_.size()) < threads - 1) {
+                    const int index = static_cast<int>(workers_.size());
+                    workers_.emplace_back([this, index] { serve(index); });
+                }
             } catch (const std::system_error&) {
             }
             job_ = &work;
             blocks_ = blocks;
+            // The workers beyond the count asked for (made by an earlier run) sit this one out.
+            helpers_ = threads - 1;
             next_.store(0);
             remaining_.store(blocks);
             generation_.fetch_add(1);
@@ -102,7 +107,7 @@ private:
         }
     }
 
-    void serve()
+    void serve(int index)
     {
         unsigned long seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
@@ -117,7 +122,7 @@ private:
             }
             if (stop_) return;
             seen = generation_.load();
-            if (!job_) continue;
+            if (!job_ || index >= helpers_) continue;
             const std::function<void(int)>* work = job_;
             const int blocks = blocks_;
             ++active_;
@@ -134,6 +139,7 @@ private:
     std::vector<std::thread> workers_;
     const std::function<void(int)>* job_ = nullptr;
     int blocks_ = 0;
+    int helpers_ = 0;  // the workers that take part in the current run
     std::atomic<int> next_{0};
     std::atomic<int> remaining_{0};
     int active_ = 0;
