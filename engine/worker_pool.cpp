@@ -44,10 +44,6 @@ std::atomic<long long> g_splitRuns{0};
 // one evaluation's share of a small grid.
 constexpr int kSpins = 5000;
 
-// This thread is running blocks of a split run (a worker, or a caller in its run): a run asked
-// for from inside a block is done on the spot.
-thread_local bool t_inRun = false;
-
 class WorkerPool {
 public:
     ~WorkerPool()
@@ -63,6 +59,14 @@ public:
 
     void run(int blocks, int threads, const std::function<void(int)>& work)
     {
+        // A run asked for from inside a block (of this thread, the caller, or of a worker, which
+        // finds the caller's lock taken), or while another thread of the host runs one: its
+        // blocks are done on the spot.
+        const std::thread::id self = std::this_thread::get_id();
+        if (owner_.load() == self) {
+            for (int b = 0; b < blocks; ++b) work(b);
+            return;
+        }
         std::unique_lock<std::mutex> only(runMutex_, std::try_to_lock);
         if (!only.owns_lock()) {
             for (int b = 0; b < blocks; ++b) work(b);
@@ -91,9 +95,9 @@ public:
             sleeping = sleepers_ > 0;
         }
         if (sleeping) wake_.notify_all();
-        t_inRun = true;
+        owner_.store(self);
         take(work, blocks);
-        t_inRun = false;
+        owner_.store(std::thread::id());
         for (int i = 0; i < kSpins && remaining_.load() != 0; ++i) _mm_pause();
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return remaining_.load() == 0 && active_ == 0; });
@@ -132,7 +136,6 @@ private:
 
     void serve(int index)
     {
-        t_inRun = true;
         unsigned long seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -158,6 +161,7 @@ private:
     }
 
     std::mutex runMutex_;  // one split evaluation at a time
+    std::atomic<std::thread::id> owner_{};  // the thread that holds it, while it takes blocks
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
@@ -194,7 +198,7 @@ void setEvaluationThreads(int n) { g_threads.store(n > 0 ? (n > kMaxThreads ? kM
 void runBlocks(int blocks, const std::function<void(int)>& work)
 {
     const int threads = evaluationThreads();
-    if (blocks <= 1 || threads <= 1 || t_inRun) {
+    if (blocks <= 1 || threads <= 1) {
         for (int b = 0; b < blocks; ++b) work(b);
         return;
     }

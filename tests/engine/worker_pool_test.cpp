@@ -96,3 +96,22 @@ TEST(WorkerPool, ARunUsesNoMoreThreadsThanAsked)
     reflectivity::setEvaluationThreads(0);
     EXPECT_LE(threads.size(), 2u);
 }
+
+TEST(WorkerPool, ARunInsideABlockIsDoneOnTheSpot)
+{
+    // A block that itself asks for a split run (on the caller and on the workers): every inner
+    // block runs once, on the thread of its outer block.
+    reflectivity::setEvaluationThreads(4);
+    std::vector<std::atomic<int>> ran(8 * 8);
+    std::atomic<int> elsewhere{0};
+    reflectivity::runBlocks(8, [&](int outer) {
+        const std::thread::id self = std::this_thread::get_id();
+        reflectivity::runBlocks(8, [&](int inner) {
+            ++ran[static_cast<std::size_t>(outer * 8 + inner)];
+            if (std::this_thread::get_id() != self) ++elsewhere;
+        });
+    });
+    reflectivity::setEvaluationThreads(0);
+    for (const std::atomic<int>& r : ran) EXPECT_EQ(r.load(), 1);
+    EXPECT_EQ(elsewhere.load(), 0);
+}
