@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -65,7 +66,11 @@ public:
         bool sleeping = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            while (static_cast<int>(workers_.size()) < threads - 1) workers_.emplace_back([this] { serve(); });
+            // A thread the system refuses is done without: the caller takes the blocks it leaves.
+            try {
+                while (static_cast<int>(workers_.size()) < threads - 1) workers_.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+            }
             job_ = &work;
             blocks_ = blocks;
             next_.store(0);

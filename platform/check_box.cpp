@@ -2,6 +2,7 @@
 #include "platform/check_box.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 
 namespace platform {
 
@@ -23,6 +24,19 @@ void setCheckValue(QCheckBox* box, int value)
 void plainOnClick(QCheckBox* box)
 {
     QObject::connect(box, &QCheckBox::clicked, box, [box] { box->setTristate(false); });
+}
+
+void setOptionValue(QRadioButton* option, bool selected)
+{
+    if (option->isChecked() == selected)
+        return;
+    if (selected) {
+        option->setChecked(true);
+        return;
+    }
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
 }
 
 }  // namespace platform

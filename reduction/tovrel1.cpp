@@ -50,19 +50,7 @@ void colour(QWidget* w, const QColor& background, const QColor& text = Qt::black
 
 using platform::checkValue;
 using platform::setCheckValue;
-
-void setOption(QRadioButton* option, bool selected)
-{
-    if (option->isChecked() == selected)
-        return;
-    if (selected) {
-        option->setChecked(true);
-        return;
-    }
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(true);
-}
+using platform::setOptionValue;
 
 std::string text(const QLineEdit* box)
 {
@@ -782,8 +770,8 @@ bool Tovrel1::applyParameter(ParamItem item, const ParamValue& v)
     case ParamItem::Check8: return setCheck(Check8);
     case ParamItem::Text18: return setBox(Text18);
     case ParamItem::Check6: return setCheck(Check6);
-    case ParamItem::Option1: setOption(Option1, v.state); return true;
-    case ParamItem::Option2: setOption(Option2, v.state); return true;
+    case ParamItem::Option1: setOptionValue(Option1, v.state); return true;
+    case ParamItem::Option2: setOptionValue(Option2, v.state); return true;
     case ParamItem::Check1: return setCheck(Check1);
     case ParamItem::Check2: return setCheck(Check2);
     case ParamItem::Check3: return setCheck(Check3);

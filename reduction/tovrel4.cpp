@@ -1,6 +1,7 @@
 // The plot window.
 #include "reduction/tovrel4.h"
 
+#include "platform/check_box.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
@@ -160,27 +161,14 @@ SavedPlotOptions Tovrel4::savedOptions() const
     return s;
 }
 
-void Tovrel4::setOption(QRadioButton* option, bool selected)
-{
-    if (option->isChecked() == selected)
-        return;
-    if (selected) {
-        option->setChecked(true);
-        return;
-    }
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(true);
-}
-
 void Tovrel4::applySavedOptions(const SavedPlotOptions& s)
 {
     Check1->setChecked(s.autoScale != 0);
     Check2->setChecked(s.errorBars != 0);
-    setOption(Option1, s.linear != 0);
-    setOption(Option2, s.log != 0);
-    setOption(Option3, s.lambda != 0);
-    setOption(Option4, s.q != 0);
+    platform::setOptionValue(Option1, s.linear != 0);
+    platform::setOptionValue(Option2, s.log != 0);
+    platform::setOptionValue(Option3, s.lambda != 0);
+    platform::setOptionValue(Option4, s.q != 0);
     Text1->setText(shown(s.xMin));
     Text2->setText(shown(s.xMax));
     Text3->setText(shown(s.yMin));

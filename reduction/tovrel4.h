@@ -68,7 +68,6 @@ private:
     void onLimitChanged();
     void onPrint();
     void onMouseMove(double x, double y);
-    static void setOption(QRadioButton* option, bool selected);
 
     WorkingRecord& record_;
     std::function<ReductionControls()> controls_;

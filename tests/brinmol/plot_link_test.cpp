@@ -46,10 +46,16 @@ TEST(PlotLinkClient, TheViewerFillsTheFileTheAngleAndTheLimits)
     EXPECT_EQ(w.Text12->text(), "1.5");
     EXPECT_TRUE(waitFor([&] { return !w.plotLink().isLinked(); }));
 
+    auto click = [&] {
+        viewer.write("click\n");
+        EXPECT_TRUE(viewer.waitForBytesWritten(10000));
+    };
     w.Command5->click();
+    click();
     ASSERT_TRUE(waitFor([&] { return w.Text4->text() != " .005"; }));
     EXPECT_EQ(w.Text4->text(), "1.2500E-02");
     w.Command6->click();
+    click();
     ASSERT_TRUE(waitFor([&] { return w.Text11->text() != " .5"; }));
     EXPECT_EQ(w.Text11->text(), "2.5000E-01");
 

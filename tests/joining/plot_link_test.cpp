@@ -34,7 +34,8 @@ bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
 QColor background(QLineEdit* box) { return box->palette().color(QPalette::Base); }
 const QColor kWaiting = platform::bgrColor(darnoch::kWaitingColour);
 
-// A viewer process answering by itself (see tests/support/test_viewer.cpp).
+// A viewer process that presses Send by itself and clicks in its graph when told (see
+// tests/support/test_viewer.cpp).
 struct Viewer {
     QProcess process;
     explicit Viewer(const QStringList& arguments)
@@ -42,6 +43,11 @@ struct Viewer {
         process.start(SUITE_TEST_VIEWER, arguments);
         EXPECT_TRUE(process.waitForReadyRead(10000)) << process.readAllStandardError().toStdString();
         EXPECT_EQ(process.readLine().trimmed(), "ready");
+    }
+    void click()
+    {
+        process.write("click\n");
+        EXPECT_TRUE(process.waitForBytesWritten(10000));
     }
     ~Viewer()
     {
@@ -74,6 +80,7 @@ TEST(DarnochPlotLink, LimitsFromClicks)
     Viewer viewer({"c:\\data\\tv1234.00", "1.2", "1.5", "0.0123", "0.025"});
     w.Command3->click();
     EXPECT_EQ(background(w.Text3), kWaiting);
+    viewer.click();
     ASSERT_TRUE(waitFor([&] { return w.Text3->text() == "1.2300E-02"; })) << w.Text3->text().toStdString();
     EXPECT_EQ(background(w.Text3), Qt::white);
     EXPECT_EQ(w.slotBook().slot(1).kmin, "1.2300E-02");
@@ -85,6 +92,7 @@ TEST(DarnochPlotLink, LimitsFromClicks)
     w.Command4->click();
     EXPECT_EQ(background(w.Text3), Qt::white);
     EXPECT_EQ(background(w.Text4), kWaiting);
+    viewer.click();
     ASSERT_TRUE(waitFor([&] { return w.Text4->text() != ""; }));
     EXPECT_EQ(background(w.Text4), Qt::white);
     EXPECT_EQ(w.Text3->text(), "0.01");
@@ -130,6 +138,7 @@ TEST(DarnochPlotLink, ViewerClosedWhileWaitingThenANewLink)
     EXPECT_EQ(w.plotLink().pending(), plotlink::Request::None);
     Viewer viewer({"c:\\data\\tv1234.00", "1.2", "1.5", "0.2", "0.3"});
     w.Command4->click();
+    viewer.click();
     ASSERT_TRUE(waitFor([&] { return w.Text4->text() == "2.0000E-01"; }));
 }
 

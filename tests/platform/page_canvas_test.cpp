@@ -2,6 +2,7 @@
 // and real output through QPrinter into a PDF, with the dialog answered or cancelled.
 #include "platform/printer.h"
 #include "platform/recording_canvas.h"
+#include "modal_dialog.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
-#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
@@ -270,11 +270,9 @@ TEST(Printer, TheRealDialogCancelledPrintsNothing)
 {
     testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", nullptr);
     bool closed = false;
-    QTimer::singleShot(50, [&] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            closed = true;
-            dialog->close();
-        }
+    testsupport::OnModalDialog cancel([&](QWidget* dialog) {
+        closed = true;
+        dialog->close();
     });
     EXPECT_EQ(platform::openPrinter(), nullptr);
     EXPECT_TRUE(closed);

@@ -116,13 +116,12 @@ TEST_F(PlotLinkClientTest, LimitRequestWaitsForAReplyWithABlank)
     auto client = makeClient(ClientProgram::Joining);
     ASSERT_TRUE(client->request(Request::LowerLimit));
     EXPECT_TRUE(viewer.commands.empty());
-    viewer.reply("1.2300E-02");
-    spinUntil([] { return false; }, 100);
-    EXPECT_TRUE(points.empty());
-    EXPECT_TRUE(client->isLinked());
+    // The texts arrive in order: had the one without a blank been taken, the link would have
+    // closed on it and its x would be the point.
+    viewer.reply("9.8700E-01");
     viewer.reply("1.2300E-02 4.000E-01");
     ASSERT_TRUE(spinUntil([&] { return !points.empty(); }));
-    EXPECT_EQ(points[0], std::make_pair(Request::LowerLimit, std::string("1.2300E-02")));
+    EXPECT_EQ(points, (std::vector<std::pair<Request, std::string>>{{Request::LowerLimit, "1.2300E-02"}}));
     EXPECT_FALSE(client->isLinked());
 }
 

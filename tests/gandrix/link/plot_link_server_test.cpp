@@ -4,6 +4,7 @@
 #include "common/link/plot_link_client.h"
 #include "gandrix/link/plot_link_server.h"
 #include "temp_folder.h"
+#include "timer_ticks.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,6 @@ bool spinUntil(const std::function<bool()>& done, int ms = 3000)
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
-}
-
-void spinFor(int ms)
-{
-    spinUntil([] { return false; }, ms);
 }
 
 // Records what the server asks of the windows.
@@ -63,8 +59,16 @@ protected:
     testsupport::TempFolder runtime;
     testsupport::ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path().c_str()};
     RecordingView view;
+    // The server's replot timer, watched: the calls made by the time of each tick.
+    QTimer replotTimer;
+    std::vector<std::vector<std::string>> callsAtTicks;
+    testsupport::TimerTicks ticks{replotTimer, [this] { callsAtTicks.push_back(view.calls); }};
     PlotLinkServer server{view};
-    void SetUp() override { ASSERT_EQ(server.start(), plotlink::LinkServer::Start::Listening); }
+    void SetUp() override
+    {
+        server.useTimer(&replotTimer);
+        ASSERT_EQ(server.start(), plotlink::LinkServer::Start::Listening);
+    }
 
     // A client with an automatic link on Plnktxt, collecting the texts it receives.
     struct Client {
@@ -139,11 +143,10 @@ TEST_F(PlotLinkServerTest, OnlyCommandsStartingWithCTOrRAreAccepted)
         EXPECT_EQ(client.link.execute(refused), plotlink::errRefused) << refused;
     EXPECT_FALSE(server.replotPending());
     EXPECT_EQ(server.linkCommand(), "");
+    view.calls.clear();
     EXPECT_EQ(client.link.execute("Tx"), 0);  // accepted, and the replot does nothing
     EXPECT_EQ(server.linkCommand(), "Tx");
-    EXPECT_TRUE(server.replotPending());
-    view.calls.clear();
-    spinUntil([&] { return !server.replotPending(); });
+    ASSERT_TRUE(spinUntil([&] { return ticks.count() == 1 && !server.replotPending(); }));
     EXPECT_TRUE(view.calls.empty());
 }
 
@@ -152,8 +155,10 @@ TEST_F(PlotLinkServerTest, ReplotRunsFromTheTimerNotInTheCommand)
     Client client;
     view.calls.clear();
     ASSERT_EQ(client.link.execute("T"), 0);
-    EXPECT_TRUE(view.calls.empty());  // nothing yet: the 50 ms timer runs it
     ASSERT_TRUE(spinUntil([&] { return !server.replotPending(); }));
+    // Nothing ran in the command: the 50 ms timer runs the replot.
+    ASSERT_EQ(callsAtTicks.size(), 1u);
+    EXPECT_TRUE(callsAtTicks[0].empty());
     EXPECT_EQ(view.calls, (std::vector<std::string>{"select 0", "disable", "clear", "plot 1", "plot 2",
                                                     "plot 3", "enable"}));
     EXPECT_EQ(view.current, 2);
@@ -172,8 +177,9 @@ TEST_F(PlotLinkServerTest, ReplotWaitsWhileThePrintingOrAPlotRuns)
     for (bool* busy : {&view.isPrinting, &view.isPlotting}) {
         *busy = true;
         view.calls.clear();
+        const int before = ticks.count();
         ASSERT_TRUE(server.execute("T"));
-        spinFor(200);
+        ASSERT_TRUE(spinUntil([&] { return ticks.count() >= before + 2; }));  // put off twice
         EXPECT_TRUE(view.calls.empty());
         EXPECT_TRUE(server.replotPending());
         *busy = false;

@@ -5,6 +5,7 @@
 #include "common/link/plot_link_client.h"
 #include "gandrix/link/viewer_link.h"
 #include "platform/picture_box.h"
+#include "timer_ticks.h"
 #include "viewer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -146,10 +147,14 @@ TEST_F(ViewerLinkTest, ReplotCommandsPlotEverySetFromTheTimer)
     plotlink::LinkClient c;
     ASSERT_EQ(c.open(plotlink::viewerLinkTopic), 0);
     EXPECT_EQ(c.execute("c"), plotlink::errRefused);
+    // What the graph shows when Timer1 fires.
+    int ticks = 0, redAtFirstTick = -1;
+    testsupport::TimerTicks timer1(*v.form->findChild<QTimer*>("Timer1"), [&] {
+        if (ticks++ == 0) redAtFirstTick = countColour(v.graph().graphBox()->image(), red);
+    });
     ASSERT_EQ(c.execute("T"), 0);
-    EXPECT_EQ(countColour(v.graph().graphBox()->image(), red), 0);  // not yet: Timer1 runs it
-    EXPECT_TRUE(v.form->findChild<QTimer*>("Timer1")->isActive());
-    ASSERT_TRUE(spinUntil([&] { return !link->server().replotPending(); }));
+    ASSERT_TRUE(spinUntil([&] { return ticks > 0 && !link->server().replotPending(); }));
+    EXPECT_EQ(redAtFirstTick, 0);  // nothing drawn in the command: Timer1 runs the replot
     const QImage drawn = v.graph().graphBox()->image();
     EXPECT_GT(countColour(drawn, red), 50);
     EXPECT_GT(countColour(drawn, blue), 50);

@@ -4,13 +4,13 @@
 #include "common/curve_file.h"
 #include "gandrix/core/limit_boxes.h"
 #include "platform/printer.h"
+#include "modal_dialog.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QPrinter>
 #include <QWidget>
 
@@ -214,12 +214,10 @@ TEST(PrintCommands, TheDialogAnswersWhileTheWindowsAreDisabled)
     Windows w;
     w.graph.show();
     bool dialogEnabled = false, shown = false;
-    QTimer::singleShot(100, [&] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            shown = true;
-            dialogEnabled = dialog->isEnabled() && !w.graph.isEnabled();
-            dialog->close();
-        }
+    testsupport::OnModalDialog answer([&](QWidget* dialog) {
+        shown = true;
+        dialogEnabled = dialog->isEnabled() && !w.graph.isEnabled();
+        dialog->close();
     });
     printPlotCommand(&w.graph, &w.main, w.context);
     EXPECT_TRUE(shown);
