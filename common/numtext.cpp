@@ -650,7 +650,8 @@ std::optional<long long> readFortranInt(std::string_view field)
         negative = s[0] == '-';
         i = 1;
     }
-    if (i == s.size())
+    // Digits only after the sign: a second sign is no number.
+    if (i == s.size() || !isDigit(s[i]))
         return std::nullopt;
     long long value = 0;
     auto result = std::from_chars(s.data() + i, s.data() + s.size(), value);
@@ -704,7 +705,8 @@ std::optional<std::string> fortranRealText(std::string_view field, int impliedDe
                 negative = s[i] == '-';
                 ++i;
             }
-            if (i == s.size())
+            // Digits only after the sign: a second sign is no exponent.
+            if (i == s.size() || !isDigit(s[i]))
                 return std::nullopt;
             auto result = std::from_chars(s.data() + i, s.data() + s.size(), exponent);
             if (result.ec != std::errc() || result.ptr != s.data() + s.size())

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -58,6 +59,14 @@ public:
 
     void run(int blocks, int threads, const std::function<void(int)>& work)
     {
+        // A run asked for from inside a block (of this thread, the caller, or of a worker, which
+        // finds the caller's lock taken), or while another thread of the host runs one: its
+        // blocks are done on the spot.
+        const std::thread::id self = std::this_thread::get_id();
+        if (owner_.load() == self) {
+            for (int b = 0; b < blocks; ++b) work(b);
+            return;
+        }
         std::unique_lock<std::mutex> only(runMutex_, std::try_to_lock);
         if (!only.owns_lock()) {
             for (int b = 0; b < blocks; ++b) work(b);
@@ -68,31 +77,54 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             // A thread the system refuses is done without: the caller takes the blocks it leaves.
             try {
-                while (static_cast<int>(workers_.size()) < threads - 1) workers_.emplace_back([this] { serve(); });
+                while (static_cast<int>(workers_.size()) < threads - 1) {
+                    const int index = static_cast<int>(workers_.size());
+                    workers_.emplace_back([this, index] { serve(index); });
+                }
             } catch (const std::system_error&) {
             }
             job_ = &work;
             blocks_ = blocks;
+            // The workers beyond the count asked for (made by an earlier run) sit this one out.
+            helpers_ = threads - 1;
+            failure_ = nullptr;
+            failed_.store(false);
             next_.store(0);
             remaining_.store(blocks);
             generation_.fetch_add(1);
             sleeping = sleepers_ > 0;
         }
         if (sleeping) wake_.notify_all();
+        owner_.store(self);
         take(work, blocks);
+        owner_.store(std::thread::id());
         for (int i = 0; i < kSpins && remaining_.load() != 0; ++i) _mm_pause();
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return remaining_.load() == 0 && active_ == 0; });
         job_ = nullptr;
+        // The first error of a block, once no thread runs one any more, goes to the caller.
+        std::exception_ptr failure = std::move(failure_);
+        failure_ = nullptr;
+        lock.unlock();
+        if (failure) std::rethrow_exception(failure);
     }
 
 private:
-    // Blocks taken one by one until none is left.
+    // Blocks taken one by one until none is left. An error in a block is kept for the caller
+    // (never thrown here: it would end the host on a worker), and the blocks left are skipped.
     void take(const std::function<void(int)>& work, int blocks)
     {
         int done = 0;
         for (int b = next_.fetch_add(1); b < blocks; b = next_.fetch_add(1)) {
-            work(b);
+            if (!failed_.load()) {
+                try {
+                    work(b);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (!failure_) failure_ = std::current_exception();
+                    failed_.store(true);
+                }
+            }
             ++done;
         }
         if (done == 0) return;
@@ -102,7 +134,7 @@ private:
         }
     }
 
-    void serve()
+    void serve(int index)
     {
         unsigned long seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
@@ -117,7 +149,7 @@ private:
             }
             if (stop_) return;
             seen = generation_.load();
-            if (!job_) continue;
+            if (!job_ || index >= helpers_) continue;
             const std::function<void(int)>* work = job_;
             const int blocks = blocks_;
             ++active_;
@@ -129,11 +161,15 @@ private:
     }
 
     std::mutex runMutex_;  // one split evaluation at a time
+    std::atomic<std::thread::id> owner_{};  // the thread that holds it, while it takes blocks
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
     const std::function<void(int)>* job_ = nullptr;
     int blocks_ = 0;
+    int helpers_ = 0;  // the workers that take part in the current run
+    std::exception_ptr failure_;
+    std::atomic<bool> failed_{false};
     std::atomic<int> next_{0};
     std::atomic<int> remaining_{0};
     int active_ = 0;

@@ -25,7 +25,8 @@ void setEvaluationThreads(int n);
 
 // Runs work(0) .. work(blocks − 1), each once, on the calling thread and the workers, and
 // returns when all have run. A second evaluation that starts meanwhile (another thread of the
-// host) runs its blocks on its own thread.
+// host, or a block itself) runs its blocks on its own thread. An error thrown by a block skips the
+// blocks not yet begun and is thrown again here, once no thread runs a block any more.
 void runBlocks(int blocks, const std::function<void(int)>& work);
 
 // How many runs so far went to more than one thread (tests and benchmarks see a split happen).

@@ -253,6 +253,11 @@ TEST(FortranInput, IntegerFields)
     EXPECT_FALSE(readFortranInt("      1.0 "));
     EXPECT_FALSE(readFortranInt("  abc     "));
     EXPECT_FALSE(readFortranInt("    -     "));
+    // A second sign is no number, whatever follows it; the ends of the 64-bit range are read.
+    for (const char* field : {"--5", "+-5", "-+5", "--9223372036854775808", "-9223372036854775809"})
+        EXPECT_FALSE(readFortranInt(field)) << field;
+    EXPECT_EQ(readFortranInt("-9223372036854775807"), -9223372036854775807LL);
+    EXPECT_EQ(readFortranInt("9223372036854775807"), 9223372036854775807LL);
 }
 
 TEST(FortranInput, RealFieldsWithImpliedDecimals)
@@ -284,6 +289,8 @@ TEST(FortranInput, RealFieldsWithImpliedDecimals)
     } extremes[] = {
         {"1E-9223372036854775807", 5},  {"1E9223372036854775807", -5},  {"1E-9223372036854775807", 2147483647},
         {"1E9223372036854775807", -2147483647 - 1}, {"1E-100001", 0}, {"1E+100001", 0}, {"1", 100001}, {"1", -100001},
+        // A second sign before the exponent's digits is no number, whatever follows it.
+        {"1E--9223372036854775808", 0}, {"1E--5", 0}, {"1E+-5", 0}, {"1.0-+5", 0}, {"1D-+2", 3},
     };
     for (const auto& e : extremes) EXPECT_FALSE(readFortranReal(e.field, e.d)) << e.field << " " << e.d;
     EXPECT_EQ(readFortranReal("1E-99998", 2), 0.0);  // underflow reads as 0

@@ -85,6 +85,29 @@ TEST(KernelPaths, EveryPathGivesTheScalarReflectivity)
     }
 }
 
+TEST(KernelPaths, TheAvx512PathGivesTheAvx2PathsBits)
+{
+    // The same operations lane for lane, rounded alike (no fused multiply-add on either path):
+    // a processor with AVX-512 gives the values one with AVX2 only gives.
+    if (!reflectivity::kernelPathAvailable(KernelPath::Avx512)) {
+        std::printf("[   SKIP   ] this processor has no AVX-512 path\n");
+        return;
+    }
+    const std::vector<double> k = fineK(6301);
+    for (int layers : {0, 1, 2, 5, 11, 50, 300})
+        for (bool absorbing : {false, true})
+            for (bool rough : {false, true}) {
+                Stack s(layers, absorbing, rough);
+                StackKernel kernel(s.view);
+                std::vector<double> avx2(k.size()), avx512(k.size());
+                kernel.reflectivity(k.data(), k.size(), avx2.data(), KernelPath::Avx2);
+                kernel.reflectivity(k.data(), k.size(), avx512.data(), KernelPath::Avx512);
+                std::size_t differing = 0;
+                for (std::size_t j = 0; j < k.size(); ++j) differing += avx512[j] != avx2[j];
+                EXPECT_EQ(differing, 0u) << layers << " layers, absorbing " << absorbing << ", rough " << rough;
+            }
+}
+
 TEST(KernelPaths, TheBestPathIsChosenAndAnotherCanBeUsed)
 {
     EXPECT_TRUE(reflectivity::kernelPathAvailable(KernelPath::Scalar));

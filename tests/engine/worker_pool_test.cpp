@@ -1,0 +1,117 @@
+// The kernel's worker pool on its own: an error in a block comes back to the caller, and a run
+// uses no more threads than asked, even after a run with more.
+#include "engine/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Waits, a bounded while, until `condition` holds.
+template <class Condition>
+void waitFor(Condition condition)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!condition() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+}  // namespace
+
+TEST(WorkerPool, AnErrorInABlockComesBackToTheCaller)
+{
+    reflectivity::setEvaluationThreads(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int round = 0; round < 5; ++round) {
+        // A worker's block fails (the caller's blocks wait for a worker to take one).
+        std::atomic<bool> workerFailed{false};
+        try {
+            reflectivity::runBlocks(16, [&](int) {
+                if (std::this_thread::get_id() != caller) {
+                    workerFailed = true;
+                    throw std::length_error("worker");
+                }
+                waitFor([&] { return workerFailed.load(); });
+            });
+            ADD_FAILURE() << "no error";
+        } catch (const std::length_error& e) {
+            EXPECT_STREQ(e.what(), "worker");
+        }
+        EXPECT_TRUE(workerFailed);
+
+        // The caller's block fails while a worker is still in one: the call returns only once
+        // that block is done.
+        std::atomic<int> started{0}, finished{0};
+        std::atomic<bool> callerFailed{false};
+        EXPECT_THROW(reflectivity::runBlocks(16, [&](int) {
+            if (std::this_thread::get_id() == caller) {
+                waitFor([&] { return started.load() > 0; });
+                callerFailed = true;
+                throw std::runtime_error("caller");
+            }
+            ++started;
+            waitFor([&] { return callerFailed.load(); });
+            ++finished;
+        }), std::runtime_error);
+        EXPECT_EQ(finished.load(), started.load());
+    }
+    // The pool works on as before.
+    std::vector<std::atomic<int>> ran(64);
+    reflectivity::runBlocks(64, [&](int b) { ++ran[static_cast<std::size_t>(b)]; });
+    for (const std::atomic<int>& r : ran) EXPECT_EQ(r.load(), 1);
+    reflectivity::setEvaluationThreads(0);
+}
+
+TEST(WorkerPool, ARunUsesNoMoreThreadsThanAsked)
+{
+    // Eight threads first (seven workers made), then two: one worker joins the caller, no more.
+    reflectivity::setEvaluationThreads(8);
+    reflectivity::runBlocks(64, [](int) {});
+    reflectivity::setEvaluationThreads(2);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    reflectivity::runBlocks(8, [&](int) {
+        bool first;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            first = threads.insert(std::this_thread::get_id()).second;
+        }
+        if (!first) return;
+        // A thread's first block waits a while for a third thread to take a block.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (threads.size() > 2) return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    reflectivity::setEvaluationThreads(0);
+    EXPECT_LE(threads.size(), 2u);
+}
+
+TEST(WorkerPool, ARunInsideABlockIsDoneOnTheSpot)
+{
+    // A block that itself asks for a split run (on the caller and on the workers): every inner
+    // block runs once, on the thread of its outer block.
+    reflectivity::setEvaluationThreads(4);
+    std::vector<std::atomic<int>> ran(8 * 8);
+    std::atomic<int> elsewhere{0};
+    reflectivity::runBlocks(8, [&](int outer) {
+        const std::thread::id self = std::this_thread::get_id();
+        reflectivity::runBlocks(8, [&](int inner) {
+            ++ran[static_cast<std::size_t>(outer * 8 + inner)];
+            if (std::this_thread::get_id() != self) ++elsewhere;
+        });
+    });
+    reflectivity::setEvaluationThreads(0);
+    for (const std::atomic<int>& r : ran) EXPECT_EQ(r.load(), 1);
+    EXPECT_EQ(elsewhere.load(), 0);
+}
