@@ -70,6 +70,12 @@ struct ReceiveCase {
     std::vector<std::int16_t> expected;   // word buffer of 6 words after the call, from 7 each
 };
 
+// Test names show the case, not the bytes of the structure.
+void PrintTo(const ReceiveCase& c, std::ostream* out)
+{
+    *out << c.bytes.size() << " bytes, " << c.reported << " reported, from word " << c.start;
+}
+
 class IeeeReceive : public ::testing::TestWithParam<ReceiveCase> {};
 
 TEST_P(IeeeReceive, CopiesHalfTheReceivedLengthRoundedUp)
@@ -152,6 +158,11 @@ struct TransmitCase {
     const char* commands;
     std::int16_t status;
 };
+
+void PrintTo(const TransmitCase& c, std::ostream* out)
+{
+    *out << '"' << c.commands << "\" -> " << c.status;
+}
 
 class SimulatedTransmit : public ::testing::TestWithParam<TransmitCase> {};
 
