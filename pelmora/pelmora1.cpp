@@ -15,6 +15,7 @@
 #include "pelmora/pelmora_orc.h"
 #include "pelmora/pelmora_sauve.h"
 #include "pelmora/pelmora_tdv.h"
+#include "platform/calculator_window.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
@@ -47,20 +48,6 @@ using platform::shown;
 using platform::bytesOf;
 
 namespace {
-
-void setColours(QWidget* w, unsigned long back, QColor fore = {})
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, platform::bgrColor(back));
-    p.setColor(QPalette::Base, platform::bgrColor(back));
-    p.setColor(QPalette::Button, platform::bgrColor(back));
-    if (fore.isValid()) {
-        p.setColor(QPalette::WindowText, fore);
-        p.setColor(QPalette::Text, fore);
-    }
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 void setFore(QWidget* w, QColor fore)
 {
@@ -216,7 +203,7 @@ void PELMORA1::buildControls()
         const std::string name = "Label8(" + std::to_string(k - 1) + ")";
         QLabel* swatch = makeControl<QLabel>(this, name.c_str(), QString::number(k), 0, 240 * k - 105, 255, 255);
         const Rgb c = kSwatchColours[static_cast<std::size_t>(k - 1)];
-        setColours(swatch, static_cast<unsigned long>(c.r) | static_cast<unsigned long>(c.g) << 8 |
+        platform::setControlColours(swatch, static_cast<unsigned long>(c.r) | static_cast<unsigned long>(c.g) << 8 |
                                static_cast<unsigned long>(c.b) << 16);
         swatch->setAlignment(Qt::AlignCenter);
         Label8[static_cast<std::size_t>(k - 1)] = swatch;
@@ -229,7 +216,7 @@ void PELMORA1::buildControls()
     Label9->setWordWrap(true);
     Label9->hide();
     Text3 = makeControl<QPlainTextEdit>(this, "Text3", 1080, 1200, 1695, 975);
-    setColours(Text3, 0x00C0FFC0);
+    platform::setControlColours(Text3, 0x00C0FFC0);
     Text3->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -237,7 +224,7 @@ void PELMORA1::buildControls()
     Check_ytdv = makeControl<QCheckBox>(this, "Check_ytdv", "Y-Tdv", 1920, 2160, 855, 315);
     Command_edittdv = makeControl<WrappedButton>(this, "Command_edittdv", "Edt. Tdv par.", 2760, 2280, 615, 735);
     Label4 = label(this, "Label4", "Clic gauche pour Xmin-Ymin et clic droit pour Xmax-Ymax", 0, 2400, 2775, 495);
-    setColours(Label4, 0x00C0FFC0);
+    platform::setControlColours(Label4, 0x00C0FFC0);
     Label4->setWordWrap(true);
     Command10 = button("Command10", "Coupe", 0, 2880, 2775, 255);
     Frame1 = makeControl<QGroupBox>(this, "Frame1", 0, 3120, 3375, 1815);
@@ -257,7 +244,7 @@ void PELMORA1::buildControls()
     Text13 = box(Frame1, "Text13", "1000", 2160, 960, 975, 285);
     Label10 = label(Frame1, "Label10", "Somme:", 120, 1440, 780, 255);
     Text15 = box(Frame1, "Text15", "0", 960, 1410, 1095, 285);
-    setColours(Text15, 0x00C0FFFF);
+    platform::setControlColours(Text15, 0x00C0FFFF);
     Command6 = makeControl<QPushButton>(Frame1, "Command6", "Valid-Sum", 2160, 1440, 975, 255);
     Label7 = label(this, "Label7", "Reset", 240, 4920, 975, 495);
     QFont bold = Label7->font();
@@ -272,12 +259,12 @@ void PELMORA1::buildControls()
     Command8 = button("Command8", "Loupe", 4080, 1200, 735, 375);
     Command5 = button("Command5", "Print", 4800, 1200, 735, 375);
     Text16 = box(this, "Text16", "X", 5520, 1200, 375, 375);
-    setColours(Text16, 0x00FFFF80);
+    platform::setControlColours(Text16, 0x00FFFF80);
     Command7 = button("Command7", "Copy", 5880, 1200, 735, 375);
     Text5 = box(this, "Text5", "128", 6600, 1200, 615, 375);
     Text7 = box(this, "Text7", "128", 2760, 1560, 615, 375);
     Text17 = box(this, "Text17", "Y", 3000, 1920, 375, 285);
-    setColours(Text17, 0x00FFFF80);
+    platform::setControlColours(Text17, 0x00FFFF80);
     Picture1 = makeControl<platform::PictureBox>(this, "Picture1", 3360, 1560, 3840, 3840);
     Picture1->setBackColor(platform::bgrColor(0x0080FFFF));
     Text6 = box(this, "Text6", "1", 2760, 5040, 615, 375);

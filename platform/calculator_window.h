@@ -1,5 +1,5 @@
-// Pieces the small calculator windows share: control colours written as the window system
-// writes them (&H00BBGGRR), the form font, and the print of the window's image.
+// Pieces several windows share: control colours written as the window system writes them
+// (&H00BBGGRR), the form font, and the print of the window's image.
 #pragma once
 
 class QWidget;
