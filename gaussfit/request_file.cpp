@@ -1,5 +1,6 @@
 // Writing and reading the fit request on the window's side.
 #include "gaussfit/request_file.h"
+#include "platform/trim.h"
 
 #include "gaussfit/latin1_text.h"
 
@@ -13,13 +14,6 @@
 
 namespace gaussfit {
 namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // A check box value read from an item: 0, 1 or 2.
 std::optional<int> checkValueOf(const std::string& item)
@@ -35,7 +29,7 @@ std::optional<int> checkValueOf(const std::string& item)
 // nothing when the text is anything else; blanks inside it would end the library's item early.
 std::optional<float> requestNumber(const std::string& text)
 {
-    const std::string item = trimmed(text);
+    const std::string item = platform::trimBlanksAndTabs(text);
     if (item.empty() || common::firstFreeFormItem(item) != item || !common::parseNumber(item)) return std::nullopt;
     return common::firstSingle(item);
 }
@@ -103,9 +97,9 @@ ReadBack readRequestFile(const std::string& bytes, bool finalValues, RequestValu
 
     std::optional<std::string> text = wholeLine();
     if (!text) return stop();
-    values.dataFile = trimmed(*text);
+    values.dataFile = platform::trimBlanksAndTabs(*text);
     if (!(text = wholeLine())) return stop();
-    values.resultFile = trimmed(*text);
+    values.resultFile = platform::trimBlanksAndTabs(*text);
     if (!(text = item())) return stop();
     values.lower = *text;
     if (!(text = item())) return stop();
@@ -153,7 +147,7 @@ void adjustGaussians(RequestValues& values)
 
 bool countIsWhole(const std::string& count)
 {
-    const std::string item = trimmed(count);
+    const std::string item = platform::trimBlanksAndTabs(count);
     return !item.empty() && common::firstFreeFormItem(item) == item && common::firstInteger(item);
 }
 

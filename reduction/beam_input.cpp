@@ -195,7 +195,7 @@ void ReadBeam(ReductionContext& ctx)
         r.YData[i] = 0.0f;
 
     std::string typed = withoutTrailingLineEnds(trimBlanks(original));
-    std::string text = lowerCase(typed);
+    std::string text = platform::lowerCaseLatin1(typed);
     if (text.empty())
         return;
     if (text.find(".nex") != std::string::npos || text.find(".dat") != std::string::npos

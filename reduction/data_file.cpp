@@ -1,5 +1,6 @@
 // Reading one data file of a beam: the raw count file branch and the NeXus run branch.
 #include "reduction/data_file.h"
+#include "platform/trim.h"
 
 #include "common/nexus_run.h"
 #include "common/numtext.h"
@@ -78,7 +79,7 @@ std::string pathToOpen(const std::string& lower, const std::string& typed)
     // The folders as typed, the file's own name in lower case.
     std::size_t part = typed.find_last_of("/\\");
     part = part == std::string::npos ? 0 : part + 1;
-    std::string folderAsTyped = typed.substr(0, part) + lowerCase(typed.substr(part));
+    std::string folderAsTyped = typed.substr(0, part) + platform::lowerCaseLatin1(typed.substr(part));
     if (exists(folderAsTyped))
         return folderAsTyped;
     return lower;

@@ -36,14 +36,4 @@ std::string withRun(const RunName& name, long long run)
     return name.before + (run < 0 ? "-" : "") + digits + name.after;
 }
 
-std::string lowerCase(std::string text)
-{
-    for (char& c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
-            c = static_cast<char>(u + 0x20);
-    }
-    return text;
-}
-
 }  // namespace reduction

@@ -22,7 +22,4 @@ std::optional<RunName> splitRunName(const std::string& name);
 // The name of run `run`, written with at least as many digits as the listed number.
 std::string withRun(const RunName& name, long long run);
 
-// The text in lower case (ASCII and Latin-1 letters).
-std::string lowerCase(std::string text);
-
 }  // namespace reduction

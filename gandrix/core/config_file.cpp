@@ -1,5 +1,6 @@
 // Plot configuration files and the configuration titles file.
 #include "gandrix/core/config_file.h"
+#include "platform/trim.h"
 
 #include <cmath>
 #include <fcntl.h>
@@ -20,14 +21,6 @@ std::string asOneLine(std::string text)
     for (char& c : text)
         if (c == '\r' || c == '\n' || c == '\0') c = ' ';
     return text;
-}
-
-std::string trimBlanks(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 // Reads the items of one configuration file in order; any failure ends the reading.
@@ -74,7 +67,7 @@ public:
     {
         const auto line = in_.line();
         if (!line) return false;
-        out = trimmed ? trimBlanks(*line) : *line;
+        out = trimmed ? platform::trimBlanksAndTabs(*line) : *line;
         return true;
     }
 

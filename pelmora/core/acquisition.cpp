@@ -1,6 +1,7 @@
 // The acquisition dialogue's operations: board set-up, commands and replies, and the block
 // read-out of the histogram memory into the count map.
 #include "pelmora/core/acquisition.h"
+#include "platform/trim.h"
 
 #include "common/numtext.h"
 #include "pelmora/core/statistics.h"
@@ -19,14 +20,6 @@ constexpr std::int32_t kBlockBytes = 4 * kBlockPoints;   // 65532
 constexpr std::int32_t kBlockWords = 2 * kBlockPoints;   // 32766
 
 std::string str(long long value) { return common::generalText(value); }
-
-std::string trim(const std::string& text)
-{
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 const char* statusText(std::int16_t status, bool send, bool transmit)
 {
@@ -88,7 +81,7 @@ void AcquisitionSession::Form_Load()
     boxes.Text_eol = str(a.eol);
     boxes.Text_pointx = str(a.pointsX);
     boxes.Text_pointy = str(a.pointsY);
-    boxes.Text_ncartedma = trim(str(a.dmaAddress));
+    boxes.Text_ncartedma = platform::trimBlanks(str(a.dmaAddress));
     boxes.Text_decalage = str(a.memoryOffset);
     pointBoxChanged();
     int shift = a.shiftChoice;
@@ -139,13 +132,13 @@ std::int16_t AcquisitionSession::ReportTransmitStatus(const std::string& text, s
 
 std::int16_t AcquisitionSession::SendFramedCommand(const std::string& command, std::int16_t address)
 {
-    std::string t = "UNL UNT LISTEN " + trim(str(address)) + " MTA DATA '" + command + "' END";
+    std::string t = "UNL UNT LISTEN " + platform::trimBlanks(str(address)) + " MTA DATA '" + command + "' END";
     std::int16_t status = 0;
     platform::IeeeTransmit(driver_, t, status);
     ReportTransmitStatus(t, address, status);
     if (status != 0)
         return status;
-    t = "UNL UNT MLA TALK " + trim(str(address));
+    t = "UNL UNT MLA TALK " + platform::trimBlanks(str(address));
     platform::IeeeTransmit(driver_, t, status);
     return ReportTransmitStatus(t, address, status);
 }
@@ -276,7 +269,7 @@ void AcquisitionSession::readOut()
     boxes.buttonsEnabled = false;
 
     // Shift command and its reply.
-    if (SendAndLog(dma, "S=," + trim(str(a.shiftChoice))) != 0 || EnterAndLog(dma) != 0) {
+    if (SendAndLog(dma, "S=," + platform::trimBlanks(str(a.shiftChoice))) != 0 || EnterAndLog(dma) != 0) {
         boxes.Label_encours = false;
         return;
     }
@@ -291,7 +284,7 @@ void AcquisitionSession::readOut()
     }
 
     // Frame command.
-    if (SendFramedCommand("X" + trim(boxes.Text_decalage) + "," + trim(str(count - 1)), dma) != 0)
+    if (SendFramedCommand("X" + platform::trimBlanks(boxes.Text_decalage) + "," + platform::trimBlanks(str(count - 1)), dma) != 0)
         return;
 
     // Blocks of 16383 points.

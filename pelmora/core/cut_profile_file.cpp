@@ -1,5 +1,6 @@
 // The name proposal, the save dialog's boxes and the writing of cut profile files.
 #include "pelmora/core/cut_profile_file.h"
+#include "platform/trim.h"
 
 #include "common/curve_file.h"
 
@@ -10,17 +11,6 @@ namespace pelmora {
 namespace {
 
 // Lower case of a Latin-1 text (A-Z and the accented capitals).
-std::string lowerCase(const std::string& text)
-{
-    std::string lower = text;
-    for (char& ch : lower) {
-        auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            ch = static_cast<char>(c + 32);
-    }
-    return lower;
-}
-
 // What follows the last "\" or "/" of a path (the whole path when there is none).
 std::string namePart(const std::string& path)
 {
@@ -32,7 +22,7 @@ std::string namePart(const std::string& path)
 
 CutProfileProposal proposeCutProfileName(const std::string& mapPath)
 {
-    std::string lower = lowerCase(mapPath);
+    std::string lower = platform::lowerCaseLatin1(mapPath);
     std::size_t p = lower.find(".dat");
     if (p == std::string::npos || p < 1)
         p = lower.find(".nex");

@@ -1,5 +1,6 @@
 // Reading a beam box: constants, curve files, summed data files, shifted and intermediate runs.
 #include "reduction/beam_input.h"
+#include "platform/trim.h"
 
 #include "reduction/run_names.h"
 #include "reduction_fixture.h"
@@ -76,7 +77,7 @@ TEST(ReadBeam, TwoFilesAreSummedWithTheirDurations)
     EXPECT_EQ(t.record.BeamHeader.substr(0, 24), testfixture::rawHeaderText(RawSpec{}).substr(0, 24));
     EXPECT_EQ(t.record.BeamDuration, 1800.0);
     EXPECT_EQ(t.record.BeamMonitor, 3000.0);
-    EXPECT_EQ(t.record.BeamFileName, lowerCase(a));
+    EXPECT_EQ(t.record.BeamFileName, platform::lowerCaseLatin1(a));
     EXPECT_EQ(t.record.ConstantBeam, 0);
 
     Context other;
@@ -123,7 +124,7 @@ TEST(ReadBeam, UpperCaseNamesOpenAsTypedAndAreKeptLowerCase)
     Context t;
     readBox(t, typed);
     EXPECT_EQ(t.record.NbPoints, 256);
-    EXPECT_EQ(t.record.BeamFileName, lowerCase(folder.file("tv01234.dat")));
+    EXPECT_EQ(t.record.BeamFileName, platform::lowerCaseLatin1(folder.file("tv01234.dat")));
     // Only the lower-case name exists: it is read too.
     testfixture::writeRaw(folder.file("tv00001.dat"), RawSpec{.counts = constant(256, 1)});
     readBox(t, folder.file("TV00001.DAT"));
@@ -154,7 +155,7 @@ TEST_P(CurveBeam, ReadsTheSecondColumn)
     Context t;
     readBox(t, name);
     if (c.points < 0) {
-        EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading " + lowerCase(name)});
+        EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading " + platform::lowerCaseLatin1(name)});
         EXPECT_EQ(t.record.NbPoints, 0);
         EXPECT_EQ(t.record.ConstantBeam, 0);
         return;
@@ -234,7 +235,7 @@ protected:
             testfixture::writeRaw(name(run), RawSpec{.duration = "000100", .counts = constant(256, run - 999)});
     }
     std::string name(int run) const { return folder.file("tv0" + std::to_string(run) + ".dat"); }
-    std::string lower(int run) const { return lowerCase(name(run)); }
+    std::string lower(int run) const { return platform::lowerCaseLatin1(name(run)); }
     testsupport::TempFolder folder;
 };
 
@@ -309,8 +310,8 @@ TEST(ReadBeamShift, SuffixAndExtensionAreKept)
     readBox(t, t.controls.Reflected);
     EXPECT_EQ(t.record.NbPoints, 2);
     EXPECT_EQ(t.record.YData[1], 2.0f);
-    EXPECT_EQ(t.record.BeamFileName, lowerCase(folder.file("tv01236.nxs;1")));
-    EXPECT_EQ(t.view.log, "\r\n" + lowerCase(folder.file("tv01236.nxs;1")));
+    EXPECT_EQ(t.record.BeamFileName, platform::lowerCaseLatin1(folder.file("tv01236.nxs;1")));
+    EXPECT_EQ(t.view.log, "\r\n" + platform::lowerCaseLatin1(folder.file("tv01236.nxs;1")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "reduction/curve_output.h"
 
 #include "common/numtext.h"
+#include "platform/trim.h"
 #include "reduction/run_names.h"
 #include "reduction_fixture.h"
 
@@ -165,7 +166,7 @@ protected:
         EXPECT_FALSE(t.record.AllInOneRun);
         EXPECT_FALSE(t.view.running);
     }
-    std::string lower(const std::string& path) const { return lowerCase(path); }
+    std::string lower(const std::string& path) const { return platform::lowerCaseLatin1(path); }
 
     testsupport::TempFolder folder;
     Context t;

@@ -2,6 +2,7 @@
 #include "reduction/reduction_chain.h"
 
 #include "common/numtext.h"
+#include "platform/trim.h"
 #include "reduction/run_names.h"
 #include "reduction_fixture.h"
 
@@ -89,7 +90,7 @@ TEST_F(Chain, UniformBeams)
         expectNear(r.ZData[i], (1 / 20.0 + 1 / 100.0) * static_cast<float>(refl), "z");
         expectNear(r.XData[i], lambda(i, 64, 100, path), "x");
     }
-    EXPECT_EQ(r.CurrentFileName, lowerCase(folder.file("tv01000.dat")));
+    EXPECT_EQ(r.CurrentFileName, platform::lowerCaseLatin1(folder.file("tv01000.dat")));
     EXPECT_EQ(r.CurrentHeader.substr(24, 6), "001800");
     EXPECT_EQ(t.view.readOut, "dt=0.00e+00   f.n.=1.00e+00");
     EXPECT_EQ(t.view.log, "\r\n" + common::generalText(path));
@@ -533,7 +534,7 @@ TEST_F(Chain, RefusedReductionKeepsNoBeamCounts)
     c.DirectLow = raw("d.dat", counts([](int) { return 1000; }, 12));
     EXPECT_EQ(reduce(), Outcome::Refused);
     EXPECT_EQ(r.NbPoints, 0);
-    EXPECT_EQ(r.CurrentFileName, lowerCase(folder.file("r.dat")));
+    EXPECT_EQ(r.CurrentFileName, platform::lowerCaseLatin1(folder.file("r.dat")));
 }
 
 }  // namespace
@@ -560,7 +561,7 @@ TEST_F(Chain, NexusRunsOfAnotherChannelWidth)
         expectNear(r.XData[i], lambda(i, 32), "x");
         expectNear(r.YData[i], (200 / 0.5) / 1000.0, "y");
     }
-    EXPECT_EQ(r.CurrentFileName, lowerCase(folder.file("tv01000.nxs;1")));
+    EXPECT_EQ(r.CurrentFileName, platform::lowerCaseLatin1(folder.file("tv01000.nxs;1")));
     EXPECT_EQ(r.CurrentHeader.substr(56, 8), "00032030");
 }
 

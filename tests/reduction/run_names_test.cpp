@@ -1,5 +1,6 @@
 // Run numbers inside data file names.
 #include "reduction/run_names.h"
+#include "platform/trim.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,6 @@ TEST(RunNames, SplitAndRename)
 
 TEST(RunNames, LowerCase)
 {
-    EXPECT_EQ(lowerCase("TV01234.NXS"), "tv01234.nxs");
-    EXPECT_EQ(lowerCase("\xC9t\xD7"), "\xE9t\xD7");
+    EXPECT_EQ(platform::lowerCaseLatin1("TV01234.NXS"), "tv01234.nxs");
+    EXPECT_EQ(platform::lowerCaseLatin1("\xC9t\xD7"), "\xE9t\xD7");
 }

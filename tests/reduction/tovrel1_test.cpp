@@ -9,6 +9,7 @@
 #include "platform/printer.h"
 #include "platform/save_dialog.h"
 #include "platform/system.h"
+#include "platform/trim.h"
 #include "reduction/dialogs.h"
 #include "reduction/run_names.h"
 #include "reduction_fixture.h"
@@ -470,7 +471,7 @@ TEST(Tovrel1Listing, BeamAndReflectivityListings)
     w.click(w.window->Command5);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].title, "Reflected beam");
-    EXPECT_EQ(shown[0].fileName, lowerCase(w.folder.file("r.dat")));
+    EXPECT_EQ(shown[0].fileName, platform::lowerCaseLatin1(w.folder.file("r.dat")));
     EXPECT_EQ(shown[0].heading, "       X          Y           Z    ( 20 p.)");
     EXPECT_EQ(shown[0].readOut, "");
     EXPECT_EQ(shown[0].fields[3].second, "003600");
