@@ -179,6 +179,35 @@ std::optional<bool> parseBooleanItem(std::string_view item)
     return *number != 0.0;
 }
 
+std::string oneLineText(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line) {
+        if (isLineEnd(c))
+            c = ' ';
+    }
+    return line;
+}
+
+std::string listItemText(std::string_view text)
+{
+    std::string item = oneLineText(text);
+    const std::size_t first = item.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return item;
+    const bool comma = item.find(',') != std::string::npos;
+    if (!comma && item[first] != '"')
+        return item;
+    for (char& c : item) {
+        if (c == '"')
+            c = '\'';
+    }
+    if (!comma)
+        return item;
+    const std::size_t last = item.find_last_not_of(" \t");
+    return '"' + item.substr(first, last - first + 1) + '"';
+}
+
 void ParamListWriter::text(std::string_view item)
 {
     bytes_ += item;

@@ -68,11 +68,27 @@ std::vector<double> lineNumbers(std::string_view line);
 // true when not 0. nullopt for any other text.
 std::optional<bool> parseBooleanItem(std::string_view item);
 
+// A text as it is written to stand alone on its line: every CR and every LF becomes a blank, as
+// a one-line box shows it, so that the text cannot end its line early.
+std::string oneLineText(std::string_view text);
+
+// A text as it is written to be read back as one list item (ParamListReader::item) whatever it
+// holds, so that every later item keeps its place: on one line (oneLineText); when it holds a
+// comma, in double quotes without the blanks at its ends; when it holds a comma or begins (after
+// its blanks) with a double quote, every double quote becomes an apostrophe, since the item
+// cannot hold one there. Read back, it is that text without the blanks at its ends:
+//   a,b -> "a,b"        "15"00 -> '15'00        a"b -> a"b        a CR LF b -> a  b
+std::string listItemText(std::string_view text);
+
 // Writer of a parameter file, one item per line, each line ended by CR LF.
 class ParamListWriter {
 public:
     // A text item, written as it stands.
     void text(std::string_view item);
+    // A text read back whole by ParamListReader::line: oneLineText.
+    void lineText(std::string_view item) { text(oneLineText(item)); }
+    // A text read back as one list item by ParamListReader::item: listItemText.
+    void listText(std::string_view item) { text(listItemText(item)); }
     // A whole number as the window programs print it: a leading blank when not negative (a
     // minus sign otherwise) and one blank behind: 1 -> " 1 ", -1 -> "-1 ".
     void integer(long long value);

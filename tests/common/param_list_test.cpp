@@ -133,3 +133,54 @@ TEST(ParamList, LineNumbersBooleansAndSkippedRemainders)
     EXPECT_EQ(reader.numberItem(), 4.0);
     EXPECT_TRUE(reader.atEnd());
 }
+
+// Every awkward text, written as a list item or as a whole line between two plain items, reads
+// back as the file can hold it, and the item after it still reads back in its place.
+TEST(ParamList, AwkwardTextsKeepEveryItemInItsPlace)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string asListItem;   // read back by item()
+        std::string asLine;       // read back by line()
+    } cases[] = {
+        {"plain", "c:\\data", "c:\\data", "c:\\data"},
+        {"comma", "1,5", "1,5", "1,5"},
+        {"blanks around a comma", "  a, b  ", "a, b", "  a, b  "},
+        {"quote at the start", "\"1500", "'1500", "\"1500"},
+        {"quotes at the start and inside", "\"15\"00", "'15'00", "\"15\"00"},
+        {"quote in the middle", "15\"00", "15\"00", "15\"00"},
+        {"quote at the end", "1500\"", "1500\"", "1500\""},
+        {"quote and comma", "a\"b,c\"", "a'b,c'", "a\"b,c\""},
+        {"quoted text with a comma", "\"a,b\"", "'a,b'", "\"a,b\""},
+        {"CR", "a\rb", "a b", "a b"},
+        {"LF", "a\nb", "a b", "a b"},
+        {"CR LF inside quotes", "\"c:\\da\r\nta\"", "'c:\\da  ta'", "\"c:\\da  ta\""},
+        {"CR LF at the end", "a\r\n", "a", "a  "},
+        {"line end and comma", "\r\na,b", "a,b", "  a,b"},
+        {"leading and trailing blanks", "  x  ", "x", "  x  "},
+        {"tabs", "\tx\t", "x", "\tx\t"},
+        {"blanks only", "   ", "", "   "},
+        {"empty", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        ParamListWriter writer;
+        writer.text("first");
+        writer.listText(c.text);
+        writer.lineText(c.text);
+        writer.text("next");
+        ParamListReader reader(writer.bytes());
+        EXPECT_EQ(reader.item(), "first") << c.name;
+        EXPECT_EQ(reader.item(), c.asListItem) << c.name;
+        EXPECT_EQ(reader.line(), c.asLine) << c.name;
+        EXPECT_EQ(reader.item(), "next") << c.name;
+        EXPECT_TRUE(reader.atEnd()) << c.name;
+        // What was read back is written and read back unchanged.
+        ParamListWriter again;
+        again.listText(c.asListItem);
+        again.text("next");
+        ParamListReader second(again.bytes());
+        EXPECT_EQ(second.item(), c.asListItem) << c.name;
+        EXPECT_EQ(second.item(), "next") << c.name;
+    }
+}
