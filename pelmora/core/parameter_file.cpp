@@ -13,28 +13,18 @@ namespace pelmora {
 
 namespace {
 
-// A text item as the file keeps it: in double quotes when it holds a comma, so that it reads
-// back as one item. The items have no way to hold a double quote that would open a quoted item
-// (the first character after the blanks) or end one (in a text quoted for its comma): such a
-// quote is written as an apostrophe, so that every later item still reads back in its place.
-std::string textItem(const std::string& text)
+// A number item; nothing when it is missing or is no number (damage, as a missing item is).
+std::optional<double> numberItem(common::ParamListReader& reader)
 {
-    const bool comma = text.find(',') != std::string::npos;
-    const std::size_t first = text.find_first_not_of(' ');
-    const bool opensQuote = first != std::string::npos && text[first] == '"';
-    if (!comma && !opensQuote)
-        return text;
-    std::string item = text;
-    for (char& c : item) {
-        if (c == '"')
-            c = '\'';
-    }
-    return comma ? "\"" + item + "\"" : item;
+    std::optional<std::string> text = reader.numberItemText();
+    if (!text)
+        return std::nullopt;
+    return common::parseNumber(*text);
 }
 
 std::optional<std::int16_t> shortItem(common::ParamListReader& reader)
 {
-    std::optional<double> value = reader.numberItem();
+    std::optional<double> value = numberItem(reader);
     if (!value)
         return std::nullopt;
     double rounded = std::nearbyint(*value);   // halves to the even neighbour
@@ -45,7 +35,7 @@ std::optional<std::int16_t> shortItem(common::ParamListReader& reader)
 
 std::optional<float> realItem(common::ParamListReader& reader)
 {
-    std::optional<double> value = reader.numberItem();
+    std::optional<double> value = numberItem(reader);
     if (!value || !(std::fabs(*value) <= FLT_MAX))
         return std::nullopt;
     return static_cast<float>(*value);
@@ -66,11 +56,11 @@ std::string parameterFileText(const MapRecord& record, const MainTexts& texts)
     common::ParamListWriter w;
     const AcquisitionSettings& a = record.acquisition;
     for (const std::string* t : {&texts.Text4, &texts.Text5, &texts.Text6, &texts.Text7, &texts.Text12, &texts.Text13})
-        w.text(textItem(*t));
+        w.listText(*t);
     for (std::int16_t v : {a.timeout, a.eoi1, a.eoi2, a.eol, a.pointsX, a.pointsY, a.dmaAddress})
         w.integer(v);
     for (const std::string* t : {&record.dataFolder, &record.dataFileName, &record.saveFolder})
-        w.text(textItem(*t));
+        w.listText(*t);
     for (float v : {record.tof.delay, record.tof.channelWidth, record.tof.distance})
         w.number(v);
     w.integer(a.memoryOffset);

@@ -19,14 +19,13 @@ std::string parameterFilePath(const std::string& workingFolder);
 // colour scale (Text12, Text13), time-out, end-of-command codes 1 and 2, end-of-read code,
 // points in X and in Y, DMA board address, data folder, data file name, save folder, delay,
 // channel width, distance, memory offset, shift choice.
-// Texts are written as they stand (in double quotes when they hold a comma; a double quote the
-// items cannot hold written as an apostrophe), numbers as their general text followed by one
-// blank; each line ends with CR LF.
+// Texts are written so that each reads back as one item in its place (common::listItemText),
+// numbers as their general text followed by one blank; each line ends with CR LF.
 std::string parameterFileText(const MapRecord& record, const MainTexts& texts);
 
 // Reads the 21 items from the text of a parameter file into the record and the main window's
-// texts. False, with nothing changed, when the text holds fewer than 21 items or a whole-number
-// item lies outside 16 bits (or a real outside 4 bytes).
+// texts. False, with nothing changed, when the text holds fewer than 21 items, a number item is
+// no number, or a whole-number item lies outside 16 bits (or a real outside 4 bytes).
 bool parseParameterFile(const std::string& bytes, MapRecord& record, MainTexts& texts);
 
 // Start: the working folder becomes `workingFolder` (kept whole) and pelmora.par is read from

@@ -85,6 +85,61 @@ TEST(ParameterFile, TextsWithDoubleQuotesKeepEveryItemInItsPlace)
     }
 }
 
+// Every text item written with an awkward character reads back as the file can hold it, and
+// every item after it, text or number, reads back in its place.
+TEST(ParameterFile, AwkwardTextsReadBackWithEveryLaterItemInPlace)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string readBack;
+    } cases[] = {
+        {"comma", "d:\\runs, march", "d:\\runs, march"},
+        {"quote at the start", "\"1500", "'1500"},
+        {"quote in the middle", "15\"00", "15\"00"},
+        {"quote at the end", "1500\"", "1500\""},
+        {"CR", "c:\\da\rta", "c:\\da ta"},
+        {"LF", "c:\\da\nta", "c:\\da ta"},
+        {"quoted CR LF", "\"c:\\da\r\nta\"", "'c:\\da  ta'"},
+        {"leading and trailing blanks", "  x  ", "x"},
+    };
+    MapRecord base;
+    MainTexts baseTexts;
+    ASSERT_TRUE(pelmora::parseParameterFile(kCanonical, base, baseTexts));
+    base.acquisition.memoryOffset = -7;
+    for (const auto& c : cases) {
+        // One text item at a time, each of the nine in turn.
+        for (int slot = 0; slot < 9; ++slot) {
+            MapRecord record = base;
+            MainTexts texts = baseTexts;
+            std::string* items[] = {&texts.Text4, &texts.Text5, &texts.Text6, &texts.Text7, &texts.Text12,
+                                    &texts.Text13, &record.dataFolder, &record.dataFileName, &record.saveFolder};
+            *items[slot] = c.text;
+            MapRecord back;
+            MainTexts backTexts;
+            ASSERT_TRUE(pelmora::parseParameterFile(pelmora::parameterFileText(record, texts), back, backTexts))
+                << c.name << " in item " << slot + 1;
+            std::string* expected[] = {&texts.Text4, &texts.Text5, &texts.Text6, &texts.Text7, &texts.Text12,
+                                       &texts.Text13, &record.dataFolder, &record.dataFileName, &record.saveFolder};
+            *expected[slot] = c.readBack;
+            EXPECT_EQ(pelmora::parameterFileText(back, backTexts), pelmora::parameterFileText(record, texts))
+                << c.name << " in item " << slot + 1;
+            const std::string* got[] = {&backTexts.Text4, &backTexts.Text5, &backTexts.Text6,
+                                        &backTexts.Text7, &backTexts.Text12, &backTexts.Text13,
+                                        &back.dataFolder, &back.dataFileName, &back.saveFolder};
+            for (int i = 0; i < 9; ++i)
+                EXPECT_EQ(*got[i], *expected[i]) << c.name << " in item " << slot + 1 << ", item " << i + 1;
+            EXPECT_EQ(back.acquisition.timeout, 1000) << c.name;
+            EXPECT_EQ(back.acquisition.dmaAddress, 6) << c.name;
+            EXPECT_EQ(back.tof.delay, 1347.0f) << c.name;
+            EXPECT_EQ(back.tof.channelWidth, 220.0f) << c.name;
+            EXPECT_EQ(back.tof.distance, 6.2f) << c.name;
+            EXPECT_EQ(back.acquisition.memoryOffset, -7) << c.name;
+            EXPECT_EQ(back.acquisition.shiftChoice, 2) << c.name;
+        }
+    }
+}
+
 struct BadFile {
     const char* name;
     std::string bytes;
@@ -97,8 +152,18 @@ TEST(ParameterFile, AShortFileOrANumberOutside16BitsChangesNothing)
     bigShort.replace(bigShort.find(" 1000 "), 6, " 32768 ");
     std::string bigReal = kCanonical;
     bigReal.replace(bigReal.find(" 1347 "), 6, " 1E+39 ");
+    auto replaced = [](const char* item, const char* by) {
+        std::string bytes = kCanonical;
+        bytes.replace(bytes.find(item), std::string(item).size(), by);
+        return bytes;
+    };
     for (const BadFile& bad : {BadFile{"empty", ""}, BadFile{"twenty items", twenty},
-                               BadFile{"time-out 32768", bigShort}, BadFile{"delay 1E+39", bigReal}}) {
+                               BadFile{"time-out 32768", bigShort}, BadFile{"delay 1E+39", bigReal},
+                               BadFile{"time-out abc", replaced(" 1000 ", "abc")},
+                               BadFile{"time-out 12abc", replaced(" 1000 ", "12abc")},
+                               BadFile{"shift choice x", replaced(" 2 \r\n", "x\r\n")},
+                               BadFile{"delay abc", replaced(" 1347 ", "abc")},
+                               BadFile{"empty distance", replaced(" 6.2 ", "\"\"")}}) {
         MapRecord record;
         record.dataFolder = "kept";
         MainTexts texts;

@@ -97,6 +97,29 @@ TEST(Pelmora1, MissingParameterFileStopsWithoutWritingIt)
     EXPECT_FALSE(std::ifstream(folder.file("pelmora.par")).good());
 }
 
+// A number item that is no number is damage: the start stops with the file's message, and the
+// file is not written back at exit.
+TEST(Pelmora1, ANumberItemThatIsNoNumberStopsWithoutWritingTheFile)
+{
+    const std::string design = pelmoratest::designParameters();
+    const std::size_t timeout = design.find(" 1000 ");
+    ASSERT_NE(timeout, std::string::npos);
+    std::string damaged = design;
+    damaged.replace(timeout, 6, "abc");
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(platform::Answer::OK);
+    testsupport::TempFolder folder;
+    testsupport::writeFile(folder.file("pelmora.par"), damaged);
+    {
+        PELMORA1 window(folder.path());
+        EXPECT_FALSE(window.started());
+        window.close();
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Fichier pelmora.par absent ou incomplet : " + folder.file("pelmora.par"));
+    EXPECT_EQ(testsupport::readFile(folder.file("pelmora.par")), damaged);
+}
+
 TEST(Pelmora1, LayoutFollowsTheOuterSize)
 {
     const struct {
