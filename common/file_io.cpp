@@ -96,17 +96,26 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* err
 
 bool replaceFile(const std::string& path, std::string_view bytes, std::string* error)
 {
+    return replaceFile(path, bytes, error, nullptr);
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, std::string* error, ReplaceStep* failedStep)
+{
     std::string native = platform::nativePath(path);
     static std::atomic<unsigned> serial{0};
     std::string temporary = native + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    ReplaceStep step = ReplaceStep::Opening;
     auto fail = [&](int saved) {
         if (error)
             *error = fileErrorText(saved);
+        if (failedStep)
+            *failedStep = step;
         return false;
     };
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return fail(refine(native, errno));
+    step = ReplaceStep::Writing;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -131,6 +140,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string* e
     struct stat info {};
     if (::stat(native.c_str(), &info) == 0)
         ::chmod(temporary.c_str(), info.st_mode & 07777);
+    step = ReplaceStep::Opening;
     if (::rename(temporary.c_str(), native.c_str()) != 0) {
         int saved = errno;
         ::unlink(temporary.c_str());

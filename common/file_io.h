@@ -21,6 +21,11 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* err
 // returns false and puts the error description into `error` (when given).
 bool replaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// The step at which replaceFile failed: opening (the temporary file cannot be made, or cannot take
+// the old file's place) or writing the bytes into the temporary file.
+enum class ReplaceStep { Opening, Writing };
+bool replaceFile(const std::string& path, std::string_view bytes, std::string* error, ReplaceStep* failedStep);
+
 // A file name given inside a file or a box, as a path: Windows or Linux form; a relative name
 // lies in `folder`.
 std::string pathInFolder(const std::string& folder, const std::string& name);

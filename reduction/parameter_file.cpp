@@ -66,11 +66,23 @@ std::optional<int> CountLines(std::string& text)
 
 namespace {
 
-std::string listText(const std::string& text)
+// A beam box text with every lone CR or LF made a CR LF, the only line end its block counts, so
+// that each of its lines is read back as one line of the block.
+std::string withCrLfLineEnds(const std::string& text)
 {
-    if (text.find(',') == std::string::npos)
-        return text;
-    return "\"" + text + "\"";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += "\r\n";
+            ++i;
+        } else if (text[i] == '\r' || text[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 // A stored whole number (check value, plot integer, line count): its numeric text rounded to the
@@ -98,10 +110,10 @@ std::string parameterFileText(const ParameterSet& set)
         const ParamValue& v = set.values[i];
         switch (paramKind(item)) {
         case ParamKind::Line:
-            w.text(v.text);
+            w.lineText(v.text);
             break;
         case ParamKind::Text:
-            w.text(listText(v.text));
+            w.listText(v.text);
             break;
         case ParamKind::CheckValue:
         case ParamKind::Integer:
@@ -111,7 +123,7 @@ std::string parameterFileText(const ParameterSet& set)
             w.boolean(v.state);
             break;
         case ParamKind::BeamBox: {
-            std::string copy = v.text;
+            std::string copy = withCrLfLineEnds(v.text);
             std::optional<int> lines = CountLines(copy);
             if (lines)
                 w.integer(*lines);
@@ -127,7 +139,10 @@ std::string parameterFileText(const ParameterSet& set)
 
 ParamFileResult writeParameterFile(const std::string& path, const ParameterSet& set)
 {
-    return common::replaceFile(path, parameterFileText(set)) ? ParamFileResult::Done : ParamFileResult::WriteFailed;
+    common::ReplaceStep failed = common::ReplaceStep::Opening;
+    if (common::replaceFile(path, parameterFileText(set), nullptr, &failed))
+        return ParamFileResult::Done;
+    return failed == common::ReplaceStep::Opening ? ParamFileResult::OpenFailed : ParamFileResult::WriteFailed;
 }
 
 ParamFileResult readParameterFile(const std::string& path, WorkingRecord& record,

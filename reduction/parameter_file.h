@@ -47,13 +47,16 @@ struct ParameterSet {
 // only.
 std::optional<int> CountLines(std::string& text);
 
-// The file's bytes. A text item holding a comma is written between double quotes so that it
-// reads back whole.
+// The file's bytes. Every text item stays on its own line and reads back in its place
+// (common::listItemText; the comment, read as a whole line, common::oneLineText); a lone CR or
+// LF in a beam box is written as a CR LF, a line end of its block.
 std::string parameterFileText(const ParameterSet& set);
 
 enum class ParamFileResult { Done, OpenFailed, ReadFailed, WriteFailed };
 
-// Writes the file, replacing an old one only when the whole text was written.
+// Writes the file through a temporary name, replacing an old one only when the whole text was
+// written: OpenFailed when the temporary file cannot be made or cannot take the file's place,
+// WriteFailed when writing into it fails.
 ParamFileResult writeParameterFile(const std::string& path, const ParameterSet& set);
 
 // Resets coefx, coefx2 and aux236, then reads the file and hands each item, in file order, to

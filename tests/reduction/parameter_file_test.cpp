@@ -132,6 +132,78 @@ TEST(ParameterFile, CommaTextsAreQuotedAndReadBackWhole)
     EXPECT_EQ(applied.set()[ParamItem::Text6].text, "3.5");
 }
 
+// Every text item, the comment and each beam box written with an awkward character, in the
+// default file and in a slot: it reads back as the file can hold it and every other item reads
+// back in its place.
+TEST(ParameterFile, AwkwardTextsReadBackWithEveryOtherItemInPlace)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string asText;      // a text box, read as one list item
+        std::string asComment;   // the comment, read as a whole line
+        std::string asBeamBox;   // a beam box, read as a block of lines
+    };
+    const Case cases[] = {
+        {"comma", "1,5", "1,5", "1,5", "1,5\r\n"},
+        {"quote at the start", "\"1500", "'1500", "\"1500", "\"1500\r\n"},
+        {"quotes at the start and inside", "\"15\"00", "'15'00", "\"15\"00", "\"15\"00\r\n"},
+        {"quote in the middle", "15\"00", "15\"00", "15\"00", "15\"00\r\n"},
+        {"quote at the end", "1500\"", "1500\"", "1500\"", "1500\"\r\n"},
+        {"quoted comma", "\"1,5\"", "'1,5'", "\"1,5\"", "\"1,5\"\r\n"},
+        {"CR", "a\rb", "a b", "a b", "a\r\nb\r\n"},
+        {"LF", "a\nb", "a b", "a b", "a\r\nb\r\n"},
+        {"CR LF", "a\r\nb", "a  b", "a  b", "a\r\nb\r\n"},
+        {"leading and trailing blanks", "  x  ", "x", "  x  ", "x\r\n"},
+    };
+    const ParameterSet sample = sampleSet();
+    std::vector<ParamItem> items;
+    for (int i = 0; i < kParamItemCount; ++i) {
+        auto item = static_cast<ParamItem>(i);
+        ParamKind kind = paramKind(item);
+        if (kind == ParamKind::Line || kind == ParamKind::Text || kind == ParamKind::BeamBox)
+            items.push_back(item);
+    }
+    // What the sample's items read back as: the file already holds them as they are, apart from
+    // the beam boxes, which come back trimmed and with a CR LF behind each line.
+    testsupport::TempFolder folder;
+    Applied plain;
+    WorkingRecord record;
+    ASSERT_EQ(writeParameterFile(folder.file("plain.par"), sample), ParamFileResult::Done);
+    ASSERT_EQ(readParameterFile(folder.file("plain.par"), record, std::ref(plain)), ParamFileResult::Done);
+    const ParameterSet sampleBack = plain.set();
+
+    for (const char* name : {"tovrel.par", "tovrel3.par"}) {
+        const std::string path = folder.file(name);
+        for (const Case& c : cases) {
+            for (ParamItem changed : items) {
+                ParameterSet set = sample;
+                set[changed].text = c.text;
+                ASSERT_EQ(writeParameterFile(path, set), ParamFileResult::Done);
+                Applied applied;
+                ASSERT_EQ(readParameterFile(path, record, std::ref(applied)), ParamFileResult::Done)
+                    << name << ", " << c.name << " in item " << static_cast<int>(changed);
+                ASSERT_EQ(applied.items.size(), static_cast<std::size_t>(kParamItemCount));
+                ParameterSet expected = sampleBack;
+                ParamKind kind = paramKind(changed);
+                expected[changed].text = kind == ParamKind::Line   ? c.asComment
+                                         : kind == ParamKind::Text ? c.asText
+                                                                   : c.asBeamBox;
+                const ParameterSet back = applied.set();
+                for (int i = 0; i < kParamItemCount; ++i) {
+                    EXPECT_EQ(back.values[i].text, expected.values[i].text)
+                        << name << ", " << c.name << " in item " << static_cast<int>(changed) << ", item " << i;
+                    EXPECT_EQ(back.values[i].integer, expected.values[i].integer) << c.name << ", item " << i;
+                    EXPECT_EQ(back.values[i].state, expected.values[i].state) << c.name << ", item " << i;
+                }
+                if (changed == ParamItem::Comment && std::string(name) == "tovrel3.par") {
+                    EXPECT_EQ(slotFirstLines(folder.path())[2], c.asComment) << c.name;
+                }
+            }
+        }
+    }
+}
+
 TEST(ParameterFile, OldUnquotedCommaShiftsThenFails)
 {
     testsupport::TempFolder folder;
@@ -197,7 +269,19 @@ TEST(ParameterFile, MissingFileAndMessages)
               "Error during file reading : /w/tovrel.par");
     EXPECT_EQ(parameterFileMessage(ParamFileResult::WriteFailed, "/w", "tovrel.par").text,
               "Error while writing file : /w/tovrel.par");
-    EXPECT_EQ(writeParameterFile(folder.file("no/such/tovrel.par"), sampleSet()), ParamFileResult::WriteFailed);
+    // A file that cannot be made is an opening failure, as in a folder that does not exist.
+    EXPECT_EQ(writeParameterFile(folder.file("no/such/tovrel.par"), sampleSet()), ParamFileResult::OpenFailed);
+}
+
+// The file's place taken by a folder: the temporary file cannot take it, an opening failure
+// that leaves the folder as it was.
+TEST(ParameterFile, AFileThatCannotTakeItsPlaceIsAnOpeningFailure)
+{
+    testsupport::TempFolder folder;
+    std::filesystem::create_directory(folder.file("tovrel.par"));
+    EXPECT_EQ(writeParameterFile(folder.file("tovrel.par"), sampleSet()), ParamFileResult::OpenFailed);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("tovrel.par")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(ParameterFile, FailedWriteKeepsTheOldFile)
@@ -209,9 +293,9 @@ TEST(ParameterFile, FailedWriteKeepsTheOldFile)
     ParamFileResult result = writeParameterFile(path, sampleSet());
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     if (::geteuid() != 0) {
-        EXPECT_EQ(result, ParamFileResult::WriteFailed);
+        EXPECT_EQ(result, ParamFileResult::OpenFailed);
     }
-    if (result == ParamFileResult::WriteFailed) {
+    if (result != ParamFileResult::Done) {
         EXPECT_EQ(testsupport::readFile(path), "old");
     }
 }

@@ -213,6 +213,46 @@ TEST(Tovrel1Exit, ExitAfterReadingSlotThreeWritesTovrelPar)
     EXPECT_EQ(testsupport::readFile(w.folder.file("tovrel3.par")), installed("tovrel3.par"));
 }
 
+// tovrel.par that cannot be written at exit (a folder of that name holds its place): the
+// opening failure's box, and nothing in the working folder changed.
+TEST(Tovrel1Exit, AParameterFileThatCannotBeWrittenIsAnOpeningFailure)
+{
+    Window w;
+    std::filesystem::remove(w.folder.file("tovrel.par"));
+    std::filesystem::create_directory(w.folder.file("tovrel.par"));
+    w.boxes.answer(Answer::OK);
+    w.window->close();
+    EXPECT_EQ(w.ended, 1);
+    ASSERT_EQ(w.boxes.shown.size(), 1u);
+    EXPECT_EQ(w.boxes.shown[0].text, "Error at file opening : " + w.folder.path() + "/tovrel.par");
+    EXPECT_EQ(w.boxes.shown[0].title, "Warning");
+    EXPECT_EQ(w.boxes.shown[0].icon, platform::Icon::Critical);
+    EXPECT_TRUE(std::filesystem::is_directory(w.folder.file("tovrel.par")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(w.folder.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// A delay typed with a double quote at its start comes back at the next start with every later
+// item in its place.
+TEST(Tovrel1Exit, ABoxTextBeginningWithAQuoteKeepsEveryLaterItemInPlace)
+{
+    std::string written;
+    {
+        Window w;
+        w.window->Text1->setText("\"15\"00");
+        w.window->Text2->setText("\"220");
+        w.window->close();
+        written = testsupport::readFile(w.folder.file("tovrel.par"));
+    }
+    Window again(written);
+    EXPECT_TRUE(again.boxes.shown.empty());
+    EXPECT_EQ(txt(again.window->Text1), "'15'00");
+    EXPECT_EQ(txt(again.window->Text2), "'220");
+    EXPECT_EQ(txt(again.window->Text3), "6.25");
+    EXPECT_EQ(txt(again.window->Text13), "22");
+    EXPECT_EQ(txt(again.window->DiscChopDist), "0.508");
+    EXPECT_EQ(again.window->Text17->text(), "m:\\data\\tv1234.dat\r\n");
+}
+
 TEST(Tovrel1Exit, SaveAConfigWithCancelWritesNothing)
 {
     Window w;
