@@ -1,8 +1,10 @@
 #include "quillan/simulation_file.h"
 
 #include "common/file_io.h"
+#include "common/free_form.h"
 #include "common/numtext.h"
 #include "common/param_list.h"
+#include "platform/trim.h"
 
 #include <cmath>
 #include <optional>
@@ -27,6 +29,21 @@ int lineAt(const std::string& bytes, std::size_t pos)
 }
 
 bool isWhole(double v) { return std::floor(v) == v; }
+
+// The name of layer `layer` (from 1) as the file's reading gives it: "Lay 1".
+std::string layerLabel(int layer) { return "Lay" + blankSigned(layer); }
+
+// The whole number a box holds as the calculation library reads its line (a free-form integer,
+// no point and no exponent), when the window reads the same number from the box; nothing
+// otherwise ("250.0", "2.5e2", "1 000").
+std::optional<int> libraryWholeNumber(const std::string& text)
+{
+    const std::optional<int> read = common::firstInteger(common::oneLineText(text));
+    const std::optional<double> value = common::parseNumber(text);
+    if (!read || !value || *value != *read)
+        return std::nullopt;
+    return read;
+}
 
 }  // namespace
 
@@ -86,9 +103,11 @@ StartupReading readSimulationText(const std::string& bytes, const std::string& p
     };
     auto endsAt = [&] { return fail("it ends at line " + std::to_string(lineAt(bytes, bytes.size()))); };
 
-    std::optional<std::string> item = in.item();
+    // The save name is the whole first line, as the library takes it, without the blanks at its
+    // ends: a comma or a double quote in it must not move the items after it.
+    std::optional<std::string> item = in.line();
     if (!item) return endsAt();
-    s.saveName = *item;
+    s.saveName = platform::trimBlanksAndTabs(*item);
     std::optional<std::string> line = in.line();
     if (!line) return endsAt();
     s.title = *line;
@@ -110,7 +129,7 @@ StartupReading readSimulationText(const std::string& bytes, const std::string& p
     const int layers = static_cast<int>(n);
     for (int i = 0; i <= layers; ++i) {
         TableRow row;
-        row.label = i < layers ? "Lay" + blankSigned(i + 1) : "Subst";
+        row.label = i < layers ? layerLabel(i + 1) : "Subst";
         for (std::string& cell : row.cells) {
             const std::size_t at = in.position();
             std::optional<std::string> text = in.numberItemText();
@@ -143,19 +162,21 @@ std::string refusalBeforeWriting(const SimulationState& s)
     for (const Box& b : numbers)
         if (!common::parseNumber(*b.text))
             return "The box \"" + std::string(b.label) + "\" must hold one number, not \"" + *b.text + "\".";
-    if (!isWhole(*common::parseNumber(s.points)))
+    if (!libraryWholeNumber(s.points))
         return "The box \"Nb. of points:\" must hold a whole number, not \"" + s.points + "\".";
-    const std::optional<double> count = common::parseNumber(s.layerCount);
-    if (!count || !isWhole(*count))
+    const std::optional<int> count = libraryWholeNumber(s.layerCount);
+    if (!count)
         return "The box \"Number of layers (without substrat):\" must hold a whole number, not \"" + s.layerCount + "\".";
     const int tableLayers = static_cast<int>(s.rows.size()) - 1;
     if (*count != tableLayers)
         return "The box \"Number of layers (without substrat):\" reads " + s.layerCount + " but the layer table holds " +
                std::to_string(tableLayers) + " layers.\r\nPress Enter in the box to change the table.";
-    for (const TableRow& row : s.rows)
+    for (std::size_t r = 0; r < s.rows.size(); ++r)
         for (int c = 0; c < 5; ++c)
-            if (rowField(common::numericValue(row.cells[c])).size() != kFieldWidth)
-                return "The value \"" + row.cells[c] + "\" of row " + row.label + ", column " + kColumnHeadings[c] +
+            if (rowField(common::numericValue(s.rows[r].cells[c])).size() != kFieldWidth)
+                return "The value \"" + s.rows[r].cells[c] + "\" of row " +
+                       (r + 1 < s.rows.size() ? layerLabel(static_cast<int>(r) + 1) : std::string("Subst")) +
+                       ", column " + kColumnHeadings[c] +
                        ", is too large for the simulation parameter file (magnitude below 999999.99995).";
     return {};
 }
@@ -164,12 +185,13 @@ std::string simulationFileBytes(const SimulationState& s)
 {
     const std::string crlf = "\r\n";
     std::string out;
-    out += s.saveName + crlf;  // as typed: on Linux the capitals would name another file
-    out += latin1Capitals(s.title) + crlf;
+    // Each box on its own line, whatever it holds: a line end in a box is written as a blank.
+    out += common::oneLineText(s.saveName) + crlf;  // as typed: on Linux the capitals would name another file
+    out += common::oneLineText(latin1Capitals(s.title)) + crlf;
     for (const std::string* line : {&s.theta, &s.deltaTheta, &s.lambdaMin, &s.lambdaMax, &s.deltaLambda, &s.points})
-        out += *line + crlf;
+        out += common::oneLineText(*line) + crlf;
     out += " " + crlf + " " + crlf;
-    out += s.layerCount + crlf;
+    out += common::oneLineText(s.layerCount) + crlf;
     const double n = common::numericValue(s.layerCount);
     for (int i = 0; i <= n && i < static_cast<int>(s.rows.size()); ++i) {
         for (const std::string& cell : s.rows[i].cells) out += rowField(common::numericValue(cell));

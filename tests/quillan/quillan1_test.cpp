@@ -172,6 +172,9 @@ TEST(SimulationWindow, CalcRefRefusesBeforeWritingAnything)
         {[](Quillan1& w) { w.Texte2->setText("  y "); }, "Give a file for saving the results"},
         {[](Quillan1& w) { w.Texte3->setText("0,5"); }, "\"Theta (degre):\""},
         {[](Quillan1& w) { w.Texte9->setText("abc"); }, "\"Nb. of points:\""},
+        {[](Quillan1& w) { w.Texte9->setText("250.0"); }, "\"Nb. of points:\" must hold a whole number"},
+        {[](Quillan1& w) { w.Texte9->setText("2.5e2"); }, "\"Nb. of points:\" must hold a whole number"},
+        {[](Quillan1& w) { w.Texte8->setText("1.0"); }, "\"Number of layers (without substrat):\" must hold"},
         {[](Quillan1& w) { w.Texte8->setText("2"); }, "reads 2 but the layer table holds 1 layers"},
         {[](Quillan1& w) { w.MSFlexGrid1->setTextMatrix(2, 4, "1234567"); }, "row Subst, column Rough(A)"},
     };

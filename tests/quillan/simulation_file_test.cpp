@@ -143,11 +143,78 @@ TEST(SimulationFile, RefusalsNameTheBox)
         {[](SimulationState& s) { s.layerCount = "3"; }, "reads 3 but the layer table holds 2 layers"},
         {[](SimulationState& s) { s.rows[1].cells[2] = "999999.99995"; }, "row Lay 2, column Thickness(A)"},
         {[](SimulationState& s) { s.rows[2].cells[0] = "-1000000"; }, "row Subst, column Nb(10-6)"},
+        // The library reads a whole number without point or exponent, and only its first item.
+        {[](SimulationState& s) { s.points = "250.0"; }, "\"Nb. of points:\" must hold a whole number, not \"250.0\""},
+        {[](SimulationState& s) { s.points = "2.5e2"; }, "\"Nb. of points:\" must hold a whole number, not \"2.5e2\""},
+        {[](SimulationState& s) { s.points = "25 0"; }, "\"Nb. of points:\" must hold a whole number"},
+        {[](SimulationState& s) { s.points = "99999999999"; }, "\"Nb. of points:\" must hold a whole number"},
+        {[](SimulationState& s) { s.layerCount = "2.0"; },
+         "\"Number of layers (without substrat):\" must hold a whole number, not \"2.0\""},
+        {[](SimulationState& s) { s.layerCount = "2e0"; }, "\"Number of layers (without substrat):\" must hold"},
+        // A row the grid labels " 1" is named as a row read from the file is.
+        {[](SimulationState& s) {
+             s.rows[0].label = " 1";
+             s.rows[0].cells[0] = "1234567";
+         },
+         "The value \"1234567\" of row Lay 1, column Nb(10-6), is too large"},
+        {[](SimulationState& s) {
+             s.rows[1].label = " 2";
+             s.rows[1].cells[4] = "-1e6";
+         },
+         "of row Lay 2, column DeltaNb,"},
     };
     for (const Case& c : cases) {
         SimulationState s = exampleState();
         c.change(s);
         const std::string why = refusalBeforeWriting(s);
         EXPECT_NE(why.find(c.part), std::string::npos) << why;
+    }
+    // Whole numbers as the library reads them pass.
+    for (const char* points : {"250", " 250 ", "+250", "1"}) {
+        SimulationState s = exampleState();
+        s.points = points;
+        EXPECT_EQ(refusalBeforeWriting(s), "") << points;
+    }
+}
+
+// The save name and the title, written with each awkward character, read back as the file can
+// hold them, and every line after them still reads back in its place.
+TEST(SimulationFile, AwkwardTextsReadBackWithEveryLaterItemInPlace)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string saveName;   // whole line without its blanks at the ends
+        std::string title;      // whole line, in capitals
+    } cases[] = {
+        {"comma", "c:\\data\\a,b", "c:\\data\\a,b", "C:\\DATA\\A,B"},
+        {"quote at the start", "\"tv1", "\"tv1", "\"TV1"},
+        {"quote in the middle", "t\"v1", "t\"v1", "T\"V1"},
+        {"quote at the end", "tv1\"", "tv1\"", "TV1\""},
+        {"quoted comma", "\"a,b\"", "\"a,b\"", "\"A,B\""},
+        {"CR", "tv\r1", "tv 1", "TV 1"},
+        {"LF", "tv\n1", "tv 1", "TV 1"},
+        {"CR LF inside quotes", "\"c:\\da\r\nta\"", "\"c:\\da  ta\"", "\"C:\\DA  TA\""},
+        {"leading and trailing blanks", "  tv1  ", "tv1", "  TV1  "},
+    };
+    for (const Case& c : cases) {
+        SimulationState s = exampleState();
+        s.rows[0].cells = {"1", "2", "3", "4", "5"};
+        s.saveName = c.text;
+        s.title = c.text;
+        const StartupReading r = readSimulationText(simulationFileBytes(s), "quillan.par");
+        EXPECT_EQ(r.message, "") << c.name;
+        EXPECT_EQ(r.state.saveName, c.saveName) << c.name;
+        EXPECT_EQ(r.state.title, c.title) << c.name;
+        EXPECT_EQ(r.state.theta, "0.5") << c.name;
+        EXPECT_EQ(r.state.deltaTheta, "0.05") << c.name;
+        EXPECT_EQ(r.state.lambdaMin, "2.5") << c.name;
+        EXPECT_EQ(r.state.lambdaMax, "20") << c.name;
+        EXPECT_EQ(r.state.deltaLambda, "0.1") << c.name;
+        EXPECT_EQ(r.state.points, "250") << c.name;
+        EXPECT_EQ(r.state.layerCount, "2") << c.name;
+        ASSERT_EQ(r.state.rows.size(), 3u) << c.name;
+        EXPECT_EQ(r.state.rows[0].cells, (RowCells{" 1", " 2", " 3", " 4", " 5"})) << c.name;
+        EXPECT_EQ(r.state.rows[2].cells, (RowCells{" 2.07", " 0", " 0", " 5", " .0001"})) << c.name;
     }
 }
