@@ -15,17 +15,17 @@ namespace {
 common::ParamListWriter joinParameterWriter(const JoinSettings& s)
 {
     common::ParamListWriter w;
-    w.text(s.outputAngle);
+    w.lineText(s.outputAngle);
     w.integer(s.saveInK ? 1 : 0);
     w.integer(s.count);
     for (int i = 1; i <= s.count && i <= kMaxSpectra; ++i) {
         const SpectrumSlot& slot = s.spectra[static_cast<std::size_t>(i)];
-        w.text(slot.file);
-        w.text(slot.kmin);
-        w.text(slot.kmax);
-        w.text(slot.normalisation);
-        w.text(slot.angle);
-        w.text(slot.kshift);
+        w.lineText(slot.file);
+        w.lineText(slot.kmin);
+        w.lineText(slot.kmax);
+        w.lineText(slot.normalisation);
+        w.lineText(slot.angle);
+        w.lineText(slot.kshift);
         w.integer(slot.fileInK);
     }
     return w;

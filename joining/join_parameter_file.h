@@ -1,6 +1,7 @@
 // The join parameter file "darnoch.par": the output angle, Save in K, the count of spectra,
 // then seven lines per spectrum (file name, Kmin, Kmax, normalisation, angle, K shift as typed,
-// File in K as an integer). Texts take one whole line each, so a comma in a name stays.
+// File in K as an integer). Texts take one whole line each, so a comma in a name stays; a line
+// end in a text is written as a blank, so that the text keeps to its line.
 #pragma once
 
 #include "joining/spectrum_slots.h"

@@ -45,6 +45,47 @@ TEST(JoinParameterFile, ByteForByteAndReadBack)
     EXPECT_EQ(message, "Path not found: " + folder.file("none/darnoch.par"));
 }
 
+// Every text item written with each awkward character reads back as the file can hold it, and
+// every item after it reads back in its place.
+TEST(JoinParameterFile, AwkwardTextsReadBackWithEveryLaterItemInPlace)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string readBack;
+    } cases[] = {
+        {"comma", "a,b", "a,b"},
+        {"quote at the start", "\"1.5", "\"1.5"},
+        {"quote in the middle", "1\"5", "1\"5"},
+        {"quote at the end", "1.5\"", "1.5\""},
+        {"quoted comma", "\"a,b\"", "\"a,b\""},
+        {"CR", "a\rb", "a b"},
+        {"LF", "a\nb", "a b"},
+        {"CR LF", "\"c:\\da\r\nta\"", "\"c:\\da  ta\""},
+        {"leading and trailing blanks", "  x  ", "  x  "},
+    };
+    TempFolder folder;
+    const std::string path = folder.file("darnoch.par");
+    for (const auto& c : cases) {
+        // The output angle, then each of the six texts of the first spectrum.
+        for (int item = 0; item < 7; ++item) {
+            JoinSettings s = twoSpectra();
+            SpectrumSlot& slot = s.spectra[1];
+            std::string* texts[] = {&s.outputAngle, &slot.file, &slot.kmin, &slot.kmax,
+                                    &slot.normalisation, &slot.angle, &slot.kshift};
+            *texts[item] = c.text;
+            ASSERT_TRUE(writeJoinParameterFile(path, s, nullptr));
+            JoinSettings read;
+            ASSERT_EQ(readJoinParameterFile(path, read, nullptr), JoinFileRead::Complete) << c.name << ", item " << item;
+            *texts[item] = c.readBack;
+            EXPECT_EQ(read.outputAngle, s.outputAngle) << c.name;
+            EXPECT_EQ(read.saveInK, s.saveInK) << c.name;
+            EXPECT_EQ(read.count, 2) << c.name;
+            EXPECT_EQ(read.spectra, s.spectra) << c.name << ", item " << item;
+        }
+    }
+}
+
 TEST(JoinParameterFile, MissingShortAndDamagedFiles)
 {
     TempFolder folder;
