@@ -36,7 +36,8 @@ FitRun runFit(RequestValues& values, InitialValues& initial, bool finalValues, c
 // The last line of the report when the library stopped (it begins " ARRET : "), else empty.
 std::string stopLineOfReport(const std::string& workingFolder);
 
-// The message for a request file that could not be read whole at start.
+// The message for a request file that could not be read whole: missing, cut short, or damaged
+// (a count outside 0 to 5, named with its item).
 std::string unreadRequestMessage(const std::string& path, const ReadBack& read, bool missing);
 
 }  // namespace gaussfit

@@ -46,18 +46,18 @@ int gaussianRows(const RequestValues& values)
 std::string requestFileBytes(const RequestValues& values)
 {
     common::ParamListWriter w;
-    w.text(values.dataFile);
-    w.text(values.resultFile);
-    w.text(values.lower);
-    w.text(values.upper);
-    w.text(values.a);
+    w.lineText(values.dataFile);
+    w.lineText(values.resultFile);
+    w.lineText(values.lower);
+    w.lineText(values.upper);
+    w.lineText(values.a);
     w.integer(values.aFixed);
-    w.text(values.b);
+    w.lineText(values.b);
     w.integer(values.bFixed);
-    w.text(values.count);
+    w.lineText(values.count);
     const int rows = gaussianRows(values);
     for (int i = 0; i < rows; ++i)
-        for (const auto& list : values.lists) w.text(list[static_cast<std::size_t>(i)]);
+        for (const auto& list : values.lists) w.lineText(list[static_cast<std::size_t>(i)]);
     return w.bytes();
 }
 
@@ -80,6 +80,7 @@ InitialValues initialValuesOf(const RequestValues& values)
 ReadBack readRequestFile(const std::string& bytes, bool finalValues, RequestValues& values)
 {
     common::ParamListReader reader(bytes);
+    const RequestValues before = values;
     int items = 0;
     ReadBack stopped;
     auto item = [&]() -> std::optional<std::string> {
@@ -116,6 +117,12 @@ ReadBack readRequestFile(const std::string& bytes, bool finalValues, RequestValu
     if (!(check = checkValueOf(*text))) return stop();
     values.bFixed = *check;
     if (!(text = item())) return stop();
+    if (!countIsWhole(*text) || common::numericValue(*text) < 0 || common::numericValue(*text) > kMaxGaussians) {
+        // A count the window never writes: the file is damaged and none of it is taken.
+        values = before;
+        stopped.damagedCount = *text;
+        return stop();
+    }
     values.count = *text;
     if (finalValues) {
         for (auto& list : values.lists) list.clear();

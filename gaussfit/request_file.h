@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,12 @@ InitialValues initialValuesOf(const RequestValues& values);
 // Reading the file back into `values`: lines 1 and 2 whole (blanks around them dropped), the
 // limits, a and b (taken only with `finalValues`), the check boxes, the count; with
 // `finalValues` the six lists are emptied and refilled with count Gaussians. Reading stops at
-// the first item that is missing or does not suit its control; what was read stays.
+// the first item that is missing or does not suit its control; what was read stays. A count
+// that is not a whole number from 0 to 5 is damage: then nothing of the file is taken.
 struct ReadBack {
     bool complete = false;
     int item = 0;   // the item (1-based) where reading stopped, when not complete
+    std::optional<std::string> damagedCount;   // the count's text, when it is the damage
 };
 ReadBack readRequestFile(const std::string& bytes, bool finalValues, RequestValues& values);
 

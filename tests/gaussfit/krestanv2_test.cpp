@@ -169,6 +169,35 @@ TEST(GaussFitWindow, AShortFileKeepsWhatWasRead)
     EXPECT_EQ(f.window->Texte5->text(), "25.0");
 }
 
+// A file holding six Gaussians is refused when read: the message names the file and the item,
+// and the window is as it is without a file.
+TEST(GaussFitWindow, SixGaussiansAreRefusedAndTheWindowIsAsWithoutAFile)
+{
+    std::string six = kTwoGaussians;
+    six.replace(six.find("\r\n2\r\n3\r\nF"), 5, "\r\n6\r\n");
+    for (int i = 0; i < 4; ++i) six += "7\r\nL\r\n8\r\nL\r\n9\r\nL\r\n";
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    boxes.answer(Answer::OK);
+    WindowFixture noFile("");
+    WindowFixture f(six);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[1].text.find(f.folder.file("krestanv.par")), std::string::npos);
+    EXPECT_NE(boxes.shown[1].text.find("9 (nombre de gaussiennes) vaut \xab 6 \xbb"), std::string::npos);
+    Krestanv2& w = *f.window;
+    Krestanv2& design = *noFile.window;
+    for (auto box : {&Krestanv2::Texte1, &Krestanv2::Texte7, &Krestanv2::Texte4, &Krestanv2::Texte5,
+                     &Krestanv2::Texte2, &Krestanv2::Texte3, &Krestanv2::Texte6})
+        EXPECT_EQ((w.*box)->text(), (design.*box)->text());
+    EXPECT_EQ(w.Check2->checkState(), design.Check2->checkState());
+    EXPECT_EQ(w.Check3->checkState(), design.Check3->checkState());
+    for (auto list : {&Krestanv2::Liste1, &Krestanv2::List1, &Krestanv2::Liste2, &Krestanv2::List2,
+                      &Krestanv2::Liste3, &Krestanv2::List3})
+        EXPECT_EQ(rows(w.*list), rows(design.*list));
+    EXPECT_EQ(w.state().parInit, design.state().parInit);
+    EXPECT_EQ(readFile(f.folder.file("krestanv.par")), six);
+}
+
 TEST(GaussFitWindow, AGreyCheckBoxFromTheFileTurnsPlainWhenClicked)
 {
     testsupport::ScriptedBoxes boxes;

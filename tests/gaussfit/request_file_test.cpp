@@ -121,6 +121,91 @@ TEST(RequestFile, ReadingStopsAtTheFirstItemThatDoesNotSuit)
     EXPECT_TRUE(v.lists[Heights].empty());
 }
 
+// A count the window never writes (not a whole number from 0 to 5) is damage: nothing of the
+// file is taken, and the message names the file and the item.
+TEST(RequestFile, ACountOutsideZeroToFiveIsDamage)
+{
+    auto withCount = [](const std::string& count, int rows) {
+        std::string bytes = "d\r\nr\r\n1\r\n2\r\n3\r\n 1 \r\n4\r\n 1 \r\n" + count + "\r\n";
+        for (int i = 0; i < rows; ++i) bytes += "5\r\nF\r\n6\r\nL\r\n7\r\nL\r\n";
+        return bytes;
+    };
+    const struct {
+        std::string count;
+        int rows;
+    } cases[] = {{"6", 6}, {"6", 5}, {"-1", 0}, {"2.0", 2}, {"1e0", 1}, {"abc", 0}, {"", 0}, {"99999", 0}};
+    for (const auto& c : cases) {
+        for (bool finalValues : {true, false}) {
+            RequestValues v = twoGaussians();
+            ReadBack read = readRequestFile(withCount(c.count, c.rows), finalValues, v);
+            EXPECT_FALSE(read.complete) << c.count;
+            EXPECT_EQ(read.item, 9) << c.count;
+            EXPECT_EQ(read.damagedCount, c.count) << c.count;
+            const RequestValues before = twoGaussians();
+            EXPECT_EQ(v.dataFile, before.dataFile) << c.count;
+            EXPECT_EQ(v.lower, before.lower) << c.count;
+            EXPECT_EQ(v.a, before.a) << c.count;
+            EXPECT_EQ(v.bFixed, before.bFixed) << c.count;
+            EXPECT_EQ(v.count, before.count) << c.count;
+            EXPECT_EQ(v.lists, before.lists) << c.count;
+            EXPECT_EQ(unreadRequestMessage("/w/krestanv.par", read, false),
+                      "Le fichier des param\xe8tres /w/krestanv.par est endommag\xe9 : l'\xe9l\xe9ment 9 (nombre de "
+                      "gaussiennes) vaut \xab " + c.count + " \xbb au lieu d'un nombre entier de 0 \xe0 5 ; le fichier "
+                      "n'est pas lu.");
+        }
+    }
+    // Every count the window writes is read.
+    for (int n = 0; n <= 5; ++n) {
+        RequestValues v = twoGaussians();
+        ReadBack read = readRequestFile(withCount(" " + std::to_string(n) + " ", n), true, v);
+        EXPECT_TRUE(read.complete) << n;
+        EXPECT_FALSE(read.damagedCount) << n;
+        EXPECT_EQ(v.lists[Positions].size(), static_cast<std::size_t>(n));
+    }
+}
+
+// The two file names written with each awkward character read back as the file can hold them
+// (whole lines without the blanks at their ends), and every item after them in its place.
+TEST(RequestFile, AwkwardNamesReadBackWithEveryLaterItemInPlace)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string readBack;
+    } cases[] = {
+        {"comma", "c:\\data\\a,b", "c:\\data\\a,b"},
+        {"quote at the start", "\"tv1", "\"tv1"},
+        {"quote in the middle", "t\"v1", "t\"v1"},
+        {"quote at the end", "tv1\"", "tv1\""},
+        {"quoted comma", "\"a,b\"", "\"a,b\""},
+        {"CR", "tv\r1", "tv 1"},
+        {"LF", "tv\n1", "tv 1"},
+        {"CR LF inside quotes", "\"c:\\da\r\nta\"", "\"c:\\da  ta\""},
+        {"leading and trailing blanks", "  tv1  ", "tv1"},
+    };
+    for (const auto& c : cases) {
+        for (bool result : {false, true}) {
+            RequestValues written = twoGaussians();
+            (result ? written.resultFile : written.dataFile) = c.text;
+            RequestValues v;
+            ReadBack read = readRequestFile(requestFileBytes(written), true, v);
+            EXPECT_TRUE(read.complete) << c.name;
+            RequestValues expected = twoGaussians();
+            (result ? expected.resultFile : expected.dataFile) = c.readBack;
+            EXPECT_EQ(v.dataFile, expected.dataFile) << c.name;
+            EXPECT_EQ(v.resultFile, expected.resultFile) << c.name;
+            EXPECT_EQ(v.lower, expected.lower) << c.name;
+            EXPECT_EQ(v.upper, expected.upper) << c.name;
+            EXPECT_EQ(v.a, expected.a) << c.name;
+            EXPECT_EQ(v.aFixed, expected.aFixed) << c.name;
+            EXPECT_EQ(v.b, expected.b) << c.name;
+            EXPECT_EQ(v.bFixed, expected.bFixed) << c.name;
+            EXPECT_EQ(v.count, expected.count) << c.name;
+            EXPECT_EQ(v.lists, expected.lists) << c.name;
+        }
+    }
+}
+
 TEST(RequestFile, AdjustGaussians)
 {
     struct Case {
