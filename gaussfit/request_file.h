@@ -33,8 +33,9 @@ struct RequestValues {
 // The Gaussians the lists hold: the rows every list has, at most 5.
 int gaussianRows(const RequestValues& values);
 
-// The file's bytes: each text as it stands, the check boxes as " 1 " / " 0 ", the count as its
-// text, then per Gaussian position, flag, height, flag, width, flag. CR LF line ends.
+// The file's bytes: each text on its own line (a line end in it written as a blank), the check
+// boxes as " 1 " / " 0 ", the count as its text, then per Gaussian position, flag, height, flag,
+// width, flag. CR LF line ends.
 std::string requestFileBytes(const RequestValues& values);
 
 // ParInit, indices 1 to 17: 1 = a, 2 = b, and for Gaussian i 3i = position, 3i + 1 = height,
