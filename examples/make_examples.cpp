@@ -6,8 +6,8 @@
 //   gaussian_peak.txt                 a Gaussian peak on a flat background (curve file)
 //   tv0100.dat / .nxs                 time-of-flight runs of 256 channels of 64 us after a
 //   tv0101.dat / .nxs                 delay of 1371.25 us on a 6.25 m flight path, as raw count
-//   tv0102.dat / .nxs                 files and NeXus runs: the direct beam (600 s), the film at
-//   tv0103.dat / .nxs                 0.5 deg (600 s) and 1.5 deg (3600 s), a background (1800 s)
+//   tv0102.dat / .nxs                 files and NeXus runs of one hour each: the direct beam, the
+//   tv0103.dat / .nxs                 film at 0.5 deg and at 1.5 deg, a background
 //   tv0101.01, tv0102.01              the two reflected runs divided by the direct beam, versus
 //                                     wavelength: two spectra that overlap in k
 //   xy0001.2d, xy0002.xml,            64 x 64 detector maps (binary map file, XML map file,
@@ -114,11 +114,11 @@ constexpr double kMonitorRate = 100.0;  // monitor counts per second
 
 double channelWavelength(int channel) { return ((channel - 0.5) * kChannelWidth + kDelay) / (252.77 * kFlightPath); }
 
-// Direct-beam counts per second and channel: a Maxwellian of 30 K moderator temperature
-// (characteristic wavelength 5.6 A), 15 counts/s at its peak near 3.5 A.
+// Direct-beam counts per second and channel: a Maxwellian of a 47 K moderator
+// (characteristic wavelength 4.5 A), 15 counts/s at its peak near 2.8 A.
 double directRate(double lambda)
 {
-    const double lt = 5.6;
+    const double lt = 4.5;
     auto shape = [lt](double l) { return std::pow(lt / l, 5) * std::exp(-(lt / l) * (lt / l)); };
     return 15.0 * shape(lambda) / shape(lt * std::sqrt(0.4));
 }
@@ -414,15 +414,15 @@ int main(int argc, char** argv)
 
     // The run set: direct beam, the film at two angles, a background (angle -1: no beam).
     Counts counts;
-    const Run direct = drawRun(counts, "tv0100", "TV0100 example direct beam 600 s", "direct beam", 600, 0);
-    const Run low = drawRun(counts, "tv0101", "TV0101 example Ni 500 A on Si, 0.5 deg, 600 s", "Ni/Si 0.5deg", 600, 0.5);
+    const Run direct = drawRun(counts, "tv0100", "TV0100 example direct beam 3600 s", "direct beam", 3600, 0);
+    const Run low = drawRun(counts, "tv0101", "TV0101 example Ni 500 A on Si, 0.5 deg, 3600 s", "Ni/Si 0.5deg", 3600, 0.5);
     const Run high = drawRun(counts, "tv0102", "TV0102 example Ni 500 A on Si, 1.5 deg, 3600 s", "Ni/Si 1.5deg", 3600, 1.5);
-    const Run background = drawRun(counts, "tv0103", "TV0103 example background 1800 s", "background", 1800, -1);
+    const Run background = drawRun(counts, "tv0103", "TV0103 example background 3600 s", "background", 3600, -1);
     for (const Run* run : {&direct, &low, &high, &background})
         if (!writeRawCountFile(folder, *run) || !writeNexusRun(folder, *run))
             return 1;
-    if (!writeReducedSpectrum(folder, low, direct, background, "TV0101.01 example: Ni 500 A on Si, 0.5 deg, R versus wavelength (A)") ||
-        !writeReducedSpectrum(folder, high, direct, background, "TV0102.01 example: Ni 500 A on Si, 1.5 deg, R versus wavelength (A)"))
+    if (!writeReducedSpectrum(folder, low, direct, background, "TV0101.01 example: Ni 500 A on Si at 0.5 deg, reflectivity") ||
+        !writeReducedSpectrum(folder, high, direct, background, "TV0102.01 example: Ni 500 A on Si at 1.5 deg, reflectivity"))
         return 1;
 
     // Detector maps, one draw each.
