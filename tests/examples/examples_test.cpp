@@ -59,6 +59,7 @@ TEST(Examples, GeneratorMakesTheCommittedFilesAgain)
     std::set<std::string> committed = filesIn(kExamples);
     committed.erase("make_examples.cpp");
     committed.erase("CMakeLists.txt");
+    committed.erase(".gitattributes");
     EXPECT_EQ(filesIn(made.path()), committed);
 
     std::uintmax_t total = 0;
