@@ -16,7 +16,3 @@ suite_program(gandrix
   INSTALL_FILES ${CMAKE_CURRENT_SOURCE_DIR}/gandrix.cnf ${CMAKE_CURRENT_SOURCE_DIR}/gandri.par ${CMAKE_CURRENT_SOURCE_DIR}/gandra.par
                 ${CMAKE_CURRENT_SOURCE_DIR}/refconfig.par
   LIBRARIES gandrix_windows gandrix_viewer_link gandrix_viewer_attach)
-
-# Writes examples/ (run by hand: cmake --build <dir> --target gandrix_make_examples, then the tool).
-add_executable(gandrix_make_examples EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/make_examples.cpp)
-target_link_libraries(gandrix_make_examples PRIVATE common)

@@ -73,6 +73,13 @@ Darnoch1::Darnoch1(std::string workingFolder, QWidget* parent)
         if (status != JoinFileRead::NoCount) showCount();
     }
     if (status == JoinFileRead::Damaged) message(problem);
+    // A join needs two spectra: without them in the file the window holds two (empty where
+    // nothing was read), as its count box shows, so that filling both boxes and "Save result"
+    // is all a first join asks.
+    if (book_.settings.count < 2) {
+        book_.settings.count = 2;
+        if (status != JoinFileRead::Missing && status != JoinFileRead::NoCount) showCount();
+    }
     book_.current = 0;
     showNextSpectrum();
 }

@@ -57,24 +57,32 @@ TEST(Darnoch1, StartsWithoutAParameterFile)
     EXPECT_EQ(w.Text3->text(), "");
     EXPECT_FALSE(w.Check1->isChecked());
     EXPECT_FALSE(w.text2->isHidden());
-    EXPECT_EQ(w.slotBook().count(), 0);
+    // The count box says two spectra and the window holds two, both empty.
+    EXPECT_EQ(w.slotBook().count(), 2);
+    EXPECT_EQ(w.slotBook().slot(2), SpectrumSlot{});
 
-    // Below two spectra: Delete does nothing, Save result is refused before anything is written.
+    // Delete does nothing at two; a join of the empty boxes names the missing file and writes
+    // no curve.
     ScriptedBoxes boxes;
     boxes.answer(platform::Answer::OK);
     w.Command10->click();
+    EXPECT_EQ(w.slotBook().count(), 2);
+    EXPECT_EQ(w.Frame1->title(), "Spectre  1");
     w.Command2->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Il faut au moins 2 spectres pour un collage");
-    EXPECT_FALSE(std::filesystem::exists(folder.file("darnoch.par")));
-    // "+ 1" twice makes two spectra of the boxes.
+    EXPECT_FALSE(boxes.shown[0].input);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("darnoch.par")));
+    // What is typed goes into slot 1, "Next spectra" shows slot 2, "+ 1" copies it as slot 3.
     w.Text1->setText("first");
-    w.Command1->click();
-    EXPECT_EQ(w.Text12->text(), " 1");
-    w.Command1->click();
-    EXPECT_EQ(w.Text12->text(), " 2");
+    EXPECT_EQ(w.slotBook().slot(1).file, "first");
+    w.Command9->click();
     EXPECT_EQ(w.Frame1->title(), "Spectre  2");
-    EXPECT_EQ(w.slotBook().slot(2).file, "first");
+    EXPECT_EQ(w.Text1->text(), "");
+    w.Text1->setText("second");
+    w.Command1->click();
+    EXPECT_EQ(w.Text12->text(), " 3");
+    EXPECT_EQ(w.Frame1->title(), "Spectre  3");
+    EXPECT_EQ(w.slotBook().slot(3).file, "second");
 }
 
 TEST(Darnoch1, SlotsRingAppendDeleteAndLimits)
@@ -142,7 +150,7 @@ TEST(Darnoch1, RestartRestoresEveryText)
     {
         ScriptedBoxes boxes;
         Darnoch1 w(work);
-        for (int i = 1; i <= 3; ++i) w.Command1->click();
+        w.Command1->click();  // the two spectra of a first start and one more
         for (int i = 1; i <= 3; ++i) {
             const SpectrumSlot& s = typed.spectra[static_cast<std::size_t>(i)];
             w.Command9->click();
@@ -180,13 +188,16 @@ TEST(Darnoch1, DamagedParameterFile)
     Darnoch1 w(folder.path());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find(folder.file("darnoch.par")), std::string::npos);
-    EXPECT_EQ(w.slotBook().count(), 0);
-    EXPECT_EQ(w.Text12->text(), " 0");
+    // No slot is taken from it: the window holds two empty spectra and says so.
+    EXPECT_EQ(w.slotBook().count(), 2);
+    EXPECT_EQ(w.slotBook().slot(1), SpectrumSlot{});
+    EXPECT_EQ(w.Text12->text(), " 2");
 }
 
 TEST(Darnoch1, ParameterFileEndingBeforeTheCount)
 {
-    // What was read before the end stays; the count box keeps its "2" until a count is read.
+    // What was read before the end stays; the count box keeps its "2" until a count is read, and
+    // fewer than two spectra read are made two.
     struct Case {
         const char* file;
         const char* angle;
@@ -198,6 +209,8 @@ TEST(Darnoch1, ParameterFileEndingBeforeTheCount)
         {"2.5\r\n", "2.5", true, "2"},
         {"2.5\r\n 0 \r\n", "2.5", false, "2"},
         {"2.5\r\n 0 \r\n 3 \r\nf1\r\n", "2.5", false, " 3"},
+        {"2.5\r\n 0 \r\n 1 \r\nf1\r\n", "2.5", false, " 2"},
+        {"2.5\r\n 0 \r\n 0 \r\n", "2.5", false, " 2"},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -208,6 +221,7 @@ TEST(Darnoch1, ParameterFileEndingBeforeTheCount)
         EXPECT_EQ(w.Text12->text().toStdString(), c.countBox) << c.file;
         EXPECT_EQ(w.Text15->text().toStdString(), c.angle) << c.file;
         EXPECT_EQ(w.Check3->isChecked(), c.saveInK) << c.file;
+        EXPECT_GE(w.slotBook().count(), 2) << c.file;
     }
 }
 
@@ -265,4 +279,46 @@ TEST(Darnoch1, SaveResultProposesWritesAndCancels)
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, folder.file("tv1234.07") + ": aucun point entre Kmin et Kmax");
     }
+}
+
+TEST(Darnoch1, JoinsTheTwoExampleSpectra)
+{
+    // The walk-through of the README from a first start: the two example spectra in wavelength,
+    // at 0.5 and 1.5 degrees, joined in k over their overlap.
+    const std::string examples = SUITE_EXAMPLES_DIR;
+    TempFolder folder;
+    Darnoch1 w(folder.path());
+    auto fill = [&w](const std::string& file, const char* angle, const char* kmin, const char* kmax) {
+        w.Text1->setText(QString::fromStdString(file));
+        w.text2->setText(angle);
+        w.Text3->setText(kmin);
+        w.Text4->setText(kmax);
+        w.Text13->setText("1");
+        w.Text5->setText("0");
+    };
+    fill(examples + "/tv0101.01", "0.5", "0.005", "0.03");
+    w.Command9->click();
+    fill(examples + "/tv0102.01", "1.5", "0.02", "0.1");
+
+    ScriptedBoxes boxes;
+    boxes.type(folder.file("tv0102.02"));
+    w.Command2->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].defaultText, examples + "/tv0102.02");
+
+    common::CurveData joined;
+    std::string message;
+    ASSERT_TRUE(common::readCurveFileForViewer(folder.file("tv0102.02"), joined, message)) << message;
+    EXPECT_EQ(joined.title.substr(0, 28), "tv0102.02 example: Ni 500 A ");
+    // Both spectra reach the result: points below the second's range and above the first's.
+    ASSERT_GT(joined.size(), 100u);
+    EXPECT_GE(joined.x.front(), 0.005f);
+    EXPECT_LT(joined.x.front(), 0.02f);
+    EXPECT_GT(joined.x.back(), 0.03f);
+    EXPECT_LE(joined.x.back(), 0.1f);
+    for (std::size_t i = 1; i < joined.size(); ++i)
+        EXPECT_LE(joined.x[i - 1], joined.x[i]) << i;
+    // Below the critical edge of nickel the film reflects (nearly) everything.
+    for (std::size_t i = 0; i < joined.size() && joined.x[i] < 0.009f; ++i)
+        EXPECT_NEAR(joined.y[i], 1.0, 0.2) << joined.x[i];
 }

@@ -62,9 +62,8 @@ TEST(JoinWithViewer, FileAndLimitsFromTheViewer)
     testsupport::TempFolder joinFolder;
     darnoch::Darnoch1 w(joinFolder.path());
     w.show();
-    w.Command1->click();
-    w.Command1->click();
-    w.Command9->click();
+    // A first start holds the two spectra to join, slot 1 shown.
+    ASSERT_EQ(w.slotBook().count(), 2);
     ASSERT_EQ(w.Frame1->title(), "Spectre  1");
 
     const char* angles[2] = {"1.0", "3.0"};

@@ -876,3 +876,56 @@ TEST(Tovrel1Repeat, PlotOptionsTakeNoClickDuringARepeat)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The example run set of examples/, reduced as the README's walk-through does it
+// ---------------------------------------------------------------------------------------------
+
+TEST(Tovrel1Examples, ReductionOfTheExampleRunsGivesTheFilmReflectivity)
+{
+    // 500 A of nickel on silicon: below the critical edge of nickel (k = 0.0109 A-1) the film
+    // reflects everything; beyond it the reflectivity falls by decades.
+    const std::string examples = SUITE_EXAMPLES_DIR;
+    struct Case {
+        const char* reflected;
+        const char* angle;
+        const char* ending;  // raw count files or NeXus runs
+    };
+    const Case cases[] = {
+        {"tv0101", "0.5", ".dat"}, {"tv0101", "0.5", ".nxs"}, {"tv0102", "1.5", ".dat"}, {"tv0102", "1.5", ".nxs"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.reflected) + c.ending);
+        Window w;
+        Tovrel1& t = *w.window;
+        t.Text16->setText(examples + "/" + c.reflected + c.ending);
+        t.Text17->setText(examples + "/tv0103" + c.ending);
+        t.Text14->setText(examples + "/tv0100" + c.ending);
+        t.Text20->setText("");
+        t.Text15->setText(examples + "/tv0103" + c.ending);
+        t.Text4->setText(c.angle);
+        w.click(t.Command3);
+        EXPECT_TRUE(w.boxes.shown.empty());
+        EXPECT_FALSE(t.Label14->isVisibleTo(&t));
+        const WorkingRecord& r = t.record;
+        ASSERT_GT(r.NbPoints, 200);
+        const double sinTheta = std::sin(std::stod(c.angle) * 3.1415926 / 180);
+        int belowEdge = 0, positive = 0;
+        float highest = 0;
+        for (int i = 1; i <= r.NbPoints; ++i) {
+            if (r.YData[i] > 0)
+                ++positive;
+            highest = std::max(highest, r.YData[i]);
+            const double k = 2 * 3.1415926 * sinTheta / r.XData[i];
+            if (k < 0.009 && r.XData[i] > 2 && r.XData[i] < 8) {
+                ++belowEdge;
+                EXPECT_NEAR(r.YData[i], 1.0, 0.15) << "lambda " << r.XData[i];
+            }
+        }
+        EXPECT_GT(positive, r.NbPoints / 2);
+        EXPECT_GT(highest, 0.01f);
+        if (std::string(c.angle) == "0.5") {
+            EXPECT_GT(belowEdge, 20);
+        }
+        EXPECT_TRUE(w.plot()->isVisible());
+    }
+}

@@ -1,0 +1,434 @@
+// Writes the example files of examples/: made-up data drawn from stated models, so that every
+// program of the suite can be tried without files of one's own. Nothing here was measured.
+//
+//   reflectivity.txt, substrate.txt   specular reflectivity versus k of 500 A of nickel on
+//                                     silicon, and of bare silicon (curve files)
+//   gaussian_peak.txt                 a Gaussian peak on a flat background (curve file)
+//   tv0100.dat / .nxs                 time-of-flight runs of 256 channels of 64 us after a
+//   tv0101.dat / .nxs                 delay of 1371.25 us on a 6.25 m flight path, as raw count
+//   tv0102.dat / .nxs                 files and NeXus runs of one hour each: the direct beam, the
+//   tv0103.dat / .nxs                 film at 0.5 deg and at 1.5 deg, a background
+//   tv0101.01, tv0102.01              the two reflected runs divided by the direct beam, versus
+//                                     wavelength: two spectra that overlap in k
+//   xy0001.2d, xy0002.xml,            64 x 64 detector maps (binary map file, XML map file,
+//   xy0003.nxs, xy0004.dat            NeXus map, detector file): a specular spot whose
+//                                     maximum is cell (40, 24) on a flat background
+//
+// Counts are drawn with Poisson noise from a generator with a fixed seed, so the files come out
+// the same at every run. Usage: make_examples FOLDER
+#include "common/curve_file.h"
+#include "common/raw_count_file.h"
+
+#include <napi.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+// Scattering length densities (A^-2) of the model sample.
+constexpr double kNickel = 9.41e-6;
+constexpr double kSilicon = 2.07e-6;
+constexpr double kNickelThickness = 500.0;  // A
+
+// Reflectivity of one layer (scattering length density nb1, thickness d in Angstrom) on a
+// substrate (nb2) under vacuum, at k = 2 pi sin(theta) / lambda.
+double filmReflectivity(double k, double nb1, double d, double nb2)
+{
+    using C = std::complex<double>;
+    C k0(k, 0), k1 = std::sqrt(C(k * k - 4 * kPi * nb1, 0)), k2 = std::sqrt(C(k * k - 4 * kPi * nb2, 0));
+    C r01 = (k0 - k1) / (k0 + k1), r12 = (k1 - k2) / (k1 + k2);
+    C phase = std::exp(C(0, 2) * k1 * d);
+    C r = (r01 + r12 * phase) / (1.0 + r01 * r12 * phase);
+    return std::norm(r);
+}
+
+// Poisson counts from one fixed-seed stream; the draw is written out here (inversion below a
+// mean of 500, a rounded normal draw above) so that it does not depend on the standard library.
+class Counts {
+public:
+    double uniform() { return (static_cast<double>(engine_() >> 11) + 0.5) * (1.0 / 9007199254740992.0); }
+    std::uint32_t poisson(double mean)
+    {
+        if (mean <= 0)
+            return 0;
+        if (mean > 500) {
+            double u1 = uniform(), u2 = uniform();
+            double z = std::sqrt(-2 * std::log(u1)) * std::cos(2 * kPi * u2);
+            double v = std::floor(mean + std::sqrt(mean) * z + 0.5);
+            return v < 0 ? 0 : static_cast<std::uint32_t>(v);
+        }
+        double u = uniform(), p = std::exp(-mean), sum = p;
+        std::uint32_t n = 0;
+        while (u > sum && n < 100000) {
+            ++n;
+            p *= mean / n;
+            sum += p;
+        }
+        return n;
+    }
+
+private:
+    std::mt19937_64 engine_{20261215};
+};
+
+bool fail(const std::string& text)
+{
+    std::fprintf(stderr, "make_examples: %s\n", text.c_str());
+    return false;
+}
+
+bool writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return out ? true : fail("cannot write " + path);
+}
+
+bool writeCurve(const std::string& path, const std::string& title, const std::vector<float>& x,
+                const std::vector<float>& y, const std::vector<float>& dy)
+{
+    std::string error;
+    return common::writeCurveFile(path, title, x, y, dy, &error) ? true : fail(path + ": " + error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time-of-flight runs
+// ---------------------------------------------------------------------------------------------
+
+constexpr int kChannels = 256;
+constexpr double kChannelWidth = 64.0;  // us
+constexpr double kDelay = 1371.25;      // us
+constexpr double kFlightPath = 6.25;    // m
+constexpr double kMonitorRate = 100.0;  // monitor counts per second
+
+double channelWavelength(int channel) { return ((channel - 0.5) * kChannelWidth + kDelay) / (252.77 * kFlightPath); }
+
+// Direct-beam counts per second and channel: a Maxwellian of a 47 K moderator
+// (characteristic wavelength 4.5 A), 15 counts/s at its peak near 2.8 A.
+double directRate(double lambda)
+{
+    const double lt = 4.5;
+    auto shape = [lt](double l) { return std::pow(lt / l, 5) * std::exp(-(lt / l) * (lt / l)); };
+    return 15.0 * shape(lambda) / shape(lt * std::sqrt(0.4));
+}
+
+constexpr double kBackgroundRate = 0.005;  // counts per second and channel
+
+struct Run {
+    std::string tag;         // tv0100 ...
+    std::string title;       // what the run is
+    std::string sample;      // the header's 12-character sample field
+    int duration = 0;        // s
+    std::vector<std::uint32_t> counts;
+};
+
+Run drawRun(Counts& counts, const std::string& tag, const std::string& title, const std::string& sample, int duration,
+            double angleDegrees)
+{
+    Run run{tag, title, sample, duration, {}};
+    const double sinTheta = std::sin(angleDegrees * kPi / 180);
+    for (int c = 1; c <= kChannels; ++c) {
+        const double lambda = channelWavelength(c);
+        double rate = kBackgroundRate;
+        if (angleDegrees == 0)
+            rate += directRate(lambda);
+        else if (angleDegrees > 0)
+            rate += directRate(lambda) * filmReflectivity(2 * kPi * sinTheta / lambda, kNickel, kNickelThickness, kSilicon);
+        run.counts.push_back(counts.poisson(rate * duration));
+    }
+    return run;
+}
+
+std::string number(long long value, int width)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*lld", width, value);
+    return text;
+}
+
+bool writeRawCountFile(const std::string& folder, const Run& run)
+{
+    std::string header(common::kRawRecordBytes, ' ');
+    header.replace(0, run.title.size() < 256 ? run.title.size() : 256, run.title.substr(0, 256));
+    common::setRawHeaderField(header, common::kRawFile, run.tag);
+    common::setRawHeaderField(header, common::kRawTitle, "EXAMPL");
+    common::setRawHeaderField(header, common::kRawSample, run.sample);
+    common::setRawHeaderField(header, common::kRawDuration, number(run.duration, 6));
+    common::setRawHeaderField(header, common::kRawMonitor, number(std::lround(run.duration * kMonitorRate), 8));
+    common::setRawHeaderField(header, common::kRawDate, "15/12/2026");
+    common::setRawHeaderField(header, common::kRawHour, "10:00:00");
+    common::setRawHeaderField(header, common::kRawDataWidth, number(std::lround(kChannelWidth), 5));
+    common::setRawHeaderField(header, common::kRawNbData, number(kChannels, 3));
+    common::setRawHeaderField(header, common::kRawDelay, number(std::lround(kDelay), 6));
+    std::string bytes = header;
+    for (std::uint32_t c : run.counts) {
+        if (c > 65535)
+            return fail(run.tag + ": a count above 65535");
+        bytes += static_cast<char>(c >> 8);
+        bytes += static_cast<char>(c & 0xFF);
+    }
+    return writeBytes(folder + "/" + run.tag + ".dat", bytes);
+}
+
+// A small NeXus file writer on the NeXus C library (HDF5 files).
+class NexusWriter {
+public:
+    explicit NexusWriter(const std::string& path) : path_(path)
+    {
+        NXMSetError(nullptr, [](void*, char*) {});
+        ok_ = NXopen(path.c_str(), NXACC_CREATE5, &handle_) == NX_OK;
+    }
+    ~NexusWriter() { close(); }
+    bool close()
+    {
+        if (handle_ && NXclose(&handle_) != NX_OK)
+            ok_ = false;
+        handle_ = nullptr;
+        return ok_ ? true : fail("cannot write " + path_);
+    }
+    void group(const char* name, const char* nxClass)
+    {
+        step(NXmakegroup(handle_, name, nxClass));
+        step(NXopengroup(handle_, name, nxClass));
+    }
+    void up() { step(NXclosegroup(handle_)); }
+    void text(const char* name, const std::string& value)
+    {
+        int dims[1] = {static_cast<int>(value.size())};
+        put(name, NX_CHAR, dims, 1, value.data());
+    }
+    void integer(const char* name, int value)
+    {
+        int dims[1] = {1};
+        put(name, NX_INT32, dims, 1, &value);
+    }
+    void floats(const char* name, std::vector<int> dims, const std::vector<float>& values)
+    {
+        put(name, NX_FLOAT32, dims.data(), static_cast<int>(dims.size()), values.data());
+    }
+
+private:
+    void step(int status)
+    {
+        if (status != NX_OK)
+            ok_ = false;
+    }
+    void put(const char* name, int type, int* dims, int rank, const void* values)
+    {
+        if (!ok_)
+            return;
+        step(NXmakedata(handle_, name, type, rank, dims));
+        step(NXopendata(handle_, name));
+        step(NXputdata(handle_, values));
+        step(NXclosedata(handle_));
+    }
+    std::string path_;
+    NXhandle handle_ = nullptr;
+    bool ok_ = false;
+};
+
+bool writeNexusRun(const std::string& folder, const Run& run)
+{
+    NexusWriter w(folder + "/" + run.tag + ".nxs");
+    w.group("nxentry", "NXentry");
+    w.text("title", run.title);
+    w.text("start_time", "2026-12-15 10:00:00");
+    w.integer("start_time_seconds_since_01012000", 850644000);
+    w.group("nxmonitor", "NXmonitor");
+    w.integer("monitor", static_cast<int>(std::lround(run.duration * kMonitorRate)));
+    w.integer("effective_count_duration", run.duration);
+    w.integer("channel_width", static_cast<int>(std::lround(kChannelWidth * 10)));
+    w.integer("delay", static_cast<int>(std::lround(kDelay)));
+    w.up();
+    w.group("nxdata", "NXdata");
+    std::vector<float> counts(run.counts.begin(), run.counts.end()), lambda;
+    for (int c = 1; c <= kChannels; ++c)
+        lambda.push_back(static_cast<float>(channelWavelength(c)));
+    w.floats("nxdata", {1, kChannels}, counts);
+    w.floats("x_axis", {kChannels}, lambda);
+    w.up();
+    w.up();
+    return w.close();
+}
+
+// A reflected run divided by the direct beam, both less the background per second, versus
+// wavelength: the curve a reduction without gravity and footprint corrections would give.
+bool writeReducedSpectrum(const std::string& folder, const Run& reflected, const Run& direct, const Run& background,
+                          const std::string& title)
+{
+    std::vector<float> x, y, dy;
+    for (int c = 0; c < kChannels; ++c) {
+        const double r = reflected.counts[c], d = direct.counts[c], b = background.counts[c];
+        const double rRate = r / reflected.duration - b / background.duration;
+        const double dRate = d / direct.duration - b / background.duration;
+        if (d < 20 || dRate <= 0)
+            continue;
+        const double err = std::sqrt(r / (reflected.duration * reflected.duration) +
+                                     b / (background.duration * background.duration)) / dRate;
+        x.push_back(static_cast<float>(channelWavelength(c + 1)));
+        y.push_back(static_cast<float>(rRate / dRate));
+        dy.push_back(static_cast<float>(err + std::fabs(rRate / dRate) * std::sqrt(1 / d)));
+    }
+    return writeCurve(folder + "/" + reflected.tag + ".01", title, x, y, dy);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Detector maps
+// ---------------------------------------------------------------------------------------------
+
+constexpr int kMapSize = 64;
+constexpr int kSpotX = 40, kSpotY = 24;
+
+// Counts of cell (x, y), 1-based: a specular spot, 5000 counts at its centre, 1 cell wide across
+// the reflection plane and 3 cells along it, on a background of 4 counts.
+std::vector<std::vector<std::uint32_t>> drawMap(Counts& counts)
+{
+    std::vector<std::vector<std::uint32_t>> map(kMapSize + 1, std::vector<std::uint32_t>(kMapSize + 1, 0));
+    for (int x = 1; x <= kMapSize; ++x)
+        for (int y = 1; y <= kMapSize; ++y) {
+            const double dx = (x - kSpotX) / 1.0, dy = (y - kSpotY) / 3.0;
+            map[x][y] = counts.poisson(4.0 + 5000.0 * std::exp(-0.5 * (dx * dx + dy * dy)));
+        }
+    return map;
+}
+
+using Map = std::vector<std::vector<std::uint32_t>>;
+
+bool writeBinaryMap(const std::string& path, const Map& map)
+{
+    std::string bytes = "XY0001 example ";
+    bytes += '\0';  // the title's end: 15 characters shown
+    auto real = [&bytes](double v) {
+        char b[8];
+        std::memcpy(b, &v, 8);  // little-endian host, as the reader
+        bytes.append(b, 8);
+    };
+    for (int x = 0; x < kMapSize; ++x)  // X axis 0, 1, ..., 63; the 0 after it ends it
+        real(x);
+    for (int y = 0; y < kMapSize; ++y)  // that 0 is the first Y value; Y axis up to 63, then 0
+        real(y);
+    real(0);
+    for (int x = 1; x <= kMapSize; ++x)
+        for (int y = 1; y <= kMapSize; ++y)
+            real(map[x][y]);
+    return writeBytes(path, bytes);
+}
+
+// The XML map file in its default dialect: one frame, a "<Data" element whose x= gives the
+// cells per row (y) and y= the rows (x), its counts x outer after one separator.
+bool writeXmlMap(const std::string& path, const Map& map)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Detector>\r\n";
+    text += "<Frame Title_Sample=\"XY0002 example: made-up specular spot\" Number=\"1\"><Data x=\"" +
+            std::to_string(kMapSize) + "\" y=\"" + std::to_string(kMapSize) + "\">";
+    for (int x = 1; x <= kMapSize; ++x)
+        for (int y = 1; y <= kMapSize; ++y)
+            text += ";" + std::to_string(map[x][y]);
+    text += "</Data></Frame>\r\n</Detector>\r\n";
+    return writeBytes(path, text);
+}
+
+bool writeNexusMap(const std::string& path, const Map& map)
+{
+    NexusWriter w(path);
+    w.group("nxentry", "NXentry");
+    w.text("title", "XY0003 example: made-up specular spot");
+    w.group("nxdata", "NXdata");
+    std::vector<float> values;
+    for (int x = 1; x <= kMapSize; ++x)
+        for (int y = 1; y <= kMapSize; ++y)
+            values.push_back(static_cast<float>(map[x][y]));
+    w.floats("nxdata", {kMapSize, kMapSize}, values);
+    w.up();
+    w.up();
+    return w.close();
+}
+
+// The detector file of a 64 x 64 map in 2-byte cells: a title record, then rows 2r-1 and 2r in
+// the two halves of record r + 1.
+bool writeDetectorFile(const std::string& path, const Map& map)
+{
+    std::string bytes = "XY0004 example: made-up specular spot";
+    bytes.resize(256, ' ');
+    for (int y = 1; y <= kMapSize; ++y)
+        for (int x = 1; x <= kMapSize; ++x) {
+            if (map[x][y] > 65535)
+                return fail(path + ": a count above 65535");
+            bytes += static_cast<char>(map[x][y] >> 8);
+            bytes += static_cast<char>(map[x][y] & 0xFF);
+        }
+    return writeBytes(path, bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+
+    // Curves versus k: the film and the bare substrate.
+    std::vector<float> x, y, dy, ys, dys;
+    for (int i = 0; i < 150; ++i) {
+        double k = 0.004 + i * 0.0005;
+        double r = filmReflectivity(k, kNickel, kNickelThickness, kSilicon) + 2e-6;
+        double s = filmReflectivity(k, kSilicon, 0.0, kSilicon) + 2e-6;
+        x.push_back(static_cast<float>(k));
+        y.push_back(static_cast<float>(r));
+        dy.push_back(static_cast<float>(0.03 * r + 2e-7));
+        ys.push_back(static_cast<float>(s));
+        dys.push_back(static_cast<float>(0.03 * s + 2e-7));
+    }
+    if (!writeCurve(folder + "/reflectivity.txt", "TV0001.01 example: 500 A nickel on silicon, R versus k (A-1)", x,
+                    y, dy) ||
+        !writeCurve(folder + "/substrate.txt", "TV0003.01 example: bare silicon, R versus k (A-1)", x, ys, dys))
+        return 1;
+
+    x.clear();
+    y.clear();
+    dy.clear();
+    for (int i = 0; i <= 120; ++i) {
+        double l = 1.0 + i * 0.025;
+        double v = 20.0 + 1000.0 * std::exp(-0.5 * (l - 2.5) * (l - 2.5) / (0.2 * 0.2));
+        x.push_back(static_cast<float>(l));
+        y.push_back(static_cast<float>(v));
+        dy.push_back(static_cast<float>(std::sqrt(v)));
+    }
+    if (!writeCurve(folder + "/gaussian_peak.txt",
+                    "TV0002.01 example: Gaussian peak at 2.5 A, sigma 0.2 A, background 20", x, y, dy))
+        return 1;
+
+    // The run set: direct beam, the film at two angles, a background (angle -1: no beam).
+    Counts counts;
+    const Run direct = drawRun(counts, "tv0100", "TV0100 example direct beam 3600 s", "direct beam", 3600, 0);
+    const Run low = drawRun(counts, "tv0101", "TV0101 example Ni 500 A on Si, 0.5 deg, 3600 s", "Ni/Si 0.5deg", 3600, 0.5);
+    const Run high = drawRun(counts, "tv0102", "TV0102 example Ni 500 A on Si, 1.5 deg, 3600 s", "Ni/Si 1.5deg", 3600, 1.5);
+    const Run background = drawRun(counts, "tv0103", "TV0103 example background 3600 s", "background", 3600, -1);
+    for (const Run* run : {&direct, &low, &high, &background})
+        if (!writeRawCountFile(folder, *run) || !writeNexusRun(folder, *run))
+            return 1;
+    if (!writeReducedSpectrum(folder, low, direct, background, "TV0101.01 example: Ni 500 A on Si at 0.5 deg, reflectivity") ||
+        !writeReducedSpectrum(folder, high, direct, background, "TV0102.01 example: Ni 500 A on Si at 1.5 deg, reflectivity"))
+        return 1;
+
+    // Detector maps, one draw each.
+    if (!writeBinaryMap(folder + "/xy0001.2d", drawMap(counts)) || !writeXmlMap(folder + "/xy0002.xml", drawMap(counts)) ||
+        !writeNexusMap(folder + "/xy0003.nxs", drawMap(counts)) ||
+        !writeDetectorFile(folder + "/xy0004.dat", drawMap(counts)))
+        return 1;
+    return 0;
+}

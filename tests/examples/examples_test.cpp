@@ -1,0 +1,173 @@
+// The example files: made again by the generator exactly as committed, and each read without a
+// message by the reader of the program it is for.
+#include "common/curve_file.h"
+#include "common/nexus_run.h"
+#include "common/raw_count_file.h"
+#include "joining/join.h"
+#include "krestanf/spectrum.h"
+#include "pelmora/core/read_map_file.h"
+#include "pelmora/core/xml_map_file.h"
+#include "temp_folder.h"
+#include "yestral/operand_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+const std::string kExamples = SUITE_EXAMPLES_DIR;
+
+const char* const kRuns[] = {"tv0100", "tv0101", "tv0102", "tv0103"};
+const char* const kMaps[] = {"xy0001.2d", "xy0002.xml", "xy0003.nxs", "xy0004.dat"};
+
+bool isNexus(const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".nxs"; }
+
+std::set<std::string> filesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A map read through ReadMapFile as the open dialog's "Lit/Plot" does it (automatic ranges).
+struct MapReading {
+    pelmora::MapRecord record;
+    pelmora::MainTexts texts;
+    pelmora::OpenOptions options;
+    pelmora::RecordedMessages sink;
+    explicit MapReading(const std::string& path, bool duni)
+    {
+        options.Option_duni = duni;
+        record.resizeMap(duni ? 64 : 128, duni ? 64 : 128);
+        record.mapPath = path;
+        pelmora::readMapFile(record, texts, options, sink, pelmora::xmlMapReaders());
+    }
+};
+
+}  // namespace
+
+TEST(Examples, GeneratorMakesTheCommittedFilesAgain)
+{
+    testsupport::TempFolder made;
+    const std::string command = std::string("'") + MAKE_EXAMPLES + "' '" + made.path() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::set<std::string> committed = filesIn(kExamples);
+    committed.erase("make_examples.cpp");
+    committed.erase("CMakeLists.txt");
+    committed.erase(".gitattributes");
+    EXPECT_EQ(filesIn(made.path()), committed);
+
+    std::uintmax_t total = 0;
+    for (const std::string& name : committed) {
+        SCOPED_TRACE(name);
+        total += std::filesystem::file_size(kExamples + "/" + name);
+        if (!isNexus(name)) {
+            EXPECT_TRUE(testsupport::readFile(made.file(name)) == testsupport::readFile(kExamples + "/" + name));
+        }
+    }
+    EXPECT_LT(total, 1000000u);
+
+    // NeXus files carry their creation time: their content is compared through the readers.
+    for (const char* run : kRuns) {
+        SCOPED_TRACE(run);
+        common::NexusRunCounts again, shipped;
+        ASSERT_TRUE(common::readNexusRunCounts(made.file(std::string(run) + ".nxs"), 1, again).ok);
+        ASSERT_TRUE(common::readNexusRunCounts(kExamples + "/" + run + ".nxs", 1, shipped).ok);
+        EXPECT_EQ(again.counts, shipped.counts);
+        EXPECT_EQ(again.title, shipped.title);
+        EXPECT_EQ(again.monitor, shipped.monitor);
+        EXPECT_EQ(again.duration, shipped.duration);
+    }
+    MapReading again(made.file("xy0003.nxs"), false), shipped(kExamples + "/xy0003.nxs", false);
+    for (int x = 1; x <= 64; ++x)
+        for (int y = 1; y <= 64; ++y)
+            ASSERT_EQ(again.record.map.at(x, y), shipped.record.map.at(x, y)) << x << "," << y;
+}
+
+TEST(Examples, RunSetReadsAsRawCountFilesAndNexusRunsAlike)
+{
+    for (const char* run : kRuns) {
+        SCOPED_TRACE(run);
+        common::RawCountFile raw;
+        ASSERT_TRUE(common::readRawCountFile(kExamples + "/" + run + ".dat", raw, common::RawRecords::AsChannelsNeed).ok());
+        EXPECT_EQ(raw.channelCount, 256);
+        EXPECT_EQ(common::rawHeaderValue(raw.header, common::kRawDataWidth), 64);
+        EXPECT_EQ(common::rawHeaderField(raw.header, common::kRawFile), run);
+
+        common::NexusRunCounts nexus;
+        ASSERT_TRUE(common::readNexusRunCounts(kExamples + "/" + run + ".nxs", 1, nexus).ok);
+        EXPECT_EQ(nexus.channels, 256);
+        EXPECT_EQ(nexus.channelWidth, 640);
+        // The NeXus run's header reads as the raw count file's: the same counting conditions.
+        const std::string header = common::nexusRawHeader(nexus, std::string(run) + ".nxs");
+        for (common::RawHeaderField field : {common::kRawDuration, common::kRawMonitor, common::kRawDataWidth,
+                                             common::kRawNbData})
+            EXPECT_EQ(common::rawHeaderValue(header, field), common::rawHeaderValue(raw.header, field));
+        for (int c = 0; c < 256; ++c)
+            ASSERT_EQ(nexus.counts[c], raw.counts[c]) << "channel " << c + 1;
+
+        // The plot viewer and the calculator read them too.
+        common::CurveData curve;
+        std::string message;
+        EXPECT_TRUE(common::readRawCountFileForViewer(kExamples + "/" + run + ".dat", curve, message)) << message;
+        EXPECT_TRUE(common::readNexusFileForViewer(kExamples + "/" + run + ".nxs", curve, message)) << message;
+        EXPECT_EQ(yestral::readOperandFile(kExamples + "/" + run + ".dat").status, yestral::OperandRead::Ok);
+    }
+}
+
+TEST(Examples, CurvesReadByTheViewerTheCalculatorAndTheGaussianFit)
+{
+    for (const char* name : {"reflectivity.txt", "substrate.txt", "gaussian_peak.txt", "tv0101.01", "tv0102.01"}) {
+        SCOPED_TRACE(name);
+        const std::string path = kExamples + "/" + name;
+        common::CurveData curve;
+        std::string message;
+        EXPECT_TRUE(common::readCurveFileForViewer(path, curve, message)) << message;
+        const yestral::OperandFile operand = yestral::readOperandFile(path);
+        EXPECT_EQ(operand.status, yestral::OperandRead::Ok) << operand.message;
+        EXPECT_EQ(operand.curve.size(), curve.size());
+    }
+    const krestanf::Spectrum peak = krestanf::readSpectrum(kExamples, "gaussian_peak.txt");
+    EXPECT_EQ(peak.size(), 121);
+    // The calculator's two example curves share their abscissae.
+    EXPECT_EQ(yestral::readOperandFile(kExamples + "/reflectivity.txt").curve.x,
+              yestral::readOperandFile(kExamples + "/substrate.txt").curve.x);
+}
+
+TEST(Examples, TwoSpectraJoinedInK)
+{
+    darnoch::JoinSettings settings;
+    settings.count = 2;
+    settings.spectra[1] = {kExamples + "/tv0101.01", "0.005", "0.03", "1", "0.5", "0", 0};
+    settings.spectra[2] = {kExamples + "/tv0102.01", "0.02", "0.1", "1", "1.5", "0", 0};
+    darnoch::Joiner joiner;
+    const std::optional<std::string> refused = joiner.join(settings);
+    ASSERT_FALSE(refused) << *refused;
+    // The two ranges overlap from k = 0.02 to 0.03.
+    const darnoch::WorkCurve& r = joiner.result();
+    int overlap = 0;
+    for (int i = 1; i <= r.m; ++i)
+        overlap += r.x[i] >= 0.02f && r.x[i] <= 0.03f;
+    EXPECT_GT(overlap, 20);
+}
+
+TEST(Examples, MapsShowTheSpotInEveryFormat)
+{
+    for (const char* name : kMaps) {
+        SCOPED_TRACE(name);
+        const bool detectorFile = std::string(name).ends_with(".dat");
+        MapReading read(kExamples + "/" + name, detectorFile);
+        EXPECT_TRUE(read.sink.shown.empty());
+        EXPECT_EQ(read.record.nx(), 64);
+        EXPECT_EQ(read.record.ny(), 64);
+        EXPECT_NE(read.texts.Text2.find("   en  X= 40  et Y= 24"), std::string::npos) << read.texts.Text2;
+        EXPECT_NE(read.texts.Text2.find("XY000"), std::string::npos) << read.texts.Text2;
+        // The background far from the spot: a few counts.
+        EXPECT_LT(read.record.map.at(5, 60), 20);
+    }
+}
