@@ -188,6 +188,18 @@ bool writeCurveFile(const std::string& path, const std::string& title, std::span
     return replaceFile(path, curveFileText(title, x, y, dy), error);
 }
 
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const float> dy, FileFailure& failure)
+{
+    return replaceFile(path, curveFileText(title, x, y, dy), failure);
+}
+
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const double> dy, FileFailure& failure)
+{
+    return replaceFile(path, curveFileText(title, x, y, dy), failure);
+}
+
 bool writeCurveFile(const std::string& path, const CurveData& curve, std::string* error)
 {
     return writeCurveFile(path, curve.title, curve.x, curve.y, curve.dy, error);
@@ -237,9 +249,9 @@ CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, st
                                    int valuesPerPoint, CurveRows rows)
 {
     std::string bytes;
-    std::string error;
-    if (!readWholeFile(path, bytes, &error))
-        return {CurveReadError::Open, error};
+    FileFailure failure;
+    if (!readWholeFile(path, bytes, failure))
+        return {CurveReadError::Open, failure.text, 0, failure.code};
     CurveData read;
     std::size_t pos = 0;
     if (!nextLine(bytes, pos, read.title))

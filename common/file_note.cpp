@@ -1,0 +1,98 @@
+// Where a file that could not be used lies on this machine, and why.
+#include "common/file_note.h"
+
+#include "common/file_io.h"
+#include "platform/system.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace common {
+namespace {
+
+bool isFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string parentOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The error number that what the disk holds now explains, 0 when nothing is amiss.
+int errnoFromDisk(const std::string& native)
+{
+    if (!isFolder(parentOf(native))) return ENOTDIR;
+    struct stat info {};
+    if (::stat(native.c_str(), &info) != 0) return errno == ENOENT ? ENOENT : errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (::access(native.c_str(), R_OK) != 0) return EACCES;
+    return 0;
+}
+
+}  // namespace
+
+std::string fileFailureReason(int errnoValue, const std::string& nativePath)
+{
+    switch (errnoValue) {
+    case 0:
+        return {};
+    case ENOENT:
+        if (!nativePath.empty() && !isFolder(parentOf(nativePath))) return "folder not found";
+        return "file not found";
+    case ENOTDIR:
+        return "folder not found";
+    case EISDIR:
+        return "is a folder";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EROFS:
+        return "read-only file system";
+    case ENOSPC:
+    case EDQUOT:
+        return "disk full";
+    case ENAMETOOLONG:
+        return "name too long";
+    default: {
+        std::string text = std::generic_category().message(errnoValue);
+        if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
+            text[0] = static_cast<char>(text[0] - 'A' + 'a');
+        return text;
+    }
+    }
+}
+
+std::string realPath(const std::string& name, const std::string& folder)
+{
+    std::string path = pathInFolder(folder, name);
+    if (path.empty() || path.front() != '/') path = pathInFolder(platform::currentDirectory(), path);
+    // "./name" and doubled separators read as the plain path.
+    std::string cleaned;
+    for (std::size_t start = 1; start <= path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") cleaned += "/" + part;
+        start = end + 1;
+    }
+    if (cleaned.empty()) cleaned = "/";
+    return cleaned;
+}
+
+std::string fileNote(const std::string& name, int errnoValue, const std::string& folder)
+{
+    const std::string path = realPath(name, folder);
+    const std::string reason = fileFailureReason(errnoValue != 0 ? errnoValue : errnoFromDisk(path), path);
+    if (path == name) return reason.empty() ? std::string() : " (" + reason + ")";
+    return " (" + path + (reason.empty() ? std::string() : ": " + reason) + ")";
+}
+
+}  // namespace common
