@@ -281,13 +281,24 @@ std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& pat
                                                           std::size_t titleLength, std::string* error,
                                                           Precision precision)
 {
+    FileFailure failure;
+    std::optional<FixedColumnCurve> curve =
+        readCurveFileFixedColumns(path, impliedDecimals, titleLength, failure, precision);
+    if (!curve && error) *error = failure.text;
+    return curve;
+}
+
+std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
+                                                          std::size_t titleLength, FileFailure& failure,
+                                                          Precision precision)
+{
     auto real = [&](const std::string& field) -> std::optional<double> {
         if (precision == Precision::Single)
             return readFortranSingle(field, impliedDecimals);
         return readFortranReal(field, impliedDecimals);
     };
     std::string bytes;
-    if (!readWholeFile(path, bytes, error))
+    if (!readWholeFile(path, bytes, failure))
         return std::nullopt;
     FixedColumnCurve curve;
     std::size_t pos = 0;

@@ -123,6 +123,10 @@ std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& pat
                                                           std::size_t titleLength = 132,
                                                           std::string* error = nullptr,
                                                           Precision precision = Precision::Double);
+// The same reading, giving the system's error number with the description.
+std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
+                                                          std::size_t titleLength, FileFailure& failure,
+                                                          Precision precision = Precision::Double);
 
 // `text` cut or blank-padded to `length` characters (the libraries' fixed-length titles).
 std::string fixedLengthText(const std::string& text, std::size_t length);
