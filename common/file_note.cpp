@@ -89,10 +89,16 @@ std::string realPath(const std::string& name, const std::string& folder)
 
 std::string fileNote(const std::string& name, int errnoValue, const std::string& folder)
 {
-    const std::string path = realPath(name, folder);
-    const std::string reason = fileFailureReason(errnoValue != 0 ? errnoValue : errnoFromDisk(path), path);
-    if (path == name) return reason.empty() ? std::string() : " (" + reason + ")";
-    return " (" + path + (reason.empty() ? std::string() : ": " + reason) + ")";
+    return fileNoteAt(name, pathInFolder(folder, name), errnoValue);
+}
+
+std::string fileNoteAt(const std::string& shown, const std::string& path, int errnoValue)
+{
+    if (shown.find_first_not_of(' ') == std::string::npos) return {};
+    const std::string real = realPath(path);
+    const std::string reason = fileFailureReason(errnoValue != 0 ? errnoValue : errnoFromDisk(real), real);
+    if (real == shown) return reason.empty() ? std::string() : " (" + reason + ")";
+    return " (" + real + (reason.empty() ? std::string() : ": " + reason) + ")";
 }
 
 }  // namespace common

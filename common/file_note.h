@@ -20,6 +20,11 @@ std::string realPath(const std::string& name, const std::string& folder = {});
 // read from what the disk holds now (a missing folder or file, a folder in the file's place).
 // Without a reason: " (<path>)"; when the path is the name as given: " (<reason>)"; empty when
 // it is the name as given and no reason is known.
+// Empty for a blank name.
 std::string fileNote(const std::string& name, int errnoValue, const std::string& folder = {});
+
+// The same note for a message that shows `shown` while the file used was `path` (another case of
+// the same name, say).
+std::string fileNoteAt(const std::string& shown, const std::string& path, int errnoValue);
 
 }  // namespace common

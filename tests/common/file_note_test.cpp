@@ -77,8 +77,13 @@ TEST(FileNote, NamesThePathAndTheReasonAndNothingThatAddsNothing)
         {"nothing amiss on disk", "c:\\here.dat", 0, " (" + folder.path() + "/here.dat)"},
         {"a native name with its reason", folder.file("here.dat"), EACCES, " (permission denied)"},
         {"a native name and no reason", folder.file("here.dat"), 0, ""},
+        {"no name", "", ENOENT, ""},
+        {"a blank name", "   ", ENOENT, ""},
     };
     for (const Case& k : cases) EXPECT_EQ(common::fileNote(k.name, k.code), k.note) << k.label;
+    // The file used, when it is not the one the message shows.
+    EXPECT_EQ(common::fileNoteAt(folder.file("tv0001.dat"), folder.file("TV0001.DAT"), ENOENT),
+              " (" + folder.path() + "/TV0001.DAT: file not found)");
 }
 
 TEST(FileFailure, CarriesTheErrorNumberBesideItsDescription)

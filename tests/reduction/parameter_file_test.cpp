@@ -191,13 +191,17 @@ TEST(ParameterFile, MissingFileAndMessages)
     Applied applied;
     EXPECT_EQ(readParameterFile(folder.file("tovrel3.par"), record, std::ref(applied)), ParamFileResult::OpenFailed);
     EXPECT_TRUE(applied.items.empty());
-    EXPECT_EQ(parameterFileMessage(ParamFileResult::OpenFailed, "/w", "tovrel3.par"),
-              (ReductionBox{"Error at file opening : /w/tovrel3.par", "Warning", BoxIcon::Critical}));
+    // A file that cannot be opened or written: why, after its path.
+    EXPECT_EQ(parameterFileMessage(ParamFileResult::OpenFailed, folder.path(), "tovrel3.par"),
+              (ReductionBox{"Error at file opening : " + folder.file("tovrel3.par") + " (file not found)", "Warning",
+                            BoxIcon::Critical}));
     EXPECT_EQ(parameterFileMessage(ParamFileResult::ReadFailed, "/w", "tovrel.par").text,
               "Error during file reading : /w/tovrel.par");
-    EXPECT_EQ(parameterFileMessage(ParamFileResult::WriteFailed, "/w", "tovrel.par").text,
-              "Error while writing file : /w/tovrel.par");
-    EXPECT_EQ(writeParameterFile(folder.file("no/such/tovrel.par"), sampleSet()), ParamFileResult::WriteFailed);
+    int errnoValue = 0;
+    EXPECT_EQ(writeParameterFile(folder.file("no/such/tovrel.par"), sampleSet(), &errnoValue),
+              ParamFileResult::WriteFailed);
+    EXPECT_EQ(parameterFileMessage(ParamFileResult::WriteFailed, folder.file("no/such"), "tovrel.par", errnoValue).text,
+              "Error while writing file : " + folder.file("no/such/tovrel.par") + " (folder not found)");
 }
 
 TEST(ParameterFile, FailedWriteKeepsTheOldFile)
