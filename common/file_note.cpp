@@ -97,7 +97,10 @@ std::string fileNoteAt(const std::string& shown, const std::string& path, int er
     if (shown.find_first_not_of(' ') == std::string::npos) return {};
     const std::string real = realPath(path);
     const std::string reason = fileFailureReason(errnoValue != 0 ? errnoValue : errnoFromDisk(real), real);
-    if (real == shown) return reason.empty() ? std::string() : " (" + reason + ")";
+    // A message that already shows the path here (up to a "./" or a closing "/") gets the reason only.
+    const bool shownHere = !shown.empty() && shown.front() == '/' && shown.find('\\') == std::string::npos &&
+                           realPath(shown) == real;
+    if (shownHere) return reason.empty() ? std::string() : " (" + reason + ")";
     return " (" + real + (reason.empty() ? std::string() : ": " + reason) + ")";
 }
 

@@ -77,6 +77,7 @@ TEST(FileNote, NamesThePathAndTheReasonAndNothingThatAddsNothing)
         {"nothing amiss on disk", "c:\\here.dat", 0, " (" + folder.path() + "/here.dat)"},
         {"a native name with its reason", folder.file("here.dat"), EACCES, " (permission denied)"},
         {"a native name and no reason", folder.file("here.dat"), 0, ""},
+        {"a native folder with its closing separator", folder.path() + "/", 0, " (is a folder)"},
         {"no name", "", ENOENT, ""},
         {"a blank name", "   ", ENOENT, ""},
     };
