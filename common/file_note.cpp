@@ -4,6 +4,7 @@
 #include "common/file_io.h"
 #include "platform/system.h"
 
+#include <cctype>
 #include <cerrno>
 #include <sys/stat.h>
 #include <system_error>
@@ -31,7 +32,7 @@ int errnoFromDisk(const std::string& native)
 {
     if (!isFolder(parentOf(native))) return ENOTDIR;
     struct stat info {};
-    if (::stat(native.c_str(), &info) != 0) return errno == ENOENT ? ENOENT : errno;
+    if (::stat(native.c_str(), &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (::access(native.c_str(), R_OK) != 0) return EACCES;
     return 0;
@@ -62,9 +63,11 @@ std::string fileFailureReason(int errnoValue, const std::string& nativePath)
     case ENAMETOOLONG:
         return "name too long";
     default: {
+        // The system's own words, in small letters as the others ("Input/output error").
         std::string text = std::generic_category().message(errnoValue);
-        if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
-            text[0] = static_cast<char>(text[0] - 'A' + 'a');
+        if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+            std::islower(static_cast<unsigned char>(text[1])))
+            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
         return text;
     }
     }
