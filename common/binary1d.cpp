@@ -27,9 +27,9 @@ double realAt(const std::string& bytes, std::size_t offset)
 Binary1DResult readBinary1DFile(const std::string& fileName, CurveData& curve, std::size_t capacity)
 {
     std::string bytes;
-    std::string error;
-    if (!readWholeFile(fileName, bytes, &error))
-        return {Binary1DError::Open, error};
+    FileFailure failure;
+    if (!readWholeFile(fileName, bytes, failure))
+        return {Binary1DError::Open, failure.text, failure.code};
     const char* const pastEnd = "Input past end of file";
     if (bytes.size() < kHeaderBytes)
         return {Binary1DError::Truncated, pastEnd};

@@ -13,6 +13,7 @@ enum class Binary1DError { None, Open, TooManyPoints, Truncated };
 struct Binary1DResult {
     Binary1DError error = Binary1DError::None;
     std::string description;   // error description ("File not found", "Input past end of file")
+    int code = 0;              // the system's error number for Open
     bool ok() const { return error == Binary1DError::None; }
 };
 

@@ -188,6 +188,18 @@ bool writeCurveFile(const std::string& path, const std::string& title, std::span
     return replaceFile(path, curveFileText(title, x, y, dy), error);
 }
 
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const float> dy, FileFailure& failure)
+{
+    return replaceFile(path, curveFileText(title, x, y, dy), failure);
+}
+
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const double> dy, FileFailure& failure)
+{
+    return replaceFile(path, curveFileText(title, x, y, dy), failure);
+}
+
 bool writeCurveFile(const std::string& path, const CurveData& curve, std::string* error)
 {
     return writeCurveFile(path, curve.title, curve.x, curve.y, curve.dy, error);
@@ -237,9 +249,9 @@ CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, st
                                    int valuesPerPoint, CurveRows rows)
 {
     std::string bytes;
-    std::string error;
-    if (!readWholeFile(path, bytes, &error))
-        return {CurveReadError::Open, error};
+    FileFailure failure;
+    if (!readWholeFile(path, bytes, failure))
+        return {CurveReadError::Open, failure.text, 0, failure.code};
     CurveData read;
     std::size_t pos = 0;
     if (!nextLine(bytes, pos, read.title))
@@ -269,13 +281,24 @@ std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& pat
                                                           std::size_t titleLength, std::string* error,
                                                           Precision precision)
 {
+    FileFailure failure;
+    std::optional<FixedColumnCurve> curve =
+        readCurveFileFixedColumns(path, impliedDecimals, titleLength, failure, precision);
+    if (!curve && error) *error = failure.text;
+    return curve;
+}
+
+std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
+                                                          std::size_t titleLength, FileFailure& failure,
+                                                          Precision precision)
+{
     auto real = [&](const std::string& field) -> std::optional<double> {
         if (precision == Precision::Single)
             return readFortranSingle(field, impliedDecimals);
         return readFortranReal(field, impliedDecimals);
     };
     std::string bytes;
-    if (!readWholeFile(path, bytes, error))
+    if (!readWholeFile(path, bytes, failure))
         return std::nullopt;
     FixedColumnCurve curve;
     std::size_t pos = 0;

@@ -3,6 +3,8 @@
 // fixed-column reader of the calculation libraries.
 #pragma once
 
+#include "common/file_io.h"
+
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -49,6 +51,11 @@ std::string curveFileText(const std::string& title, std::span<const float> x, st
                           std::span<const double> dy);
 bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
                     std::span<const float> y, std::span<const double> dy, std::string* error = nullptr);
+// The same writers giving the system's error number with the description.
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const float> dy, FileFailure& failure);
+bool writeCurveFile(const std::string& path, const std::string& title, std::span<const float> x,
+                    std::span<const float> y, std::span<const double> dy, FileFailure& failure);
 
 // The plot viewer's reading of a curve file. Line 1 is the title; the length of line 2 chooses
 // three values per point (more than 21 characters) or two (dy = 0); values are read as one
@@ -79,6 +86,7 @@ struct CurveReadResult {
     CurveReadError error = CurveReadError::None;
     std::string description;   // error description for Open and Read
     std::size_t line = 0;      // one-point-per-line reading: the file's line (1-based) at fault
+    int code = 0;              // the system's error number for Open
     bool ok() const { return error == CurveReadError::None; }
 };
 
@@ -114,6 +122,10 @@ enum class Precision { Double, Single };
 std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
                                                           std::size_t titleLength = 132,
                                                           std::string* error = nullptr,
+                                                          Precision precision = Precision::Double);
+// The same reading, giving the system's error number with the description.
+std::optional<FixedColumnCurve> readCurveFileFixedColumns(const std::string& path, int impliedDecimals,
+                                                          std::size_t titleLength, FileFailure& failure,
                                                           Precision precision = Precision::Double);
 
 // `text` cut or blank-padded to `length` characters (the libraries' fixed-length titles).

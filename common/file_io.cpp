@@ -57,20 +57,35 @@ int refine(const std::string& native, int errnoValue)
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::string* error)
 {
+    FileFailure failure;
+    if (readWholeFile(path, bytes, failure)) return true;
+    if (error) *error = failure.text;
+    return false;
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, std::string* error)
+{
+    FileFailure failure;
+    if (replaceFile(path, bytes, failure)) return true;
+    if (error) *error = failure.text;
+    return false;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, FileFailure& failure)
+{
+    auto fail = [&failure](int code) {
+        failure = {code, fileErrorText(code)};
+        return false;
+    };
     std::string native = platform::nativePath(path);
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = fileErrorText(refine(native, errno));
-        return false;
-    }
+    if (fd < 0)
+        return fail(refine(native, errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         int saved = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
-        if (error)
-            *error = fileErrorText(saved);
-        return false;
+        return fail(saved);
     }
     std::string content;
     char buffer[65536];
@@ -81,9 +96,7 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* err
                 continue;
             int saved = errno;
             ::close(fd);
-            if (error)
-                *error = fileErrorText(saved);
-            return false;
+            return fail(saved);
         }
         if (n == 0)
             break;
@@ -94,22 +107,14 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* err
     return true;
 }
 
-bool replaceFile(const std::string& path, std::string_view bytes, std::string* error)
-{
-    return replaceFile(path, bytes, error, nullptr);
-}
-
-bool replaceFile(const std::string& path, std::string_view bytes, std::string* error, ReplaceStep* failedStep)
+bool replaceFile(const std::string& path, std::string_view bytes, FileFailure& failure)
 {
     std::string native = platform::nativePath(path);
     static std::atomic<unsigned> serial{0};
     std::string temporary = native + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     ReplaceStep step = ReplaceStep::Opening;
     auto fail = [&](int saved) {
-        if (error)
-            *error = fileErrorText(saved);
-        if (failedStep)
-            *failedStep = step;
+        failure = {saved, fileErrorText(saved), step};
         return false;
     };
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

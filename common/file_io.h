@@ -12,19 +12,28 @@ namespace common {
 // ("File not found", "Permission denied", "Path not found", "Path/File access error", ...).
 std::string fileErrorText(int errnoValue);
 
+// Why a file could not be read or written: the description shown after its name and the
+// system's error number (for the note that names the file's real path, common/file_note.h).
+// The step at which replaceFile failed: opening (the temporary file cannot be made, or cannot take
+// the old file's place) or writing the bytes into the temporary file.
+enum class ReplaceStep { Opening, Writing };
+
+struct FileFailure {
+    int code = 0;
+    std::string text;
+    ReplaceStep step = ReplaceStep::Opening;  // replaceFile only
+};
+
 // Reads the whole file into `bytes`. On failure returns false, leaves `bytes` unchanged and
 // puts the error description into `error` (when given).
 bool readWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
+bool readWholeFile(const std::string& path, std::string& bytes, FileFailure& failure);
 
 // Writes `bytes` as the file's new content: first into a temporary file of the same folder,
 // then renamed over the old one, so a failed write leaves the old file as it was. On failure
 // returns false and puts the error description into `error` (when given).
 bool replaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
-
-// The step at which replaceFile failed: opening (the temporary file cannot be made, or cannot take
-// the old file's place) or writing the bytes into the temporary file.
-enum class ReplaceStep { Opening, Writing };
-bool replaceFile(const std::string& path, std::string_view bytes, std::string* error, ReplaceStep* failedStep);
+bool replaceFile(const std::string& path, std::string_view bytes, FileFailure& failure);
 
 // A file name given inside a file or a box, as a path: Windows or Linux form; a relative name
 // lies in `folder`.

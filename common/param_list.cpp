@@ -229,4 +229,9 @@ bool ParamListWriter::save(const std::string& path, std::string* error) const
     return replaceFile(path, bytes_, error);
 }
 
+bool ParamListWriter::save(const std::string& path, FileFailure& failure) const
+{
+    return replaceFile(path, bytes_, failure);
+}
+
 }  // namespace common

@@ -4,6 +4,8 @@
 // CR are accepted when read.
 #pragma once
 
+#include "common/file_io.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +106,7 @@ public:
 
     // Replaces the file through a temporary file; false (and the error description) on failure.
     bool save(const std::string& path, std::string* error = nullptr) const;
+    bool save(const std::string& path, FileFailure& failure) const;
 
 private:
     std::string bytes_;

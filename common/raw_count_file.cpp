@@ -30,9 +30,9 @@ void setRawHeaderField(std::string& header, RawHeaderField field, const std::str
 RawReadResult readRawCountFile(const std::string& fileName, RawCountFile& file, RawRecords records)
 {
     std::string bytes;
-    std::string error;
-    if (!readWholeFile(fileName, bytes, &error))
-        return {RawReadError::Open, error, {}};
+    FileFailure failure;
+    if (!readWholeFile(fileName, bytes, failure))
+        return {RawReadError::Open, failure.text, {}, failure.code};
     if (bytes.size() < kRawRecordBytes)
         return {RawReadError::Truncated, {}, {}};
     RawCountFile read;

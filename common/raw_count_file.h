@@ -56,6 +56,7 @@ struct RawReadResult {
     RawReadError error = RawReadError::None;
     std::string description;   // error description for Open ("File not found", ...)
     std::string header;        // record 1 when it could be read, also when a later check failed
+    int code = 0;              // the system's error number for Open
     bool ok() const { return error == RawReadError::None; }
 };
 

@@ -4,17 +4,24 @@
 #include "gaussfit/latin1_text.h"
 
 #include "common/file_io.h"
+#include "common/file_note.h"
 #include "platform/paths.h"
 
 namespace gaussfit {
 
-std::string stopLineOfReport(const std::string& workingFolder)
+ReportEnd reportEnd(const std::string& workingFolder)
 {
     std::string report;
-    if (!common::readWholeFile(platform::joinPath(workingFolder, kReportFileName), report)) return {};
+    common::FileFailure failure;
+    if (!common::readWholeFile(platform::joinPath(workingFolder, kReportFileName), report, failure))
+        return {{},
+                latin1("Le rapport du fit ") + kReportFileName +
+                    common::fileNote(kReportFileName, failure.code, workingFolder) +
+                    latin1(" n'a pas pu être écrit : le fit est arrêté, sans courbe ni changement de ") +
+                    kRequestFileName + "."};
     std::vector<std::string> lines = common::splitLines(report);
     if (lines.empty() || !lines.back().starts_with(" ARRET : ")) return {};
-    return lines.back();
+    return {lines.back(), {}};
 }
 
 std::string unreadRequestMessage(const std::string& path, const ReadBack& read, bool missing)
@@ -66,8 +73,10 @@ FitRun runFit(RequestValues& values, InitialValues& initial, bool finalValues, c
     if (!notCalled.empty()) return finish(latin1("Le fit ne peut pas être lancé :\r\n") + notCalled);
     hooks.processEvents();
 
-    if (std::string stop = stopLineOfReport(workingFolder); !stop.empty())
-        return finish(latin1("Le fit s'est arrêté (") + kReportFileName + ") :\r\n" + stop);
+    const ReportEnd end = reportEnd(workingFolder);
+    if (!end.unwritten.empty()) return finish(end.unwritten);
+    if (!end.stopLine.empty())
+        return finish(latin1("Le fit s'est arrêté (") + kReportFileName + ") :\r\n" + end.stopLine);
     std::string bytes;
     if (!common::readWholeFile(path, bytes, &error))
         return finish(latin1("Le fichier ") + path + latin1(" ne peut pas être relu : ") + error + ".");

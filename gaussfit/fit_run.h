@@ -33,8 +33,14 @@ struct FitRun {
 FitRun runFit(RequestValues& values, InitialValues& initial, bool finalValues, const std::string& workingFolder,
               platform::SuiteLibrary& library, const FitHooks& hooks);
 
-// The last line of the report when the library stopped (it begins " ARRET : "), else empty.
-std::string stopLineOfReport(const std::string& workingFolder);
+// How the library's report of the last call ends. The library writes a report at every call
+// (after removing the earlier one), so a report that cannot be read is one it could not write:
+// `unwritten` is then the message that says so, naming the file, its real path and why.
+struct ReportEnd {
+    std::string stopLine;    // the last line when the library stopped (it begins " ARRET : ")
+    std::string unwritten;
+};
+ReportEnd reportEnd(const std::string& workingFolder);
 
 // The message for a request file that could not be read whole: missing, cut short, or damaged
 // (a count outside 0 to 5, named with its item).

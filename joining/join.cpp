@@ -2,6 +2,7 @@
 #include "joining/join.h"
 
 #include "common/curve_file.h"
+#include "common/file_note.h"
 #include "common/numtext.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& 
     case common::CurveReadError::None:
         break;
     case common::CurveReadError::Open:
-        return name + ": " + read.description;
+        return name + ": " + read.description + common::fileNote(name, read.code);
     case common::CurveReadError::Read:
         if (read.line == 0) return name + ": " + read.description;
         return name + ": ligne" + common::generalText(read.line) + ": " + read.description;
@@ -160,9 +161,9 @@ bool Joiner::write(const std::string& outputName, bool inK, std::string* message
         y.push_back(r_.y[i]);
         dy.push_back(r_.dy[i]);
     }
-    std::string error;
-    if (common::writeCurveFile(outputName, outputTitle(outputName, firstTitle_), x, y, dy, &error)) return true;
-    if (message) *message = error + ": " + outputName;
+    common::FileFailure failure;
+    if (common::writeCurveFile(outputName, outputTitle(outputName, firstTitle_), x, y, dy, failure)) return true;
+    if (message) *message = failure.text + ": " + outputName + common::fileNote(outputName, failure.code);
     return false;
 }
 

@@ -1,6 +1,7 @@
 // Reading and writing darnoch.par.
 #include "joining/join_parameter_file.h"
 
+#include "common/file_note.h"
 #include "common/numtext.h"
 #include "common/param_list.h"
 
@@ -37,9 +38,9 @@ std::string joinParameterText(const JoinSettings& settings) { return joinParamet
 
 bool writeJoinParameterFile(const std::string& path, const JoinSettings& settings, std::string* message)
 {
-    std::string error;
-    if (joinParameterWriter(settings).save(path, &error)) return true;
-    if (message) *message = error + ": " + path;
+    common::FileFailure failure;
+    if (joinParameterWriter(settings).save(path, failure)) return true;
+    if (message) *message = failure.text + ": " + path + common::fileNote(path, failure.code);
     return false;
 }
 

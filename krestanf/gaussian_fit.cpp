@@ -8,18 +8,32 @@
 #include "krestanf/stop.h"
 
 #include <cmath>
+#include <unistd.h>
 
 #include "common/file_io.h"
+#include "common/file_note.h"
 #include "platform/paths.h"
 
 namespace krestanf {
 namespace {
 
+// The stop for a file that could not be written.
+FitStop notWritten(const std::string& folder, const std::string& name, const common::FileFailure& failure)
+{
+    return stopAtFile("ecriture impossible (" + failure.text + ")", name, folder, failure.code);
+}
+
 void writeOrStop(const std::string& folder, const std::string& name, const std::string& bytes)
 {
-    std::string error;
-    if (!common::replaceFile(common::pathInFolder(folder, name), bytes, &error))
-        throw stopAt("ecriture impossible (" + error + ")", name);
+    common::FileFailure failure;
+    if (!common::replaceFile(common::pathInFolder(folder, name), bytes, failure)) throw notWritten(folder, name, failure);
+}
+
+// Removes the report of an earlier run, so that a report that cannot be written now is never
+// taken for this run's. A folder of the report's name stays.
+void removeEarlierReport(const std::string& folder)
+{
+    ::unlink(platform::nativePath(platform::joinPath(folder, kReportFileName)).c_str());
 }
 
 }  // namespace
@@ -28,11 +42,13 @@ FitOutcome runGaussianFit(const std::string& folder)
 {
     FitOutcome outcome;
     std::string report;
+    bool reportWritten = false;
+    removeEarlierReport(folder);
     try {
         std::string bytes;
-        std::string error;
-        if (!common::readWholeFile(platform::joinPath(folder, kParameterFileName), bytes, &error))
-            throw stopAt("fichier illisible (" + error + ")", kParameterFileName);
+        common::FileFailure failure;
+        if (!common::readWholeFile(platform::joinPath(folder, kParameterFileName), bytes, failure))
+            throw stopAtFile("fichier illisible (" + failure.text + ")", kParameterFileName, folder, failure.code);
         std::optional<FitRequest> read = readFitRequest(bytes);
         if (!read) {
             outcome.kind = FitOutcome::Kind::LimitsReversed;
@@ -102,6 +118,13 @@ FitOutcome runGaussianFit(const std::string& folder)
         if (!allFinite()) throw notFinite;   // a coefficient of 0
 
         report += reportFit(spectrum.title, request, range, X.data(), window, plot);
+        // The report first: a fit whose report cannot be written writes nothing else.
+        if (!common::replaceFile(platform::joinPath(folder, kReportFileName), report, failure)) {
+            outcome.kind = FitOutcome::Kind::ReportNotWritten;
+            outcome.stopLine = notWritten(folder, kReportFileName, failure).line;
+            return outcome;
+        }
+        reportWritten = true;
         writeOrStop(folder, request.resultName(), fittedCurveText(spectrum.title, window));
         writeOrStop(folder, kParameterFileName, rewrittenParameterFile(request, X.data()));
         outcome.kind = FitOutcome::Kind::Fitted;
@@ -111,8 +134,16 @@ FitOutcome runGaussianFit(const std::string& folder)
         outcome.kind = FitOutcome::Kind::Stopped;
         outcome.stopLine = stop.line;
         report += stop.line + "\r\n";
+        reportWritten = false;
     }
-    common::replaceFile(platform::joinPath(folder, kReportFileName), report);
+    if (!reportWritten) {
+        common::FileFailure failure;
+        if (!common::replaceFile(platform::joinPath(folder, kReportFileName), report, failure)) {
+            // The stop can be told nowhere else; the caller finds no report.
+            outcome.kind = FitOutcome::Kind::ReportNotWritten;
+            outcome.stopLine = notWritten(folder, kReportFileName, failure).line;
+        }
+    }
     return outcome;
 }
 

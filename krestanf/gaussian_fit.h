@@ -2,7 +2,8 @@
 // names, fit a linear background and up to five Gaussians to the points of the fit window,
 // write the report krestanv.OUT, the fitted curve and krestanv.par with the fitted values.
 // A run that cannot go on ends the report with a line " ARRET : ...", writes no fitted curve
-// and leaves krestanv.par as it was.
+// and leaves krestanv.par as it was. The report of an earlier run is removed first, and a run
+// whose report cannot be written writes nothing else: the caller then finds no report.
 #pragma once
 
 #include "krestanf/constants.h"
@@ -19,6 +20,7 @@ struct FitOutcome {
         Fitted,           // report, fitted curve and parameter file written
         LimitsReversed,   // upper limit below the lower one: nothing written
         Stopped,          // the report ends with `stopLine`
+        ReportNotWritten, // no report, no fitted curve, krestanv.par as it was; `stopLine` says why
     };
     Kind kind = Kind::Stopped;
     std::string stopLine;

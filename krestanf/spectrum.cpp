@@ -21,12 +21,13 @@ FitStop tooManyPoints(const std::string& name, long long count)
     return stopAt("plus de 3200 points (" + std::to_string(count) + ")", name);
 }
 
-Spectrum readCurveFile(const std::string& path, const std::string& name)
+Spectrum readCurveFile(const std::string& folder, const std::string& name)
 {
-    std::string error;
+    const std::string path = common::pathInFolder(folder, name);
+    common::FileFailure failure;
     std::optional<common::FixedColumnCurve> curve = common::readCurveFileFixedColumns(
-        path, kCurveDecimals, kTitleLength, &error, common::Precision::Single);
-    if (!curve) throw stopAt("fichier illisible (" + error + ")", name);
+        path, kCurveDecimals, kTitleLength, failure, common::Precision::Single);
+    if (!curve) throw stopAtFile("fichier illisible (" + failure.text + ")", name, folder, failure.code);
     if (curve->rows.size() > static_cast<std::size_t>(kMaxSpectrumPoints))
         throw tooManyPoints(name, static_cast<long long>(curve->rows.size()));
     Spectrum spectrum;
@@ -48,11 +49,12 @@ bool readFirstRow(common::NexusFile& file, const common::NexusInfo& info, std::v
     return file.readRows(0, 1, values);
 }
 
-Spectrum readNexusRun(const std::string& path, const std::string& name)
+Spectrum readNexusRun(const std::string& folder, const std::string& name)
 {
+    const std::string path = common::pathInFolder(folder, name);
     auto failed = [&name](const std::string& step) { return stopAt("lecture NeXus impossible (" + step + ")", name); };
     std::unique_ptr<common::NexusFile> file = common::NexusFile::open(path);
-    if (!file) throw failed("ouverture du fichier");
+    if (!file) throw stopAtFile("lecture NeXus impossible (ouverture du fichier)", name, folder, 0);
     if (!file->openGroup("nxentry", "NXentry")) throw failed("groupe nxentry");
     if (!file->openGroup("nxdata", "NXdata")) throw failed("groupe nxdata");
 
@@ -97,8 +99,7 @@ bool isNexusName(const std::string& name)
 
 Spectrum readSpectrum(const std::string& folder, const std::string& name)
 {
-    const std::string path = common::pathInFolder(folder, name);
-    return isNexusName(name) ? readNexusRun(path, name) : readCurveFile(path, name);
+    return isNexusName(name) ? readNexusRun(folder, name) : readCurveFile(folder, name);
 }
 
 }  // namespace krestanf

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/file_io.h"
+#include "common/file_note.h"
 #include "platform/paths.h"
 
 namespace vostane {
@@ -23,8 +24,9 @@ constexpr std::size_t kRunTagLength = 9;
 std::optional<Problem> calculate(const std::string& folder, Calculation& run)
 {
     std::string bytes;
-    if (!common::readWholeFile(platform::joinPath(folder, kParameterFileName), bytes))
-        return Problem{problem::kMissingFile, {kParameterFileName}};
+    common::FileFailure failure;
+    if (!common::readWholeFile(platform::joinPath(folder, kParameterFileName), bytes, failure))
+        return Problem{problem::kMissingFile, {kParameterFileName}, common::fileNote(kParameterFileName, failure.code, folder)};
     ParameterReading reading = readSimulationParameters(bytes);
     if (reading.problem) return reading.problem;
     run.parameters = std::move(*reading.parameters);
@@ -78,8 +80,11 @@ RunOutcome runCalculation(const std::string& folder)
     if (!outcome.problem) {
         const std::string& name = run.parameters.outputName;
         std::string bytes = curveFileBytes(curveTitleLine(name, run.parameters.title), run.lambda, run.reflectivity);
-        if (name.empty() || !common::replaceFile(common::pathInFolder(folder, name), bytes))
+        common::FileFailure failure;
+        if (name.empty())
             outcome.problem = Problem{problem::kCannotCreate, {name}};
+        else if (!common::replaceFile(common::pathInFolder(folder, name), bytes, failure))
+            outcome.problem = Problem{problem::kCannotCreate, {name}, common::fileNote(name, failure.code, folder)};
         else
             outcome.curveWritten = true;
     }

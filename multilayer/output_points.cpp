@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/file_io.h"
+#include "common/file_note.h"
 #include "common/numtext.h"
 
 namespace vostane {
@@ -88,8 +89,10 @@ PointsReading outputPoints(const SimulationParameters& parameters, const std::st
         lambda = wavelengthGrid(parameters);
     } else {
         std::string bytes;
-        if (!common::readWholeFile(common::pathInFolder(folder, parameters.abscissaFileName), bytes))
-            return fail(Problem{problem::kMissingFile, {parameters.abscissaFileName}});
+        common::FileFailure failure;
+        if (!common::readWholeFile(common::pathInFolder(folder, parameters.abscissaFileName), bytes, failure))
+            return fail(Problem{problem::kMissingFile, {parameters.abscissaFileName},
+                                common::fileNote(parameters.abscissaFileName, failure.code, folder)});
         AbscissaReading abscissa = readAbscissaFile(bytes, parameters.abscissaFileName);
         if (abscissa.problem) return fail(*abscissa.problem);
         if (abscissa.values.empty()) return fail(Problem{problem::kTooFewPoints, {"0"}});

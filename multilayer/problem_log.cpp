@@ -25,7 +25,7 @@ std::string problemLine(const Problem& problem)
     std::string line = " " + problem.text;
     for (const std::string& value : problem.values)
         if (!value.empty()) line += " " + value;
-    return line + "\r\n";
+    return line + problem.note + "\r\n";
 }
 
 bool writeProblemLog(const std::string& folder, const Problem& problem)

@@ -28,10 +28,13 @@ inline constexpr const char* kCannotCreate = " Pb cannot create :";       // fil
 inline constexpr const char* kNotFinite = " Pb R not finite at point :";  // point index
 }  // namespace problem
 
-// One problem: its message text and the values written after it.
+// One problem: its message text and the values written after it; for a file that could not be
+// opened or created, the note with its real path and why (" (/home/exp/data/sim.dat: folder not
+// found)") follows the values.
 struct Problem {
     std::string text;
     std::vector<std::string> values;
+    std::string note = {};
 };
 
 // A number as a log value: its general text without the blank before a positive number.

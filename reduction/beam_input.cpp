@@ -2,6 +2,7 @@
 #include "reduction/beam_input.h"
 
 #include "common/curve_file.h"
+#include "common/file_note.h"
 #include "common/numtext.h"
 #include "common/raw_count_file.h"
 #include "platform/trim.h"
@@ -157,9 +158,11 @@ void readCurveFile(ReductionContext& ctx, const std::string& name, const std::st
     r.PlotYMin = 10000000.0f;
     r.PlotYMax = -1.0f;
     common::CurveData curve;
-    common::CurveReadResult result = common::readCurveFileItems(pathToOpen(name, typed), curve, kMaxPoints, 3);
+    const std::string path = pathToOpen(name, typed);
+    common::CurveReadResult result = common::readCurveFileItems(path, curve, kMaxPoints, 3);
     if (!result.ok()) {
-        warn(ctx.view, "Error while reading " + name);
+        const bool notOpened = result.error == common::CurveReadError::Open;
+        warn(ctx.view, "Error while reading " + name + (notOpened ? common::fileNoteAt(name, path, result.code) : ""));
         return;
     }
     for (float y : curve.y) {

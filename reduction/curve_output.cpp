@@ -2,6 +2,7 @@
 #include "reduction/curve_output.h"
 
 #include "common/file_io.h"
+#include "common/file_note.h"
 #include "common/numtext.h"
 #include "platform/paths.h"
 #include "reduction/beam_input.h"
@@ -95,11 +96,14 @@ CurveFileText curveFileText(const WorkingRecord& r, const ReductionControls& c, 
 bool WriteCurveFile(ReductionContext& ctx, const std::string& outputName, CurveMode mode)
 {
     CurveFileText file = curveFileText(ctx.record, ctx.controls, outputName, mode);
-    std::string error = file.failure;
-    if (error.empty() && !common::replaceFile(outputName, file.text, &error) && error.empty())
-        error = "Path/File access error";
-    if (!error.empty()) {
-        ctx.view.showBox({error + "<" + outputName + ">", {}, BoxIcon::None});
+    if (!file.failure.empty()) {
+        ctx.view.showBox({file.failure + "<" + outputName + ">", {}, BoxIcon::None});
+        return false;
+    }
+    common::FileFailure failure;
+    if (!common::replaceFile(outputName, file.text, failure)) {
+        ctx.view.showBox({failure.text + "<" + outputName + ">" + common::fileNote(outputName, failure.code), {},
+                          BoxIcon::None});
         return false;
     }
     return true;
@@ -205,9 +209,10 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
             for (int j = 1; j <= r.NbPoints; ++j)
                 line += numberField(r.YData[j] > 0 ? static_cast<double>(r.YData[j]) : 1E-9) + " ";
             allInOneText += line + "\r\n";
-            std::string error;
-            if (!common::replaceFile(allInOneName, allInOneText, &error)) {
-                ctx.view.showBox({error + "<" + allInOneName + ">", {}, BoxIcon::None});
+            common::FileFailure failure;
+            if (!common::replaceFile(allInOneName, allInOneText, failure)) {
+                ctx.view.showBox({failure.text + "<" + allInOneName + ">" + common::fileNote(allInOneName, failure.code),
+                                  {}, BoxIcon::None});
                 endOfRepeat(ctx);
                 return;
             }

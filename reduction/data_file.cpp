@@ -2,6 +2,7 @@
 #include "reduction/data_file.h"
 #include "platform/trim.h"
 
+#include "common/file_note.h"
 #include "common/nexus_run.h"
 #include "common/numtext.h"
 #include "common/raw_count_file.h"
@@ -21,7 +22,7 @@ void readRawFile(ReductionContext& ctx, const std::string& name, const std::stri
     common::RawCountFile file;
     common::RawReadResult result = common::readRawCountFile(path, file, common::RawRecords::AsChannelsNeed);
     if (result.error == common::RawReadError::Open) {
-        warn(ctx.view, "Error at opening " + name);
+        warn(ctx.view, "Error at opening " + name + common::fileNoteAt(name, path, result.code));
         return;
     }
     if (!result.header.empty()) {

@@ -2,6 +2,7 @@
 #include "reduction/parameter_file.h"
 
 #include "common/file_io.h"
+#include "common/file_note.h"
 #include "common/numtext.h"
 #include "common/param_list.h"
 #include "platform/paths.h"
@@ -137,12 +138,14 @@ std::string parameterFileText(const ParameterSet& set)
     return w.bytes();
 }
 
-ParamFileResult writeParameterFile(const std::string& path, const ParameterSet& set)
+ParamFileResult writeParameterFile(const std::string& path, const ParameterSet& set, int* errnoValue)
 {
-    common::ReplaceStep failed = common::ReplaceStep::Opening;
-    if (common::replaceFile(path, parameterFileText(set), nullptr, &failed))
+    common::FileFailure failure;
+    if (common::replaceFile(path, parameterFileText(set), failure))
         return ParamFileResult::Done;
-    return failed == common::ReplaceStep::Opening ? ParamFileResult::OpenFailed : ParamFileResult::WriteFailed;
+    if (errnoValue)
+        *errnoValue = failure.code;
+    return failure.step == common::ReplaceStep::Opening ? ParamFileResult::OpenFailed : ParamFileResult::WriteFailed;
 }
 
 ParamFileResult readParameterFile(const std::string& path, WorkingRecord& record,
@@ -208,12 +211,15 @@ ParamFileResult readParameterFile(const std::string& path, WorkingRecord& record
     return ParamFileResult::Done;
 }
 
-ReductionBox parameterFileMessage(ParamFileResult result, const std::string& workingFolder, const std::string& fileName)
+ReductionBox parameterFileMessage(ParamFileResult result, const std::string& workingFolder, const std::string& fileName,
+                                  int errnoValue)
 {
     std::string literal = result == ParamFileResult::OpenFailed   ? "Error at file opening : "
                           : result == ParamFileResult::ReadFailed ? "Error during file reading : "
                                                                   : "Error while writing file : ";
-    return {literal + workingFolder + "/" + fileName, "Warning", BoxIcon::Critical};
+    const std::string path = workingFolder + "/" + fileName;
+    const std::string note = result == ParamFileResult::ReadFailed ? std::string() : common::fileNote(path, errnoValue);
+    return {literal + path + note, "Warning", BoxIcon::Critical};
 }
 
 bool applyToRecord(WorkingRecord& r, ParamItem item, const ParamValue& v)

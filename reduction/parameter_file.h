@@ -56,8 +56,9 @@ enum class ParamFileResult { Done, OpenFailed, ReadFailed, WriteFailed };
 
 // Writes the file through a temporary name, replacing an old one only when the whole text was
 // written: OpenFailed when the temporary file cannot be made or cannot take the file's place,
-// WriteFailed when writing into it fails.
-ParamFileResult writeParameterFile(const std::string& path, const ParameterSet& set);
+// WriteFailed when writing into it fails. On failure the system's error number goes into
+// `errnoValue` (when given).
+ParamFileResult writeParameterFile(const std::string& path, const ParameterSet& set, int* errnoValue = nullptr);
 
 // Resets coefx, coefx2 and aux236, then reads the file and hands each item, in file order, to
 // `apply`; `apply` returns false when its control refuses the value. Reading stops at the first
@@ -66,9 +67,10 @@ ParamFileResult readParameterFile(const std::string& path, WorkingRecord& record
                                   const std::function<bool(ParamItem, const ParamValue&)>& apply);
 
 // The message of a failure (critical icon, title "Warning"): the literal, then the path of the
-// file: working folder, "/", file name.
+// file: working folder, "/", file name; for a file that cannot be opened or written, why
+// (" (folder not found)"), from `errnoValue` or, when that is 0, from what the disk holds.
 ReductionBox parameterFileMessage(ParamFileResult result, const std::string& workingFolder,
-                                  const std::string& fileName);
+                                  const std::string& fileName, int errnoValue = 0);
 
 // The items that belong to the working record (save folder, saved plot options): stored there;
 // false for the window's own items.

@@ -726,9 +726,10 @@ void Tovrel1::readParameters()
 void Tovrel1::writeParameters()
 {
     std::string path = platform::joinPath(record.workingFolder, record.parameterFileName);
-    ParamFileResult result = writeParameterFile(path, parameters());
+    int errnoValue = 0;
+    ParamFileResult result = writeParameterFile(path, parameters(), &errnoValue);
     if (result != ParamFileResult::Done)
-        showBox(parameterFileMessage(result, record.workingFolder, record.parameterFileName));
+        showBox(parameterFileMessage(result, record.workingFolder, record.parameterFileName, errnoValue));
 }
 
 bool Tovrel1::applyParameter(ParamItem item, const ParamValue& v)

@@ -1,6 +1,7 @@
 // The calculator's keys, operands, point rules and save.
 #include "yestral/calculator.h"
 
+#include "common/file_note.h"
 #include "common/numtext.h"
 
 #include <algorithm>
@@ -272,12 +273,12 @@ bool Calculator::save()
     }
     const auto n = static_cast<std::size_t>(std::max(s_.AccCount, 0));
     if (host_.busy) host_.busy(true);
-    std::string error;
+    common::FileFailure failure;
     const bool written = common::writeCurveFile(name, s_.titre, std::span<const float>(s_.AccX.data() + 1, n),
                                                 std::span<const float>(s_.AccY.data() + 1, n),
-                                                std::span<const float>(s_.AccDY.data() + 1, n), &error);
+                                                std::span<const float>(s_.AccDY.data() + 1, n), failure);
     if (host_.busy) host_.busy(false);
-    if (!written) message(error + "<" + name + ">");
+    if (!written) message(failure.text + "<" + name + ">" + common::fileNote(name, failure.code));
     return written;
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/binary1d.h"
 #include "common/file_io.h"
+#include "common/file_note.h"
 #include "common/numtext.h"
 #include "common/raw_count_file.h"
 
@@ -43,7 +44,7 @@ OperandFile readRaw(const std::string& name)
     case common::RawReadError::None:
         break;
     case common::RawReadError::Open:
-        return failed(OperandRead::Failed, name + r.description);
+        return failed(OperandRead::Failed, name + r.description + common::fileNote(name, r.code));
     case common::RawReadError::BadChannelCount: {
         // A header without a count has always been a read error; a count beyond the file's 256
         // channels is refused with the same message.
@@ -71,7 +72,7 @@ OperandFile readBinary(const std::string& name)
     case common::Binary1DError::None:
         break;
     case common::Binary1DError::Open:
-        return failed(OperandRead::Failed, name + r.description);
+        return failed(OperandRead::Failed, name + r.description + common::fileNote(name, r.code));
     case common::Binary1DError::TooManyPoints:
         return failed(OperandRead::Refused, capacityMessage(name));
     case common::Binary1DError::Truncated:
@@ -93,7 +94,7 @@ OperandFile readCurve(const std::string& name)
     case common::CurveReadError::None:
         break;
     case common::CurveReadError::Open:
-        return failed(OperandRead::Failed, name + r.description);
+        return failed(OperandRead::Failed, name + r.description + common::fileNote(name, r.code));
     case common::CurveReadError::Read:
         // A file without its title line has no line to name.
         return failed(OperandRead::Failed,

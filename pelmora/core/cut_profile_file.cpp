@@ -3,6 +3,7 @@
 #include "platform/trim.h"
 
 #include "common/curve_file.h"
+#include "common/file_note.h"
 
 #include <cmath>
 
@@ -73,11 +74,11 @@ bool SaveCutProfile(const MapRecord& record, int which, MessageSink& sink)
         value[i - 1] = profile[i];
         error[i - 1] = std::sqrt(std::fabs(static_cast<double>(profile[i])));
     }
-    std::string description;
+    common::FileFailure failure;
     if (common::writeCurveFile(path, cutProfileTitleLine(namePart(path), record.mapTitle), channel, value,
-                               std::span<const double>(error), &description))
+                               std::span<const double>(error), failure))
         return true;
-    sink.message(description + "<" + path + ">", "", platform::Icon::None);
+    sink.message(failure.text + "<" + path + ">" + common::fileNote(path, failure.code), "", platform::Icon::None);
     return false;
 }
 

@@ -421,6 +421,28 @@ TEST(GaussFitWindow, AStopIsToldAndTheWindowStaysAsWritten)
     EXPECT_TRUE(w.Etiquette2->isHidden());
 }
 
+// A report the library could not write (a folder of its name) is told, naming the file where
+// it lies, and nothing is read back.
+TEST(GaussFitWindow, AReportThatCannotBeWrittenIsTold)
+{
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    WindowFixture f(kTwoGaussians);
+    writeFile(f.folder.file("krestanf_result.txt"), kFitted);
+    std::filesystem::create_directory(f.folder.file("krestanv.OUT"));
+    Krestanv2& w = *f.window;
+    w.Texte2->setText("13");
+    w.fit();
+    EXPECT_EQ(f.calls(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Le rapport du fit krestanv.OUT (" + f.folder.path() +
+                                       "/krestanv.OUT: is a folder) n'a pas pu \xeatre \xe9" "crit : le fit est "
+                                       "arr\xeat\xe9, sans courbe ni changement de krestanv.par.");
+    EXPECT_EQ(w.Texte2->text(), "13");
+    EXPECT_EQ(rows(w.Liste1), (Rows{"Position", "3", "6.5"}));
+    EXPECT_TRUE(w.Etiquette2->isHidden());
+}
+
 TEST(GaussFitWindow, ANameWithACommaRoundTrips)
 {
     testsupport::ScriptedBoxes boxes;
@@ -474,5 +496,29 @@ TEST(GaussFitWindow, TheRealLibraryFitsTheExamplePeak)
     // What the fit started from stays one click away.
     QTest::mouseClick(w.Option1, Qt::LeftButton);
     EXPECT_EQ(w.Liste1->item(1)->text(), " 2.4");
+}
+
+// The real library with a folder in the report's place: no fitted curve, the request as the
+// window wrote it, the values as they were, and the box naming the report.
+TEST(GaussFitWindow, TheRealLibraryStopsWhenItsReportCannotBeWritten)
+{
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    const std::string request = std::string(GAUSSFIT_EXAMPLES) +
+                                "/gaussian_peak.txt\r\npeak_fit.txt\r\n1.0\r\n4.0\r\n10\r\n 0 \r\n0.0\r\n 0 \r\n1\r\n"
+                                "2.4\r\nL\r\n800\r\nL\r\n0.6\r\nL\r\n";
+    WindowFixture f(request, GAUSSFIT_REAL_KRESTANF);
+    std::filesystem::create_directory(f.folder.file("krestanv.OUT"));
+    Krestanv2& w = *f.window;
+    w.fit();
+    const std::string written = readFile(f.folder.file("krestanv.par"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("Le rapport du fit krestanv.OUT (" + f.folder.path() +
+                                                "/krestanv.OUT: is a folder)"))
+        << boxes.shown[0].text;
+    EXPECT_FALSE(std::filesystem::exists(f.folder.file("peak_fit.txt")));
+    EXPECT_EQ(w.Texte2->text(), "10");
+    EXPECT_EQ(w.Liste1->item(1)->text(), "2.4");
+    EXPECT_EQ(written.find("2.5000"), std::string::npos) << written;   // no fitted position written back
 }
 #endif

@@ -42,7 +42,7 @@ TEST(JoinParameterFile, ByteForByteAndReadBack)
 
     std::string message;
     EXPECT_FALSE(writeJoinParameterFile(folder.file("none/darnoch.par"), twoSpectra(), &message));
-    EXPECT_EQ(message, "Path not found: " + folder.file("none/darnoch.par"));
+    EXPECT_EQ(message, "Path not found: " + folder.file("none/darnoch.par") + " (folder not found)");
 }
 
 // Every text item written with each awkward character reads back as the file can hold it, and

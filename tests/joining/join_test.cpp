@@ -152,7 +152,13 @@ TEST(Join, WrittenInKOrBackInWavelength)
                                  + common::curveRow(static_cast<float>(c / 0.01f), 1, 0.1f));
     std::string message;
     EXPECT_FALSE(wave.write(folder.file("none/x.01"), false, &message));
-    EXPECT_EQ(message, "Path not found: " + folder.file("none/x.01"));
+    EXPECT_EQ(message, "Path not found: " + folder.file("none/x.01") + " (folder not found)");
+
+    // A name in Windows form: the folder it stands for on this machine.
+    TempFolder drive;
+    testsupport::ScopedEnv driveC("SUITE_DRIVE_C", drive.path().c_str());
+    EXPECT_FALSE(wave.write("c:\\missing\\x.01", false, &message));
+    EXPECT_EQ(message, "Path not found: c:\\missing\\x.01 (" + drive.path() + "/missing/x.01: folder not found)");
 }
 
 TEST(Join, NamesAndTitle)
@@ -200,7 +206,7 @@ TEST(Join, Refusals)
         std::string message;
     };
     const Case cases[] = {
-        {{inK(good), inK(folder.file("none.00"))}, true, folder.file("none.00") + ": File not found"},
+        {{inK(good), inK(folder.file("none.00"))}, true, folder.file("none.00") + ": File not found (file not found)"},
         {{inK(good), inK(file("short.00", "t\r\n0.01 1 0\r\n0.02 1\r\n"))}, true,
          folder.file("short.00") + ": ligne 3 sans trois nombres"},
         {{inK(file("bad.00", "t\r\n0.01 x 0\r\n")), inK(good)}, true,

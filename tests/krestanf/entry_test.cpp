@@ -53,11 +53,28 @@ TEST(KrestanfEntry, ReturnsAfterAStopAndFitsAgain)
     request.data = "missing.txt";
     writeFile(folder.file("krestanv.par"), request.text());
     KRESTANF();
-    EXPECT_EQ(readFile(folder.file("krestanv.OUT")), " ARRET : fichier illisible (File not found) : missing.txt\r\n");
+    EXPECT_EQ(readFile(folder.file("krestanv.OUT")), " ARRET : fichier illisible (File not found) : missing.txt (" +
+                                                      folder.path() + "/missing.txt: file not found)\r\n");
     EXPECT_EQ(readFile(folder.file("krestanv.par")), request.text());
 
     request.data = std::string(EXAMPLES_DIR) + "/gaussian_peak.txt";
     writeFile(folder.file("krestanv.par"), request.text());
     KRESTANF();
     EXPECT_TRUE(std::filesystem::exists(folder.file("fit.txt")));
+}
+
+TEST(KrestanfEntry, ReturnsWhenTheReportCannotBeWrittenAndWritesNothingElse)
+{
+    testsupport::TempFolder folder;
+    testsupport::CurrentFolder current(folder.path());
+    Request request;
+    request.data = std::string(EXAMPLES_DIR) + "/gaussian_peak.txt";
+    request.lower = "1.0";
+    request.upper = "4.0";
+    request.gaussians = {GaussianLines{"2.4", "L", "800", "L", "0.6", "L"}};
+    writeFile(folder.file("krestanv.par"), request.text());
+    std::filesystem::create_directory(folder.file("krestanv.OUT"));
+    KRESTANF();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("fit.txt")));
+    EXPECT_EQ(readFile(folder.file("krestanv.par")), request.text());
 }

@@ -210,7 +210,7 @@ TEST(GaussianFit, Stops)
     auto data = [](const TempFolder& f, const std::string& bytes) { writeFile(f.file("data.txt"), bytes); };
     const Case cases[] = {
         {"no parameter file", [](const TempFolder&, Request&) {},
-         " ARRET : fichier illisible (File not found) : krestanv.par"},
+         " ARRET : fichier illisible (File not found) : krestanv.par (<folder>/krestanv.par: file not found)"},
         {"a number that is not one", [&](const TempFolder& f, Request& r) { data(f, tenPoints), r.b = "x1.5"; },
          " ARRET : nombre illisible : krestanv.par, ligne 7"},
         {"a flag of a that is not an integer",
@@ -220,7 +220,8 @@ TEST(GaussianFit, Stops)
          " ARRET : nombre de gaussiennes hors de 0 a 5 (6) : krestanv.par, ligne 9"},
         {"a request cut short", [&](const TempFolder& f, Request& r) { data(f, tenPoints), r.count = "1"; },
          " ARRET : fin de fichier : krestanv.par, ligne 10"},
-        {"no data file", [](const TempFolder&, Request&) {}, " ARRET : fichier illisible (File not found) : data.txt"},
+        {"no data file", [](const TempFolder&, Request&) {},
+         " ARRET : fichier illisible (File not found) : data.txt (<folder>/data.txt: file not found)"},
         {"too many points",
          [&](const TempFolder& f, Request&) {
              std::vector<double> x = grid(1, 1, 3201);
@@ -259,7 +260,7 @@ TEST(GaussianFit, Stops)
              writeFile(f.file("run.nxs"), tenPoints);
              r.data = "run.nxs";
          },
-         " ARRET : lecture NeXus impossible (ouverture du fichier) : run.nxs"},
+         " ARRET : lecture NeXus impossible (ouverture du fichier) : run.nxs (<folder>/run.nxs)"},
         {"a NeXus file without nxentry",
          [&](const TempFolder& f, Request& r) {
              {
@@ -288,7 +289,8 @@ TEST(GaussianFit, Stops)
              data(f, tenPoints);
              r.result = "no/such/folder/fit.txt";
          },
-         " ARRET : ecriture impossible (Path not found) : no/such/folder/fit.txt"},
+         " ARRET : ecriture impossible (Path not found) : no/such/folder/fit.txt (<folder>/no/such/folder/fit.txt: "
+         "folder not found)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,16 +300,79 @@ TEST(GaussianFit, Stops)
         const bool withPar = std::string(c.what) != "no parameter file";
         if (withPar) writeFile(folder.file("krestanv.par"), r.text());
         FitOutcome outcome = runGaussianFit(folder.path());
+        std::string line = c.line;
+        if (std::size_t at = line.find("<folder>"); at != std::string::npos) line.replace(at, 8, folder.path());
         EXPECT_EQ(outcome.kind, FitOutcome::Kind::Stopped);
-        EXPECT_EQ(outcome.stopLine, c.line);
+        EXPECT_EQ(outcome.stopLine, line);
         std::vector<std::string> lines = reportLines(folder);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), c.line);
+        EXPECT_EQ(lines.back(), line);
         EXPECT_FALSE(std::filesystem::exists(folder.file("fit.txt")));
         if (withPar) {
             EXPECT_EQ(readFile(folder.file("krestanv.par")), r.text());
         }
     }
+}
+
+// A result named in Windows form, into a folder the drive lacks: the stop names the folder the
+// name stands for.
+TEST(GaussianFit, AResultIntoAMissingFolderNamesTheFolderItStandsFor)
+{
+    TempFolder folder, drive;
+    testsupport::ScopedEnv c("SUITE_DRIVE_C", drive.path().c_str());
+    std::vector<double> x = grid(1, 1, 10);
+    writeFile(folder.file("data.txt"), curveFile("t", x, x));
+    Request r;
+    r.result = "c:\\data\\tv4525.04";
+    writeFile(folder.file("krestanv.par"), r.text());
+    FitOutcome outcome = runGaussianFit(folder.path());
+    EXPECT_EQ(outcome.kind, FitOutcome::Kind::Stopped);
+    EXPECT_EQ(reportLines(folder).back(), " ARRET : ecriture impossible (Path not found) : c:\\data\\tv4525.04 (" +
+                                              drive.path() + "/data/tv4525.04: folder not found)");
+}
+
+// A report that cannot be written (a folder of its name) stops the fit: no fitted curve,
+// krestanv.par as it was, and the run returns. Also when the run stops on its own.
+TEST(GaussianFit, AReportThatCannotBeWrittenStopsTheFit)
+{
+    std::vector<double> x = grid(1, 1, 10);
+    struct Case {
+        const char* what;
+        std::string data;   // of data.txt; empty: none
+    } cases[] = {
+        {"a fit that would succeed", curveFile("t", x, x)},
+        {"a fit that stops", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        if (!c.data.empty()) writeFile(folder.file("data.txt"), c.data);
+        Request r;
+        writeFile(folder.file("krestanv.par"), r.text());
+        std::filesystem::create_directory(folder.file("krestanv.OUT"));
+        FitOutcome outcome = runGaussianFit(folder.path());
+        EXPECT_EQ(outcome.kind, FitOutcome::Kind::ReportNotWritten);
+        EXPECT_EQ(outcome.stopLine, " ARRET : ecriture impossible (Path/File access error) : krestanv.OUT (" +
+                                        folder.path() + "/krestanv.OUT: is a folder)");
+        EXPECT_FALSE(std::filesystem::exists(folder.file("fit.txt")));
+        EXPECT_EQ(readFile(folder.file("krestanv.par")), r.text());
+        EXPECT_TRUE(std::filesystem::is_empty(folder.file("krestanv.OUT")));
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// The report of an earlier run never stands for this one's.
+TEST(GaussianFit, TheEarlierReportIsRemovedFirst)
+{
+    TempFolder folder;
+    Request r;
+    r.lower = "5";
+    r.upper = "4.99";
+    writeFile(folder.file("krestanv.par"), r.text());
+    writeFile(folder.file("krestanv.OUT"), " Programme ZORVA  an earlier report\r\n");
+    EXPECT_EQ(runGaussianFit(folder.path()).kind, FitOutcome::Kind::LimitsReversed);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("krestanv.OUT")));
 }
 
 TEST(GaussianFit, AStopAfterTheHeadKeepsTheHead)

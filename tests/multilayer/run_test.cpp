@@ -139,10 +139,10 @@ TEST(CalculationRun, FailuresLogOneLineAndLeaveTheCurveFileAsItWas)
         std::string log;      // its beginning
     };
     for (const Case& c : std::vector<Case>{
-             {"", "  Pb cannot open : quillan.par\r\n"},
+             {"", "  Pb cannot open : quillan.par (<folder>/quillan.par: file not found)\r\n"},
              {decreasing.bytes(), "  Pb nn n\x82gatif : -"},
              {gain.bytes(), "  Pb R not finite at point : 1\r\n"},
-             {unwritable.bytes(), "  Pb cannot create : NO FOLDER/SIM.DAT\r\n"},
+             {unwritable.bytes(), "  Pb cannot create : NO FOLDER/SIM.DAT (<folder>/NO FOLDER/SIM.DAT: folder not found)\r\n"},
              {noName.bytes(), "  Pb cannot create :\r\n"},
              {layers.bytes(), "  Pb layers not in 0..299 : 300\r\n"},
          }) {
@@ -153,11 +153,28 @@ TEST(CalculationRun, FailuresLogOneLineAndLeaveTheCurveFileAsItWas)
         EXPECT_FALSE(outcome.curveWritten) << c.log;
         EXPECT_EQ(readFile(folder.file("SIM.DAT")), "earlier curve\r\n") << c.log;
         std::string log = readFile(folder.file("vostane.pb"));
-        EXPECT_EQ(log.substr(0, c.log.size()), c.log);
+        std::string expected = c.log;
+        if (std::size_t at = expected.find("<folder>"); at != std::string::npos)
+            expected.replace(at, 8, folder.path());
+        EXPECT_EQ(log.substr(0, expected.size()), expected);
         EXPECT_EQ(log.find("\r\n"), log.size() - 2) << "one line: " << log;
         EXPECT_EQ(std::filesystem::directory_iterator(folder.path())->path().filename().string().find(".tmp"),
                   std::string::npos);
     }
+}
+
+// A curve named in Windows form, into a folder this machine lacks: the log names the folder
+// the name stands for, through the drive mapping.
+TEST(CalculationRun, ACurveIntoAMissingFolderNamesTheFolderItStandsFor)
+{
+    testsupport::TempFolder drive, folder;
+    testsupport::ScopedEnv c("SUITE_DRIVE_C", drive.path().c_str());
+    QuillanPar par;
+    par.outputName = "c:\\data\\tv9999.00";
+    writeFile(folder.file("quillan.par"), par.bytes());
+    EXPECT_FALSE(runCalculation(folder.path()).curveWritten);
+    EXPECT_EQ(readFile(folder.file("vostane.pb")),
+              "  Pb cannot create : c:\\data\\tv9999.00 (" + drive.path() + "/data/tv9999.00: folder not found)\r\n");
 }
 
 TEST(CalculationRun, ASuccessfulRunRemovesTheLogOfAnEarlierFailure)

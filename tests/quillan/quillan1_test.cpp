@@ -253,6 +253,17 @@ TEST(SimulationWindow, TheRealLibraryWritesTheCurveAtTheTypedPath)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("Pb points.gt.300 : 301"), std::string::npos) << boxes.shown[0].text;
     EXPECT_FALSE(std::filesystem::exists(data.file("data/tv9999.01")));
+
+    // Into a folder the drive lacks: the box names the folder the name stands for.
+    f.window->Texte9->setText("250");
+    f.window->Texte2->setText("c:\\missing\\tv9999.02");
+    boxes.answer(Answer::OK);
+    f.window->calcRef();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[1].text.find("Pb cannot create : c:\\missing\\tv9999.02 (" + data.path() +
+                                       "/missing/tv9999.02: folder not found)"),
+              std::string::npos)
+        << boxes.shown[1].text;
 }
 #endif
 

@@ -204,7 +204,7 @@ TEST(ReadBeam, MissingCurveFileIsAReadingError)
 {
     Context t;
     readBox(t, "/no/such/Curve");
-    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading /no/such/curve"});
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading /no/such/curve (folder not found)"});
     EXPECT_EQ(t.record.NbPoints, 0);
 }
 
@@ -276,7 +276,10 @@ TEST_F(Runs, MissingIntermediateRunEndsTheBeam)
     t.controls.SumIntFiles = true;
     t.controls.Reflected = name(1000) + "\r\n" + name(1004);
     readBox(t, t.controls.Reflected);
-    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error at opening " + lower(1002)});
+    // The run's name in small letters, the folder's too: the reason is the file's or the folder's.
+    ASSERT_EQ(t.boxTexts().size(), 1u);
+    EXPECT_TRUE(t.boxTexts()[0].starts_with("Error at opening " + lower(1002) + " (")) << t.boxTexts()[0];
+    EXPECT_TRUE(t.boxTexts()[0].ends_with(" not found)")) << t.boxTexts()[0];
     EXPECT_EQ(t.record.YData[1], 3.0f);
     EXPECT_FALSE(t.view.running);
 }

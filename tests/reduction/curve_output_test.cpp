@@ -3,6 +3,7 @@
 
 #include "common/numtext.h"
 #include "platform/trim.h"
+#include "reduction/data_file.h"
 #include "reduction/run_names.h"
 #include "reduction_fixture.h"
 
@@ -101,6 +102,38 @@ TEST(WriteCurveFile, EmptyCurveIsTheTitleAlone)
     ASSERT_TRUE(WriteCurveFile(t.ctx, name, CurveMode::Wavelength));
     EXPECT_EQ(testsupport::readFile(name), "e.dat" + header250().substr(6) + "\r\n");
     std::filesystem::remove("rel.dat");
+}
+
+// Names in Windows form stand for folders of this machine: a curve or a run that cannot be
+// written or opened is named there, with why.
+TEST(WriteCurveFile, AMissingFolderIsNamedWhereTheNameStandsFor)
+{
+    testsupport::TempFolder drive;
+    testsupport::ScopedEnv c("SUITE_DRIVE_C", drive.path().c_str());
+    std::filesystem::create_directory(drive.file("data"));
+    std::filesystem::create_directory(drive.file("data/tv1234.00"));
+    Context t;
+    t.record.NbPoints = 1;
+    t.record.XData[1] = 4;
+    t.record.YData[1] = 1;
+    struct Case {
+        std::string name;
+        std::string box;
+    } cases[] = {
+        {"c:\\missing\\tv1234.00",
+         "Path not found<c:\\missing\\tv1234.00> (" + drive.path() + "/missing/tv1234.00: folder not found)"},
+        {"c:\\data\\tv1234.00",
+         "Path/File access error<c:\\data\\tv1234.00> (" + drive.path() + "/data/tv1234.00: is a folder)"},
+    };
+    for (const Case& k : cases) {
+        t.view.boxes.clear();
+        EXPECT_FALSE(WriteCurveFile(t.ctx, k.name, CurveMode::Wavelength));
+        ASSERT_EQ(t.view.boxes.size(), 1u);
+        EXPECT_EQ(t.view.boxes[0].text, k.box);
+    }
+    ReadDataFile(t.ctx, "c:\\missing\\tv1234.dat");
+    EXPECT_EQ(t.view.boxes.back().text,
+              "Error at opening c:\\missing\\tv1234.dat (" + drive.path() + "/missing/tv1234.dat: folder not found)");
 }
 
 TEST(WriteCurveFile, ZeroAbscissaInQModeWritesNothing)

@@ -112,7 +112,7 @@ TEST(ReadDataFile, MissingFileGivesOneOpeningWarning)
     testsupport::TempFolder folder;
     Context t;
     ReadDataFile(t.ctx, folder.file("none.dat"));
-    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error at opening " + folder.file("none.dat")});
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error at opening " + folder.file("none.dat") + " (file not found)"});
     EXPECT_EQ(t.record.FileChannelCount, 0);
     Context empty;
     ReadDataFile(empty.ctx, "");
@@ -143,7 +143,7 @@ TEST(ReadDataFile, NameAsTypedIsOpenedFirstThenLowerCase)
     ReadDataFile(t.ctx, folder.file("tv00007.dat"), folder.file("TV00007.DAT"));
     EXPECT_EQ(t.record.FileChannelCount, 5);
     ReadDataFile(t.ctx, folder.file("tv00008.dat"), folder.file("TV00008.DAT"));
-    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error at opening " + folder.file("tv00008.dat")});
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error at opening " + folder.file("tv00008.dat") + " (file not found)"});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -263,14 +263,21 @@ TEST(ParameterFile, MissingFileAndMessages)
     Applied applied;
     EXPECT_EQ(readParameterFile(folder.file("tovrel3.par"), record, std::ref(applied)), ParamFileResult::OpenFailed);
     EXPECT_TRUE(applied.items.empty());
-    EXPECT_EQ(parameterFileMessage(ParamFileResult::OpenFailed, "/w", "tovrel3.par"),
-              (ReductionBox{"Error at file opening : /w/tovrel3.par", "Warning", BoxIcon::Critical}));
+    // A file that cannot be opened or written: why, after its path.
+    EXPECT_EQ(parameterFileMessage(ParamFileResult::OpenFailed, folder.path(), "tovrel3.par"),
+              (ReductionBox{"Error at file opening : " + folder.file("tovrel3.par") + " (file not found)", "Warning",
+                            BoxIcon::Critical}));
     EXPECT_EQ(parameterFileMessage(ParamFileResult::ReadFailed, "/w", "tovrel.par").text,
               "Error during file reading : /w/tovrel.par");
     EXPECT_EQ(parameterFileMessage(ParamFileResult::WriteFailed, "/w", "tovrel.par").text,
               "Error while writing file : /w/tovrel.par");
-    // A file that cannot be made is an opening failure, as in a folder that does not exist.
-    EXPECT_EQ(writeParameterFile(folder.file("no/such/tovrel.par"), sampleSet()), ParamFileResult::OpenFailed);
+    // A file that cannot be made is an opening failure, as in a folder that does not exist; the
+    // message says where the name lies and why.
+    int errnoValue = 0;
+    EXPECT_EQ(writeParameterFile(folder.file("no/such/tovrel.par"), sampleSet(), &errnoValue),
+              ParamFileResult::OpenFailed);
+    EXPECT_EQ(parameterFileMessage(ParamFileResult::OpenFailed, folder.file("no/such"), "tovrel.par", errnoValue).text,
+              "Error at file opening : " + folder.file("no/such/tovrel.par") + " (folder not found)");
 }
 
 // The file's place taken by a folder: the temporary file cannot take it, an opening failure

@@ -139,7 +139,7 @@ TEST(Tovrel1Start, FirstStartWithoutParameterFile)
 {
     Window w("", 1);
     ASSERT_EQ(w.boxes.shown.size(), 1u);
-    EXPECT_EQ(w.boxes.shown[0].text, "Error at file opening : " + w.folder.path() + "/tovrel.par");
+    EXPECT_EQ(w.boxes.shown[0].text, "Error at file opening : " + w.folder.path() + "/tovrel.par (file not found)");
     EXPECT_EQ(w.boxes.shown[0].title, "Warning");
     EXPECT_EQ(w.boxes.shown[0].icon, platform::Icon::Critical);
     Tovrel1& t = *w.window;

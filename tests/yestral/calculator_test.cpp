@@ -259,7 +259,7 @@ TEST(Reading, FormatsAndLimits)
 
     f = readOperandFile(folder.file("none.00"));
     EXPECT_EQ(f.status, OperandRead::Failed);
-    EXPECT_EQ(f.message, folder.file("none.00") + "File not found");
+    EXPECT_EQ(f.message, folder.file("none.00") + "File not found (file not found)");
     writeFile(folder.file("zero.dat"), rawFile("  0", 2));
     f = readOperandFile(folder.file("zero.dat"));
     EXPECT_EQ(f.status, OperandRead::Failed);
@@ -441,7 +441,28 @@ TEST(Save, AFileThatCannotBeWrittenKeepsTheOldOne)
     rig.answers = {out, "1", "1", "2"};
     EXPECT_FALSE(rig.calc.save());
     ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_EQ(rig.messages[0], "Path not found<" + out + ">");
+    EXPECT_EQ(rig.messages[0], "Path not found<" + out + "> (folder not found)");
+}
+
+// Names in Windows form stand for folders of this machine: the result's or an operand's missing
+// folder is named where the name stands for.
+TEST(Save, AMissingFolderIsNamedWhereTheNameStandsFor)
+{
+    TempFolder drive;
+    testsupport::ScopedEnv c("SUITE_DRIVE_C", drive.path().c_str());
+    Rig rig;
+    rig.press({"7", "="});
+    rig.answers = {"c:\\missing\\x.00", "1", "1", "2"};
+    EXPECT_FALSE(rig.calc.save());
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0],
+              "Path not found<c:\\missing\\x.00> (" + drive.path() + "/missing/x.00: folder not found)");
+    for (const char* name : {"c:\\missing\\x.00", "c:\\missing\\x.dat", "c:\\missing\\x.1d"}) {
+        OperandFile f = readOperandFile(name);
+        EXPECT_EQ(f.status, OperandRead::Failed);
+        EXPECT_EQ(f.message, std::string(name) + "Path not found (" + drive.path() + "/missing/" +
+                                 std::string(name).substr(11) + ": folder not found)");
+    }
 }
 
 TEST(Plot, RefusalsExtremesAndRadius)

@@ -127,6 +127,19 @@ TEST(SaveCutProfile, TitleLine)
         EXPECT_EQ(pelmora::cutProfileTitleLine("x.00", c.title), c.line) << c.title;
 }
 
+// A save folder in Windows form stands for a folder of this machine: a missing one is named.
+TEST(SaveCutProfile, AMissingFolderIsNamedWhereTheNameStandsFor)
+{
+    testsupport::TempFolder drive;
+    testsupport::ScopedEnv c("SUITE_DRIVE_C", drive.path().c_str());
+    MapRecord record = recordWithProfiles("c:\\cuts");
+    RecordedMessages sink;
+    EXPECT_FALSE(pelmora::SaveCutProfile(record, 1, sink));
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text,
+              "Path not found<c:\\cuts\\run0042.00> (" + drive.path() + "/cuts/run0042.00: folder not found)");
+}
+
 TEST(SaveCutProfile, AFailureNamesThePathAndKeepsTheOldFile)
 {
     testsupport::TempFolder temp;
@@ -134,7 +147,8 @@ TEST(SaveCutProfile, AFailureNamesThePathAndKeepsTheOldFile)
     RecordedMessages sink;
     EXPECT_FALSE(pelmora::SaveCutProfile(record, 1, sink));
     ASSERT_EQ(sink.shown.size(), 1u);
-    std::string expectedEnd = "<" + temp.path() + "/missing\\run0042.00>";
+    std::string expectedEnd =
+        "<" + temp.path() + "/missing\\run0042.00> (" + temp.path() + "/missing/run0042.00: folder not found)";
     EXPECT_GT(sink.shown[0].text.size(), expectedEnd.size());
     EXPECT_EQ(sink.shown[0].text.substr(sink.shown[0].text.size() - expectedEnd.size()), expectedEnd);
     EXPECT_EQ(sink.shown[0].title, "");

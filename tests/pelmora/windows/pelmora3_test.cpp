@@ -218,7 +218,9 @@ TEST(Pelmora3, UnwritableFolderShowsThePath)
     f.window->saveDialog()->Command_oksav->click();
     ASSERT_EQ(boxes.shown.size(), 2u);
     const std::string& message = boxes.shown[1].text;
-    EXPECT_EQ(message.substr(message.size() - locked.size() - 8), "<" + locked + "\\iy.00>");
+    const std::string end = "<" + locked + "\\iy.00> (" + locked + "/iy.00: folder not found)";
+    ASSERT_GT(message.size(), end.size());
+    EXPECT_EQ(message.substr(message.size() - end.size()), end);
 }
 
 TEST(Pelmora3, TheModelessWindowsOpenBesideTheMainWindowLeavingTheMapInSight)
