@@ -155,8 +155,9 @@ void measureWrapped(std::vector<Cut>& cuts, const QWidget* w, const QString& tex
     if (needed.height() > height) cuts.push_back({nameOf(w), text.toStdString() + " (lines)", needed.height(), height});
 }
 
-// Every text control of `window`, with its present text and the widest values given for it.
-std::vector<Cut> cutTexts(const QWidget* window, const Widest& widest)
+// Every text control of `window`, with its present text and the widest values given for it;
+// `measured` counts the texts measured.
+std::vector<Cut> cutTexts(const QWidget* window, const Widest& widest, int& measured)
 {
     std::vector<Cut> cuts;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
@@ -180,6 +181,7 @@ std::vector<Cut> cutTexts(const QWidget* window, const Widest& widest)
             for (const std::string& t : it->second) texts.push_back(QString::fromLatin1(t.c_str()));
         for (const QString& text : texts) {
             if (text.isEmpty()) continue;
+            ++measured;
             if (auto* box = qobject_cast<const QLineEdit*>(w))
                 measure(cuts, w, text, lineEditRoom(box));
             else if (auto* label = qobject_cast<const QLabel*>(w))
@@ -311,7 +313,9 @@ Opened openKrestanv()
     auto s = std::make_shared<Krestanv>();
     testsupport::writeFile(s->folder.file("krestanv.par"), sourceFile("gaussfit/krestanv.par"));
     s->window = std::make_unique<gaussfit::Krestanv2>(s->folder.path(), s->folder.file("no-library.so"));
-    return {s, {{s->window.get(), {}}}};
+    // "Initial values" writes the constant and the slope as general texts of singles.
+    const std::vector<std::string> single = {" 3.806999E-06", "-8.888889E-08"};
+    return {s, {{s->window.get(), {{"Texte2", single}, {"Texte3", single}}}}};
 }
 
 struct Quillan {
@@ -328,8 +332,11 @@ Opened openQuillan()
     QWidget* insert = nullptr;
     s->window->runInsertWindow = [&insert](quillan::Quillan5& w) { insert = &w; };
     s->window->openInsertWindow();
-    std::vector<std::pair<QWidget*, Widest>> windows = {{s->window.get(), {}}, {&s->window->stackWindow(), {}}};
-    if (insert) windows.push_back({insert, {}});
+    s->window->runInsertWindow = [](quillan::Quillan5&) {};
+    // The start time, at its widest in "M/d/yy H:mm".
+    std::vector<std::pair<QWidget*, Widest>> windows = {{s->window.get(), {{"Etiquette10", {"Date:12/28/26 23:58"}}}},
+                                                        {&s->window->stackWindow(), {}}};
+    windows.push_back({insert, {}});
     return {s, windows};
 }
 
@@ -466,9 +473,11 @@ TEST_P(FormTexts, EveryTextShowsWhole)
     const Opened opened = GetParam().open();
     for (const auto& [window, widest] : opened.windows) {
         ASSERT_TRUE(window);
-        for (const Cut& cut : cutTexts(window, widest))
+        int measured = 0;
+        for (const Cut& cut : cutTexts(window, widest, measured))
             ADD_FAILURE() << nameOf(window) << "." << cut.control << " cuts \"" << cut.text << "\": " << cut.needed
                           << " pixels in " << cut.room;
+        EXPECT_GT(measured, 0) << nameOf(window);
     }
 }
 
