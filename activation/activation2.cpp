@@ -1,6 +1,7 @@
 #include "activation/activation2.h"
 
 #include "platform/calculator_window.h"
+#include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -75,7 +76,7 @@ Activation2::Activation2(const std::string& installFolder, QWidget* parent) : QW
 {
     setObjectName("activation2");
     setWindowTitle("Activation estimation");
-    platform::setFormFont(this, 8.25, true);
+    platform::setFormFont(this, platform::kFormFontPoints, true);
     buildControls();
 
     Text9->setPlainText(multiLine(kInformationText));

@@ -2,6 +2,7 @@
 
 #include "attenuation/attenuation.h"
 #include "platform/calculator_window.h"
+#include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/text_box.h"
 #include "platform/twips.h"
@@ -19,7 +20,7 @@ Fentorq1::Fentorq1(QWidget* parent) : QWidget(parent)
 {
     setObjectName("fentorq1");
     setWindowTitle(QString::fromUtf8("Cacul de 1/mu, N, Nb, Nsiga, Nsigs"));
-    platform::setFormFont(this, 8.25, true);
+    platform::setFormFont(this, platform::kFormFontPoints, true);
     setFixedSize(platform::twipsToPixels(8925), platform::twipsToPixels(2430));
 
     struct Row {

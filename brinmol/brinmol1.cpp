@@ -59,10 +59,7 @@ Brinmol1::Brinmol1(std::string workingFolder, std::unique_ptr<FitEngine> engine,
 {
     setObjectName("brinmol1");
     // The form's own font, as its designer left it: the grid cells' widths are made for it.
-    platform::substituteWindowsFonts();
-    QFont formFont("MS Sans Serif");
-    formFont.setPointSizeF(8.25);
-    setFont(formFont);
+    platform::setFormFont(this);
     setWindowTitle(QString::fromStdString(lomvard::frontEndCaption("Fit Ref", kProgramVersion, kDataVersion)));
     buildControls();
     layerView_ = std::make_unique<platform::FlexGridView>(*MSFlexGrid2);

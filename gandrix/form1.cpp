@@ -83,9 +83,7 @@ Form1::~Form1() { delete form2_; }
 
 void Form1::buildControls()
 {
-    QFont f("MS Sans Serif");
-    f.setPointSizeF(8.25);
-    setFont(f);
+    platform::setFormFont(this);
     setFixedSize(platform::twipsToPixels(6000), platform::twipsToPixels(5520));
     move(0, 0);
     setWindowTitle("MIRVAL-1");

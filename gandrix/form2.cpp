@@ -6,6 +6,7 @@
 #include "gandrix/form1.h"
 #include "gandrix/viewer_rules.h"
 #include "platform/flex_grid.h"
+#include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
 #include "platform/picture_box.h"
@@ -48,13 +49,7 @@ void colours(QWidget* w, unsigned long back, long fore = -1)
     w->setAutoFillBackground(true);
 }
 
-QFont windowFont(const char* family)
-{
-    QFont f(family);
-    f.setPointSizeF(8.25);
-    f.setBold(true);
-    return f;
-}
+QFont windowFont(const char* family) { return platform::windowsFont(family, platform::kFormFontPoints, true); }
 
 // Text widths and heights in twips in a widget's font.
 class FontMeasure : public TextMeasure {

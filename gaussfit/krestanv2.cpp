@@ -61,10 +61,7 @@ Krestanv2::Krestanv2(std::string workingFolder, std::string libraryPath, QWidget
 {
     setObjectName("krestanv2");
     endProgram = [] { QCoreApplication::exit(0); };
-    platform::substituteWindowsFonts();
-    QFont formFont("MS Sans Serif");
-    formFont.setPointSizeF(8.25);
-    setFont(formFont);
+    platform::setFormFont(this);
     setWindowTitle(QString::fromStdString(lomvard::frontEndCaption("Fit Gaussien", kProgramVersion, kDataVersion)));
     buildControls();
 

@@ -5,6 +5,7 @@
 #include "common/numtext.h"
 #include "initialisation/front_end.h"
 #include "joining/join_parameter_file.h"
+#include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -34,6 +35,7 @@ Darnoch1::Darnoch1(std::string workingFolder, QWidget* parent)
     : QWidget(parent), workingFolder_(std::move(workingFolder))
 {
     setObjectName("Darnoch1");
+    platform::setFormFont(this);
     setWindowTitle(QString::fromStdString(lomvard::frontEndCaption("Collage", kProgramVersion, kDataVersion)));
     buildControls();
 

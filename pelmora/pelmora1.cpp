@@ -59,7 +59,8 @@ void setFore(QWidget* w, QColor fore)
 // A button whose caption wraps onto several lines when the button is narrow and tall.
 class WrappedButton : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    // The "wordWrap" property tells whoever measures the caption that it may take several lines.
+    explicit WrappedButton(QWidget* parent) : QPushButton(parent) { setProperty("wordWrap", true); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -92,13 +93,7 @@ void placeBeside(QWidget* window, const QWidget* main)
 
 // ---------------------------------------------------------------------------------------------
 
-void useFormFont(QWidget* form)
-{
-    platform::substituteWindowsFonts();
-    QFont formFont("MS Sans Serif");
-    formFont.setPointSizeF(8.25);
-    form->setFont(formFont);
-}
+void useFormFont(QWidget* form) { platform::setFormFont(form); }
 
 MainLayout mainLayout(int w, int h)
 {

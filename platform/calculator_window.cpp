@@ -1,13 +1,11 @@
-// Colours, font and printing of the small calculator windows.
+// Colours and printing of the small calculator windows.
 #include "platform/calculator_window.h"
 
-#include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "platform/printer.h"
 #include "platform/twips.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QPalette>
 #include <QWidget>
 
@@ -43,15 +41,6 @@ void setDefaultLabelColours(QWidget* control)
     }
     control->setPalette(p);
     control->setAutoFillBackground(true);
-}
-
-void setFormFont(QWidget* control, double points, bool bold)
-{
-    substituteWindowsFonts();
-    QFont f("MS Sans Serif");
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    control->setFont(f);
 }
 
 void printWindow(QWidget& window)

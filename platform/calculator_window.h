@@ -1,5 +1,5 @@
 // Pieces several windows share: control colours written as the window system writes them
-// (&H00BBGGRR), the form font, and the print of the window's image.
+// (&H00BBGGRR) and the print of the window's image.
 #pragma once
 
 class QWidget;
@@ -11,8 +11,6 @@ void setControlColours(QWidget* control, unsigned long backBgr, long foreBgr = -
 // The system's own label colours (button face behind window text), kept when the control sits
 // in a frame or window of another colour.
 void setDefaultLabelColours(QWidget* control);
-// The form's font: "MS Sans Serif" (or its substitute), `points` in size, bold or not.
-void setFormFont(QWidget* control, double points, bool bold);
 // The print dialog, then the window's image on one page; Cancel prints nothing and says
 // nothing; a failure of the printing after the dialog shows the error's text in a box.
 void printWindow(QWidget& window);

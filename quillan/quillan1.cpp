@@ -49,10 +49,7 @@ Quillan1::Quillan1(std::string workingFolder, std::string libraryPath, QWidget* 
 {
     setObjectName("Quillan1");
     endProgram = [] { QCoreApplication::exit(0); };
-    platform::substituteWindowsFonts();
-    QFont formFont("MS Sans Serif");
-    formFont.setPointSizeF(8.25);
-    setFont(formFont);
+    platform::setFormFont(this);
     setWindowTitle(QString::fromStdString(
         lomvard::frontEndCaption("Simulate reflectivity curves", kProgramVersion, kDataVersion)));
     buildControls();
@@ -63,7 +60,7 @@ Quillan1::Quillan1(std::string workingFolder, std::string libraryPath, QWidget* 
     connectTable();
 
     stackWindow_ = new Quillan4(*this);
-    stackWindow_->setFont(formFont);
+    platform::setFormFont(stackWindow_);
     stackWindow_->layOutTable();
     stackWindow_->hide();
     layOutLayerTable();

@@ -25,13 +25,7 @@ using platform::shown;
 namespace {
 const QColor kLightYellow(255, 255, 224);
 
-QFont formFont()
-{
-    platform::substituteWindowsFonts();
-    QFont font("MS Sans Serif");
-    font.setPointSizeF(8.25);
-    return font;
-}
+QFont formFont() { return platform::windowsFont("MS Sans Serif"); }
 
 void paintBase(QWidget* w, const QColor& c)
 {

@@ -171,10 +171,7 @@ Tovrel1::~Tovrel1()
 void Tovrel1::build()
 {
     setObjectName("tovrel1");
-    platform::substituteWindowsFonts();
-    QFont formFont("MS Sans Serif");
-    formFont.setPointSizeF(8.25);
-    setFont(formFont);
+    platform::setFormFont(this);
     setWindowTitle(shown("Calcul de r\xE9" "flectivit\xE9"));
     platform::setTwipsGeometry(this, 0, 0, 14160, 9600);
 
@@ -260,11 +257,11 @@ void Tovrel1::build()
     beamFrame("Frame5", "Direct low flux", "Text14", "Command14", "Command6", 120, 240, 6840, 1335, Text14, Command14,
               Command6);
     Text21 = labelledBox(beams, "Label21", "OK up to (%) :", "Text21", "5", 120, 1650, 1695, 855);
-    Text22 = labelledBox(beams, "Label22", "Max. useful wave :", "Text22", "0", 3000, 1650, 1695, 1095);
+    Text22 = labelledBox(beams, "Label22", "Max. useful wave :", "Text22", "0", 3000, 1650, 1695, 1620);
     beamFrame("Frame6", "Direct high flux", "Text20", "Command11", "Command12", 120, 2100, 6840, 1335, Text20,
               Command11, Command12);
     Text19 = labelledBox(beams, "Label19", "OK from (cps/s/chanel) :", "Text19", "10", 120, 3510, 2040, 615);
-    Text23 = labelledBox(beams, "Label23b", "Min. useful wave :", "Text23", "0", 3000, 3510, 1695, 1095);
+    Text23 = labelledBox(beams, "Label23b", "Min. useful wave :", "Text23", "0", 3000, 3510, 1695, 1620);
     Text22->setEnabled(false);
     Text23->setEnabled(false);
     Text24 = makeControl<QPlainTextEdit>(beams, "Text24", 120, 3960, 6840, 2400);

@@ -44,10 +44,7 @@ Tovrel4::Tovrel4(WorkingRecord& record, std::function<ReductionControls()> contr
     : record_(record), controls_(std::move(controls)), save_(std::move(save)), busy_(std::move(busy))
 {
     setObjectName("tovrel4");
-    platform::substituteWindowsFonts();
-    QFont formFont("MS Sans Serif");
-    formFont.setPointSizeF(8.25);
-    setFont(formFont);
+    platform::setFormFont(this);
     setWindowTitle("Plot ref");
     setAttribute(Qt::WA_DeleteOnClose);
     platform::setTwipsGeometry(this, 0, 0, kPictureWidth + 1440, kPictureHeight + 1665);

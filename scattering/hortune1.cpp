@@ -1,6 +1,7 @@
 #include "scattering/hortune1.h"
 
 #include "platform/calculator_window.h"
+#include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -59,7 +60,7 @@ Hortune1::Hortune1(const std::string& installFolder, QWidget* parent) : QWidget(
 {
     setObjectName("hortune1");
     setWindowTitle("Calcul de Nb et autre");
-    platform::setFormFont(this, 8.25, true);
+    platform::setFormFont(this, platform::kFormFontPoints, true);
     buildControls();
     table_ = readScatteringTable(platform::joinPath(installFolder, kTableFileName));
     if (!table_.message.empty()) platform::msgBox(table_.message, platform::Buttons::OK);

@@ -1,6 +1,7 @@
 // The calculator window.
 #include "yestral/calculator_window.h"
 
+#include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
 #include "platform/picture_box.h"
@@ -82,6 +83,7 @@ CalculatorWindow::CalculatorWindow(QWidget* parent)
 {
     setObjectName("Calculator");
     setWindowTitle(QString::fromUtf8("Calculette de réflectivité"));
+    platform::setFormFont(this);
     setFixedSize(platform::twipsToPixels(7440), platform::twipsToPixels(7860));
 
     readout_ = makeControl<QLabel>(this, "Readout", "0.", 240, 240, 3720, 420);
@@ -140,11 +142,13 @@ CalculatorWindow::CalculatorWindow(QWidget* parent)
     connect(fnamtxt_, &QLineEdit::returnPressed, this, [this] { takeFile(); });
 
     // Plot with its extremes, scale options and save.
-    text4_ = makeControl<QLineEdit>(this, "Text4", "Text1", 240, 4020, 1860, 300);
-    text3_ = makeControl<QLineEdit>(this, "Text3", "Text1", 240, 6120, 1860, 300);
+    // The extremes are wide enough for the general text of any double with a two-digit exponent;
+    // Text1 keeps its right end under the plot's.
+    text4_ = makeControl<QLineEdit>(this, "Text4", "Text1", 240, 4020, 1950, 300);
+    text3_ = makeControl<QLineEdit>(this, "Text3", "Text1", 240, 6120, 1950, 300);
     picture1_ = makeControl<platform::PictureBox>(this, "Picture1", 2220, 4020, 4980, 2400);
-    text2_ = makeControl<QLineEdit>(this, "Text2", "Text1", 2220, 6480, 1860, 300);
-    text1_ = makeControl<QLineEdit>(this, "Text1", "Text1", 5340, 6480, 1860, 300);
+    text2_ = makeControl<QLineEdit>(this, "Text2", "Text1", 2220, 6480, 1950, 300);
+    text1_ = makeControl<QLineEdit>(this, "Text1", "Text1", 5250, 6480, 1950, 300);
     text1_->setAlignment(Qt::AlignRight);
     for (QLineEdit* t : {text1_, text2_, text3_, text4_}) t->setReadOnly(true);
     option1_ = makeControl<QRadioButton>(this, "Option1", "Lin Plot", 240, 4560, 1860, 300);

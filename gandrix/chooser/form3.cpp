@@ -2,6 +2,7 @@
 #include "form3.h"
 
 #include "drag_pointers.h"
+#include "platform/fonts.h"
 #include "platform/system.h"
 
 #include <QAbstractItemView>
@@ -70,6 +71,7 @@ Form3::Form3(ChooserHost host, QWidget* parent)
     : QWidget(parent, Qt::Window), host_(std::move(host)), walk_(platform::driveEntries())
 {
     setObjectName("Form3");
+    platform::setFormFont(this);
     setWindowTitle("Choose a file to add to graph");
     resize(300, 380);
 

@@ -2,6 +2,8 @@
 // deuterium rule, messages, and the activation program's reading.
 #include "common/compound_formula.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +25,8 @@ struct Case {
     std::string message;  // empty: accepted
     std::vector<Expected> components;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.formula << '"'; }
 
 class ScatteringFormula : public ::testing::TestWithParam<Case> {};
 
@@ -73,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"-32768H", "", {{"H", -32768, 1}}},
         Case{"h2,,O", "No element corresponding to h2", {}},
         Case{"H2,,O", "No element corresponding to ", {}},
-        Case{"@", "", {{"@", 0, 1}}}));
+        Case{"@", "", {{"@", 0, 1}}}),
+    [](const auto& info) { return testsupport::caseName(info.index, info.param.formula); });
 
 TEST(CompoundFormula, SplitCountIsGivenBeforeTheComponentsAreRead)
 {

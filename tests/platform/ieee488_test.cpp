@@ -2,6 +2,7 @@
 #include "platform/ieee488.h"
 #include "platform/ieee488_simulator.h"
 
+#include "case_name.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing received: the buffer as it was.
         ReceiveCase{{}, 0, 1, {7, 7, 7, 7, 7, 7}},
         // A length beyond the word buffer copies only up to its end.
-        ReceiveCase{{0x01, 0x00, 0x02, 0x00}, 65534, 5, {7, 7, 7, 7, 1, 2}}));
+        ReceiveCase{{0x01, 0x00, 0x02, 0x00}, 65534, 5, {7, 7, 7, 7, 1, 2}}),
+    [](const auto& info) { return testsupport::caseName(info.index, ::testing::PrintToString(info.param)); });
 
 TEST(IeeeWrappers, ALargeReceiveFillsWordsFromTheStartPosition)
 {
@@ -184,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TransmitCase{"UNL UNT LISTEN 6 'X0,1'", 4},
                       TransmitCase{"UNL UNT TALK 6 END", 4},
                       TransmitCase{"UNL UNT LISTEN 9 MTA", 8},
-                      TransmitCase{"UNL UNT LISTEN 6 MTA SEND 'X0,1'", 16}));
+                      TransmitCase{"UNL UNT LISTEN 6 MTA SEND 'X0,1'", 16}),
+    [](const auto& info) { return testsupport::caseName(info.index, ::testing::PrintToString(info.param)); });
 
 // Frames and reads `points` points of the memory with blocks of `block` bytes.
 TEST(SimulatedBoard, StreamsFramedPointsAcrossCalls)

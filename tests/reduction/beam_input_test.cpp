@@ -144,6 +144,8 @@ struct CurveCase {
     std::string message;      // besides the error
 };
 
+void PrintTo(const CurveCase& c, std::ostream* out) { *out << c.label; }
+
 class CurveBeam : public ::testing::TestWithParam<CurveCase> {};
 
 TEST_P(CurveBeam, ReadsTheSecondColumn)

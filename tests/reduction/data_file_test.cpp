@@ -27,6 +27,8 @@ struct RawCase {
     int expectedCount;   // 0: "Error while reading "
 };
 
+void PrintTo(const RawCase& c, std::ostream* out) { *out << c.label; }
+
 class RawChannels : public ::testing::TestWithParam<RawCase> {};
 
 TEST_P(RawChannels, ReadsAsTheChannelCountNeeds)

@@ -368,6 +368,8 @@ struct Refusal {
     std::string message;
 };
 
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.label; }
+
 class ChainRefusal : public Chain, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(ChainRefusal, RefusedWithItsBox)

@@ -1,6 +1,7 @@
 // Cut profile files: the proposed name, the written file and its failures.
 #include "pelmora/core/cut_profile_file.h"
 
+#include "case_name.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ struct ProposalCase {
     const char* proposal;
     bool byHand;
 };
+
+void PrintTo(const ProposalCase& c, std::ostream* out) { *out << '"' << c.mapPath << '"'; }
 
 class CutProposal : public ::testing::TestWithParam<ProposalCase> {};
 
@@ -36,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutProposal,
                                            ProposalCase{".dat.nex", ".dat.00", false},
                                            ProposalCase{"", "", true},
                                            ProposalCase{"/home/u/data/XY1234.dat.xml", "xy1234.00", false},
-                                           ProposalCase{"D:\\\xC9T\xC9.DAT", "\xE9t\xe9.00", false}));
+                                           ProposalCase{"D:\\\xC9T\xC9.DAT", "\xE9t\xe9.00", false}),
+                         [](const auto& info) { return testsupport::caseName(info.index, info.param.mapPath); });
 
 TEST(CutProposal, TheSaveSequenceWarnsAndClearsTheConfirmation)
 {

@@ -1,6 +1,8 @@
 // Wavelengths of channels, the cursor read-out and the OK of the time-of-flight dialog.
 #include "pelmora/core/time_of_flight.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,11 @@ struct OkCase {
     float distanceInUse;
 };
 
+void PrintTo(const OkCase& c, std::ostream* out)
+{
+    *out << "width \"" << c.width << "\", distance \"" << c.distance << '"';
+}
+
 class TofOk : public ::testing::TestWithParam<OkCase> {};
 
 TEST_P(TofOk, TakesTheDelayFirstThenRefusesABadWidthOrDistance)
@@ -65,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OkCase{"", "7", "Pb channel width", "", "7", 220.f, 6.2f},
                       OkCase{"100", "abc", "Pb distance", "100", "", 100.f, 6.2f},
                       OkCase{"100", "0", "Pb distance", "100", "", 100.f, 6.2f},
-                      OkCase{"100 us", "7.5m", "", "100 us", "7.5m", 100.f, 7.5f}));
+                      OkCase{"100 us", "7.5m", "", "100 us", "7.5m", 100.f, 7.5f}),
+    [](const auto& info) {
+        return testsupport::caseName(info.index, std::string("width ") + info.param.width + " distance " +
+                                                     info.param.distance);
+    });
 
 TEST(TofDialog, CreationShowsTheValuesInUse)
 {
