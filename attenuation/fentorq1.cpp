@@ -3,6 +3,7 @@
 #include "attenuation/attenuation.h"
 #include "platform/calculator_window.h"
 #include "platform/latin1.h"
+#include "platform/msgbox.h"
 #include "platform/text_box.h"
 #include "platform/twips.h"
 
@@ -64,6 +65,10 @@ void Fentorq1::calcul()
 {
     const AttenuationInput input{bytesOf(Text1->text()), bytesOf(Text2->text()), bytesOf(Text5->text()),
                                  bytesOf(Text4->text()), bytesOf(Text7->text())};
+    if (const std::string refusal = inputRefusal(input); !refusal.empty()) {
+        platform::msgBox(refusal, platform::Buttons::OK);
+        return;
+    }
     const std::optional<AttenuationOutputs> out = computeAttenuation(input);
     if (!out) return;
     auto put = [](QLineEdit* box, const std::string& text) { platform::setBoxText(box, platform::shown(text)); };
