@@ -44,8 +44,8 @@ struct ActivationTable {
 
 // Line 1 is a header; a line beginning with a TAB is passed over; every other line holds 20
 // fields each ended by a TAB (fields 2 and 7 are texts, the others numbers). A line of fewer
-// than 20 TABs, or a row beyond 468, stops the reading with a message naming the file and the
-// line; the rows read before are kept.
+// than 20 TABs or holding a number beyond single precision, or a row beyond 468, stops the
+// reading with a message naming the file and the line; the rows read before are kept.
 ActivationTable parseActivationTable(const std::string& bytes, const std::string& fileName);
 ActivationTable readActivationTable(const std::string& path);
 
@@ -60,8 +60,9 @@ struct TransportList {
 };
 
 // Pairs of list items (limit, name; a name may stand between double quotes), separated by
-// commas or line ends. An entry without its name, or beyond 500, stops the reading with a
-// message naming the file and the entry; the entries read before are kept.
+// commas or line ends. An entry without its name or with a limit beyond single precision, or
+// beyond 500, stops the reading with a message naming the file and the entry; the entries read
+// before are kept.
 TransportList parseTransportList(const std::string& bytes, const std::string& fileName);
 TransportList readTransportList(const std::string& path);
 

@@ -84,9 +84,12 @@ Activation2::Activation2(const std::string& installFolder, QWidget* parent) : QW
     if (!table_.message.empty()) platform::msgBox(table_.message, platform::Buttons::OK);
     transport_ = readTransportList(platform::joinPath(installFolder, kTransportListFile));
     if (!transport_.message.empty()) platform::msgBox(transport_.message, platform::Buttons::OK);
-    workbook_ = platform::openWorkbook(platform::joinPath(installFolder, kSampleWorkbookFile));
+    const std::string workbookPath = platform::joinPath(installFolder, kSampleWorkbookFile);
+    std::string workbookError;
+    workbook_ = platform::openWorkbook(workbookPath, &workbookError);
     if (!workbook_)
-        platform::msgBox("Erreur sur ouverture classeur", platform::Buttons::OK, {}, platform::Icon::Critical);
+        platform::msgBox("Erreur sur ouverture classeur\r\n" + workbookPath + " : " + workbookError, platform::Buttons::OK,
+                         {}, platform::Icon::Critical);
     calcul_ = std::make_unique<CalculActivation>(table_, transport_, workbook_.get());
 }
 

@@ -78,18 +78,19 @@ bool CalculActivation::parse(const ActivationInput& input, ActivationOutputs& ou
 
 bool CalculActivation::readMassAndFluence(const ActivationInput& input, ActivationOutputs& out)
 {
-    const std::optional<double> mass = common::parseNumber(input.mass);
-    if (!mass) {
+    // Both are single-precision values; a sample has a mass above 0.
+    const std::optional<float> mass = common::parseSingle(input.mass);
+    if (!mass || !(*mass > 0.0f)) {
         warn(out, "Wrong mass : " + input.mass);
         return false;
     }
-    const std::optional<double> fluence = common::parseNumber(input.fluence);
+    const std::optional<float> fluence = common::parseSingle(input.fluence);
     if (!fluence) {
         warn(out, "Wrong fluence : " + input.fluence);
         return false;
     }
-    mass_ = static_cast<float>(*mass);
-    fluence_ = static_cast<float>(*fluence);
+    mass_ = *mass;
+    fluence_ = *fluence;
     return true;
 }
 

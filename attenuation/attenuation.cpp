@@ -3,6 +3,9 @@
 
 #include "common/numtext.h"
 
+#include <cmath>
+#include <utility>
+
 namespace attenuation {
 
 namespace {
@@ -12,13 +15,29 @@ constexpr const char* kExponent = "#.####E+##";
 // Avogadro's number times 1e-24, to one digit, as the calculator has always used it.
 constexpr double kAvogadro = 0.6;
 
-std::string inverse(double mu) { return mu == 0.0 ? "*" : common::formatPattern(1.0 / mu, kExponent); }
+std::string inverse(double mu)
+{
+    const double length = mu == 0.0 ? 0.0 : 1.0 / mu;
+    return mu == 0.0 || !std::isfinite(length) ? "*" : common::formatPattern(length, kExponent);
+}
 
 }  // namespace
+
+std::string inputRefusal(const AttenuationInput& input)
+{
+    const std::pair<const char*, const std::string*> boxes[] = {
+        {"sigma a", &input.sigmaA}, {"sigma s", &input.sigmaS}, {"M", &input.molarMass},
+        {"densit\xe9", &input.density}, {"b", &input.b}};
+    for (const auto& [name, text] : boxes) {
+        if (!common::singleValue(*text)) return std::string("Wrong ") + name + " : " + *text;
+    }
+    return {};
+}
 
 std::optional<AttenuationOutputs> computeAttenuation(const AttenuationInput& input)
 {
     using common::numericValue;
+    if (!inputRefusal(input).empty()) return std::nullopt;
     const double M = numericValue(input.molarMass);
     if (M < 1e-6) return std::nullopt;
     const double sigmaA = numericValue(input.sigmaA);

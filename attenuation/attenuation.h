@@ -16,7 +16,8 @@ struct AttenuationInput {
     std::string b;          // Text7, 10-12 cm
 };
 
-// The texts of the output boxes; "*" for an attenuation length whose coefficient is 0.
+// The texts of the output boxes; "*" for an attenuation length whose coefficient is 0 or too
+// small for its inverse to be a number.
 struct AttenuationOutputs {
     std::string Text3;   // 1/mu absorption, cm at 5 A
     std::string Text6;   // 1/mu absorption and scattering, cm at 5 A
@@ -26,7 +27,12 @@ struct AttenuationOutputs {
     std::string Text10;  // N sigma s, 10-6 A-1
 };
 
-// Nothing (no output changes) when the molar mass is below 1e-6.
+// The message that refuses the inputs when a box holds a number beyond single precision
+// ("Wrong sigma a : 1e300", naming the first such box from the top); empty when every box
+// fits.
+std::string inputRefusal(const AttenuationInput& input);
+
+// Nothing (no output changes) when the molar mass is below 1e-6 or the inputs are refused.
 std::optional<AttenuationOutputs> computeAttenuation(const AttenuationInput& input);
 
 }  // namespace attenuation

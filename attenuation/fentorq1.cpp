@@ -4,6 +4,7 @@
 #include "platform/calculator_window.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
+#include "platform/msgbox.h"
 #include "platform/text_box.h"
 #include "platform/twips.h"
 
@@ -65,6 +66,10 @@ void Fentorq1::calcul()
 {
     const AttenuationInput input{bytesOf(Text1->text()), bytesOf(Text2->text()), bytesOf(Text5->text()),
                                  bytesOf(Text4->text()), bytesOf(Text7->text())};
+    if (const std::string refusal = inputRefusal(input); !refusal.empty()) {
+        platform::msgBox(refusal, platform::Buttons::OK);
+        return;
+    }
     const std::optional<AttenuationOutputs> out = computeAttenuation(input);
     if (!out) return;
     auto put = [](QLineEdit* box, const std::string& text) { platform::setBoxText(box, platform::shown(text)); };

@@ -55,14 +55,12 @@ std::optional<std::string> readComponent(CompoundComponent& c, CompoundVariant v
 
     c.count = 1.0f;
     if (t.size() > e + m) {
+        // A count is a single-precision real: one beyond its range has no value.
         const std::string_view countText = std::string_view(t).substr(e + m);
-        if (variant == CompoundVariant::Activation) {
-            const std::optional<double> value = parseNumber(countText);
-            if (!value) return "Wrong concentration in" + t;
-            c.count = static_cast<float>(*value);
-        } else {
-            c.count = static_cast<float>(numericValue(countText));
-        }
+        const std::optional<float> value =
+            variant == CompoundVariant::Activation ? parseSingle(countText) : singleValue(countText);
+        if (!value) return "Wrong concentration in" + t;
+        c.count = *value;
     }
     if (c.count == 0.0f) return "Null concentration in" + t;
 

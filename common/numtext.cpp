@@ -379,6 +379,35 @@ std::string notFinite(double value, int w)
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The power of ten of the first significant digit of "[-]ddd[.ddd][e[-]ddd]", counted so that
+// a magnitude from 1 to below 10 gives 1 and one from 0.1 to below 1 gives 0: the sign of a
+// number too large or too small for a double.
+long long decimalExponent(const std::string& clean)
+{
+    const std::size_t e = clean.find('e');
+    const std::string mantissa = clean.substr(0, e);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    long long exponent = 0;
+    bool found = false;
+    for (std::size_t i = 0; i < mantissa.size() && !found; ++i) {
+        if (mantissa[i] >= '1' && mantissa[i] <= '9') {
+            exponent = i < point ? static_cast<long long>(point - i) : -static_cast<long long>(i - point - 1);
+            found = true;
+        }
+    }
+    if (!found || e == std::string::npos)
+        return exponent;
+    long long power = 0;
+    bool negative = false;
+    for (std::size_t i = e + 1; i < clean.size(); ++i) {
+        if (clean[i] == '-')
+            negative = true;
+        else if (power < 100000000)  // far beyond any double; keeps the sum in range
+            power = power * 10 + (clean[i] - '0');
+    }
+    return exponent + (negative ? -power : power);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -449,9 +478,12 @@ std::optional<LeadingNumber> leadingNumber(std::string_view text)
     }
     double value = 0.0;
     auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
-    if (result.ec != std::errc())
+    bool overflow = false;
+    if (result.ec != std::errc()) {
+        overflow = result.ec == std::errc::result_out_of_range && decimalExponent(clean) > 0;
         value = 0.0;
-    return LeadingNumber{value, end};
+    }
+    return LeadingNumber{value, end, overflow};
 }
 
 double numericValue(std::string_view text)
@@ -470,6 +502,32 @@ std::optional<double> parseNumber(std::string_view text)
             return std::nullopt;
     }
     return number->value;
+}
+
+bool fitsSingle(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+std::optional<float> singleValue(std::string_view text)
+{
+    std::optional<LeadingNumber> number = leadingNumber(text);
+    if (!number)
+        return 0.0f;
+    if (number->overflow || !fitsSingle(number->value))
+        return std::nullopt;
+    return static_cast<float>(number->value);
+}
+
+std::optional<float> parseSingle(std::string_view text)
+{
+    std::optional<LeadingNumber> number = leadingNumber(text);
+    if (!number || number->overflow || !fitsSingle(number->value))
+        return std::nullopt;
+    std::optional<double> whole = parseNumber(text);
+    if (!whole)
+        return std::nullopt;
+    return static_cast<float>(*whole);
 }
 
 std::string generalText(double value)

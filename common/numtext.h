@@ -25,14 +25,27 @@ double numericValue(std::string_view text);
 
 // The number at the start of `text` as numericValue reads it, with the count of characters it
 // took (blanks before it included); nullopt when the text does not begin with a number.
+// `overflow` marks a number whose magnitude lies beyond the range of a double (value 0).
 struct LeadingNumber {
     double value = 0.0;
     std::size_t length = 0;
+    bool overflow = false;
 };
 std::optional<LeadingNumber> leadingNumber(std::string_view text);
 
 // A whole text as one number (blanks around it allowed, nothing else): nullopt otherwise.
 std::optional<double> parseNumber(std::string_view text);
+
+// A value a single-precision real holds: finite, with a magnitude of at most 3.4028235E+38.
+bool fitsSingle(double value);
+
+// The numeric value of a text, as numericValue reads it, as a single-precision real; nullopt
+// when the number at its start lies beyond the range of single precision (or of a double).
+std::optional<float> singleValue(std::string_view text);
+
+// A whole text as one number, as parseNumber reads it, that a single-precision real holds;
+// nullopt for anything else.
+std::optional<float> parseSingle(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // General text of a number

@@ -1,10 +1,12 @@
 // Tables of TAB-separated fields.
 #include "common/tab_table.h"
 
+#include "common/numtext.h"
+
 namespace common {
 
 std::string readTabRows(const std::string& bytes, const std::string& fileName, std::size_t tabs,
-                        std::size_t maxRows, const std::function<void(std::vector<std::string>& fields)>& row)
+                        std::size_t maxRows, const std::function<std::string(std::vector<std::string>& fields)>& row)
 {
     const std::vector<std::string> lines = splitLines(bytes);
     std::size_t rows = 0;
@@ -25,10 +27,22 @@ std::string readTabRows(const std::string& bytes, const std::string& fileName, s
             return fileName + " : more than " + std::to_string(maxRows) + " rows, line " + std::to_string(n + 1) +
                    " and the following lines are not read";
         fields.push_back(line.substr(p));
-        row(fields);
+        const std::string fault = row(fields);
+        if (!fault.empty())
+            return fileName + " : line " + std::to_string(n + 1) + " " + fault;
         ++rows;
     }
     return {};
+}
+
+float TabRowNumbers::operator()(std::size_t index)
+{
+    const std::optional<float> value = singleValue(fields_[index]);
+    if (value)
+        return *value;
+    if (fault_.empty())
+        fault_ = "has a number out of range in field " + std::to_string(index + 1);
+    return 0.0f;
 }
 
 }  // namespace common

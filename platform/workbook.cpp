@@ -10,7 +10,7 @@
 #include <zip.h>
 
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -37,7 +37,7 @@ public:
             zip_error_init_with_code(&error, code);
             std::string text = zip_error_strerror(&error);
             zip_error_fini(&error);
-            throw WorkbookError(path + ": " + text);
+            throw WorkbookError(text);
         }
     }
     ~Archive()
@@ -180,6 +180,21 @@ std::vector<std::string> readSharedStrings(const Archive& zip, const std::string
 
 using SheetCells = std::map<std::pair<int, int>, CellValue>;  // (row, column) -> value
 
+constexpr int kMaxSheetRows = 1048576;
+constexpr int kMaxSheetColumns = 16384;
+
+// A row number as written in a sheet: decimal digits giving 1 to 1048576; 0 for anything else.
+int rowNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 7) return 0;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value <= kMaxSheetRows ? value : 0;
+}
+
 class ZipWorkbook : public Workbook {
 public:
     explicit ZipWorkbook(const std::string& path) : zip_(path)
@@ -243,21 +258,33 @@ private:
         const std::optional<std::string> bytes = zip_.part(part);
         if (!bytes) throw WorkbookError(part + ": missing");
         QXmlStreamReader xml = readerOf(*bytes);
+        // A row or cell without its address follows the one before it; every row and cell
+        // lies within the sheet's 1048576 rows and 16384 columns, or the sheet is damaged.
         int row = 0, column = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement()) continue;
             if (xml.name() == QLatin1String("row")) {
                 const std::string r = attribute(xml, "r");
-                row = r.empty() ? row + 1 : std::atoi(r.c_str());
+                if (r.empty()) {
+                    if (row == kMaxSheetRows) throw WorkbookError(part + ": a row after row " + std::to_string(row));
+                    ++row;
+                } else {
+                    row = rowNumber(r);
+                    if (row == 0) throw WorkbookError(part + ": row number " + r + " out of range");
+                }
                 column = 0;
             } else if (xml.name() == QLatin1String("c")) {
                 const std::string r = attribute(xml, "r");
                 int cellRow = 0, cellColumn = 0;
-                if (!r.empty() && parseCellAddress(r, cellRow, cellColumn)) {
+                if (!r.empty()) {
+                    if (!parseCellAddress(r, cellRow, cellColumn))
+                        throw WorkbookError(part + ": cell address " + r + " out of range");
                     row = cellRow;
                     column = cellColumn;
                 } else {
+                    if (column == kMaxSheetColumns)
+                        throw WorkbookError(part + ": a cell after column XFD in row " + std::to_string(row == 0 ? 1 : row));
                     ++column;
                     if (row == 0) row = 1;
                 }
@@ -299,10 +326,14 @@ private:
         }
         if (!v) return value;
         if (type == "s") {
-            const long index = std::atol(v->c_str());
-            if (index >= 0 && static_cast<std::size_t>(index) < shared_.size()) {
+            // The index of a shared text; a text that is no index in range refers to nothing.
+            std::size_t index = 0;
+            const std::string indexText = QString::fromStdString(*v).trimmed().toStdString();
+            const auto [end, ec] = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
+            const bool whole = ec == std::errc() && end == indexText.data() + indexText.size();
+            if (whole && index < shared_.size()) {
                 value.kind = CellValue::Kind::Text;
-                value.text = shared_[static_cast<std::size_t>(index)];
+                value.text = shared_[index];
             } else {
                 value.kind = CellValue::Kind::Error;
                 value.text = "#REF!";
@@ -344,7 +375,7 @@ bool parseCellAddress(const std::string& address, int& row, int& column)
     long c = 0;
     while (i < address.size() && std::isalpha(static_cast<unsigned char>(address[i]))) {
         c = c * 26 + (std::toupper(static_cast<unsigned char>(address[i])) - 'A' + 1);
-        if (c > 16384) return false;
+        if (c > kMaxSheetColumns) return false;
         ++i;
     }
     if (i == 0 || i == address.size()) return false;
@@ -352,7 +383,7 @@ bool parseCellAddress(const std::string& address, int& row, int& column)
     for (; i < address.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(address[i]))) return false;
         r = r * 10 + (address[i] - '0');
-        if (r > 1048576) return false;
+        if (r > kMaxSheetRows) return false;
     }
     if (r < 1) return false;
     row = static_cast<int>(r);

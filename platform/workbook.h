@@ -30,8 +30,9 @@ public:
     virtual CellValue cell(int sheet, const std::string& address) const = 0;
 };
 
-// Opens a workbook file; nullptr (and the reason in `error`) when it is missing, not a zip
-// archive, has no workbook part, or a part that is too large or is not well-formed XML.
+// Opens a workbook file; nullptr (and the reason in `error`, which does not repeat the path)
+// when it is missing, not a zip archive, has no workbook part, a part that is too large or is
+// not well-formed XML, or a sheet with a row or cell outside 1048576 rows and 16384 columns.
 std::unique_ptr<Workbook> openWorkbook(const std::string& path, std::string* error = nullptr);
 
 // The largest part of a workbook file that is read (uncompressed bytes).

@@ -90,12 +90,12 @@ public:
             r.NbPoints = 0;
             return false;
         } else {
+            // The sums are whole numbers of any size: a field keeps the leading characters of a
+            // sum longer than itself.
             r.BeamDuration = std::nearbyint(r.BeamDuration + duration);
             r.BeamMonitor = std::nearbyint(r.BeamMonitor + monitor);
-            common::setRawHeaderField(r.BeamHeader, common::kRawDuration,
-                                      common::formatPattern(static_cast<long long>(r.BeamDuration), "000000"));
-            common::setRawHeaderField(r.BeamHeader, common::kRawMonitor,
-                                      common::formatPattern(static_cast<long long>(r.BeamMonitor), "00000000"));
+            common::setRawHeaderField(r.BeamHeader, common::kRawDuration, common::formatPattern(r.BeamDuration, "000000"));
+            common::setRawHeaderField(r.BeamHeader, common::kRawMonitor, common::formatPattern(r.BeamMonitor, "00000000"));
         }
         ++filesRead_;
         for (int i = 1; i <= r.NbPoints; ++i)
@@ -209,7 +209,13 @@ void ReadBeam(ReductionContext& ctx)
     } else if (isCurveFileText(text)) {
         readCurveFile(ctx, text, typed);
     } else {
-        r.YData[1] = static_cast<float>(common::numericValue(text));
+        // The constant is a single-precision count: one beyond that range has no value.
+        const std::optional<float> constant = common::singleValue(text);
+        if (!constant) {
+            warn(ctx.view, "Constant value out of range : " + typed);
+            return;
+        }
+        r.YData[1] = *constant;
         r.PlotYMin = r.YData[1];
         r.PlotYMax = r.PlotYMin + 1;
         r.NbPoints = 1;

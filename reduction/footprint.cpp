@@ -91,8 +91,15 @@ bool FootprintFactor(ReductionContext& ctx, double thetaPrime, double meanFall, 
     double slitRatio = path / d;      // from the detector through slit 2 to slit 1
     double sampleRatio = path / lsd;  // from the detector past the sample to slit 1
 
-    // 3. Reference integral of the direct beam (its step close to ad/100).
+    // 3. Reference integral of the direct beam (its step close to ad/100). A real detector slit
+    // needs at most about 1e5 steps; one that would take more than 1e7 is a typing slip, and the
+    // window would not come back from it.
     double n = std::nearbyint(w1 * 200.0 / ad);
+    if (n > kMaxReferenceSteps) {
+        ctx.view.setWaitCursor(false);
+        plotImpossible(ctx.view, "Detector slit aperture too small for the beam width");
+        return false;
+    }
     double reference = 0;
     if (n > 0) {
         float h = static_cast<float>(2.0 * w1 / n);

@@ -42,10 +42,19 @@ CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
         result.warningShown = true;
     };
 
-    float lambda = 1.8f;
-    if (const double typed = common::numericValue(input.wavelength); typed > 0.01) lambda = static_cast<float>(typed);
-    const double typedDensity = common::numericValue(input.density);
-    const bool tableDensities = typedDensity == 0.0;
+    // Wavelength and density are single-precision values: one beyond that range has no value.
+    const std::optional<float> typedLambda = common::singleValue(input.wavelength);
+    if (!typedLambda) {
+        warn("Wrong wavelength : " + input.wavelength);
+        return result;
+    }
+    const std::optional<float> typedDensity = common::singleValue(input.density);
+    if (!typedDensity) {
+        warn("Wrong density : " + input.density);
+        return result;
+    }
+    const float lambda = common::numericValue(input.wavelength) > 0.01 ? *typedLambda : 1.8f;
+    const bool tableDensities = common::numericValue(input.density) == 0.0;
 
     bool densityNotice = false;
     const common::CompoundParse parse =
@@ -92,7 +101,7 @@ CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
         } else {
             componentMass = rows[r].molarMass;
         }
-        const float density = tableDensities ? rows[r].density : static_cast<float>(typedDensity);
+        const float density = tableDensities ? rows[r].density : *typedDensity;
 
         const float w = c.count;
         sigA.add(values->sigmaA, w, total);

@@ -34,8 +34,8 @@ struct ScatteringTable {
 
 // Reads the table text: line 1 is a header; a line beginning with a TAB is passed over; every
 // other line holds 15 fields separated by TABs, the fifteenth running to the line end. Reading
-// stops, with a message naming `fileName` and the line, at a line of fewer than 14 TABs or
-// beyond 468 rows; the rows read before are kept.
+// stops, with a message naming `fileName` and the line, at a line of fewer than 14 TABs, at a
+// number beyond single precision, or beyond 468 rows; the rows read before are kept.
 ScatteringTable parseScatteringTable(const std::string& bytes, const std::string& fileName);
 // The same from a file; a file that cannot be read gives no rows and a message.
 ScatteringTable readScatteringTable(const std::string& path);

@@ -78,10 +78,16 @@ OperandFile readBinary(const std::string& name)
     case common::Binary1DError::Truncated:
         return failed(OperandRead::Refused, readErrorMessage(name, r.description));
     }
-    for (std::size_t i = 0; i < f.curve.size(); ++i)
+    // A point must be a number: NaN, an infinity or a real beyond single precision has no value.
+    for (std::size_t i = 0; i < f.curve.size(); ++i) {
+        const std::string point = " au point" + common::generalText(i + 1);
+        if (!std::isfinite(f.curve.x[i]))
+            return failed(OperandRead::Refused, readErrorMessage(name, "x invalide" + point));
+        if (!std::isfinite(f.curve.y[i]))
+            return failed(OperandRead::Refused, readErrorMessage(name, "y invalide" + point));
         if (f.curve.y[i] < 0)
-            return failed(OperandRead::Refused,
-                          readErrorMessage(name, "y < 0 au point" + common::generalText(i + 1)));
+            return failed(OperandRead::Refused, readErrorMessage(name, "y < 0" + point));
+    }
     return f;
 }
 

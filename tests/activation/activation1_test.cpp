@@ -55,6 +55,22 @@ TEST(ActivationTable, ShortLineAndTooManyRows)
     EXPECT_EQ(t.message, "activation4.da4 : more than 468 rows, line 470 and the following lines are not read");
 }
 
+TEST(ActivationTable, ANumberBeyondSinglePrecisionStopsWithTheRowsBefore)
+{
+    const std::string good = activationtest::tableLine("H", 1, 0, 0, 1, 1);
+    for (std::size_t field = 3; field <= 20; ++field) {
+        if (field == 7) continue;  // a text, not read
+        for (const char* beyond : {"1E39", "-1e39", "1D300", "1e400"}) {
+            std::string line = "Fe\t";
+            for (std::size_t f = 2; f <= 20; ++f) line += (f == field ? std::string(beyond) : std::string("1")) + "\t";
+            const auto t = parseActivationTable("header\r\n" + good + "\r\n" + line + "\r\n" + good + "\r\n", "/x/activation4.da4");
+            ASSERT_EQ(t.rows.size(), 1u) << field << " " << beyond;
+            EXPECT_EQ(t.message, "/x/activation4.da4 : line 3 has a number out of range in field " + std::to_string(field))
+                << beyond;
+        }
+    }
+}
+
 TEST(ActivationTable, MissingFile)
 {
     testsupport::TempFolder folder;
@@ -89,6 +105,20 @@ TEST(TransportList, MissingNameAndTooManyEntries)
     const auto m = parseTransportList(many, "limits");
     EXPECT_EQ(m.entries.size(), 500u);
     EXPECT_EQ(m.message, "limits : more than 500 entries, entry 501 and the following are not read");
+}
+
+TEST(TransportList, ALimitBeyondSinglePrecisionStopsWithTheEntriesBefore)
+{
+    for (const char* beyond : {"1E39", "-1e39", "1D300", "1e400", "\"1e39\""}) {
+        const auto l = parseTransportList("10, Co60\r\n" + std::string(beyond) + ", Cu64\r\n5, Ni65\r\n", "/x/limits.txt");
+        ASSERT_EQ(l.entries.size(), 1u) << beyond;
+        EXPECT_EQ(l.entries[0].name, "Co60");
+        EXPECT_EQ(l.message, "/x/limits.txt : entry 2 has a limit out of range") << beyond;
+    }
+    const auto top = parseTransportList("3e38, Co60\r\n", "limits");
+    EXPECT_EQ(top.message, "");
+    ASSERT_EQ(top.entries.size(), 1u);
+    EXPECT_EQ(top.entries[0].limit, 3e38f);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,23 +61,43 @@ TEST(Activation2Window, MissingSourcesAreReportedAndTheWindowOpens)
     ASSERT_EQ(boxes.shown.size(), 3u);
     EXPECT_EQ(boxes.shown[0].text, folder.file("activation4.da4") + " : File not found");
     EXPECT_EQ(boxes.shown[1].text, folder.file("limites-radioactivite-autorisation-transport.txt") + " : File not found");
-    EXPECT_EQ(boxes.shown[2].text, "Erreur sur ouverture classeur");
+    EXPECT_EQ(boxes.shown[2].text,
+              "Erreur sur ouverture classeur\r\n" + folder.file("activation-echantillons-V3.xlsm") + " : No such file");
     EXPECT_EQ(boxes.shown[2].icon, platform::Icon::Critical);
     EXPECT_EQ(boxes.shown[2].buttons, platform::Buttons::OK);
     EXPECT_EQ(boxes.shown[2].title, platform::programTitle());  // no title of its own
     EXPECT_FALSE(window.workbook());
 }
 
-TEST(Activation2Window, ABrokenWorkbookIsReported)
+TEST(Activation2Window, ABrokenWorkbookIsReportedWithItsPathAndReason)
 {
-    testsupport::TempFolder folder;
-    writeSources(folder);
-    testsupport::writeFile(folder.file("activation-echantillons-V3.xlsm"), "not a workbook");
-    testsupport::ScriptedBoxes boxes;
-    boxes.answer(platform::Answer::OK);
-    Activation2 window(folder.path());
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Erreur sur ouverture classeur");
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& path)> write;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"not_a_zip", [](const std::string& path) { testsupport::writeFile(path, "not a workbook"); }, "Not a zip archive"},
+        {"row_beyond_the_sheet",
+         [](const std::string& path) { testsupport::writeSimpleWorkbook(path, {{"Co", {{"B1048577", 1.0}}}}); },
+         "xl/worksheets/sheet1.xml: row number 1048577 out of range"},
+        {"cell_beyond_the_sheet",
+         [](const std::string& path) { testsupport::writeSimpleWorkbook(path, {{"Co", {{"XFE5", 1.0}}}}); },
+         "xl/worksheets/sheet1.xml: cell address XFE5 out of range"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder folder;
+        writeSources(folder);
+        const std::string path = folder.file("activation-echantillons-V3.xlsm");
+        c.write(path);
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::OK);
+        Activation2 window(folder.path());
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.label;
+        EXPECT_EQ(boxes.shown[0].text, "Erreur sur ouverture classeur\r\n" + path + " : " + c.reason) << c.label;
+        EXPECT_EQ(boxes.shown[0].icon, platform::Icon::Critical);
+        EXPECT_FALSE(window.workbook()) << c.label;
+    }
 }
 
 class Activation2Loaded : public ::testing::Test {

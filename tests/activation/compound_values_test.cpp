@@ -107,12 +107,27 @@ TEST_F(CompoundValues, WrongNumbersStopTheCalculation)
         {"Co", "1", "1e10 n", "Wrong fluence : 1e10 n"},
         {"Co1,Cu-1", "1", "1e10", "Null concentration inCo1,Cu-1"},
         {"C7H8", "1", "1e10", "Elements must be separated by coma : C7H8"},
+        // Counts, masses and fluences are single-precision values; a sample has a mass above 0.
+        {"Co1e39", "1", "1e10", "Wrong concentration inCo1e39"},
+        {"Co", "1e40", "1e10", "Wrong mass : 1e40"},
+        {"Co", "-1D300", "1e10", "Wrong mass : -1D300"},
+        {"Co", "1e400", "1e10", "Wrong mass : 1e400"},
+        {"Co", "0", "1e10", "Wrong mass : 0"},
+        {"Co", " 0.0 ", "1e10", "Wrong mass :  0.0 "},
+        {"Co", "-2", "1e10", "Wrong mass : -2"},
+        {"Co", "1e-50", "1e10", "Wrong mass : 1e-50"},  // 0 in single precision
+        {"Co", "1", "1e39", "Wrong fluence : 1e39"},
+        {"Co", "1", "-1e400", "Wrong fluence : -1e400"},
     };
     for (const Case& c : cases) {
+        out.Text5 = out.Text8 = "before";
         run(c.formula, c.mass, c.fluence);
         EXPECT_EQ(out.Text4, c.message) << c.formula;
         EXPECT_TRUE(out.Text4Visible);
         EXPECT_FALSE(out.Text6Visible);
+        EXPECT_EQ(out.Text5, "") << c.mass << " no transport answers";
+        EXPECT_EQ(out.Text8, "") << c.mass;
+        EXPECT_EQ(out.Text1, "") << c.mass;
     }
 }
 

@@ -48,6 +48,47 @@ TEST(Attenuation, SmallestMolarMass)
     }
 }
 
+TEST(Attenuation, NumbersBeyondSinglePrecisionAreRefused)
+{
+    struct Case {
+        std::string AttenuationInput::*box;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&AttenuationInput::sigmaA, "1e300", "Wrong sigma a : 1e300"},
+        {&AttenuationInput::sigmaS, "-1E39", "Wrong sigma s : -1E39"},
+        {&AttenuationInput::molarMass, "1D300", "Wrong M : 1D300"},
+        {&AttenuationInput::density, "1e400", "Wrong densit\xe9 : 1e400"},
+        {&AttenuationInput::b, "4e38 cm", "Wrong b : 4e38 cm"},
+    };
+    EXPECT_EQ(attenuation::inputRefusal(kDesign), "");
+    for (const Case& c : cases) {
+        AttenuationInput in = kDesign;
+        in.*c.box = c.text;
+        EXPECT_EQ(attenuation::inputRefusal(in), c.message);
+        EXPECT_FALSE(computeAttenuation(in)) << c.message;
+    }
+    AttenuationInput first = kDesign;
+    first.sigmaS = first.b = "1e39";
+    EXPECT_EQ(attenuation::inputRefusal(first), "Wrong sigma s : 1e39") << "the first box from the top";
+}
+
+TEST(Attenuation, OutputsAtTheEdgesOfSinglePrecisionAreNumbers)
+{
+    AttenuationInput in{"3e38", "3e38", "1e-6", "3e38", "3e38"};
+    auto out = computeAttenuation(in);
+    ASSERT_TRUE(out);
+    for (const std::string* box : {&out->Text3, &out->Text6, &out->Text11, &out->Text8, &out->Text9, &out->Text10})
+        EXPECT_EQ(box->find_first_of("NI"), std::string::npos) << *box;
+    // A coefficient so small that its inverse is beyond a double gives no length.
+    in = {"1e-160", "0", "1", "1e-160", "0.5"};
+    out = computeAttenuation(in);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Text3, "*");
+    EXPECT_EQ(out->Text6, "*");
+}
+
 TEST(Attenuation, ZeroCoefficientShowsAStar)
 {
     AttenuationInput in = kDesign;

@@ -1,6 +1,8 @@
 // The window fentorq1: design texts, Calcul, and a refused molar mass that changes nothing.
 #include "attenuation/fentorq1.h"
 
+#include "box_script_guard.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -26,6 +28,25 @@ TEST(Fentorq1Window, CalculFillsTheOutputsOrNothing)
     EXPECT_EQ(box("Text8")->text(), "2.5E+0");
     EXPECT_EQ(box("Text9")->text(), "4.E-4");
     EXPECT_EQ(box("Text10")->text(), "7.5E-4");
+}
+
+TEST(Fentorq1Window, ANumberBeyondSinglePrecisionIsRefusedAndChangesNothing)
+{
+    attenuation::Fentorq1 window;
+    auto box = [&](const char* name) { return window.findChild<QLineEdit*>(name); };
+    window.findChild<QPushButton*>("Command1")->click();
+    box("Text4")->setText("1e300");
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::OK);
+        window.findChild<QPushButton*>("Command1")->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Wrong densit\xe9 : 1e300");
+        EXPECT_EQ(boxes.shown[0].buttons, platform::Buttons::OK);
+    }
+    EXPECT_EQ(box("Text3")->text(), "9.E+0");
+    EXPECT_EQ(box("Text11")->text(), ".05");
+    EXPECT_EQ(box("Text8")->text(), "2.5E+0");
 }
 
 }  // namespace

@@ -77,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"-32768H", "", {{"H", -32768, 1}}},
         Case{"h2,,O", "No element corresponding to h2", {}},
         Case{"H2,,O", "No element corresponding to ", {}},
-        Case{"@", "", {{"@", 0, 1}}}),
+        Case{"@", "", {{"@", 0, 1}}},
+        // A count is a single-precision real: one beyond its range is refused.
+        Case{"H3e38,O", "", {{"H", 0, 3e38f}, {"O", 0, 1}}},
+        Case{"H1e39,O", "Wrong concentration inH1e39", {}},
+        Case{"H,O-1d300", "Wrong concentration inO-1d300", {}},
+        Case{"H1e400,O", "Wrong concentration inH1e400", {}}),
     [](const auto& info) { return testsupport::caseName(info.index, info.param.formula); });
 
 TEST(CompoundFormula, SplitCountIsGivenBeforeTheComponentsAreRead)
@@ -124,6 +129,8 @@ TEST(CompoundFormula, ActivationVariant)
     EXPECT_EQ(fe.components[0].element, "Fe");
     EXPECT_EQ(fe.countTotal, 3.0);
     EXPECT_EQ(ParseCompound("Fe2x", a).message, "Wrong concentration inFe2x");
+    for (const char* beyond : {"Fe1e39", "Fe-4e38", "Fe1e400"})
+        EXPECT_EQ(ParseCompound(std::string(beyond) + ",O", a).message, std::string("Wrong concentration in") + beyond);
     EXPECT_EQ(ParseCompound("Fe2,5", a).message, "No element corresponding to 5");
     EXPECT_EQ(ParseCompound("Fe1e1", a).countTotal, 10.0);
     EXPECT_EQ(ParseCompound("C7H8", a).message, "Elements must be separated by coma : C7H8");

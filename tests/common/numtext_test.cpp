@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 using namespace common;
 
@@ -47,6 +48,47 @@ TEST(NumericValue, ParseNumberWantsTheWholeText)
     ASSERT_TRUE(lead);
     EXPECT_DOUBLE_EQ(lead->value, -45);
     EXPECT_EQ(lead->length, 8u);
+}
+
+TEST(NumericValue, SinglePrecisionRange)
+{
+    struct Case {
+        const char* text;
+        bool overflow;           // beyond a double
+        std::optional<float> single;  // singleValue
+        std::optional<float> whole;   // parseSingle
+    };
+    const float top = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {"12", false, 12.0f, 12.0f},
+        {"abc", false, 0.0f, std::nullopt},
+        {"3e38 x", false, 3e38f, std::nullopt},
+        {"-3e38", false, -3e38f, -3e38f},
+        {"3.402823e38", false, 3.402823e38f, 3.402823e38f},
+        {"1E39", false, std::nullopt, std::nullopt},
+        {"-1e39", false, std::nullopt, std::nullopt},
+        {"1D300", false, std::nullopt, std::nullopt},
+        {"1e400", true, std::nullopt, std::nullopt},
+        {"-1e400", true, std::nullopt, std::nullopt},
+        {"0.001e312", true, std::nullopt, std::nullopt},
+        {"1000e-320", false, 0.0f, 0.0f},  // below the range of a single: 0
+        {"1e-400", false, 0.0f, 0.0f},     // below the range of a double: 0
+        {"100000e-405", false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const auto lead = leadingNumber(c.text);
+        EXPECT_EQ(lead && lead->overflow, c.overflow) << c.text;
+        if (c.overflow) {
+            EXPECT_EQ(lead->value, 0.0) << c.text;
+        }
+        EXPECT_EQ(common::singleValue(c.text), c.single) << c.text;
+        EXPECT_EQ(common::parseSingle(c.text), c.whole) << c.text;
+    }
+    EXPECT_TRUE(common::fitsSingle(top));
+    EXPECT_TRUE(common::fitsSingle(-top));
+    EXPECT_FALSE(common::fitsSingle(std::nextafter(static_cast<double>(top), 1e300)));
+    EXPECT_FALSE(common::fitsSingle(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(common::fitsSingle(-std::numeric_limits<double>::infinity()));
 }
 
 TEST(GeneralText, DoubleUpTo15Digits)

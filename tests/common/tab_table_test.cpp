@@ -8,7 +8,11 @@ std::vector<std::vector<std::string>> rowsOf(const std::string& bytes, std::size
                                              std::string& message)
 {
     std::vector<std::vector<std::string>> rows;
-    message = common::readTabRows(bytes, "t.dat", tabs, maxRows, [&rows](std::vector<std::string>& f) { rows.push_back(f); });
+    message = common::readTabRows(bytes, "t.dat", tabs, maxRows, [&rows](std::vector<std::string>& f) {
+        if (f[0] == "bad") return std::string("has a bad row");
+        rows.push_back(f);
+        return std::string();
+    });
     return rows;
 }
 
@@ -31,6 +35,37 @@ TEST(TabTable, ShortLineAndRowCapStopWithTheRowsBeforeKept)
     rows = rowsOf("head\nA\t\nB\t\nC\t\n", 1, 2, message);
     EXPECT_EQ(message, "t.dat : more than 2 rows, line 4 and the following lines are not read");
     EXPECT_EQ(rows.size(), 2u);
+}
+
+TEST(TabTable, ARefusedRowStopsWithTheRowsBeforeKept)
+{
+    std::string message;
+    const auto rows = rowsOf("head\r\nA\t1\r\n\tnote\r\nbad\t2\r\nC\t3\r\n", 1, 10, message);
+    EXPECT_EQ(message, "t.dat : line 4 has a bad row");
+    EXPECT_EQ(rows.size(), 1u);
+}
+
+TEST(TabTable, RowNumbersBeyondSinglePrecisionMakeTheFault)
+{
+    const std::vector<std::string> fields = {"X", "2.5", "abc", "1E39", "-1e400", "3e38", "1D300"};
+    common::TabRowNumbers number(fields);
+    EXPECT_EQ(number(1), 2.5f);
+    EXPECT_EQ(number(2), 0.0f);
+    EXPECT_EQ(number(5), 3e38f);
+    EXPECT_EQ(number.fault(), "");
+    struct Case {
+        std::size_t index;
+        const char* fault;
+    };
+    for (const Case& c : {Case{3, "has a number out of range in field 4"}, Case{4, "has a number out of range in field 5"},
+                          Case{6, "has a number out of range in field 7"}}) {
+        common::TabRowNumbers one(fields);
+        EXPECT_EQ(one(c.index), 0.0f) << c.index;
+        EXPECT_EQ(one.fault(), c.fault);
+    }
+    number(4);
+    number(3);
+    EXPECT_EQ(number.fault(), "has a number out of range in field 5") << "the first one found";
 }
 
 }  // namespace

@@ -116,10 +116,11 @@ TEST_F(WorkbookReader, FailuresGiveNoWorkbook)
 {
     std::string error;
     EXPECT_FALSE(platform::openWorkbook(folder.file("missing.xlsm"), &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error, "No such file") << "the reason alone: the caller names the file";
 
     testsupport::writeFile(path, "PK\x03\x04 this is not a zip archive");
-    EXPECT_FALSE(platform::openWorkbook(path));
+    EXPECT_FALSE(platform::openWorkbook(path, &error));
+    EXPECT_EQ(error, "Not a zip archive");
 
     ZipParts parts = fixtureParts();
     parts.erase(parts.begin());  // no package relationships: no workbook part
@@ -140,6 +141,57 @@ TEST_F(WorkbookReader, FailuresGiveNoWorkbook)
                                std::string(platform::kMaxWorkbookPartSize, '1') + "</v></c></row>");
     EXPECT_FALSE(open(parts, &error));
     EXPECT_EQ(error, "xl/worksheets/sheet1.xml: part too large");
+}
+
+TEST_F(WorkbookReader, RowsAndCellsOutsideTheSheetAreDamage)
+{
+    struct Case {
+        const char* data;
+        const char* error;  // empty: read
+    };
+    const Case cases[] = {
+        {"<row r=\"2147483647\"><c><v>1</v></c></row><row><c><v>2</v></c></row>",
+         "xl/worksheets/sheet3.xml: row number 2147483647 out of range"},
+        {"<row r=\"1048577\"/>", "xl/worksheets/sheet3.xml: row number 1048577 out of range"},
+        {"<row r=\"0\"/>", "xl/worksheets/sheet3.xml: row number 0 out of range"},
+        {"<row r=\"-1\"/>", "xl/worksheets/sheet3.xml: row number -1 out of range"},
+        {"<row r=\"99999999999999999999\"/>", "xl/worksheets/sheet3.xml: row number 99999999999999999999 out of range"},
+        {"<row r=\"1x\"/>", "xl/worksheets/sheet3.xml: row number 1x out of range"},
+        {"<row r=\"1048576\"/><row/>", "xl/worksheets/sheet3.xml: a row after row 1048576"},
+        {"<row r=\"1048576\"><c r=\"XFD1048576\"><v>5</v></c></row>", ""},
+        {"<row r=\"1\"><c r=\"XFE1\"><v>5</v></c></row>", "xl/worksheets/sheet3.xml: cell address XFE1 out of range"},
+        {"<row r=\"1\"><c r=\"A1048577\"><v>5</v></c></row>",
+         "xl/worksheets/sheet3.xml: cell address A1048577 out of range"},
+        {"<row r=\"1\"><c r=\"A0\"><v>5</v></c></row>", "xl/worksheets/sheet3.xml: cell address A0 out of range"},
+        {"<row r=\"1\"><c r=\"5B\"><v>5</v></c></row>", "xl/worksheets/sheet3.xml: cell address 5B out of range"},
+        {"<row r=\"3\"><c r=\"XFD3\"><v>5</v></c><c><v>6</v></c></row>",
+         "xl/worksheets/sheet3.xml: a cell after column XFD in row 3"},
+    };
+    for (const Case& c : cases) {
+        ZipParts parts = fixtureParts();
+        parts[6].second = sheetXml(c.data);
+        std::string error;
+        const auto wb = open(parts, &error);
+        EXPECT_EQ(bool(wb), *c.error == 0) << c.data;
+        EXPECT_EQ(error, c.error) << c.data;
+    }
+    ZipParts parts = fixtureParts();
+    parts[6].second = sheetXml("<row r=\"1048576\"><c r=\"XFD1048576\"><v>5</v></c></row>");
+    const auto wb = open(parts);
+    ASSERT_TRUE(wb);
+    EXPECT_EQ(wb->cell(1, "XFD1048576").number, 5);
+}
+
+TEST_F(WorkbookReader, SharedTextIndexOutOfRangeRefersToNothing)
+{
+    ZipParts parts = fixtureParts();
+    parts[6].second = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99999999999999999999999</v></c>"
+                               "<c r=\"B1\" t=\"s\"><v>-1</v></c><c r=\"C1\" t=\"s\"><v> 1 </v></c></row>");
+    const auto wb = open(parts);
+    ASSERT_TRUE(wb);
+    EXPECT_EQ(wb->cell(1, "A1").text, "#REF!");
+    EXPECT_EQ(wb->cell(1, "B1").text, "#REF!");
+    EXPECT_EQ(wb->cell(1, "C1").text, "Fe59 m");
 }
 
 TEST(CellAddress, RowsAndColumns)

@@ -38,6 +38,26 @@ TEST(ReadBeam, TypedConstant)
     EXPECT_TRUE(t.view.boxes.empty());
 }
 
+TEST(ReadBeam, ConstantBeyondSinglePrecisionIsRefused)
+{
+    for (const char* typed : {"1E39", "1D300", "-1e39", "1e400", "5e38 counts"}) {
+        Context t;
+        t.record.PlotYMin = 2;
+        readBox(t, std::string(" ") + typed + "\r\n");
+        EXPECT_EQ(t.record.NbPoints, 0) << typed;
+        EXPECT_EQ(t.record.ConstantBeam, 0) << typed;
+        EXPECT_EQ(t.record.YData[1], 0.0f) << typed;
+        EXPECT_EQ(t.record.PlotYMin, 2.0f) << typed;
+        EXPECT_EQ(t.view.boxes, (std::vector<ReductionBox>{{std::string("Constant value out of range : ") + typed,
+                                                             "Warning", BoxIcon::Exclamation}}));
+    }
+    Context top;
+    readBox(top, "3e38");
+    EXPECT_EQ(top.record.YData[1], 3e38f);
+    EXPECT_EQ(top.record.NbPoints, 1);
+    EXPECT_TRUE(top.view.boxes.empty());
+}
+
 TEST(ReadBeam, TwoValuesAreRefused)
 {
     Context t;
@@ -101,6 +121,34 @@ TEST(ReadBeam, SumsBeyondTheirFieldsKeepTheirNumbers)
     EXPECT_EQ(t.record.BeamHeader.substr(24, 6), "100100");
     EXPECT_EQ(t.record.BeamHeader.substr(30, 8), "10000000");
     EXPECT_EQ(t.record.BeamHeader.size(), 256u);
+}
+
+TEST(ReadBeam, SumsBeyondSixtyFourBitsKeepTheLeadingCharactersOfTheSum)
+{
+    struct Case {
+        const char* duration[2];
+        const char* monitor[2];
+        const char* durationField;
+        const char* monitorField;
+    };
+    const Case cases[] = {
+        {{"000600", "000600"}, {"1E30", "1E30"}, "001200", "20000000"},
+        {{"1E25", "1E25"}, {"00000001", "00000002"}, "200000", "00000003"},
+        {{"9E18", "9E18"}, {"9E300", "9E300"}, "180000", "18000000"},
+        {{"-1E30", "000001"}, {"1E19", "-1E19"}, "-10000", "00000000"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder folder;
+        std::string a = folder.file("a.dat"), b = folder.file("b.dat");
+        testfixture::writeRaw(a, RawSpec{.duration = c.duration[0], .monitor = c.monitor[0], .counts = constant(256, 1)});
+        testfixture::writeRaw(b, RawSpec{.duration = c.duration[1], .monitor = c.monitor[1], .counts = constant(256, 1)});
+        Context t;
+        readBox(t, a + "\r\n" + b);
+        ASSERT_EQ(t.record.NbPoints, 256) << c.monitor[0];
+        EXPECT_EQ(t.record.BeamHeader.substr(24, 6), c.durationField) << c.duration[0];
+        EXPECT_EQ(t.record.BeamHeader.substr(30, 8), c.monitorField) << c.monitor[0];
+        EXPECT_EQ(t.record.BeamHeader.size(), 256u);
+    }
 }
 
 TEST(ReadBeam, AnEmptyLineEndsTheListAfterItsMessage)

@@ -60,3 +60,37 @@ TEST(FootprintFactor, ChannelsThatSeeNoSampleGetZero)
     EXPECT_EQ(factor, 0.0f);
     EXPECT_EQ(k.view.printed, std::vector<std::string>{" 0"});
 }
+
+TEST(FootprintFactor, AReferenceIntegralOfMoreThanTenMillionStepsIsRefused)
+{
+    // A beam 3 mm wide at the detector: the reference integral takes 300/ad steps.
+    struct Case {
+        const char* detectorAperture;
+        bool refused;
+    };
+    for (const Case& c : {Case{"1e-9", true}, Case{"2.99999e-5", true}, Case{"3e-5", false}, Case{"0.1", false}}) {
+        testfixture::Context k;
+        auto& controls = k.controls;
+        controls.Slits12 = "2";
+        controls.Slit2Sample = "0";
+        controls.SampleDetector = "2";
+        controls.Slit1Aperture = "1";
+        controls.Slit2Aperture = "1";
+        controls.DetectorAperture = c.detectorAperture;
+        controls.SampleSize = "10";
+        k.record.NbPoints = 1;
+        k.record.XData[1] = 4.0f;
+        k.record.YData[1] = 0.5f;
+        float factor = -1;
+        EXPECT_EQ(FootprintFactor(k.ctx, 0.01, 0, factor, 0, 0), !c.refused) << c.detectorAperture;
+        EXPECT_FALSE(k.view.waitCursor);
+        if (c.refused) {
+            EXPECT_EQ(k.view.boxes, (std::vector<ReductionBox>{{"Detector slit aperture too small for the beam width",
+                                                                "Plot impossible", BoxIcon::Information}}));
+            EXPECT_EQ(k.record.YData[1], 0.5f) << "nothing rescaled";
+            EXPECT_TRUE(k.view.printed.empty());
+        } else {
+            EXPECT_TRUE(k.view.boxes.empty()) << c.detectorAperture;
+        }
+    }
+}

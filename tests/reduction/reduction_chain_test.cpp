@@ -519,6 +519,15 @@ INSTANTIATE_TEST_SUITE_P(
                     c.Slit2Aperture = "1";
                 },
                 "Detector slit aperture must be above 0"},
+        Refusal{"footprint_detector_aperture_slip",
+                [](Chain&, C& c, R&) {
+                    c.NormFactor = true;
+                    c.Slits12 = "2";
+                    c.Slit1Aperture = "1";
+                    c.Slit2Aperture = "1";
+                    c.DetectorAperture = "1e-9";
+                },
+                "Detector slit aperture too small for the beam width"},
         Refusal{"footprint_reference_0",
                 [](Chain&, C& c, R&) {
                     c.NormFactor = true;

@@ -161,4 +161,29 @@ TEST_F(ScatteringCalcul, ParseErrorsAndEdgeCounts)
     EXPECT_EQ(r.outputs->mass, "30.99086");
 }
 
+TEST_F(ScatteringCalcul, NumbersBeyondSinglePrecisionAreRefused)
+{
+    struct Case {
+        std::string formula, density, lambda, message;
+    };
+    const Case cases[] = {
+        {"H1e39,O", "1", "", "Wrong concentration inH1e39"},
+        {"H,O-1d300", "1", "", "Wrong concentration inO-1d300"},
+        {"H2,O", "1e39", "", "Wrong density : 1e39"},
+        {"H2,O", "-1e400", "", "Wrong density : -1e400"},
+        {"H2,O", "1", "1D300", "Wrong wavelength : 1D300"},
+        {"H2,O", "1", "1e400 A", "Wrong wavelength : 1e400 A"},
+    };
+    for (const Case& c : cases) {
+        const CalculResult r = run(c.formula, c.density, c.lambda);
+        EXPECT_TRUE(r.warningShown) << c.message;
+        EXPECT_EQ(r.warning, c.message);
+        EXPECT_FALSE(r.outputs) << c.message;
+    }
+    const CalculResult top = run("H3e38,O", "1", "3e38");
+    ASSERT_TRUE(top.outputs);
+    for (const std::string* box : {&top.outputs->mass, &top.outputs->siga, &top.outputs->bcre, &top.outputs->nbcre})
+        EXPECT_EQ(box->find_first_of("NI"), std::string::npos) << *box;
+}
+
 }  // namespace

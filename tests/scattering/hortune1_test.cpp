@@ -75,6 +75,20 @@ TEST_F(Hortune1Window, AnErrorKeepsThePreviousOutputs)
     EXPECT_FALSE(box("Text4")->isVisibleTo(window.get()));
 }
 
+TEST_F(Hortune1Window, ACountBeyondSinglePrecisionKeepsThePreviousOutputs)
+{
+    box("Text3")->setText("1");
+    enterIn("Text2", "H2,O");
+    EXPECT_FALSE(box("Text4")->isVisibleTo(window.get()));
+    const QString mass = box("mass")->text(), siga = box("siga")->text();
+    enterIn("Text2", "H1e39,O");
+    EXPECT_TRUE(box("Text4")->isVisibleTo(window.get()));
+    EXPECT_EQ(box("Text4")->text(), "Wrong concentration inH1e39");
+    EXPECT_EQ(box("mass")->text(), mass);
+    EXPECT_EQ(box("siga")->text(), siga);
+    EXPECT_EQ(box("Text5")->text(), "H2,O");
+}
+
 TEST_F(Hortune1Window, OnlyTheCompoundBoxIsCyanInTheFirstResultsRow)
 {
     const QLabel* label17 = window->findChild<QLabel*>("Label17");

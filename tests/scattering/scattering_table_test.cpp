@@ -67,6 +67,29 @@ TEST(ScatteringTable, ShortLineStopsWithTheRowsBefore)
     EXPECT_EQ(t.message, "/opt/x/nbdat3.dat : line 3 has fewer than 14 TABs");
 }
 
+TEST(ScatteringTable, ANumberBeyondSinglePrecisionStopsWithTheRowsBefore)
+{
+    // Every numeric field, the fifteenth included; "*" stays the missing marker.
+    for (std::size_t field = 2; field <= 15; ++field) {
+        if (field == 6 || field == 7) continue;  // texts, not read
+        for (const char* beyond : {"1E39", "-1e39", "1D300", "1e400"}) {
+            std::string line = "B";
+            for (std::size_t f = 2; f <= 15; ++f) line += "\t" + (f == field ? std::string(beyond) : std::string("1"));
+            const std::string text = "header\r\nA" + kRowTail + "\r\n" + line + "\r\nC" + kRowTail + "\r\n";
+            const auto t = parseScatteringTable(text, "/opt/x/nbdat3.dat");
+            ASSERT_EQ(t.rows.size(), 1u) << field << " " << beyond;
+            EXPECT_EQ(t.rows[0].name, "A");
+            EXPECT_EQ(t.message, "/opt/x/nbdat3.dat : line 3 has a number out of range in field " + std::to_string(field))
+                << beyond;
+        }
+    }
+    const auto t = parseScatteringTable("header\nA\t3e38\t1\t1\t1\t\t\t1\t1\t1\t1\t1\t1\t1\t-3e38\n", "nbdat3.dat");
+    EXPECT_EQ(t.message, "");
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0].molarMass, 3e38f);
+    EXPECT_EQ(t.rows[0].sigmaA, -3e38f);
+}
+
 TEST(ScatteringTable, At468RowsAtMost)
 {
     std::string text = "header\r\n";

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <limits>
 
 using namespace yestral;
 using testsupport::readFile;
@@ -277,12 +278,20 @@ TEST(Reading, NewRefusalsKeepTheCalculatorAsItWas)
         std::string message;  // after the file name
     };
     std::vector<float> many(1001, 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {"short.00", "t\r\n1 2 3\r\n4 5\r\n", ":Erreur de lecture: moins de trois nombres ligne 3"},
         {"one.00", curveText("t", {1}, {1}, {0}), ": moins de 2 points"},
         {"big.dat", rawFile("300", 2), ":Erreur de lecture: Nb data =300"},
         {"cut.dat", rawFile("200", 1), ":Erreur de lecture: Input past end of file"},
         {"neg.1D", binary1D({1, 2, 0, 0, 4, -1}), ":Erreur de lecture: y < 0 au point 2"},
+        {"nan.1D", binary1D({1, 2, 0, 0, 4, nan}), ":Erreur de lecture: y invalide au point 2"},
+        {"inf.1D", binary1D({1, 2, 0, 0, inf, 4}), ":Erreur de lecture: y invalide au point 1"},
+        {"minusinf.1D", binary1D({1, 2, 0, 0, 4, -inf}), ":Erreur de lecture: y invalide au point 2"},
+        {"huge.1D", binary1D({1, 2, 0, 0, 4, 1e300}), ":Erreur de lecture: y invalide au point 2"},
+        {"nanx.1D", binary1D({1, nan, 0, 0, 4, 4}), ":Erreur de lecture: x invalide au point 2"},
+        {"infx.1D", binary1D({inf, 2, 0, 0, 4, 4}), ":Erreur de lecture: x invalide au point 1"},
         {"nozero.1D", binary1D({1, 2, 3}), ":Erreur de lecture: Input past end of file"},
         {"shorty.1D", binary1D({1, 2, 0, 0, 4}), ":Erreur de lecture: Input past end of file"},
         {"long.1D", [&] {
