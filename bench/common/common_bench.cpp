@@ -1,5 +1,5 @@
-// Reading speed of the shared data files: a full curve file of the plot viewer (2500 points)
-// and one row of a 64 x 1024 NeXus run.
+// Speed of the shared data files: reading a full curve file of the plot viewer (2500 points)
+// and one row of a 64 x 1024 NeXus run; writing the numbers of the fixed-width fields.
 #include "common/curve_file.h"
 #include "common/nexus_run.h"
 #include "common/numtext.h"
@@ -7,9 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <napi.h>
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -152,5 +157,77 @@ void FortranFixedField(benchmark::State& state)
     }
 }
 BENCHMARK(FortranFixedField);
+
+}  // namespace
+
+// The fixed-width fields over a spread of values, one number an iteration, beside the floor:
+// std::to_chars of the same numbers into a character buffer (shortest form and the precision
+// form of an E10.4 field).
+namespace {
+
+// Magnitudes spread evenly on a log scale from 1e-9 to 1e3, a third of them negative, and some
+// whole numbers: the spread of the result, listing and curve files.
+const std::vector<double>& fieldValues()
+{
+    static const std::vector<double> values = [] {
+        std::mt19937_64 random(20261215);
+        std::uniform_real_distribution<double> exponent(-9.0, 3.0);
+        std::vector<double> v;
+        for (int i = 0; i < 4096; ++i) {
+            double x = std::pow(10.0, exponent(random));
+            if (i % 16 == 0)
+                x = std::round(x);
+            v.push_back(i % 3 == 0 ? -x : x);
+        }
+        return v;
+    }();
+    return values;
+}
+
+template <typename Format>
+void formatFieldValues(benchmark::State& state, Format format)
+{
+    const std::vector<double>& values = fieldValues();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto text = format(values[i]);
+        benchmark::DoNotOptimize(text);
+        i = (i + 1) & (values.size() - 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void ToCharsShortestFloor(benchmark::State& state)
+{
+    formatFieldValues(state, [](double v) {
+        std::array<char, 32> buffer;
+        auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+        benchmark::DoNotOptimize(buffer);
+        return result.ptr;
+    });
+}
+BENCHMARK(ToCharsShortestFloor);
+
+void ToCharsScientific4Floor(benchmark::State& state)
+{
+    formatFieldValues(state, [](double v) {
+        std::array<char, 32> buffer;
+        auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::scientific, 3);
+        benchmark::DoNotOptimize(buffer);
+        return result.ptr;
+    });
+}
+BENCHMARK(ToCharsScientific4Floor);
+
+BENCHMARK_CAPTURE(formatFieldValues, F10_6, [](double v) { return common::fortranF(v, 10, 6); });
+BENCHMARK_CAPTURE(formatFieldValues, F10_3, [](double v) { return common::fortranF(v, 10, 3); });
+BENCHMARK_CAPTURE(formatFieldValues, F6_2, [](double v) { return common::fortranF(v, 6, 2); });
+BENCHMARK_CAPTURE(formatFieldValues, E10_4, [](double v) { return common::fortranE(v, 10, 4); });
+BENCHMARK_CAPTURE(formatFieldValues, E12_5, [](double v) { return common::fortranE(v, 12, 5); });
+BENCHMARK_CAPTURE(formatFieldValues, E10_5E1, [](double v) { return common::fortranE(v, 10, 5, 1); });
+BENCHMARK_CAPTURE(formatFieldValues, G12_5, [](double v) { return common::fortranG(v, 12, 5); });
+BENCHMARK_CAPTURE(formatFieldValues, G10_3, [](double v) { return common::fortranG(v, 10, 3); });
+BENCHMARK_CAPTURE(formatFieldValues, I10, [](double v) { return common::fortranI(static_cast<long long>(v * 1e6), 10); });
+BENCHMARK_CAPTURE(formatFieldValues, CurveField, [](double v) { return common::curveField(static_cast<float>(v)); });
 
 }  // namespace
