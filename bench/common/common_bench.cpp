@@ -228,6 +228,10 @@ BENCHMARK_CAPTURE(formatFieldValues, E10_5E1, [](double v) { return common::fort
 BENCHMARK_CAPTURE(formatFieldValues, G12_5, [](double v) { return common::fortranG(v, 12, 5); });
 BENCHMARK_CAPTURE(formatFieldValues, G10_3, [](double v) { return common::fortranG(v, 10, 3); });
 BENCHMARK_CAPTURE(formatFieldValues, I10, [](double v) { return common::fortranI(static_cast<long long>(v * 1e6), 10); });
+// The plain decimal routine the fields fall back on, for comparison.
+BENCHMARK_CAPTURE(formatFieldValues, ReferenceF10_6, [](double v) { return common::referenceFortranF(v, 10, 6); });
+BENCHMARK_CAPTURE(formatFieldValues, ReferenceE10_4, [](double v) { return common::referenceFortranE(v, 10, 4); });
+BENCHMARK_CAPTURE(formatFieldValues, ReferenceG12_5, [](double v) { return common::referenceFortranG(v, 12, 5); });
 BENCHMARK_CAPTURE(formatFieldValues, CurveField, [](double v) { return common::curveField(static_cast<float>(v)); });
 
 }  // namespace

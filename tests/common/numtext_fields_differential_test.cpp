@@ -258,7 +258,6 @@ TEST_P(FieldAgainstReference, WritesTheSameCharacters)
                           << expected << "\"";
     }
     EXPECT_EQ(mismatches, 0) << "of " << values.size() << " values";
-    std::printf("%zu values\n", values.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
