@@ -523,7 +523,41 @@ std::string rightAlign(std::string_view text, std::size_t width)
     return padLeft(std::string(text), width, ' ');
 }
 
-std::string curveField(float value) { return rightAlign(formatPattern(value, ".0000E+00"), 10); }
+// The pattern's steps written out for this one pattern, the one of every curve row: the value's
+// 7 significant digits from to_chars, rounded to 4 (halves away from 0), then ".dddd", "E", the
+// exponent's sign and two digits.
+std::string curveField(float value)
+{
+    if (!std::isfinite(value))
+        return rightAlign(formatPattern(value, ".0000E+00"), 10);
+    std::string field = " .0000E+00";
+    if (value == 0)
+        return field;
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 6);
+    // "D.DDDDDDe+XX"
+    unsigned digits = static_cast<unsigned>(buffer[0] - '0');
+    for (int i = 2; i <= 7; ++i)
+        digits = digits * 10 + static_cast<unsigned>(buffer[i] - '0');
+    int exponent = 0;
+    for (const char* p = buffer + 10; p < result.ptr; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    exponent = (buffer[9] == '-' ? -exponent : exponent) + 1;
+    unsigned kept = digits / 1000 + (digits % 1000 >= 500 ? 1 : 0);
+    if (kept == 10000) {
+        kept = 1000;
+        ++exponent;
+    }
+    if (value < 0)
+        field[0] = '-';
+    for (int i = 5; i >= 2; --i, kept /= 10)
+        field[static_cast<std::size_t>(i)] = static_cast<char>('0' + kept % 10);
+    field[7] = exponent < 0 ? '-' : '+';
+    unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    field[8] = static_cast<char>('0' + magnitude / 10);
+    field[9] = static_cast<char>('0' + magnitude % 10);
+    return field;
+}
 
 // ----- fixed-width output: the plain decimal routine -----
 

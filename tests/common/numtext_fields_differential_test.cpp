@@ -309,4 +309,33 @@ TEST(IntegerFieldAgainstReference, WritesTheSameCharacters)
     EXPECT_EQ(mismatches, 0);
 }
 
+// The number of a curve row, written out for its one pattern, against the general pattern
+// writer: random bit patterns, the float range's ends, powers of ten and values whose 7 digits
+// round up to a new power of ten (.99995, 9.9995 ...).
+TEST(CurveFieldAgainstPattern, WritesTheSameCharacters)
+{
+    using limits = std::numeric_limits<float>;
+    std::mt19937 random(0x5eed2);
+    std::vector<float> values = {0.0f, limits::infinity(), limits::quiet_NaN(), limits::max(), limits::min(),
+                                 limits::denorm_min(), 0.99995f, 9.9995f, 0.099995f, 0.0999949f, 1234.4f, 1234.5f};
+    for (int p = -46; p <= 39; ++p) {
+        float power = static_cast<float>(fromText("1e" + std::to_string(p)));
+        float nines = static_cast<float>(fromText("0.99995e" + std::to_string(p)));
+        values.insert(values.end(), {power, std::nextafter(power, 0.0f), std::nextafter(power, limits::infinity()), nines,
+                                     std::nextafter(nines, 0.0f), std::nextafter(nines, limits::infinity())});
+    }
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+    int mismatches = 0;
+    for (float v : values) {
+        for (float x : {v, -v}) {
+            std::string expected = common::rightAlign(common::formatPattern(x, ".0000E+00"), 10);
+            std::string actual = common::curveField(x);
+            if (actual != expected && ++mismatches <= 10)
+                ADD_FAILURE() << describe(x) << ": \"" << actual << "\", expected \"" << expected << "\"";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 }  // namespace
