@@ -234,4 +234,43 @@ BENCHMARK_CAPTURE(formatFieldValues, ReferenceE10_4, [](double v) { return commo
 BENCHMARK_CAPTURE(formatFieldValues, ReferenceG12_5, [](double v) { return common::referenceFortranG(v, 12, 5); });
 BENCHMARK_CAPTURE(formatFieldValues, CurveField, [](double v) { return common::curveField(static_cast<float>(v)); });
 
+// The numbers of one progress write of a fit: the result file of a 300-line model (F10.6,
+// F10.6, E12.5, I10, then F10.6, F10.6, E10.3, E10.3, F10.3, F10.3 a line) and a calculated
+// curve of 500 points (three E10.4 a row), with the fields and with the plain decimal routine.
+struct FieldWriters {
+    std::string (*f)(double, int, int);
+    std::string (*e)(double, int, int, int);
+    std::string (*i)(long long, int, int);
+};
+
+void progressWriteNumbers(benchmark::State& state, FieldWriters fields)
+{
+    std::mt19937_64 random(36);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::array<double, 6>> lines(300);
+    for (auto& l : lines)
+        l = {8 * unit(random), 6 * unit(random), 1e-6 * unit(random), 1e-7 * unit(random), 500 * unit(random),
+             20 * unit(random)};
+    std::vector<std::array<double, 2>> points(500);
+    for (std::size_t k = 0; k < points.size(); ++k)
+        points[k] = {0.005 + 0.0005 * static_cast<double>(k), std::pow(10.0, -7 * unit(random))};
+    for (auto _ : state) {
+        std::string text = fields.f(0.02, 10, 6) + fields.f(1.0, 10, 6) + fields.e(3.2145678, 12, 5, 0) +
+                           fields.i(1234, 10, -1) + "\r\n";
+        for (const auto& l : lines)
+            text += fields.f(l[0], 10, 6) + fields.f(l[1], 10, 6) + fields.e(l[2], 10, 3, 0) + fields.e(l[3], 10, 3, 0) +
+                    fields.f(l[4], 10, 3) + fields.f(l[5], 10, 3) + "\r\n";
+        for (const auto& p : points)
+            text += fields.e(p[0], 10, 4, 0) + ' ' + fields.e(p[1], 10, 4, 0) + ' ' + fields.e(0.0, 10, 4, 0) + "\r\n";
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * (4 + 6 * 300 + 3 * 500));
+}
+BENCHMARK_CAPTURE(progressWriteNumbers, Fields,
+                  FieldWriters{common::fortranF, common::fortranE, common::fortranI})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(progressWriteNumbers, PlainDecimalRoutine,
+                  FieldWriters{common::referenceFortranF, common::referenceFortranE, common::referenceFortranI})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
