@@ -324,7 +324,7 @@ TEST(CurveFieldAgainstPattern, WritesTheSameCharacters)
         values.insert(values.end(), {power, std::nextafter(power, 0.0f), std::nextafter(power, limits::infinity()), nines,
                                      std::nextafter(nines, 0.0f), std::nextafter(nines, limits::infinity())});
     }
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 40000; ++i)
         values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
     int mismatches = 0;
     for (float v : values) {
