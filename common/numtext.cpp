@@ -1,8 +1,11 @@
 // Number texts: numeric value, general text, display patterns and fixed-width fields.
 #include "common/numtext.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -578,11 +581,45 @@ std::string rightAlign(std::string_view text, std::size_t width)
     return padLeft(std::string(text), width, ' ');
 }
 
-std::string curveField(float value) { return rightAlign(formatPattern(value, ".0000E+00"), 10); }
+// The pattern's steps written out for this one pattern, the one of every curve row: the value's
+// 7 significant digits from to_chars, rounded to 4 (halves away from 0), then ".dddd", "E", the
+// exponent's sign and two digits.
+std::string curveField(float value)
+{
+    if (!std::isfinite(value))
+        return rightAlign(formatPattern(value, ".0000E+00"), 10);
+    std::string field = " .0000E+00";
+    if (value == 0)
+        return field;
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 6);
+    // "D.DDDDDDe+XX"
+    unsigned digits = static_cast<unsigned>(buffer[0] - '0');
+    for (int i = 2; i <= 7; ++i)
+        digits = digits * 10 + static_cast<unsigned>(buffer[i] - '0');
+    int exponent = 0;
+    for (const char* p = buffer + 10; p < result.ptr; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    exponent = (buffer[9] == '-' ? -exponent : exponent) + 1;
+    unsigned kept = digits / 1000 + (digits % 1000 >= 500 ? 1 : 0);
+    if (kept == 10000) {
+        kept = 1000;
+        ++exponent;
+    }
+    if (value < 0)
+        field[0] = '-';
+    for (int i = 5; i >= 2; --i, kept /= 10)
+        field[static_cast<std::size_t>(i)] = static_cast<char>('0' + kept % 10);
+    field[7] = exponent < 0 ? '-' : '+';
+    unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    field[8] = static_cast<char>('0' + magnitude / 10);
+    field[9] = static_cast<char>('0' + magnitude % 10);
+    return field;
+}
 
-// ----- fixed-width output -----
+// ----- fixed-width output: the plain decimal routine -----
 
-std::string fortranF(double value, int w, int d)
+std::string referenceFortranF(double value, int w, int d)
 {
     if (!std::isfinite(value))
         return notFinite(value, w);
@@ -600,7 +637,7 @@ std::string fortranF(double value, int w, int d)
     return rightAlign(text, static_cast<std::size_t>(w));
 }
 
-std::string fortranE(double value, int w, int d, int e)
+std::string referenceFortranE(double value, int w, int d, int e)
 {
     if (!std::isfinite(value))
         return notFinite(value, w);
@@ -641,20 +678,20 @@ std::string fortranE(double value, int w, int d, int e)
     return rightAlign(text, static_cast<std::size_t>(w));
 }
 
-std::string fortranG(double value, int w, int d)
+std::string referenceFortranG(double value, int w, int d)
 {
     if (!std::isfinite(value))
         return notFinite(value, w);
     if (value == 0.0)
-        return fortranF(value, w - 4, std::max(d - 1, 0)) + "    ";
+        return referenceFortranF(value, w - 4, std::max(d - 1, 0)) + "    ";
     Decimal dec = exactDecimal(std::fabs(value));
     roundToDigits(dec, d);
     if (dec.point >= 0 && dec.point <= d)
-        return fortranF(value, w - 4, d - dec.point) + "    ";
-    return fortranE(value, w, d);
+        return referenceFortranF(value, w - 4, d - dec.point) + "    ";
+    return referenceFortranE(value, w, d);
 }
 
-std::string fortranI(long long value, int w, int m)
+std::string referenceFortranI(long long value, int w, int m)
 {
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
@@ -669,6 +706,321 @@ std::string fortranI(long long value, int w, int m)
     if (static_cast<int>(text.size()) > w)
         return asterisks(w);
     return rightAlign(text, static_cast<std::size_t>(w));
+}
+
+// ----- fixed-width output -----
+//
+// The fields are written from the binary value with integer arithmetic. A double is m x 2^e with
+// m below 2^53, so m x 10^q for q up to 19 fits in 128 bits; shifting it right by -e gives the
+// decimal digits, and the bits shifted out are the exact rest, which decides a half exactly
+// (halves away from 0). Where that range does not reach (E fields of values from 10^d up or
+// below about 10^(d-19)), the digits come from std::to_chars with three digits more than the
+// field keeps: unless those three read 500 they decide the rounding, and at 500 the value may be
+// at a half and the plain decimal routine above writes the field. The plain routine also writes
+// the forms the fast path leaves out (more than 19 decimals, E and G fields without decimals,
+// fields over 60 characters). Both give the same characters.
+
+namespace {
+
+using Wide = unsigned __int128;
+
+constexpr int kFastWidth = 60;
+
+constexpr std::uint64_t kPowersOfTen[20] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
+
+int decimalLength(std::uint64_t n)
+{
+    int length = 1;
+    while (length < 20 && n >= kPowersOfTen[length])
+        ++length;
+    return length;
+}
+
+// Writes the `count` last decimal digits of n (leading zeros included) ending just before `end`;
+// returns the position of the first.
+char* digitsBefore(char* end, std::uint64_t n, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    return end;
+}
+
+// A finite value above 0 as m x 2^e, m below 2^53.
+struct Binary {
+    std::uint64_t m;
+    int e;
+};
+
+Binary binaryOf(double magnitude)
+{
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    std::uint64_t fraction = bits & ((1ULL << 52) - 1);
+    int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0)
+        return {fraction, -1074};
+    return {fraction | (1ULL << 52), biased - 1075};
+}
+
+// The first d digits of a value above 0, rounded (halves away from 0): 10^(d-1) <= digits < 10^d
+// and value ~ 0.digits x 10^point. Nullopt where the value may be at a half that to_chars digits
+// cannot decide.
+struct Significant {
+    std::uint64_t digits;
+    int point;
+};
+
+std::optional<Significant> significantDigits(double magnitude, int d)
+{
+    Binary b = binaryOf(magnitude);
+    // 2^k <= magnitude < 2^(k+1), so the point is floor(k log10 2) + 1 or one more.
+    int k = b.e + 63 - std::countl_zero(b.m);
+    int point = k >= 0 ? ((k * 78913) >> 18) + 1 : -((-k * 78913) >> 18);
+    int shift = -b.e;
+    for (int tries = 0; tries < 3 && shift > 0 && shift < 128; ++tries) {
+        int q = d - point;
+        if (q < 0 || q > 19)
+            break;
+        Wide scaled = static_cast<Wide>(b.m) * kPowersOfTen[q];
+        Wide whole = scaled >> shift;
+        if (whole >= kPowersOfTen[d]) {
+            ++point;
+            continue;
+        }
+        if (whole < kPowersOfTen[d - 1]) {
+            --point;
+            continue;
+        }
+        Wide rest = scaled - (whole << shift);
+        std::uint64_t digits = static_cast<std::uint64_t>(whole);
+        if (rest >= (static_cast<Wide>(1) << (shift - 1)) && ++digits == kPowersOfTen[d]) {
+            digits = kPowersOfTen[d - 1];
+            ++point;
+        }
+        return Significant{digits, point};
+    }
+    // d + 3 digits as "D.DDD...e+XX", correctly rounded.
+    char buffer[48];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, d + 2);
+    std::uint64_t digits = static_cast<std::uint64_t>(buffer[0] - '0');
+    for (int i = 2; i <= d; ++i)
+        digits = digits * 10 + static_cast<std::uint64_t>(buffer[i] - '0');
+    int tail = (buffer[d + 1] - '0') * 100 + (buffer[d + 2] - '0') * 10 + (buffer[d + 3] - '0');
+    if (tail == 500)
+        return std::nullopt;
+    int exponent = 0;
+    for (const char* p = buffer + d + 6; p < result.ptr; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    point = (buffer[d + 5] == '-' ? -exponent : exponent) + 1;
+    if (tail > 500 && ++digits == kPowersOfTen[d]) {
+        digits = kPowersOfTen[d - 1];
+        ++point;
+    }
+    return Significant{digits, point};
+}
+
+void fillAsterisks(char* field, int w) { std::fill(field, field + w, '*'); }
+
+// Fw.d into the w characters at `field` (blank on entry); false where the plain routine writes it.
+bool writeFixed(double value, int w, int d, char* field)
+{
+    if (w < 1 || w > kFastWidth || d < 0 || d > 19)
+        return false;
+    bool negative = value < 0;
+    std::uint64_t whole = 0;
+    std::uint64_t fraction = 0;
+    if (value != 0) {
+        Binary b = binaryOf(std::fabs(value));
+        if (b.e >= 0) {
+            // Whole numbers from 2^52 up; from 2^64 up they have 20 digits and more.
+            if (b.e > 11) {
+                if (w > 20)
+                    return false;
+                fillAsterisks(field, w);
+                return true;
+            }
+            whole = b.m << b.e;
+        } else {
+            int shift = -b.e;
+            std::uint64_t bits = b.m;
+            if (shift < 64) {
+                whole = b.m >> shift;
+                bits = b.m & ((1ULL << shift) - 1);
+            }
+            // Below 2^-75 the value rounds to 0 at 19 decimals and fewer.
+            if (shift < 128) {
+                Wide scaled = static_cast<Wide>(bits) * kPowersOfTen[d];
+                Wide decimals = scaled >> shift;
+                Wide rest = scaled - (decimals << shift);
+                fraction = static_cast<std::uint64_t>(decimals);
+                if (rest >= (static_cast<Wide>(1) << (shift - 1)) && ++fraction == kPowersOfTen[d]) {
+                    fraction = 0;
+                    ++whole;
+                }
+            }
+        }
+    }
+    int wholeLength = whole != 0 ? decimalLength(whole) : 0;
+    bool leadingZero = wholeLength == 0;
+    int length = (negative ? 1 : 0) + (leadingZero ? 1 : wholeLength) + 1 + d;
+    if (length > w && leadingZero) {
+        leadingZero = false;
+        --length;
+    }
+    if (length > w) {
+        fillAsterisks(field, w);
+        return true;
+    }
+    char* p = digitsBefore(field + w, fraction, d);
+    *--p = '.';
+    if (wholeLength > 0)
+        p = digitsBefore(p, whole, wholeLength);
+    else if (leadingZero)
+        *--p = '0';
+    if (negative)
+        *--p = '-';
+    return true;
+}
+
+// Ew.d or Ew.dEe of the rounded digits into the w characters at `field` (blank on entry).
+void writeExponentDigits(bool negative, std::uint64_t digits, int exponent, int w, int d, int e, char* field)
+{
+    char exponentText[16];
+    int exponentLength = 0;
+    unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    int magnitudeLength = decimalLength(magnitude);
+    char sign = exponent < 0 ? '-' : '+';
+    int padded = 0;
+    if (e > 0) {
+        if (magnitudeLength > e) {
+            fillAsterisks(field, w);
+            return;
+        }
+        exponentText[exponentLength++] = 'E';
+        padded = e;
+    } else if (magnitude <= 99) {
+        exponentText[exponentLength++] = 'E';
+        padded = 2;
+    } else if (magnitude <= 999) {
+        padded = 3;
+    } else {
+        fillAsterisks(field, w);
+        return;
+    }
+    exponentText[exponentLength++] = sign;
+    digitsBefore(exponentText + exponentLength + padded, magnitude, padded);
+    exponentLength += padded;
+
+    int length = (negative ? 1 : 0) + 2 + d + exponentLength;
+    bool leadingZero = true;
+    if (length > w) {
+        leadingZero = false;
+        --length;
+    }
+    if (length > w) {
+        fillAsterisks(field, w);
+        return;
+    }
+    char* p = field + w - exponentLength;
+    std::copy(exponentText, exponentText + exponentLength, p);
+    p = digitsBefore(p, digits, d);
+    *--p = '.';
+    if (leadingZero)
+        *--p = '0';
+    if (negative)
+        *--p = '-';
+}
+
+bool fastExponentForm(int w, int d, int e) { return w >= 1 && w <= kFastWidth && d >= 1 && d <= 19 && e >= 0 && e <= 9; }
+
+}  // namespace
+
+std::string fortranF(double value, int w, int d)
+{
+    if (!std::isfinite(value))
+        return notFinite(value, w);
+    std::string field(static_cast<std::size_t>(std::max(w, 0)), ' ');
+    if (writeFixed(value, w, d, field.data()))
+        return field;
+    return referenceFortranF(value, w, d);
+}
+
+std::string fortranE(double value, int w, int d, int e)
+{
+    if (!std::isfinite(value))
+        return notFinite(value, w);
+    if (!fastExponentForm(w, d, e))
+        return referenceFortranE(value, w, d, e);
+    Significant rounded{0, 0};
+    if (value != 0) {
+        std::optional<Significant> digits = significantDigits(std::fabs(value), d);
+        if (!digits)
+            return referenceFortranE(value, w, d, e);
+        rounded = *digits;
+    }
+    std::string field(static_cast<std::size_t>(w), ' ');
+    writeExponentDigits(value < 0, rounded.digits, rounded.point, w, d, e, field.data());
+    return field;
+}
+
+std::string fortranG(double value, int w, int d)
+{
+    if (!std::isfinite(value))
+        return notFinite(value, w);
+    if (!fastExponentForm(w, d, 0) || w < 5)
+        return referenceFortranG(value, w, d);
+    std::string field(static_cast<std::size_t>(w), ' ');
+    if (value == 0.0) {
+        writeFixed(value, w - 4, d - 1, field.data());
+        return field;
+    }
+    std::optional<Significant> rounded = significantDigits(std::fabs(value), d);
+    if (!rounded)
+        return referenceFortranG(value, w, d);
+    if (rounded->point >= 0 && rounded->point <= d)
+        writeFixed(value, w - 4, d - rounded->point, field.data());
+    else
+        writeExponentDigits(value < 0, rounded->digits, rounded->point, w, d, 0, field.data());
+    return field;
+}
+
+std::string fortranI(long long value, int w, int m)
+{
+    if (w < 1 || w > kFastWidth || m > kFastWidth)
+        return referenceFortranI(value, w, m);
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    int digitCount = m == 0 && value == 0 ? 0 : std::max(decimalLength(magnitude), m);
+    int length = (value < 0 ? 1 : 0) + digitCount;
+    if (length > w)
+        return std::string(static_cast<std::size_t>(w), '*');
+    std::string field(static_cast<std::size_t>(w), ' ');
+    char* p = digitsBefore(field.data() + w, magnitude, digitCount);
+    if (value < 0)
+        *--p = '-';
+    return field;
 }
 
 // ----- fixed-width input -----

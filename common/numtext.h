@@ -125,6 +125,17 @@ std::string fortranG(double value, int w, int d);
 // Iw and Iw.m (m >= 0: at least m digits, padded with 0). Too wide: w asterisks.
 std::string fortranI(long long value, int w, int m = -1);
 
+// The same four fields written by the plain decimal routine: every digit taken from the value's
+// decimal expansion, rounded as a text. The fields above write the same characters straight from
+// the binary value and leave to these only the values whose last digit they cannot decide (near
+// a half, where they take their digits from std::to_chars) and the forms beyond their range (more
+// than 19 decimals, Ew.d and Gw.d without decimals, fields over 60 characters). The tests compare
+// the two.
+std::string referenceFortranF(double value, int w, int d);
+std::string referenceFortranE(double value, int w, int d, int e = 0);
+std::string referenceFortranG(double value, int w, int d);
+std::string referenceFortranI(long long value, int w, int m = -1);
+
 // The field of `line` starting at 1-based column `firstColumn`, `width` characters, completed
 // with blanks where the line is shorter.
 std::string fixedField(std::string_view line, std::size_t firstColumn, std::size_t width);
