@@ -1,11 +1,13 @@
 // Statistics of a read, cell by cell.
 #include "pelmora/core/statistics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pelmora {
 
-std::optional<std::int32_t> roundToCount(double value)
+std::optional<std::int32_t> roundToCountSlowly(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
@@ -39,6 +41,43 @@ void CellStatistics::note(MapRecord& record, int x, int y, double value, std::in
         record.minPositive = count;
         minPositiveSet_ = true;
     }
+}
+
+}  // namespace pelmora
+
+namespace pelmora {
+
+void CellStatistics::noteColumn(MapRecord& record, int x, const std::int32_t* counts, int n)
+{
+    if (n <= 0)
+        return;
+    constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    std::int32_t low = top, lowPositive = top, high = std::numeric_limits<std::int32_t>::min();
+    for (int i = 0; i < n; ++i) {
+        const std::int32_t v = counts[i];
+        low = std::min(low, v);
+        high = std::max(high, v);
+        lowPositive = std::min(lowPositive, v > 0 ? v : top);
+    }
+    if (high > record.maxCount) {
+        record.maxCount = high;
+        maxX = x;
+        maxY = static_cast<int>(std::find(counts, counts + n, high) - counts) + 1;
+    }
+    if (!minSet_ || low < record.minCount) {
+        record.minCount = low;
+        minSet_ = true;
+    }
+    if (high > 0 && (!minPositiveSet_ || lowPositive < record.minPositive)) {
+        record.minPositive = lowPositive;
+        minPositiveSet_ = true;
+    }
+}
+
+void CellStatistics::noteColumn(MapRecord& record, int x, const double* values, const std::int32_t* counts, int n)
+{
+    for (int i = 0; i < n; ++i)
+        note(record, x, i + 1, values[i], counts[i]);
 }
 
 }  // namespace pelmora

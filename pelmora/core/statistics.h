@@ -11,7 +11,17 @@ namespace pelmora {
 
 // A real rounded to the nearest whole number, halves to the even neighbour; nullopt when it is
 // not finite or lies outside the 32-bit range.
-std::optional<std::int32_t> roundToCount(double value);
+std::optional<std::int32_t> roundToCountSlowly(double value);
+inline std::optional<std::int32_t> roundToCount(double value)
+{
+    if (value > -2147483648.0 && value < 2147483647.0) {
+        // Adding and taking away 1.5 * 2^52 leaves the nearest whole number, halves to even, for
+        // any value of magnitude below 2^51.
+        constexpr double shift = 6755399441055744.0;
+        return static_cast<std::int32_t>((value + shift) - shift);
+    }
+    return roundToCountSlowly(value);
+}
 
 class CellStatistics {
 public:
@@ -24,6 +34,11 @@ public:
     // that rounds to 0 or less never sets min > 0; max is raised only by a strictly greater
     // value, so the first cell met with the largest value keeps the position.
     void note(MapRecord& record, int x, int y, double value, std::int32_t count);
+
+    // The cells (x, 1..n) of one column holding counts[0..n-1], as n calls of note in order.
+    void noteColumn(MapRecord& record, int x, const std::int32_t* counts, int n);
+    // The same for cells whose values[0..n-1] are tested before their rounding to counts[0..n-1].
+    void noteColumn(MapRecord& record, int x, const double* values, const std::int32_t* counts, int n);
 
     int maxX = 0, maxY = 0;
 
