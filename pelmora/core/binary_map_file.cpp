@@ -119,7 +119,7 @@ bool readBinaryMapFile(MapRead& read)
         const int n = static_cast<int>(std::min<std::size_t>(available, static_cast<std::size_t>(ny)));
         blocks.nextReals(values.data(), static_cast<std::size_t>(n));
         std::int32_t* counts = record.map.column(x) + 1;
-        int stored = 0;
+        int stored = roundInsideToCounts(values.data(), static_cast<std::size_t>(n), counts) ? n : 0;
         for (; stored < n; ++stored) {
             std::optional<std::int32_t> count = roundToCount(values[static_cast<std::size_t>(stored)]);
             if (!count)
