@@ -87,10 +87,13 @@ bool readWholeFile(const std::string& path, std::string& bytes, FileFailure& fai
         ::close(fd);
         return fail(saved);
     }
-    std::string content;
-    char buffer[65536];
+    // Read straight into the text, sized by the file's length (and grown if the file grows).
+    std::string content(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536, '\0');
+    std::size_t have = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (have == content.size())
+            content.resize(content.size() * 2);
+        ssize_t n = ::read(fd, content.data() + have, content.size() - have);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -100,8 +103,9 @@ bool readWholeFile(const std::string& path, std::string& bytes, FileFailure& fai
         }
         if (n == 0)
             break;
-        content.append(buffer, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
     }
+    content.resize(have);
     ::close(fd);
     bytes = std::move(content);
     return true;

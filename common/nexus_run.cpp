@@ -229,6 +229,26 @@ bool NexusFile::readSlab(std::int64_t firstRow, std::int64_t rowCount, std::vect
     return convert(inf->type, buffer.data(), static_cast<std::size_t>(count), out);
 }
 
+std::size_t NexusFile::storedSize(int type) { return numericSize(type); }
+
+bool NexusFile::readRowsStored(std::int64_t firstRow, std::int64_t rowCount, void* buffer)
+{
+    std::optional<NexusInfo> inf = info();
+    if (!inf || inf->rank < 1 || numericSize(inf->type) == 0 || inf->elements() < 0)
+        return false;
+    if (firstRow < 0 || rowCount < 0 || firstRow > inf->dims[0] || rowCount > inf->dims[0] - firstRow)
+        return false;
+    if (rowCount == 0)
+        return true;
+    std::int64_t start[NX_MAXRANK] = {};
+    std::int64_t extent[NX_MAXRANK] = {};
+    start[0] = firstRow;
+    extent[0] = rowCount;
+    for (int i = 1; i < inf->rank; ++i)
+        extent[i] = inf->dims[static_cast<std::size_t>(i)];
+    return NXgetslab64(handle_, buffer, start, extent) == NX_OK;
+}
+
 bool NexusFile::readRows(std::int64_t firstRow, std::int64_t rowCount, std::vector<float>& out)
 {
     return readSlab(firstRow, rowCount, out);

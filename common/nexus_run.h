@@ -55,6 +55,12 @@ public:
     bool readAll(std::vector<float>& out);
     bool readAll(std::vector<double>& out);
     bool readAll(std::vector<std::int64_t>& out);
+    // Rows firstRow .. firstRow + rowCount - 1 of the open numeric data set in the type it is
+    // stored in, unconverted, into `buffer` (room for rowCount whole rows of storedSize(type)
+    // bytes an element). False for a non-numeric set or rows outside the data.
+    bool readRowsStored(std::int64_t firstRow, std::int64_t rowCount, void* buffer);
+    // Bytes of one element of a numeric NeXus type (NX_INT8 .. NX_FLOAT64), 0 for other types.
+    static std::size_t storedSize(int type);
     // The open character data set (rank 1), NUL characters removed from its end; nullopt when
     // the set is not character data or is longer than `maxLength`.
     std::optional<std::string> readText(std::size_t maxLength = 65536);

@@ -1,6 +1,7 @@
 // Drawing the count map.
 #include "pelmora/map_drawing.h"
 
+#include "pelmora/core/map_image.h"
 #include "platform/picture_box.h"
 
 namespace pelmora {
@@ -14,15 +15,14 @@ void setPictureScale(platform::PictureBox& picture, const PictureScale& scale)
 
 void drawPlannedCells(platform::PictureBox& picture, const PlotPlan& plan, const MapRecord& record)
 {
-    std::array<QColor, 9> colours;
-    for (std::size_t k = 0; k < colours.size(); ++k)
-        colours[k] = qColour(record.colourTable[k]);
-    std::vector<platform::PictureBox::FilledBox> boxes;
-    forEachDisplayedCell(plan, record.map, [&](double x, double y, int band) {
-        // A filled box covers the pixels its outline would, so the outline adds nothing.
-        boxes.push_back({x - 1, y - 1, x, y, colours[static_cast<std::size_t>(band)]});
-    });
-    picture.filledBoxes(boxes);
+    if (!plan.draw)
+        return;
+    // One image filled pixel by pixel, handed to the picture once.
+    QImage drawing = picture.image();
+    PixelImage pixels{reinterpret_cast<std::uint32_t*>(drawing.bits()), drawing.width(), drawing.height(),
+                      static_cast<std::ptrdiff_t>(drawing.bytesPerLine() / 4)};
+    paintPlannedCells(plan, record.map, record.colourTable, pixels);
+    picture.setImage(drawing);
 }
 
 void invertZoneLine(platform::PictureBox& picture, bool vertical, double at)

@@ -19,7 +19,8 @@ QColor qColour(const Rgb& c);
 void setPictureScale(platform::PictureBox& picture, const PictureScale& scale);
 
 // Every displayed cell of the plan (inside the map) as the unit square (x - 1, y - 1)..(x, y)
-// filled, and outlined, in the colour of its band from the record's colour table.
+// filled, and outlined, in the colour of its band from the record's colour table: the picture's
+// image computed pixel by pixel and handed to it once. The picture's scale is plan.scale.
 void drawPlannedCells(platform::PictureBox& picture, const PlotPlan& plan, const MapRecord& record);
 
 // A zone line at `at` across the whole picture in invert mode: vertical lines at an x value

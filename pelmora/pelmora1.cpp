@@ -683,23 +683,38 @@ bool PELMORA1::readAndPlot(PELMORA_lecfic& dialog)
     {
         Busy busy(*this);
         const OpenOptions options = dialog.options();
-        MainTexts t = texts();
+        // A read that fails leaves the map, its statistics, the boxes and the picture as they
+        // were before the click.
+        MapRecord before = record_;
+        const MainTexts textsBefore = texts();
+        MainTexts t = textsBefore;
         prepareRead(record_, t, options);
         setTexts(t);
         dialog.Label_encours->show();
         Label5->show();
         sink_.repaintChance();
         t = texts();
-        readMapFile(record_, t, options, sink_, xmlMapReaders());
-        setTexts(t);
+        const bool read = readMapFile(record_, t, options, sink_, xmlMapReaders());
         dialog.Label_encours->hide();
         Label5->hide();
-        finishRead(record_, t, options);
-        Picture1->cls();
-        clearCutPictures();
-        setTexts(t);
-        dialog.hide();
-        Command2_Click();
+        if (!read) {
+            // The folder and file typed stay the data folder and file saved at exit.
+            before.mapPath = record_.mapPath;
+            before.dataFolder = record_.dataFolder;
+            before.dataFileName = record_.dataFileName;
+            record_ = std::move(before);
+            setTexts(textsBefore);
+            setIfChanged(Text15, textsBefore.Text15);
+            dialog.hide();
+        } else {
+            setTexts(t);
+            finishRead(record_, t, options);
+            Picture1->cls();
+            clearCutPictures();
+            setTexts(t);
+            dialog.hide();
+            Command2_Click();
+        }
     }
     finishPendingClose();
     return true;

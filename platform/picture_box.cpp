@@ -289,6 +289,14 @@ const QImage& PictureBox::image() const
     return image_;
 }
 
+void PictureBox::setImage(const QImage& drawing)
+{
+    syncImage();
+    if (drawing.size() != image_.size()) return;
+    image_ = drawing.format() == QImage::Format_RGB32 ? drawing : drawing.convertToFormat(QImage::Format_RGB32);
+    update();
+}
+
 void PictureBox::syncImage() const
 {
     QSize s = innerSize();

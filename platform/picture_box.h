@@ -106,6 +106,9 @@ public:
 
     // The retained drawing (inner area).
     const QImage& image() const;
+    // Replaces the retained drawing with `drawing`, of the inner area's size (a drawing computed
+    // pixel by pixel from the image() it started from); another size is ignored.
+    void setImage(const QImage& drawing);
 
     // Drops: files from the file manager (text/uri-list) and, when a format is named, drags of
     // that format from the program's own windows.

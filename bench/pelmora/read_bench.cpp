@@ -1,30 +1,30 @@
-// Reading large count maps: a 2048 × 2048 NeXus map of 4-byte reals and a 1023 × 1023 binary
-// map file, each with its statistics.
-#include "common/nexus_fixture.h"
+// Reading large count maps, each beside its floor in the same run: a 2048 × 2048 NeXus map
+// stored as 4-byte reals and as 32-bit integers beside HDF5's read of the same data set into a
+// buffer, and a 1023 × 1023 binary map file beside reading the file's bytes into memory.
+#include "bench_maps.h"
 #include "pelmora/core/read_map_file.h"
 
 #include <benchmark/benchmark.h>
+#include <hdf5.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+using pelmorabench::benchFolder;
+using pelmorabench::nexusMap;
 
 class NoMessages : public pelmora::MessageSink {
 public:
     void message(const std::string&, const std::string&, platform::Icon) override {}
 };
-
-std::string benchFolder()
-{
-    static std::string folder = [] {
-        char templ[] = "/tmp/pelmora-bench-XXXXXX";
-        return std::string(mkdtemp(templ));
-    }();
-    return folder;
-}
 
 void read(const std::string& path, benchmark::State& state)
 {
@@ -41,26 +41,36 @@ void read(const std::string& path, benchmark::State& state)
         state.SkipWithError("nothing read");
 }
 
-void BM_ReadNexus2048(benchmark::State& state)
+// The floor: HDF5 opens the file and the data set and reads it whole, in its own type, into a
+// buffer.
+void hdf5Read(benchmark::State& state, int type)
 {
-    const std::string path = benchFolder() + "/map.nxs";
-    if (::access(path.c_str(), F_OK) != 0) {
-        testfixture::NexusWriter w(path);
-        w.group("nxentry", "NXentry");
-        w.text("title", "bench");
-        w.group("nxdata", "NXdata");
-        std::vector<float> values(2048 * 2048);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = static_cast<float>((i * 2654435761u) % 100000) * 0.5f;
-        w.data("nxdata", NX_FLOAT32, {2048, 2048}, values);
-        w.up();
-        w.up();
+    const std::string path = nexusMap(type);
+    std::vector<unsigned char> buffer(2048 * 2048 * 4);
+    for (auto _ : state) {
+        hid_t file = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+        hid_t set = H5Dopen2(file, "/nxentry/nxdata/nxdata", H5P_DEFAULT);
+        herr_t status = H5Dread(set, type == NX_FLOAT32 ? H5T_NATIVE_FLOAT : H5T_NATIVE_INT32, H5S_ALL, H5S_ALL,
+                                H5P_DEFAULT, buffer.data());
+        H5Dclose(set);
+        H5Fclose(file);
+        if (status < 0)
+            state.SkipWithError("H5Dread failed");
+        benchmark::DoNotOptimize(buffer.data());
     }
-    read(path, state);
 }
-BENCHMARK(BM_ReadNexus2048)->Unit(benchmark::kMillisecond);
 
-void BM_ReadBinary1023(benchmark::State& state)
+void BM_ReadNexus2048Float32(benchmark::State& state) { read(nexusMap(NX_FLOAT32), state); }
+BENCHMARK(BM_ReadNexus2048Float32)->Unit(benchmark::kMillisecond);
+void BM_H5DreadFloor2048Float32(benchmark::State& state) { hdf5Read(state, NX_FLOAT32); }
+BENCHMARK(BM_H5DreadFloor2048Float32)->Unit(benchmark::kMillisecond);
+
+void BM_ReadNexus2048Int32(benchmark::State& state) { read(nexusMap(NX_INT32), state); }
+BENCHMARK(BM_ReadNexus2048Int32)->Unit(benchmark::kMillisecond);
+void BM_H5DreadFloor2048Int32(benchmark::State& state) { hdf5Read(state, NX_INT32); }
+BENCHMARK(BM_H5DreadFloor2048Int32)->Unit(benchmark::kMillisecond);
+
+std::string binaryMap()
 {
     const std::string path = benchFolder() + "/map.2d";
     if (::access(path.c_str(), F_OK) != 0) {
@@ -80,8 +90,32 @@ void BM_ReadBinary1023(benchmark::State& state)
             put(static_cast<double>((i * 2654435761u) % 100000) * 0.25);
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    read(path, state);
+    return path;
 }
+
+void BM_ReadBinary1023(benchmark::State& state) { read(binaryMap(), state); }
 BENCHMARK(BM_ReadBinary1023)->Unit(benchmark::kMillisecond);
+
+// The floor: the file's bytes read into memory.
+void BM_ReadBytesFloor1023(benchmark::State& state)
+{
+    const std::string path = binaryMap();
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        struct stat info {};
+        ::fstat(fd, &info);
+        std::unique_ptr<char[]> bytes(new char[static_cast<std::size_t>(info.st_size)]);
+        std::size_t have = 0;
+        while (have < static_cast<std::size_t>(info.st_size)) {
+            ssize_t n = ::read(fd, bytes.get() + have, static_cast<std::size_t>(info.st_size) - have);
+            if (n <= 0)
+                break;
+            have += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(bytes.get());
+    }
+}
+BENCHMARK(BM_ReadBytesFloor1023)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "common/file_io.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <unistd.h>
 
@@ -30,6 +32,13 @@ public:
         block = reinterpret_cast<const unsigned char*>(bytes_.data()) + pos_;
         pos_ += 8;
         return true;
+    }
+    std::size_t remainingReals() const { return (bytes_.size() - pos_) / 8; }
+    // The next `n` reals (at most remainingReals()).
+    void nextReals(double* values, std::size_t n)
+    {
+        std::memcpy(values, bytes_.data() + pos_, n * 8);   // little-endian host
+        pos_ += n * 8;
     }
     bool nextReal(double& value)
     {
@@ -102,17 +111,24 @@ bool readBinaryMapFile(MapRead& read)
         return noPoints();
 
     record.resizeMap(nx, ny);
+    // The counts, one column of the map at a time: its reals taken from the file's bytes,
+    // rounded into the map, then the column's statistics.
+    std::vector<double> values(static_cast<std::size_t>(ny));
     for (int x = 1; x <= nx; ++x) {
-        for (int y = 1; y <= ny; ++y) {
-            double v = 0;
-            if (!blocks.nextReal(v))
-                return noPoints();
-            std::optional<std::int32_t> count = roundToCount(v);
+        const std::size_t available = blocks.remainingReals();
+        const int n = static_cast<int>(std::min<std::size_t>(available, static_cast<std::size_t>(ny)));
+        blocks.nextReals(values.data(), static_cast<std::size_t>(n));
+        std::int32_t* counts = record.map.column(x) + 1;
+        int stored = roundInsideToCounts(values.data(), static_cast<std::size_t>(n), counts) ? n : 0;
+        for (; stored < n; ++stored) {
+            std::optional<std::int32_t> count = roundToCount(values[static_cast<std::size_t>(stored)]);
             if (!count)
-                return noPoints();
-            record.map.at(x, y) = *count;
-            read.stats.note(record, x, y, v, *count);
+                break;
+            counts[stored] = *count;
         }
+        read.stats.noteColumn(record, x, values.data(), counts, stored);
+        if (stored < ny)
+            return noPoints();
     }
     record.pointCount = nx * ny;
 

@@ -18,6 +18,10 @@ namespace pelmora {
 class CountMap {
 public:
     void resize(int nx, int ny);
+    // The same extents for a reader that then writes every cell 1..nx × 1..ny itself: the cells
+    // with an index 0 are cleared, the others keep what they hold until written (a map of the
+    // same size is not cleared twice).
+    void resizeToFill(int nx, int ny);
     int nx() const { return nx_; }
     int ny() const { return ny_; }
     // True for the cells that hold counts: 1..nx × 1..ny.
@@ -109,6 +113,8 @@ struct MapRecord {
     int ny() const { return map.ny(); }
     // The map to 0..nx × 0..ny and the profiles to 0..nx, 0..ny, all cleared.
     void resizeMap(int nx, int ny);
+    // The same, the map as CountMap::resizeToFill leaves it.
+    void resizeMapToFill(int nx, int ny);
 };
 
 // The main window's texts that a read or a plot writes: the end-of-read message Text2, the

@@ -5,24 +5,83 @@
 
 #include <napi.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace pelmora {
 
 namespace {
 
-// Values of the data set rounded to counts; false when one is not finite or beyond 32 bits.
-bool roundAll(const std::vector<double>& values, std::vector<std::int32_t>& counts)
+// Values of one stored type as counts: whole numbers within 32 bits pass as they are, reals are
+// rounded (halves to even); false for a value that is not finite or lies beyond 32 bits.
+template <typename Stored>
+bool toCounts(const unsigned char* bytes, std::size_t n, std::int32_t* counts)
 {
-    counts.resize(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::optional<std::int32_t> c = roundToCount(values[i]);
-        if (!c)
-            return false;
-        counts[i] = *c;
+    if constexpr (std::is_floating_point_v<Stored>) {
+        // Values well inside the 32-bit range, rounded in one pass with no exit; a row holding
+        // another value (not finite, or near or beyond the limits) is then looked at value by value.
+        int outside = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            Stored v;
+            std::memcpy(&v, bytes + i * sizeof(Stored), sizeof(Stored));
+            const double d = static_cast<double>(v);
+            outside |= !(d > -2147483648.0) | !(d < 2147483647.0);
+            // Adding 1.5 * 2^52 rounds to a whole number (halves to even) and leaves it, in two's
+            // complement, in the low 32 bits of the sum for any value of magnitude below 2^31.
+            const double shifted = d + 6755399441055744.0;
+            std::uint64_t bits;
+            std::memcpy(&bits, &shifted, sizeof bits);
+            counts[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+        }
+        const bool inside = outside == 0;
+        if (inside)
+            return true;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        Stored v;
+        std::memcpy(&v, bytes + i * sizeof(Stored), sizeof(Stored));
+        if constexpr (std::is_floating_point_v<Stored>) {
+            std::optional<std::int32_t> c = roundToCount(static_cast<double>(v));
+            if (!c)
+                return false;
+            counts[i] = *c;
+        } else if constexpr (sizeof(Stored) < 4 || (sizeof(Stored) == 4 && std::is_signed_v<Stored>)) {
+            counts[i] = static_cast<std::int32_t>(v);
+        } else if constexpr (std::is_signed_v<Stored>) {
+            if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+                return false;
+            counts[i] = static_cast<std::int32_t>(v);
+        } else {
+            if (v > static_cast<Stored>(std::numeric_limits<std::int32_t>::max()))
+                return false;
+            counts[i] = static_cast<std::int32_t>(v);
+        }
     }
     return true;
 }
+
+bool toCounts(int type, const unsigned char* bytes, std::size_t n, std::int32_t* counts)
+{
+    switch (type) {
+    case NX_FLOAT32: return toCounts<float>(bytes, n, counts);
+    case NX_FLOAT64: return toCounts<double>(bytes, n, counts);
+    case NX_INT8: return toCounts<std::int8_t>(bytes, n, counts);
+    case NX_UINT8: return toCounts<std::uint8_t>(bytes, n, counts);
+    case NX_INT16: return toCounts<std::int16_t>(bytes, n, counts);
+    case NX_UINT16: return toCounts<std::uint16_t>(bytes, n, counts);
+    case NX_INT32: return toCounts<std::int32_t>(bytes, n, counts);
+    case NX_UINT32: return toCounts<std::uint32_t>(bytes, n, counts);
+    case NX_INT64: return toCounts<std::int64_t>(bytes, n, counts);
+    case NX_UINT64: return toCounts<std::uint64_t>(bytes, n, counts);
+    default: return false;
+    }
+}
+
+// Rows of the data set read at once: a block small enough to stay in the cache.
+constexpr std::size_t kBlockBytes = std::size_t(1) << 18;
 
 }  // namespace
 
@@ -79,35 +138,59 @@ std::optional<std::string> readNexusMapFile(MapRead& read)
     rangeRequest(read, Axis::Y, ny);
 
     read.sink.repaintChance();
-    record.resizeMap(nx, ny);
+    // Every cell of the map is written below, or the map cleared after a failure.
+    record.resizeMapToFill(nx, ny);
     read.sink.repaintChance();
-    // Read as 8-byte reals whatever the layout: the 4-byte reals of the nxentry layout convert
-    // exactly, and counts stored as whole numbers keep every digit.
-    std::vector<std::int32_t> counts;
-    std::vector<double> values;
-    const bool readOk = file->readAll(values) && roundAll(values, counts);
-    values = {};
-    if (!readOk || counts.size() != static_cast<std::size_t>(d0 * d1) || !file->closeData())
+    // The data set is read a block of rows at a time in the type it is stored in, each value
+    // checked and turned into a count on its way into the map, with the statistics of its row.
+    const std::size_t elementBytes = common::NexusFile::storedSize(info->type);
+    const std::size_t rowBytes = elementBytes * static_cast<std::size_t>(ny);
+    const int blockRows = static_cast<int>(std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(rowBytes, 1)));
+    std::vector<unsigned char> block(rowBytes * static_cast<std::size_t>(std::min(blockRows, nx)));
+    // A W8B map keeps the counts of the first 128 rows to unfold; the later rows are checked only.
+    std::vector<std::int32_t> foldRows, checkedRow;
+    if (read.options.NEWW8B) {
+        foldRows.resize(static_cast<std::size_t>(128) * static_cast<std::size_t>(ny));
+        checkedRow.resize(static_cast<std::size_t>(ny));
+    }
+    CellStatistics stats = read.stats;
+    bool readOk = elementBytes != 0;
+    for (int first = 0; readOk && first < nx; first += blockRows) {
+        const int rows = std::min(blockRows, nx - first);
+        readOk = file->readRowsStored(first, rows, block.data());
+        for (int r = 0; readOk && r < rows; ++r) {
+            const int x = first + r + 1;
+            std::int32_t* counts = !read.options.NEWW8B ? record.map.column(x) + 1
+                                   : x <= 128 ? foldRows.data() + static_cast<std::size_t>(x - 1) * static_cast<std::size_t>(ny)
+                                              : checkedRow.data();
+            readOk = toCounts(info->type, block.data() + static_cast<std::size_t>(r) * rowBytes, static_cast<std::size_t>(ny), counts);
+            if (readOk && !read.options.NEWW8B)
+                stats.noteColumn(record, x, counts, ny);
+        }
+        read.sink.repaintChance();
+    }
+    block = {};
+    if (!readOk || !file->closeData()) {
+        // Nothing of a read that fails is kept: the map cleared, the statistics at their reset.
+        record.resizeMap(nx, ny);
+        read.stats.reset(record);
         return fail("Erreur Nexus: " + step);
+    }
     step = "closegroup";
-    if (!file->closeGroup())
+    if (!file->closeGroup()) {
+        record.resizeMap(nx, ny);
+        read.stats.reset(record);
         return fail("Erreur Nexus: " + step);
+    }
     if (!file->close()) {
+        record.resizeMap(nx, ny);
+        read.stats.reset(record);
         read.sink.message("Erreur Nexus: " + step, std::string(), platform::Icon::None);
         return std::nullopt;
     }
 
-    read.sink.repaintChance();
     if (!read.options.NEWW8B) {
-        for (int x = 1; x <= nx; ++x) {
-            const std::int32_t* values = counts.data() + static_cast<std::size_t>(x - 1) * static_cast<std::size_t>(ny);
-            for (int y = 1; y <= ny; ++y) {
-                std::int32_t v = values[y - 1];
-                record.map.at(x, y) = v;
-                read.stats.note(record, x, y, v);
-            }
-            read.sink.repaintChance();
-        }
+        read.stats = stats;
         record.pointCount = nx * ny;
         return titleText;
     }
@@ -120,7 +203,7 @@ std::optional<std::string> readNexusMapFile(MapRead& read)
     }
     record.resizeMap(256, 64);
     for (int r = 1; r <= 128; ++r) {
-        const std::int32_t* row = counts.data() + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(ny);
+        const std::int32_t* row = foldRows.data() + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(ny);
         for (int c = 1; c <= 64; ++c) {
             record.map.at(2 * r - 1, c) = row[c - 1];
             read.stats.note(record, 2 * r - 1, c, row[c - 1]);

@@ -90,10 +90,12 @@ std::string endOfReadMessage(const std::string& titleLine, const MapRecord& reco
            "  et Y=" + common::generalText(stats.maxY);
 }
 
-void readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options, MessageSink& sink,
+bool readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options, MessageSink& sink,
                  const XmlMapReaders& xml)
 {
     MapRead read{record, texts, options, sink};
+    const std::int32_t minBefore = record.minCount, minPositiveBefore = record.minPositive, maxBefore = record.maxCount;
+    const std::string titleBefore = readerFor(record.mapPath) == MapReader::Xml ? record.mapTitle : std::string();
     read.stats.reset(record);
     switch (readerFor(record.mapPath)) {
     case MapReader::Xml: {
@@ -109,23 +111,36 @@ void readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options
             texts.Text11 = texts.Text7 = common::generalText(record.ny());
             texts.Text2 = endOfReadMessage(record.mapTitle, record, read.stats);
         }
+        if (read.failed) {
+            record.mapTitle = titleBefore;
+            record.minCount = minBefore;
+            record.minPositive = minPositiveBefore;
+            record.maxCount = maxBefore;
+        }
         break;
     }
     case MapReader::Nexus:
         if (auto titleLine = readNexusMapFile(read))
             texts.Text2 = endOfReadMessage(cleanedTitle(*titleLine), record, read.stats);
+        else
+            read.failed = true;
         break;
     case MapReader::Binary:
         if (readBinaryMapFile(read))
             texts.Text2 = endOfReadMessage(cleanedTitle(record.mapTitle), record, read.stats);
+        else
+            read.failed = true;
         break;
     case MapReader::Detector:
         if (readDetectorFile(read))
             texts.Text2 = endOfReadMessage(cleanedTitle(record.mapTitle), record, read.stats);
+        else
+            read.failed = true;
         break;
     }
     sink.busyPointer(false);
     sink.repaintChance();
+    return !read.failed;
 }
 
 }  // namespace pelmora

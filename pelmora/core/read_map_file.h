@@ -18,6 +18,7 @@ struct MapRead {
     const OpenOptions& options;
     MessageSink& sink;
     CellStatistics stats{};
+    bool failed = false;   // a reader ended the read with its failure message
 };
 
 // The XML map file readers of the three dialects. Each returns false when the read must end at
@@ -43,8 +44,10 @@ void prepareRead(MapRecord& record, MainTexts& texts, const OpenOptions& options
 void finishRead(MapRecord& record, MainTexts& texts, const OpenOptions& options);
 
 // ReadMapFile: resets the statistics, runs the reader the map path names and writes the
-// end-of-read message into Text2 when the reader ends normally. Returns normally in every case.
-void readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options, MessageSink& sink,
+// end-of-read message into Text2 when the reader ends normally. Returns false when the read
+// failed, after its message (a missing file, a damaged one, a NeXus step, an unfinished XML
+// file); an unfinished XML read leaves the map title, min, min > 0 and max as they were before it.
+bool readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options, MessageSink& sink,
                  const XmlMapReaders& xml = {});
 
 // A range request of the binary and NeXus readers: automatic range (Option1): the zone and

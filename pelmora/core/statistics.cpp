@@ -1,11 +1,13 @@
 // Statistics of a read, cell by cell.
 #include "pelmora/core/statistics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pelmora {
 
-std::optional<std::int32_t> roundToCount(double value)
+std::optional<std::int32_t> roundToCountSlowly(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
@@ -39,6 +41,78 @@ void CellStatistics::note(MapRecord& record, int x, int y, double value, std::in
         record.minPositive = count;
         minPositiveSet_ = true;
     }
+}
+
+}  // namespace pelmora
+
+namespace pelmora {
+
+void CellStatistics::noteColumn(MapRecord& record, int x, const std::int32_t* counts, int n)
+{
+    if (n <= 0)
+        return;
+    // One pass the compiler turns into vector instructions, eight lanes wide so that the lanes'
+    // comparisons overlap. The smallest count above 0 is the smallest of count - 1 taken as
+    // unsigned, where every count of 0 or less lands above all counts above 0.
+    constexpr int kLanes = 8;
+    std::int32_t lows[kLanes], highs[kLanes];
+    std::uint32_t belows[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+        lows[k] = std::numeric_limits<std::int32_t>::max();
+        highs[k] = std::numeric_limits<std::int32_t>::min();
+        belows[k] = std::numeric_limits<std::uint32_t>::max();
+    }
+    auto take = [](std::int32_t v, std::int32_t& low, std::int32_t& high, std::uint32_t& below) {
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+        const std::uint32_t u = static_cast<std::uint32_t>(v) - 1u;
+        below = u < below ? u : below;
+    };
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (int k = 0; k < kLanes; ++k)
+            take(counts[i + k], lows[k], highs[k], belows[k]);
+    for (; i < n; ++i)
+        take(counts[i], lows[0], highs[0], belows[0]);
+    std::int32_t low = lows[0], high = highs[0];
+    std::uint32_t belowPositive = belows[0];
+    for (int k = 1; k < kLanes; ++k) {
+        low = std::min(low, lows[k]);
+        high = std::max(high, highs[k]);
+        belowPositive = std::min(belowPositive, belows[k]);
+    }
+    const auto lowPositive = static_cast<std::int32_t>(belowPositive + 1u);
+    if (high > record.maxCount) {
+        record.maxCount = high;
+        maxX = x;
+        maxY = static_cast<int>(std::find(counts, counts + n, high) - counts) + 1;
+    }
+    if (!minSet_ || low < record.minCount) {
+        record.minCount = low;
+        minSet_ = true;
+    }
+    if (high > 0 && (!minPositiveSet_ || lowPositive < record.minPositive)) {
+        record.minPositive = lowPositive;
+        minPositiveSet_ = true;
+    }
+}
+
+void CellStatistics::noteColumn(MapRecord& record, int x, const double* values, const std::int32_t* counts, int n)
+{
+    // Once every statistic is set, a column none of whose values passes a limit changes nothing:
+    // one pass finds out (a count is above 0 exactly when its value is above 0.5).
+    if (minSet_ && minPositiveSet_) {
+        const double high = record.maxCount, low = record.minCount, lowPositive = record.minPositive;
+        int changes = 0;
+        for (int i = 0; i < n; ++i) {
+            const double v = values[i];
+            changes |= (v > high) | (v < low) | ((v > 0.5) & (v < lowPositive));
+        }
+        if (changes == 0)
+            return;
+    }
+    for (int i = 0; i < n; ++i)
+        note(record, x, i + 1, values[i], counts[i]);
 }
 
 }  // namespace pelmora

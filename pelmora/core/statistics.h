@@ -4,14 +4,45 @@
 
 #include "pelmora/core/map_record.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace pelmora {
 
 // A real rounded to the nearest whole number, halves to the even neighbour; nullopt when it is
 // not finite or lies outside the 32-bit range.
-std::optional<std::int32_t> roundToCount(double value);
+std::optional<std::int32_t> roundToCountSlowly(double value);
+inline std::optional<std::int32_t> roundToCount(double value)
+{
+    if (value > -2147483648.0 && value < 2147483647.0) {
+        // Adding and taking away 1.5 * 2^52 leaves the nearest whole number, halves to even, for
+        // any value of magnitude below 2^51.
+        constexpr double shift = 6755399441055744.0;
+        return static_cast<std::int32_t>((value + shift) - shift);
+    }
+    return roundToCountSlowly(value);
+}
+
+// Reals well inside the 32-bit range rounded to counts as roundToCount does, in one pass the
+// compiler turns into vector instructions; false when a value is not finite or not strictly
+// between -2^31 and 2^31 - 1, whose count is then left to roundToCount.
+inline bool roundInsideToCounts(const double* values, std::size_t n, std::int32_t* counts)
+{
+    int outside = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = values[i];
+        outside |= !(d > -2147483648.0) | !(d < 2147483647.0);
+        // Adding 1.5 * 2^52 rounds to a whole number (halves to even) and leaves it, in two's
+        // complement, in the low 32 bits of the sum for any value of magnitude below 2^31.
+        const double shifted = d + 6755399441055744.0;
+        std::uint64_t bits;
+        std::memcpy(&bits, &shifted, sizeof bits);
+        counts[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+    }
+    return outside == 0;
+}
 
 class CellStatistics {
 public:
@@ -24,6 +55,11 @@ public:
     // that rounds to 0 or less never sets min > 0; max is raised only by a strictly greater
     // value, so the first cell met with the largest value keeps the position.
     void note(MapRecord& record, int x, int y, double value, std::int32_t count);
+
+    // The cells (x, 1..n) of one column holding counts[0..n-1], as n calls of note in order.
+    void noteColumn(MapRecord& record, int x, const std::int32_t* counts, int n);
+    // The same for cells whose values[0..n-1] are tested before their rounding to counts[0..n-1].
+    void noteColumn(MapRecord& record, int x, const double* values, const std::int32_t* counts, int n);
 
     int maxX = 0, maxY = 0;
 

@@ -18,11 +18,12 @@ constexpr long long kMaxCells = 1LL << 24;
 // A read that cannot finish.
 struct Incomplete {};
 
-// The lines of a file: a line ends at CR, CR LF or LF.
+// The lines of a file read whole into one buffer: a line ends at CR, CR LF or LF.
 class Lines {
 public:
     explicit Lines(std::string bytes) : bytes_(std::move(bytes)) {}
     bool atEnd() const { return pos_ >= bytes_.size(); }
+    // The next line; a read that cannot finish at the end of the file.
     std::string next()
     {
         if (atEnd())
@@ -30,6 +31,7 @@ public:
         std::size_t end = bytes_.find_first_of("\r\n", pos_);
         if (end == npos)
             end = bytes_.size();
+        ended_ = end < bytes_.size();
         std::string line = bytes_.substr(pos_, end - pos_);
         pos_ = end;
         if (pos_ < bytes_.size() && bytes_[pos_] == '\r')
@@ -41,9 +43,19 @@ public:
         return line;
     }
 
+    // The next line, which the file must not cut: it ends with its line end.
+    std::string nextWhole()
+    {
+        std::string line = next();
+        if (!ended_)
+            throw Incomplete{};
+        return line;
+    }
+
 private:
     std::string bytes_;
     std::size_t pos_ = 0;
+    bool ended_ = false;
 };
 
 bool startsWith(const std::string& line, const char* start) { return line.rfind(start, 0) == 0; }
@@ -98,6 +110,7 @@ std::optional<Lines> openLines(MapRead& read)
     std::string bytes;
     if (!common::readWholeFile(read.record.mapPath, bytes)) {
         readFailure(read.sink, kXmlMissing);
+        read.failed = true;
         return std::nullopt;
     }
     return Lines(std::move(bytes));
@@ -114,6 +127,7 @@ bool run(MapRead& read, Reader reader)
         return reader(*lines);
     } catch (const Incomplete&) {
         readFailure(read.sink, kXmlIncomplete);
+        read.failed = true;
         return false;
     }
 }
@@ -136,10 +150,12 @@ bool readXmlW8B(MapRead& read)
     MapRecord& record = read.record;
     return run(read, [&](Lines& lines) {
         int nx = record.nx(), ny = record.ny();
+        bool counted = false;
         while (!lines.atEnd()) {
             std::string line = lines.next();
             if (startsWith(line, "<title>")) {
-                if (line.size() < 15)
+                // The title line ends with its closing tag; a file cut inside it is unfinished.
+                if (line.size() < 15 || line.compare(line.size() - 8, 8, "</title>") != 0)
                     throw Incomplete{};
                 record.mapTitle = line.substr(7, line.size() - 15);
             } else if (startsWith(line, "<xaxis")) {
@@ -147,10 +163,12 @@ bool readXmlW8B(MapRead& read)
             } else if (startsWith(line, "<yaxis")) {
                 ny = extent(lastAxisItem(line));
             } else if (startsWith(line, "<counts")) {
+                counted = true;
                 resizeMap(record, nx, ny);
                 read.sink.repaintChance();
                 for (int x = 1; x <= nx; ++x) {
-                    std::string row = lines.next() + "\t";
+                    // A row the file cuts may have lost the end of its last count.
+                    std::string row = lines.nextWhole() + "\t";
                     std::size_t start = 0;
                     int y = 0;
                     while (start + 1 < row.size()) {
@@ -166,6 +184,9 @@ bool readXmlW8B(MapRead& read)
                 }
             }
         }
+        // A W8B file holds its counts: one that ends before them is unfinished.
+        if (!counted)
+            throw Incomplete{};
         return true;
     });
 }

@@ -3,8 +3,11 @@
 
 #include "map_fixtures.h"
 #include "temp_folder.h"
+#include "common/numtext.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace pelmora;
 using pelmoratest::BinaryMap;
@@ -234,3 +237,43 @@ TEST(BinaryMapFile, RangeRequestsXBeforeY)
     EXPECT_EQ(r.texts.Text7, " 20");
     EXPECT_EQ(r.texts.Text4, "1") << "low boxes untouched";
 }
+
+namespace {
+
+// The statistics of a whole map equal those of its cells noted one by one in reading order, the
+// values tested before their rounding: a later, smaller value above the rounded maximum moves
+// its position, values at most 0.5 never set min > 0.
+TEST(BinaryMapFileStatistics, AsTheCellsNotedOneByOne)
+{
+    const std::vector<std::function<double(int, int)>> counts{
+        [](int x, int y) { return std::fmod(x * 7.3 + y * 1.1, 50.0) - 10.0; },
+        [](int x, int y) { return x == 30 && y == 4 ? 2.4 : x > 30 && y == 9 ? 2.3 : (x + y) % 3 == 0 ? 0.4 : 1.6; },
+        [](int x, int y) { return x < 20 ? 0.0 : -(x * 3.0 + y); },
+        [](int x, int y) { return 1e6 - x * 40.0 - y * 0.5; }};
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        BinaryMap file;
+        file.nx = 40;
+        file.ny = 30;
+        file.count = counts[k];
+        Reading r;
+        r.run(file.bytes());
+        ASSERT_TRUE(r.sink.shown.empty()) << k;
+
+        MapRecord expected;
+        CellStatistics stats;
+        stats.reset(expected);
+        for (int x = 1; x <= 40; ++x)
+            for (int y = 1; y <= 30; ++y) {
+                const double v = file.count(x, y);
+                stats.note(expected, x, y, v, *roundToCount(v));
+                EXPECT_EQ(r.record.map.at(x, y), *roundToCount(v)) << k;
+            }
+        EXPECT_EQ(r.record.minCount, expected.minCount) << k;
+        EXPECT_EQ(r.record.minPositive, expected.minPositive) << k;
+        EXPECT_EQ(r.record.maxCount, expected.maxCount) << k;
+        const std::string position = "   en  X=" + common::generalText(stats.maxX) + "  et Y=" + common::generalText(stats.maxY);
+        EXPECT_EQ(r.texts.Text2.substr(r.texts.Text2.size() - position.size()), position) << k;
+    }
+}
+
+}  // namespace

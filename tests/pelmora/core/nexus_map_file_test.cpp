@@ -4,7 +4,11 @@
 #include "map_fixtures.h"
 #include "temp_folder.h"
 
+#include "common/numtext.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace pelmora;
 using testfixture::NexusWriter;
@@ -294,3 +298,118 @@ TEST(NexusMapFile, LongTitleShownWhole)
     EXPECT_EQ(r.record.mapTitle.size(), 256u);
     EXPECT_EQ(r.texts.Text2.substr(0, 257), std::string(255, 'a') + "\r\n");
 }
+
+namespace {
+
+// A 2 × 3 data set "nxdata" of one stored type holding `values`, row by row.
+template <typename T>
+void writeTyped(const std::string& path, int type, const std::vector<T>& values)
+{
+    NexusWriter w(path);
+    w.group("nxentry", "NXentry");
+    w.text("title", "typed");
+    w.group("nxdata", "NXdata");
+    w.data("nxdata", type, {2, 3}, values);
+    w.up();
+    w.up();
+}
+
+struct TypedCase {
+    std::string name;
+    std::function<void(const std::string&)> write;
+    std::vector<std::int32_t> counts;   // value[0][0..2], value[1][0..2]; empty: refused
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+template <typename T>
+TypedCase typed(const std::string& name, int type, std::vector<T> values, std::vector<std::int32_t> counts)
+{
+    return {name, [=](const std::string& path) { writeTyped(path, type, values); }, counts};
+}
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+constexpr std::int32_t lo32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t hi32 = std::numeric_limits<std::int32_t>::max();
+
+class NexusStoredType : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(NexusStoredType, ReadInItsOwnTypeOrRefused)
+{
+    const TypedCase& c = GetParam();
+    Reading r;
+    r.record.resizeMap(5, 5);
+    r.record.map.at(1, 1) = 99;
+    r.texts.Text2 = "before";
+    const std::string path = r.folder.file("typed.nxs");
+    c.write(path);
+    r.record.mapPath = path;
+    readMapFile(r.record, r.texts, r.options, r.sink);
+    if (c.counts.empty()) {
+        EXPECT_EQ(r.messages(), std::vector<std::string>{"Erreur Nexus: opendata"});
+        EXPECT_EQ(r.texts.Text2, "before");
+        // Refused after the map took the data set's extents: cleared, statistics at their reset.
+        EXPECT_EQ(r.record.nx(), 2);
+        EXPECT_EQ(r.record.map.at(1, 1), 0);
+        EXPECT_EQ(r.record.minCount, kMinReset);
+        EXPECT_EQ(r.record.maxCount, 0);
+        return;
+    }
+    ASSERT_TRUE(r.sink.shown.empty()) << r.messages()[0];
+    ASSERT_EQ(r.record.nx(), 2);
+    ASSERT_EQ(r.record.ny(), 3);
+    std::int32_t lowest = hi32, highest = lo32, lowestPositive = kMinPositiveReset;
+    int maxX = 0, maxY = 0;
+    for (int x = 1; x <= 2; ++x)
+        for (int y = 1; y <= 3; ++y) {
+            const std::int32_t v = c.counts[static_cast<std::size_t>((x - 1) * 3 + y - 1)];
+            EXPECT_EQ(r.record.map.at(x, y), v) << x << "," << y;
+            lowest = std::min(lowest, v);
+            if (v > highest) {
+                highest = v;
+                if (v > 0) {
+                    maxX = x;
+                    maxY = y;
+                }
+            }
+            if (v > 0 && (lowestPositive == kMinPositiveReset || v < lowestPositive))
+                lowestPositive = v;
+        }
+    EXPECT_EQ(r.record.minCount, lowest);
+    EXPECT_EQ(r.record.maxCount, std::max(highest, 0));
+    EXPECT_EQ(r.record.minPositive, lowestPositive);
+    EXPECT_EQ(r.texts.Text2, "typed\r\n Min =" + common::generalText(lowest) + "   Max =" +
+                                 common::generalText(std::max(highest, 0)) + "   en  X=" + common::generalText(maxX) +
+                                 "  et Y=" + common::generalText(maxY));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, NexusStoredType,
+    testing::Values(
+        typed<std::int8_t>("int8", NX_INT8, {-128, 127, 0, -1, 5, 127}, {-128, 127, 0, -1, 5, 127}),
+        typed<std::uint8_t>("uint8", NX_UINT8, {0, 255, 1, 254, 7, 255}, {0, 255, 1, 254, 7, 255}),
+        typed<std::int16_t>("int16", NX_INT16, {-32768, 32767, 0, 3, -3, 2}, {-32768, 32767, 0, 3, -3, 2}),
+        typed<std::uint16_t>("uint16", NX_UINT16, {65535, 0, 1, 2, 65534, 3}, {65535, 0, 1, 2, 65534, 3}),
+        typed<std::int32_t>("int32_limits", NX_INT32, {lo32, hi32, 0, -1, 1, hi32}, {lo32, hi32, 0, -1, 1, hi32}),
+        typed<std::uint32_t>("uint32_at_the_limit", NX_UINT32, {2147483647u, 0, 1, 2, 3, 4}, {hi32, 0, 1, 2, 3, 4}),
+        typed<std::uint32_t>("uint32_beyond", NX_UINT32, {1, 2, 3, 4, 5, 2147483648u}, {}),
+        typed<std::int64_t>("int64_limits", NX_INT64, {lo32, hi32, 0, 5, -5, 6}, {lo32, hi32, 0, 5, -5, 6}),
+        typed<std::int64_t>("int64_above", NX_INT64, {1, 2, 3, 4, 5, 2147483648LL}, {}),
+        typed<std::int64_t>("int64_below", NX_INT64, {-2147483649LL, 2, 3, 4, 5, 6}, {}),
+        typed<std::uint64_t>("uint64_at_the_limit", NX_UINT64, {2147483647u, 0, 1, 2, 3, 4}, {hi32, 0, 1, 2, 3, 4}),
+        typed<std::uint64_t>("uint64_beyond", NX_UINT64, {1, 2, 3, 4, 5, 9223372036854775808ULL}, {}),
+        typed<float>("float32_limits", NX_FLOAT32, {2147483520.f, -2147483648.f, 2.5f, -1.5f, 0.5f, 3.5f},
+                     {2147483520, lo32, 2, -2, 0, 4}),
+        typed<float>("float32_two_to_the_31", NX_FLOAT32, {1, 2, 3, 4, 5, 2147483648.f}, {}),
+        typed<float>("float32_nan", NX_FLOAT32, {1, 2, static_cast<float>(nan), 4, 5, 6}, {}),
+        typed<float>("float32_infinity", NX_FLOAT32, {1, 2, 3, 4, 5, static_cast<float>(-inf)}, {}),
+        typed<double>("float64_limits", NX_FLOAT64, {2147483647.4, -2147483648.5, 16777217.0, 2.5, -0.5, 1.0},
+                      {hi32, lo32, 16777217, 2, 0, 1}),
+        typed<double>("float64_rounds_beyond", NX_FLOAT64, {2147483647.5, 1, 2, 3, 4, 5}, {}),
+        typed<double>("float64_below", NX_FLOAT64, {1, 2, 3, 4, 5, -2147483648.6}, {}),
+        typed<double>("float64_nan", NX_FLOAT64, {1, nan, 3, 4, 5, 6}, {}),
+        typed<double>("float64_infinity", NX_FLOAT64, {inf, 2, 3, 4, 5, 6}, {})),
+    [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
+}  // namespace

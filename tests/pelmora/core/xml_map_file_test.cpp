@@ -285,3 +285,88 @@ TEST(XmlFailures, AMissingFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A W8B map cut after `keep` bytes: the read is unfinished, and the title, the map, the
+// statistics and the end-of-read text stay as they were before it.
+struct CutCase {
+    std::string name;
+    std::size_t keep;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kWhole = w8b("\r\n", 3, 2, {"1\t2", "3\t4", "5\t6"}, "<title>W8B detector map</title>");
+
+std::size_t at(const std::string& text, std::size_t offset = 0) { return kWhole.find(text) + offset; }
+
+class XmlCut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(XmlCut, IsUnfinishedAndLeavesEverythingAsItWas)
+{
+    const CutCase& c = GetParam();
+    ASSERT_LT(c.keep, kWhole.size());
+    XmlRead read;
+    read.options.XmlW8B = true;
+    read.record.map.at(5, 6) = 77;
+    read.record.minCount = -4;
+    read.record.minPositive = 3;
+    read.record.maxCount = 900;
+    read.texts.Text2 = "before";
+    read.texts.Text5 = "128";
+    read.run(kWhole.substr(0, c.keep));
+    EXPECT_TRUE(read.failedWith("Fichier XML incomplet"));
+    EXPECT_EQ(read.record.mapTitle, "previous");
+    EXPECT_EQ(read.record.minCount, -4);
+    EXPECT_EQ(read.record.minPositive, 3);
+    EXPECT_EQ(read.record.maxCount, 900);
+    EXPECT_EQ(read.texts.Text2, "before");
+    EXPECT_EQ(read.texts.Text5, "128");
+    if (c.keep < at("<counts>")) {
+        // Cut before the counts: the map is the one before the read.
+        EXPECT_EQ(read.record.nx(), 128);
+        EXPECT_EQ(read.record.map.at(5, 6), 77);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, XmlCut,
+    testing::Values(CutCase{"inside_the_declaration", 10},
+                    CutCase{"first_20_bytes", 20},
+                    CutCase{"at_the_title", at("<title>")},
+                    CutCase{"inside_the_title_tag", at("<title>", 4)},
+                    CutCase{"inside_the_title", at("<title>", 11)},
+                    CutCase{"inside_the_closing_title_tag", at("</title>", 3)},
+                    CutCase{"before_the_title_line_end", at("</title>", 8)},
+                    CutCase{"inside_the_x_axis", at("<xaxis", 20)},
+                    CutCase{"inside_the_closing_x_tag", at("</xaxis>", 5)},
+                    CutCase{"after_the_x_axis", at("<yaxis")},
+                    CutCase{"inside_the_y_axis", at("<yaxis", 9)},
+                    CutCase{"after_the_y_axis", at("<counts>")},
+                    CutCase{"inside_the_counts_tag", at("<counts>", 4)},
+                    CutCase{"before_the_first_count", at("<counts>", 10)},
+                    CutCase{"inside_the_first_row", at("<counts>", 12)},
+                    CutCase{"before_the_last_row", at("5\t6")},
+                    CutCase{"inside_the_last_row", at("5\t6", 2)},
+                    CutCase{"before_the_last_row_end", at("5\t6", 3)}),
+    [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
+TEST(XmlCut, EveryCutBeforeTheLastRowEndIsUnfinishedAndEveryLaterOneIsRead)
+{
+    const std::size_t lastRowEnded = kWhole.find("5\t6") + 4;   // its CR read
+    for (std::size_t keep = 1; keep < kWhole.size(); ++keep) {
+        XmlRead read;
+        read.options.XmlW8B = true;
+        read.run(kWhole.substr(0, keep));
+        if (keep < lastRowEnded) {
+            EXPECT_TRUE(read.failedWith("Fichier XML incomplet")) << keep;
+        } else {
+            EXPECT_TRUE(read.sink.shown.empty()) << keep;
+            EXPECT_EQ(read.record.map.at(3, 2), 6) << keep;
+            EXPECT_EQ(read.texts.Text2, "W8B detector map\r\n Min = 1   Max = 6   en  X= 3  et Y= 2") << keep;
+        }
+    }
+}
+
+}  // namespace

@@ -509,3 +509,82 @@ TEST(Pelmora1, AfterAResizeALeftDragIsHeldOnlyByTheDisplay)
     w.mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, -5, 10.5);
     EXPECT_EQ(text(w.window->Text8), " 1");
 }
+
+namespace {
+
+struct FailedReadCase {
+    std::string name;
+    std::string file;       // written into the folder unless empty
+    std::string bytes;
+    bool xmlW8B;
+    std::string message;
+};
+
+void PrintTo(const FailedReadCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedRead : public testing::TestWithParam<FailedReadCase> {};
+
+// A read that fails, with the automatic ranges and Z scale chosen, leaves the map, its
+// statistics, every box and the picture as the previous read left them.
+TEST_P(FailedRead, LeavesThePreviousMapBoxesAndPicture)
+{
+    const FailedReadCase& c = GetParam();
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(platform::Answer::OK);
+    MainWindow w;
+    w.readBinary(countsMap(64));
+    ASSERT_EQ(w.window->record().nx(), 64);
+    w.window->Text13->setText("900");
+    w.window->Command2->click();
+    const QImage picture = w.window->Picture1->image().copy();
+    const MainTexts before = w.window->texts();
+    const std::int32_t minBefore = w.window->record().minCount, maxBefore = w.window->record().maxCount;
+    const std::string titleBefore = w.window->record().mapTitle;
+
+    if (!c.file.empty())
+        testsupport::writeFile(w.folder.file(c.file), c.bytes);
+    w.window->Command13->click();
+    PELMORA_lecfic* dialog = w.window->openDialog();
+    ASSERT_TRUE(dialog->Option1->isChecked());
+    ASSERT_TRUE(dialog->Option3->isChecked());
+    dialog->XmlW8B->setChecked(c.xmlW8B);
+    dialog->Text_file->setText(QString::fromStdString(c.file.empty() ? "absent.2d" : c.file));
+    dialog->Command_litplot->click();
+
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, c.message);
+    const MainTexts after = w.window->texts();
+    for (auto [name, a, b] : {std::tuple{"Text2", before.Text2, after.Text2}, {"Text4", before.Text4, after.Text4},
+                              {"Text5", before.Text5, after.Text5}, {"Text6", before.Text6, after.Text6},
+                              {"Text7", before.Text7, after.Text7}, {"Text8", before.Text8, after.Text8},
+                              {"Text9", before.Text9, after.Text9}, {"Text10", before.Text10, after.Text10},
+                              {"Text11", before.Text11, after.Text11}, {"Text12", before.Text12, after.Text12},
+                              {"Text13", before.Text13, after.Text13}, {"Text15", before.Text15, after.Text15}})
+        EXPECT_EQ(a, b) << name;
+    EXPECT_EQ(w.window->record().nx(), 64);
+    EXPECT_EQ(w.window->record().map.at(3, 7), 5000);
+    EXPECT_EQ(w.window->record().minCount, minBefore);
+    EXPECT_EQ(w.window->record().maxCount, maxBefore);
+    EXPECT_EQ(w.window->record().mapTitle, titleBefore);
+    EXPECT_EQ(w.window->record().dataFileName, c.file.empty() ? "absent.2d" : c.file);
+    EXPECT_TRUE(w.window->Picture1->image() == picture);
+    EXPECT_FALSE(w.window->Label5->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FailedRead,
+    testing::Values(FailedReadCase{"missing_binary_map", "", "", false, "Fichier inexistant"},
+                    FailedReadCase{"damaged_binary_map", "short.2d", std::string(40, '\0'), false,
+                                   "Pas de points dans le fichier"},
+                    FailedReadCase{"not_a_nexus_file", "map.nxs", "not hdf5", false, "Erreur Nexus: open"},
+                    FailedReadCase{"xml_cut_inside_its_title", "cut.xml",
+                                   "<?xml version=\"1.0\"?>\r\n<title>W8B d", true, "Fichier XML incomplet"},
+                    FailedReadCase{"xml_cut_before_its_counts", "cut.xml",
+                                   "<title>W8B</title>\r\n<xaxis>1 2</xaxis>\r\n<yaxis>1 2</yaxis>\r\n", true,
+                                   "Fichier XML incomplet"},
+                    FailedReadCase{"xml_cut_inside_its_counts", "cut.xml",
+                                   "<title>W8B</title>\r\n<xaxis>1 2</xaxis>\r\n<yaxis>1 2</yaxis>\r\n<counts>\r\n1\t2\r\n3",
+                                   true, "Fichier XML incomplet"}),
+    [](const testing::TestParamInfo<FailedReadCase>& info) { return info.param.name; });
+
+}  // namespace
