@@ -138,7 +138,7 @@ public:
             double low = std::pow(10.0, significant);
             int k = 1 + static_cast<int>(random_() % 40);
             double five = std::pow(5.0, k);
-            if (five >= 10 * low)
+            if (five >= 10 * low || 10 * low / five >= 0x1p53)
                 continue;
             std::uint64_t first = static_cast<std::uint64_t>(std::ceil(low / five));
             std::uint64_t last = static_cast<std::uint64_t>(std::floor(10 * low / five - 1e-9));

@@ -269,8 +269,8 @@ TEST(ParameterFile, MissingFileAndMessages)
                             BoxIcon::Critical}));
     EXPECT_EQ(parameterFileMessage(ParamFileResult::ReadFailed, "/w", "tovrel.par").text,
               "Error during file reading : /w/tovrel.par");
-    EXPECT_EQ(parameterFileMessage(ParamFileResult::WriteFailed, "/w", "tovrel.par").text,
-              "Error while writing file : /w/tovrel.par");
+    EXPECT_EQ(parameterFileMessage(ParamFileResult::WriteFailed, folder.file("w"), "tovrel.par").text,
+              "Error while writing file : " + folder.file("w/tovrel.par") + " (folder not found)");
     // A file that cannot be made is an opening failure, as in a folder that does not exist; the
     // message says where the name lies and why.
     int errnoValue = 0;

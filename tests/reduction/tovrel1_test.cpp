@@ -224,7 +224,7 @@ TEST(Tovrel1Exit, AParameterFileThatCannotBeWrittenIsAnOpeningFailure)
     w.window->close();
     EXPECT_EQ(w.ended, 1);
     ASSERT_EQ(w.boxes.shown.size(), 1u);
-    EXPECT_EQ(w.boxes.shown[0].text, "Error at file opening : " + w.folder.path() + "/tovrel.par");
+    EXPECT_EQ(w.boxes.shown[0].text, "Error at file opening : " + w.folder.path() + "/tovrel.par (is a folder)");
     EXPECT_EQ(w.boxes.shown[0].title, "Warning");
     EXPECT_EQ(w.boxes.shown[0].icon, platform::Icon::Critical);
     EXPECT_TRUE(std::filesystem::is_directory(w.folder.file("tovrel.par")));
