@@ -218,13 +218,7 @@ bool NexusFile::readSlab(std::int64_t firstRow, std::int64_t rowCount, std::vect
         return true;
     }
     std::vector<unsigned char> buffer(static_cast<std::size_t>(count) * size);
-    std::int64_t start[NX_MAXRANK] = {};
-    std::int64_t extent[NX_MAXRANK] = {};
-    start[0] = firstRow;
-    extent[0] = rowCount;
-    for (int i = 1; i < inf->rank; ++i)
-        extent[i] = inf->dims[static_cast<std::size_t>(i)];
-    if (NXgetslab64(handle_, buffer.data(), start, extent) != NX_OK)
+    if (!readRowsStored(firstRow, rowCount, buffer.data()))
         return false;
     return convert(inf->type, buffer.data(), static_cast<std::size_t>(count), out);
 }
