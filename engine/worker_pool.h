@@ -29,6 +29,19 @@ void setEvaluationThreads(int n);
 // blocks not yet begun and is thrown again here, once no thread runs a block any more.
 void runBlocks(int blocks, const std::function<void(int)>& work);
 
+// The same on at most `threads` threads, with the thread that runs each block: work(block, slot),
+// slot 0 .. threads − 1. No two blocks of one run with the same slot run at once, so a block may
+// use scratch kept per slot.
+void runBlocks(int blocks, int threads, const std::function<void(int, int)>& work);
+
+// Runs `task` on a worker, beside the evaluations, and returns at once: tasks run one at a time,
+// in the order given. With one thread, or when no worker can be made, the task runs here before
+// the return. A task must not throw.
+void runAside(std::function<void()> task);
+
+// Tasks given to runAside that have not ended yet (tests see that none is left behind).
+int tasksAside();
+
 // How many runs so far went to more than one thread (tests and benchmarks see a split happen).
 long long splitRuns();
 
