@@ -107,6 +107,11 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string* e
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return fail(refine(native, errno));
+    // Keep the permissions of the file being replaced (through the open file: no second look-up
+    // of the path).
+    struct stat info {};
+    if (::stat(native.c_str(), &info) == 0)
+        ::fchmod(fd, info.st_mode & 07777);
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -127,10 +132,6 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string* e
         ::unlink(temporary.c_str());
         return fail(saved);
     }
-    // Keep the permissions of the file being replaced.
-    struct stat info {};
-    if (::stat(native.c_str(), &info) == 0)
-        ::chmod(temporary.c_str(), info.st_mode & 07777);
     if (::rename(temporary.c_str(), native.c_str()) != 0) {
         int saved = errno;
         ::unlink(temporary.c_str());

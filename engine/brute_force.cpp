@@ -154,7 +154,7 @@ void sweepInBatches(FitCall& call, std::vector<SweepDigit>& digits, int threads,
         if (twoSpectra) model.curve2 = winner->curve2;
         bestCost = winner->cost;
         best = BestModel::capture(model.lines, model.halfAngularSpread, model.coef);
-        call.postProgress(std::move(model), true);
+        call.postProgress(std::move(model));
     }
     call.settleProgress();
 }
@@ -171,7 +171,7 @@ void sweep(FitCall& call, std::vector<SweepDigit>& digits)
     BestModel best = BestModel::capture(call);
     const int threads = reflectivity::evaluationThreads();
     if (threads > 1) {
-        call.postProgress(call.progressModel(kIteration, bestCost), true);
+        call.postProgress(call.progressModel(kIteration, bestCost));
         sweepInBatches(call, digits, threads, bestCost, best);
     } else {
         call.writeProgress(kIteration, bestCost);

@@ -244,7 +244,7 @@ void FitCall::writeProgress(long long counter, double cost)
     writeProgressFiles(progressModel(counter, cost), [this](const std::string& name) { noteUndefined(name); });
 }
 
-void FitCall::postProgress(ProgressModel model, bool replace)
+void FitCall::postProgress(ProgressModel model)
 {
     if (reflectivity::evaluationThreads() <= 1) {
         settleProgress();
@@ -254,8 +254,7 @@ void FitCall::postProgress(ProgressModel model, bool replace)
     progress_.post(
         [this, model = std::move(model)](std::vector<std::string>& notes) {
             writeProgressFiles(model, [&notes](const std::string& name) { notes.push_back(name); });
-        },
-        replace);
+        });
 }
 
 void FitCall::settleProgress()

@@ -78,9 +78,9 @@ public:
         std::vector<double> curve1, curve2;
     };
     ProgressModel progressModel(long long counter, double cost) const;
-    // The progress write of `model` handed to a worker while the caller goes on (with one
-    // thread: written here and now). With `replace`, a write not yet begun gives way to it.
-    void postProgress(ProgressModel model, bool replace);
+    // The progress write of `model` handed to a worker while the caller goes on, after the
+    // writes handed over before it (with one thread: written here and now).
+    void postProgress(ProgressModel model);
     // A handed-over write has failed: the caller stops with settleProgress().
     bool progressFailed() const { return progress_.failed(); }
     // Waits for the handed-over writes; their listing lines follow, then a failure is thrown.

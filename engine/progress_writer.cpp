@@ -7,56 +7,37 @@
 
 namespace sepdrin {
 
-void ProgressWriter::post(Write write, bool replace)
+void ProgressWriter::post(Write write)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (failure_ || failed_.load()) return;
-        if (hasWaiting_ && replace) {
-            waiting_ = std::move(write);
-            return;
-        }
-        if (hasWaiting_) {
-            // Behind a write not yet begun: that one runs first, this one after it.
-            Write first = std::move(waiting_);
-            waiting_ = [first = std::move(first), second = std::move(write)](std::vector<std::string>& notes) {
-                first(notes);
-                second(notes);
-            };
-            return;
-        }
-        waiting_ = std::move(write);
-        hasWaiting_ = true;
         ++inFlight_;
     }
-    reflectivity::runAside([this] { runNext(); });
+    reflectivity::runAside([this, write = std::move(write)] { run(write); }, [this] { end(); });
 }
 
-void ProgressWriter::runNext()
+void ProgressWriter::run(const Write& write)
 {
-    Write write;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        write = std::move(waiting_);
-        waiting_ = nullptr;
-        hasWaiting_ = false;
-    }
+    if (failed_.load()) return;
     std::vector<std::string> notes;
     std::exception_ptr failure;
-    if (!failed_.load()) {
-        try {
-            write(notes);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    try {
+        write(notes);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    write = nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     notes_.insert(notes_.end(), notes.begin(), notes.end());
     if (failure && !failure_) {
         failure_ = failure;
         failed_.store(true);
     }
+}
+
+void ProgressWriter::end()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
     --inFlight_;
     ended_.notify_all();
 }

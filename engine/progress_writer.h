@@ -1,7 +1,5 @@
 // The progress files of a fit written beside its evaluations: each write is handed to a worker
-// of the pool while the fit goes on, one write at a time, in the order given. A write that has
-// not begun when a newer one comes is replaced by it: the files then skip a model that was
-// overtaken within milliseconds, and at every moment still describe one model whole.
+// of the pool while the fit goes on, one write at a time, in the order given.
 //
 // A write that fails keeps its error; no write runs after it. The fit sees the failure when it
 // next looks (failed(), settle()), once its own threads have left the evaluation, and stops
@@ -29,9 +27,9 @@ public:
     ProgressWriter& operator=(const ProgressWriter&) = delete;
     ~ProgressWriter() { wait(); }
 
-    // Hands `write` to the pool; `replace` lets it take the place of a write not yet begun.
-    // Nothing is written after a failure.
-    void post(Write write, bool replace);
+    // Hands `write` to the pool, after the writes handed over before. Nothing is written after
+    // a failure.
+    void post(Write write);
     // A write has failed (settle() says which).
     bool failed() const { return failed_.load(); }
     // Waits until no write runs or waits; the notes of the writes that ended, in their order,
@@ -41,12 +39,11 @@ public:
     void wait();
 
 private:
-    void runNext();
+    void run(const Write& write);
+    void end();
 
     std::mutex mutex_;
     std::condition_variable ended_;
-    Write waiting_;         // handed over, not begun
-    bool hasWaiting_ = false;
     int inFlight_ = 0;      // handed over and not ended
     std::vector<std::string> notes_;
     std::exception_ptr failure_;

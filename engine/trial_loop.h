@@ -47,7 +47,7 @@ long long runTrials(FitCall& call, Draw&& draw, Restore&& restore)
                 best = BestModel::capture(call);
                 call.writeIterationBlock(trials, cost);
                 atWrite = engineRandom();
-                call.postProgress(call.progressModel(trials, cost), false);
+                call.postProgress(call.progressModel(trials, cost));
             }
         }
         settle();

@@ -104,14 +104,14 @@ public:
     }
 
     // False when there is no worker to run the task: the caller runs it.
-    bool post(std::function<void()>& task, int threads)
+    bool post(std::function<void()>& task, std::function<void()>& ended, int threads)
     {
         bool sleeping = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             addWorkers(threads - 1);
             if (workers_.empty()) return false;
-            tasks_.push_back(std::move(task));
+            tasks_.push_back({std::move(task), std::move(ended)});
             tasksAside_.fetch_add(1);
             taskReady_.store(!taskRunning_);
             sleeping = sleepers_ > 0;
@@ -179,17 +179,19 @@ private:
             // A task aside first: it is started at once, and a run goes on without this thread
             // meanwhile (its blocks are taken by whoever is free).
             if (taskReady_.load()) {
-                std::function<void()> task = std::move(tasks_.front());
+                Task task = std::move(tasks_.front());
                 tasks_.pop_front();
                 taskRunning_ = true;
                 taskReady_.store(false);
                 lock.unlock();
-                task();
-                task = nullptr;
+                task.body();
+                task.body = nullptr;
+                tasksAside_.fetch_sub(1);
+                if (task.ended) task.ended();
+                task.ended = nullptr;
                 lock.lock();
                 taskRunning_ = false;
                 taskReady_.store(!tasks_.empty());
-                tasksAside_.fetch_sub(1);
                 continue;
             }
             seen = generation_.load();
@@ -221,7 +223,10 @@ private:
     std::atomic<unsigned long> generation_{0};
     bool stop_ = false;
     std::atomic<bool> stopping_{false};
-    std::deque<std::function<void()>> tasks_;  // tasks aside not yet begun
+    struct Task {
+        std::function<void()> body, ended;
+    };
+    std::deque<Task> tasks_;  // tasks aside not yet begun
     bool taskRunning_ = false;
     std::atomic<bool> taskReady_{false};  // a task waits and none runs
     std::atomic<int> tasksAside_{0};
@@ -258,10 +263,13 @@ void runBlocks(int blocks, int threads, const std::function<void(int, int)>& wor
     pool().run(blocks, threads < blocks ? threads : blocks, work);
 }
 
-void runAside(std::function<void()> task)
+void runAside(std::function<void()> task, std::function<void()> ended)
 {
     const int threads = evaluationThreads();
-    if (threads <= 1 || !pool().post(task, threads)) task();
+    if (threads > 1 && pool().post(task, ended, threads)) return;
+    task();
+    task = nullptr;
+    if (ended) ended();
 }
 
 int tasksAside() { return pool().tasksAside(); }

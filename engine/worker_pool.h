@@ -36,8 +36,9 @@ void runBlocks(int blocks, int threads, const std::function<void(int, int)>& wor
 
 // Runs `task` on a worker, beside the evaluations, and returns at once: tasks run one at a time,
 // in the order given. With one thread, or when no worker can be made, the task runs here before
-// the return. A task must not throw.
-void runAside(std::function<void()> task);
+// the return. Once the task and what it holds are gone and it no longer counts in tasksAside(),
+// `ended` runs (a waiter woken there finds nothing of the task left). Neither may throw.
+void runAside(std::function<void()> task, std::function<void()> ended = {});
 
 // Tasks given to runAside that have not ended yet (tests see that none is left behind).
 int tasksAside();
