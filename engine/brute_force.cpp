@@ -21,8 +21,10 @@ constexpr long long kIteration = 1;
 // stack lines: about 1 to 2 ms, so that the wait for the slowest thread at the end of a batch
 // and the handing out of the batch stay small beside it.
 constexpr double kBatchWork = 1.2e6;
-// At most this many combinations a thread in one batch (their values are kept by the batch).
+// At most this many combinations a thread in one batch, and this many digit values in a batch
+// (the batch keeps every combination's values).
 constexpr std::size_t kMaxBatchPerThread = 4096;
+constexpr std::size_t kMaxBatchValues = std::size_t{1} << 20;
 
 // The odometer one step on from the current combination: false when the sweep is over.
 bool nextCombination(FitCall& call, std::vector<SweepDigit>& digits)
@@ -74,7 +76,8 @@ void sweepInBatches(FitCall& call, std::vector<SweepDigit>& digits, int threads,
                         static_cast<double>(call.grid(1).size() + (twoSpectra ? call.grid(2).size() : 0) + 1);
     std::size_t perThread = static_cast<std::size_t>(std::ceil(kBatchWork / work));
     perThread = std::clamp<std::size_t>(perThread, 1, kMaxBatchPerThread);
-    const std::size_t batch = perThread * static_cast<std::size_t>(threads);
+    const std::size_t batch = std::max(std::min(perThread * static_cast<std::size_t>(threads), kMaxBatchValues / count),
+                                       static_cast<std::size_t>(threads));
 
     std::vector<Slot> slots(static_cast<std::size_t>(threads));
     for (Slot& slot : slots) slot.state = call.currentState();
