@@ -14,6 +14,7 @@
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
 #include "engine/kernel.h"
+#include "engine/random.h"
 #include "engine/worker_pool.h"
 #include "engine_fixture.h"
 
@@ -244,6 +245,36 @@ void bruteForceSweep10(benchmark::State& state)
     runWithThreads(state, folder);
 }
 BENCHMARK(bruteForceSweep10)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void monteCarlo300(benchmark::State& state)
+{
+    // 200 trials around a start off by a few steps in three thicknesses of the 300-line stack:
+    // many trials accepted, each with its progress write.
+    static FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
+    folder.setUp([](enginetest::Parameters& p) {
+        p.maxIterations = 200;
+        p.thickness = {40, 80, 2};
+        for (int line : {100, 150, 200}) {
+            p.layers[static_cast<std::size_t>(line)].thicknessMark = 1;
+            p.layers[static_cast<std::size_t>(line)].thickness += 6;
+        }
+    });
+    const int threads = static_cast<int>(state.range(0));
+    reflectivity::setEvaluationThreads(threads);
+    state.SetLabel(threads == 1 ? "one thread" : std::to_string(reflectivity::evaluationThreads()) + " threads");
+    long long accepted = 0;
+    for (auto _ : state) {
+        sepdrin::engineRandom() = sepdrin::UniformRandom();
+        sepdrin::FitCall call(folder.path());
+        if (!call.guarded(sepdrin::monteCarloCall)) state.SkipWithError("the fit stopped");
+        std::string listing = read(std::filesystem::path(folder.path()) / "sepdrin35.out");
+        for (std::size_t at = listing.find(" Resol.:"); at != std::string::npos; at = listing.find(" Resol.:", at + 1))
+            ++accepted;
+    }
+    reflectivity::setEvaluationThreads(0);
+    state.counters["accepted"] = benchmark::Counter(static_cast<double>(accepted), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(monteCarlo300)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // A prepared call of a 300-line model with a 500-point curve, evaluated once.
 struct WriteCase {
