@@ -18,8 +18,9 @@ namespace {
 constexpr long long kIteration = 1;
 
 // The evaluation work a thread is given in one batch of combinations, in fine points times
-// stack lines: about 1 to 2 ms, so that the wait for the slowest thread at the end of a batch
-// and the handing out of the batch stay small beside it.
+// stack lines: a few milliseconds at 2 to 8 ns a point and line, so that the wait for the
+// slowest thread at the end of a batch, the handing out of the batch and the batch's progress
+// write (on one of the threads) stay small beside it.
 constexpr double kBatchWork = 1.2e6;
 // At most this many combinations a thread in one batch, and this many digit values in a batch
 // (the batch keeps every combination's values).
