@@ -151,13 +151,14 @@ TEST(FitThreads, ManySmallEvaluationsWriteTheSameFiles)
         p.maxIterations = c.iterations;
         p.highQWeight = c.highQ ? 1 : 0;
         p.thickness = {36, 45, 1};
-        p.roughness = {1, 10, 1};
-        p.nb = {0.010, 0.0295, 0.002};
+        p.roughness = {1, 6, 1};
+        p.nb = {0.010, 0.0195, 0.002};
         p.layers[2].thicknessMark = 1;
         p.layers[2].thickness = 43.0;
         p.layers[4].roughnessMark = 1;
         p.layers[6].nbMark = 1;
         p.layers[7].thicknessMark = 2;
+        p.thickness[1] = c.twoSpectra ? 40 : 45;
         if (c.twoSpectra) {
             p.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
             p.doubleFit = 1;
@@ -168,6 +169,23 @@ TEST(FitThreads, ManySmallEvaluationsWriteTheSameFiles)
         for (int threads : {2, 8})
             expectSameFiles(one, runWith(threads, p, data, c.method, c.twoSpectra, false), threads);
     }
+}
+
+TEST(FitThreads, ASweepOfSeveralBatchesWritesTheSameFiles)
+{
+    // The deep stack: a few dozen combinations to a thread in a batch, so that the sweep takes
+    // several batches, each batch's best written while the next computes.
+    Parameters p = deepStack();
+    const std::string data = computedData(p, 200);
+    p.maxIterations = 1;
+    p.thickness = {38, 45, 1};
+    p.layers[3].thicknessMark = 1;
+    p.layers[8].roughnessMark = 1;
+    p.roughness = {2, 5, 1};
+    p.nb = {0.055, 0.0645, 0.001};
+    p.layers[5].nbMark = 1;
+    const Files one = runWith(1, p, data, sepdrin::bruteForceCall, false);
+    for (int threads : {2, 8}) expectSameFiles(one, runWith(threads, p, data, sepdrin::bruteForceCall, false), threads);
 }
 
 TEST(FitThreads, AProgressWriteThatFailsOnAWorkerStopsTheCallAsOnOneThread)
