@@ -7,8 +7,8 @@
 // (a fit's progress files).
 //
 // The workers are made at the first evaluation that is split or the first task aside (none
-// before) and kept, asleep, for the rest of the process: one pool per process, safe across calls, joined when the process
-// ends or the library is unloaded. The number of threads is the machine's core count, or the
+// before) and kept, asleep, for the rest of the process: one pool per process, safe across
+// calls, joined when the process ends or the library is unloaded. The number of threads is the machine's core count, or the
 // value of SUITE_THREADS (1: no worker at all).
 #pragma once
 
