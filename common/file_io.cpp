@@ -125,6 +125,11 @@ bool replaceFile(const std::string& path, std::string_view bytes, FileFailure& f
     if (fd < 0)
         return fail(refine(native, errno));
     step = ReplaceStep::Writing;
+    // Keep the permissions of the file being replaced (through the open file: no second look-up
+    // of the path).
+    struct stat info {};
+    if (::stat(native.c_str(), &info) == 0)
+        ::fchmod(fd, info.st_mode & 07777);
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -145,10 +150,6 @@ bool replaceFile(const std::string& path, std::string_view bytes, FileFailure& f
         ::unlink(temporary.c_str());
         return fail(saved);
     }
-    // Keep the permissions of the file being replaced.
-    struct stat info {};
-    if (::stat(native.c_str(), &info) == 0)
-        ::chmod(temporary.c_str(), info.st_mode & 07777);
     step = ReplaceStep::Opening;
     if (::rename(temporary.c_str(), native.c_str()) != 0) {
         int saved = errno;

@@ -16,10 +16,14 @@ struct BestModel {
     // The current values of the call.
     static BestModel capture(FitCall& call)
     {
+        return capture(call.lines(), call.resolution().halfAngularSpread, call.settings().coef);
+    }
+    static BestModel capture(const std::vector<LayerLine>& lines, double halfAngularSpread, double coef)
+    {
         BestModel m;
-        m.halfAngularSpread = call.resolution().halfAngularSpread;
-        m.coef = call.settings().coef;
-        for (const LayerLine& l : call.lines()) {
+        m.halfAngularSpread = halfAngularSpread;
+        m.coef = coef;
+        for (const LayerLine& l : lines) {
             m.thickness.push_back(l.thickness);
             m.roughness.push_back(l.roughness);
             m.nb1.push_back(l.nb1);

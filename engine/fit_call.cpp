@@ -161,18 +161,10 @@ double FitCall::costOf(EvaluationState& state) const
     return cost;
 }
 
-void FitCall::adopt(EvaluationState state, double cost)
+void FitCall::countEvaluation(double cost)
 {
-    restore(std::move(state));
     ++evaluations_;
     if (watcher_) watcher_(*this, cost);
-}
-
-void FitCall::restore(EvaluationState state)
-{
-    parameters_.lines = std::move(state.lines);
-    model1_ = std::move(state.model1);
-    model2_ = std::move(state.model2);
 }
 
 bool FitCall::smallGrids() const
@@ -182,42 +174,99 @@ bool FitCall::smallGrids() const
            static_cast<std::size_t>(grid2_.size()) * lines < reflectivity::kSplitWork;
 }
 
+void FitCall::noteUndefined(const std::string& name)
+{
+    listing_.line(stopLine(" Undefined value written as asterisks in file :", {name}));
+}
+
 void FitCall::writeFile(const std::string& name, const std::string& text, FieldWriter& fields)
 {
     if (!common::replaceFile(path(name), text))
         throw EngineStop{stopLine(" Cannot create file :", {name})};
     if (fields.undefinedWritten()) {
-        listing_.line(stopLine(" Undefined value written as asterisks in file :", {name}));
+        noteUndefined(name);
         fields.reset();
     }
 }
 
 void FitCall::writeStatus(char status)
 {
+    settleProgress();
     if (!common::replaceFile(path(kStatusFileName), std::string(1, status) + "\r\n"))
+        throw EngineStop{stopLine(" Cannot create file :", {kStatusFileName})};
+}
+
+FitCall::ProgressModel FitCall::progressModel(long long counter, double cost) const
+{
+    ProgressModel m;
+    m.counter = counter;
+    m.cost = cost;
+    m.halfAngularSpread = resolution_.halfAngularSpread;
+    m.coef = parameters_.settings.coef;
+    m.lines = parameters_.lines;
+    m.curve1 = model1_.modelReflectivity();
+    if (parameters_.settings.isDoubleFit()) m.curve2 = model2_.modelReflectivity();
+    return m;
+}
+
+// Reads only what stays the same while a fit runs (names, spectra's k and titles, counts), so
+// that it may run on a worker while the fit goes on.
+void FitCall::writeProgressFiles(const ProgressModel& m, const std::function<void(const std::string&)>& note) const
+{
+    const bool twoSpectra = parameters_.settings.isDoubleFit();
+    auto write = [&](const std::string& name, const std::string& text, FieldWriter& fields) {
+        if (!common::replaceFile(path(name), text)) throw EngineStop{stopLine(" Cannot create file :", {name})};
+        if (fields.undefinedWritten()) {
+            note(name);
+            fields.reset();
+        }
+    };
+    FieldWriter fields;
+    double reduced =
+        reducedCost(m.cost, spectrum1_.size(), twoSpectra ? spectrum2_.size() : 0, parameters_.fittedParameters);
+    write(kResultFileName, resultFileText(2.0 * m.halfAngularSpread, m.coef, reduced, m.counter, m.lines, fields),
+          fields);
+    write(parameters_.curveFile(1),
+          calculatedCurveText(runTagTitle(parameters_.curveFile(1), spectrum1_.title), spectrum1_.k, m.curve1, fields),
+          fields);
+    if (twoSpectra)
+        write(parameters_.curveFile(2),
+              calculatedCurveText(runTagTitle(parameters_.curveFile(2), spectrum2_.title), spectrum2_.k, m.curve2,
+                                  fields),
+              fields);
+    if (!common::replaceFile(path(kStatusFileName), "1\r\n"))
         throw EngineStop{stopLine(" Cannot create file :", {kStatusFileName})};
 }
 
 void FitCall::writeProgress(long long counter, double cost)
 {
-    const FitSettings& s = parameters_.settings;
-    const bool twoSpectra = s.isDoubleFit();
-    FieldWriter fields;
-    double reduced =
-        reducedCost(cost, spectrum1_.size(), twoSpectra ? spectrum2_.size() : 0, parameters_.fittedParameters);
-    writeFile(kResultFileName,
-              resultFileText(2.0 * resolution_.halfAngularSpread, s.coef, reduced, counter, parameters_.lines, fields),
-              fields);
-    writeFile(parameters_.curveFile(1),
-              calculatedCurveText(runTagTitle(parameters_.curveFile(1), spectrum1_.title), spectrum1_.k,
-                                  model1_.modelReflectivity(), fields),
-              fields);
-    if (twoSpectra)
-        writeFile(parameters_.curveFile(2),
-                  calculatedCurveText(runTagTitle(parameters_.curveFile(2), spectrum2_.title), spectrum2_.k,
-                                      model2_.modelReflectivity(), fields),
-                  fields);
-    writeStatus('1');
+    settleProgress();
+    writeProgressFiles(progressModel(counter, cost), [this](const std::string& name) { noteUndefined(name); });
+}
+
+void FitCall::postProgress(ProgressModel model)
+{
+    if (reflectivity::evaluationThreads() <= 1) {
+        settleProgress();
+        writeProgressFiles(model, [this](const std::string& name) { noteUndefined(name); });
+        return;
+    }
+    progress_.post(
+        [this, model = std::move(model)](std::vector<std::string>& notes) {
+            writeProgressFiles(model, [&notes](const std::string& name) { notes.push_back(name); });
+        });
+}
+
+void FitCall::settleProgress()
+{
+    std::vector<std::string> notes;
+    try {
+        progress_.settle(notes);
+    } catch (...) {
+        for (const std::string& name : notes) noteUndefined(name);
+        throw;
+    }
+    for (const std::string& name : notes) noteUndefined(name);
 }
 
 std::string FitCall::iterationsLine(long long counter, double value)

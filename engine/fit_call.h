@@ -6,6 +6,7 @@
 #include "engine/engine_data.h"
 #include "engine/listing.h"
 #include "engine/model.h"
+#include "engine/progress_writer.h"
 #include "engine/resolution.h"
 #include "engine/result_files.h"
 
@@ -44,11 +45,9 @@ public:
     // The total cost of a state, computed in the state's own models: the call itself is not
     // changed, so several states may be computed at once on different threads.
     double costOf(EvaluationState& state) const;
-    // Makes a state the call's own, as if its cost had just been computed here, and counts that
-    // evaluation (the watcher sees it).
-    void adopt(EvaluationState state, double cost);
-    // Makes a state the call's own without counting an evaluation.
-    void restore(EvaluationState state);
+    // Counts an evaluation made elsewhere (costOf) as if made here: the watcher sees the call
+    // and the cost.
+    void countEvaluation(double cost);
     // Rebuilds the fine grids after a change of the half angular spread (with their listing lines).
     void rebuildGrids();
     // Recomputes the scaled reflectivities and uncertainties for the current coef.
@@ -61,12 +60,31 @@ public:
     long long evaluations() const { return evaluations_; }
     // Calls `watcher` after every evaluation of the total cost with the call and the cost.
     void watchEvaluations(std::function<void(FitCall&, double)> watcher) { watcher_ = std::move(watcher); }
+    bool watched() const { return static_cast<bool>(watcher_); }
 
     // The start of an iteration: the fit listing closed and opened again for appending.
     void beginIteration();
 
-    // MSRES: fit result file, calculated curves, status "1", for the cost just computed.
+    // MSRES: fit result file, calculated curves, status "1", for the cost just computed, after
+    // the writes handed over before it.
     void writeProgress(long long counter, double cost);
+
+    // What one progress write shows: the model and its curves at the data points.
+    struct ProgressModel {
+        long long counter = 0;
+        double cost = 0.0;
+        double halfAngularSpread = 0.0, coef = 0.0;
+        std::vector<LayerLine> lines;
+        std::vector<double> curve1, curve2;
+    };
+    ProgressModel progressModel(long long counter, double cost) const;
+    // The progress write of `model` handed to a worker while the caller goes on, after the
+    // writes handed over before it (with one thread: written here and now).
+    void postProgress(ProgressModel model);
+    // A handed-over write has failed: the caller stops with settleProgress().
+    bool progressFailed() const { return progress_.failed(); }
+    // Waits for the handed-over writes; their listing lines follow, then a failure is thrown.
+    void settleProgress();
     // The end of the step search, Monte Carlo and random sampling: high-q weight and constraint
     // 0, final cost, MSRES, density profiles when profile wanted is 1, closing line, status "2".
     void finish(long long counter);
@@ -97,6 +115,9 @@ private:
 
     std::string path(const std::string& name) const;
     void writeFile(const std::string& name, const std::string& text, FieldWriter& fields);
+    // The progress files of `model`; `note` gets each file written with asterisks, as it ends.
+    void writeProgressFiles(const ProgressModel& model, const std::function<void(const std::string&)>& note) const;
+    void noteUndefined(const std::string& name);
     void writeStatus(char status);
     void writeLayerRows();
     std::string iterationsLine(long long counter, double value);
@@ -112,13 +133,23 @@ private:
     bool sigmaMessage_ = false;
     long long evaluations_ = 0;
     std::function<void(FitCall&, double)> watcher_;
+    // Last: its writes, which read the spectra and names above, end before they go.
+    ProgressWriter progress_;
 };
 
 template <class Body>
 bool FitCall::guarded(Body&& body)
 {
     try {
-        body(*this);
+        // A write still running or waiting ends first; when it failed, its stop is the one
+        // reported, as it came first.
+        try {
+            body(*this);
+        } catch (...) {
+            settleProgress();
+            throw;
+        }
+        settleProgress();
         return true;
     } catch (const EngineStop& stop) {
         listing_.writeStop(stop.line);

@@ -36,9 +36,9 @@ SweepDigit::SweepDigit(const SweepEntry& entry, const FitSettings& s, std::vecto
     }
 }
 
-double& SweepDigit::value()
+double& SweepDigit::valueIn(std::vector<LayerLine>& lines) const
 {
-    LayerLine& l = lines_[entry_.line];
+    LayerLine& l = lines[entry_.line];
     switch (entry_.kind) {
     case SweepKind::Nb1: return l.nb1;
     case SweepKind::Nb2: return l.nb2;

@@ -34,9 +34,12 @@ public:
     bool advance();
     bool changesDensities() const { return entry_.kind == SweepKind::Nb1 || entry_.kind == SweepKind::Nb2; }
     std::size_t line() const { return entry_.line; }
+    // The digit's value in a layer table: the table it runs on, or another of the same lines.
+    double& valueIn(std::vector<LayerLine>& lines) const;
+    double current() const { return valueIn(lines_); }
 
 private:
-    double& value();
+    double& value() { return valueIn(lines_); }
 
     SweepEntry entry_;
     std::vector<LayerLine>& lines_;

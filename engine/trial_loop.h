@@ -2,10 +2,17 @@
 // the best, exactly max iterations trials, each drawing new values around or regardless of the
 // best model, a strictly lower total cost accepted (listing block, then the progress files),
 // and the best model put back at the end.
+//
+// With several threads the progress files of an accepted trial are written on a worker while
+// the next trials are drawn and evaluated. The write of one improvement ends before the next
+// improvement's listing block, so a write that fails stops the call where it would have stopped
+// at the write: the listing ends with that improvement's block and the stop line, and the
+// generator is put back to where it stood at the write, for the next call of the process.
 #pragma once
 
 #include "engine/best_model.h"
 #include "engine/fit_call.h"
+#include "engine/random.h"
 
 namespace sepdrin {
 
@@ -19,17 +26,34 @@ long long runTrials(FitCall& call, Draw&& draw, Restore&& restore)
     if (maxIterations < 1) return trials;
     double bestCost = call.totalCost();
     BestModel best = BestModel::capture(call);
-    while (trials < maxIterations) {
-        ++trials;
-        call.beginIteration();
-        draw(static_cast<const BestModel&>(best));
-        double cost = call.totalCost();
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = BestModel::capture(call);
-            call.writeIterationBlock(trials, cost);
-            call.writeProgress(trials, cost);
+    UniformRandom atWrite = engineRandom();
+    auto settle = [&] {
+        try {
+            call.settleProgress();
+        } catch (...) {
+            engineRandom() = atWrite;
+            throw;
         }
+    };
+    try {
+        while (trials < maxIterations) {
+            ++trials;
+            call.beginIteration();
+            draw(static_cast<const BestModel&>(best));
+            double cost = call.totalCost();
+            if (cost < bestCost) {
+                settle();
+                bestCost = cost;
+                best = BestModel::capture(call);
+                call.writeIterationBlock(trials, cost);
+                atWrite = engineRandom();
+                call.postProgress(call.progressModel(trials, cost));
+            }
+        }
+        settle();
+    } catch (...) {
+        settle();
+        throw;
     }
     restore(static_cast<const BestModel&>(best));
     return trials;

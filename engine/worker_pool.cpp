@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -57,32 +58,25 @@ public:
         for (std::thread& t : workers_) t.join();
     }
 
-    void run(int blocks, int threads, const std::function<void(int)>& work)
+    void run(int blocks, int threads, const std::function<void(int, int)>& work)
     {
         // A run asked for from inside a block (of this thread, the caller, or of a worker, which
         // finds the caller's lock taken), or while another thread of the host runs one: its
-        // blocks are done on the spot.
+        // blocks are done on the spot, one after the other.
         const std::thread::id self = std::this_thread::get_id();
         if (owner_.load() == self) {
-            for (int b = 0; b < blocks; ++b) work(b);
+            for (int b = 0; b < blocks; ++b) work(b, 0);
             return;
         }
         std::unique_lock<std::mutex> only(runMutex_, std::try_to_lock);
         if (!only.owns_lock()) {
-            for (int b = 0; b < blocks; ++b) work(b);
+            for (int b = 0; b < blocks; ++b) work(b, 0);
             return;
         }
         bool sleeping = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            // A thread the system refuses is done without: the caller takes the blocks it leaves.
-            try {
-                while (static_cast<int>(workers_.size()) < threads - 1) {
-                    const int index = static_cast<int>(workers_.size());
-                    workers_.emplace_back([this, index] { serve(index); });
-                }
-            } catch (const std::system_error&) {
-            }
+            addWorkers(threads - 1);
             job_ = &work;
             blocks_ = blocks;
             // The workers beyond the count asked for (made by an earlier run) sit this one out.
@@ -96,7 +90,7 @@ public:
         }
         if (sleeping) wake_.notify_all();
         owner_.store(self);
-        take(work, blocks);
+        take(work, blocks, 0);
         owner_.store(std::thread::id());
         for (int i = 0; i < kSpins && remaining_.load() != 0; ++i) _mm_pause();
         std::unique_lock<std::mutex> lock(mutex_);
@@ -109,16 +103,48 @@ public:
         if (failure) std::rethrow_exception(failure);
     }
 
+    // False when there is no worker to run the task: the caller runs it.
+    bool post(std::function<void()>& task, std::function<void()>& ended, int threads)
+    {
+        bool sleeping = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            addWorkers(threads - 1);
+            if (workers_.empty()) return false;
+            tasks_.push_back({std::move(task), std::move(ended)});
+            tasksAside_.fetch_add(1);
+            taskReady_.store(!taskRunning_);
+            sleeping = sleepers_ > 0;
+        }
+        if (sleeping) wake_.notify_all();
+        return true;
+    }
+
+    int tasksAside() const { return tasksAside_.load(); }
+
 private:
+    // With mutex_ held. A thread the system refuses is done without: the caller takes the
+    // blocks it leaves.
+    void addWorkers(int count)
+    {
+        try {
+            while (static_cast<int>(workers_.size()) < count) {
+                const int index = static_cast<int>(workers_.size());
+                workers_.emplace_back([this, index] { serve(index); });
+            }
+        } catch (const std::system_error&) {
+        }
+    }
+
     // Blocks taken one by one until none is left. An error in a block is kept for the caller
     // (never thrown here: it would end the host on a worker), and the blocks left are skipped.
-    void take(const std::function<void(int)>& work, int blocks)
+    void take(const std::function<void(int, int)>& work, int blocks, int slot)
     {
         int done = 0;
         for (int b = next_.fetch_add(1); b < blocks; b = next_.fetch_add(1)) {
             if (!failed_.load()) {
                 try {
-                    work(b);
+                    work(b, slot);
                 } catch (...) {
                     std::lock_guard<std::mutex> lock(mutex_);
                     if (!failure_) failure_ = std::current_exception();
@@ -139,22 +165,42 @@ private:
         unsigned long seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            if (!stop_ && generation_.load() == seen) {
+            if (!stop_ && generation_.load() == seen && !taskReady_.load()) {
                 lock.unlock();
-                for (int i = 0; i < kSpins && generation_.load() == seen && !stopping_.load(); ++i) _mm_pause();
+                for (int i = 0; i < kSpins && generation_.load() == seen && !taskReady_.load() && !stopping_.load();
+                     ++i)
+                    _mm_pause();
                 lock.lock();
                 ++sleepers_;
-                wake_.wait(lock, [&] { return stop_ || generation_.load() != seen; });
+                wake_.wait(lock, [&] { return stop_ || generation_.load() != seen || taskReady_.load(); });
                 --sleepers_;
             }
             if (stop_) return;
+            // A task aside first: it is started at once, and a run goes on without this thread
+            // meanwhile (its blocks are taken by whoever is free).
+            if (taskReady_.load()) {
+                Task task = std::move(tasks_.front());
+                tasks_.pop_front();
+                taskRunning_ = true;
+                taskReady_.store(false);
+                lock.unlock();
+                task.body();
+                task.body = nullptr;
+                tasksAside_.fetch_sub(1);
+                if (task.ended) task.ended();
+                task.ended = nullptr;
+                lock.lock();
+                taskRunning_ = false;
+                taskReady_.store(!tasks_.empty());
+                continue;
+            }
             seen = generation_.load();
             if (!job_ || index >= helpers_) continue;
-            const std::function<void(int)>* work = job_;
+            const std::function<void(int, int)>* work = job_;
             const int blocks = blocks_;
             ++active_;
             lock.unlock();
-            take(*work, blocks);
+            take(*work, blocks, index + 1);
             lock.lock();
             if (--active_ == 0) done_.notify_all();
         }
@@ -165,7 +211,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
-    const std::function<void(int)>* job_ = nullptr;
+    const std::function<void(int, int)>* job_ = nullptr;
     int blocks_ = 0;
     int helpers_ = 0;  // the workers that take part in the current run
     std::exception_ptr failure_;
@@ -177,6 +223,13 @@ private:
     std::atomic<unsigned long> generation_{0};
     bool stop_ = false;
     std::atomic<bool> stopping_{false};
+    struct Task {
+        std::function<void()> body, ended;
+    };
+    std::deque<Task> tasks_;  // tasks aside not yet begun
+    bool taskRunning_ = false;
+    std::atomic<bool> taskReady_{false};  // a task waits and none runs
+    std::atomic<int> tasksAside_{0};
 };
 
 WorkerPool& pool()
@@ -197,14 +250,29 @@ void setEvaluationThreads(int n) { g_threads.store(n > 0 ? (n > kMaxThreads ? kM
 
 void runBlocks(int blocks, const std::function<void(int)>& work)
 {
-    const int threads = evaluationThreads();
+    runBlocks(blocks, evaluationThreads(), [&work](int block, int) { work(block); });
+}
+
+void runBlocks(int blocks, int threads, const std::function<void(int, int)>& work)
+{
     if (blocks <= 1 || threads <= 1) {
-        for (int b = 0; b < blocks; ++b) work(b);
+        for (int b = 0; b < blocks; ++b) work(b, 0);
         return;
     }
     g_splitRuns.fetch_add(1, std::memory_order_relaxed);
     pool().run(blocks, threads < blocks ? threads : blocks, work);
 }
+
+void runAside(std::function<void()> task, std::function<void()> ended)
+{
+    const int threads = evaluationThreads();
+    if (threads > 1 && pool().post(task, ended, threads)) return;
+    task();
+    task = nullptr;
+    if (ended) ended();
+}
+
+int tasksAside() { return pool().tasksAside(); }
 
 long long splitRuns() { return g_splitRuns.load(std::memory_order_relaxed); }
 

@@ -3,9 +3,12 @@
 // does not depend on the block it falls in, so the results are the same with any number of
 // threads.
 //
-// The workers are made at the first evaluation that is split (none before) and kept, asleep,
-// for the rest of the process: one pool per process, safe across calls, joined when the process
-// ends or the library is unloaded. The number of threads is the machine's core count, or the
+// The same workers also run tasks aside, one at a time and in order, while the caller goes on
+// (a fit's progress files).
+//
+// The workers are made at the first evaluation that is split or the first task aside (none
+// before) and kept, asleep, for the rest of the process: one pool per process, safe across
+// calls, joined when the process ends or the library is unloaded. The number of threads is the machine's core count, or the
 // value of SUITE_THREADS (1: no worker at all).
 #pragma once
 
@@ -28,6 +31,20 @@ void setEvaluationThreads(int n);
 // host, or a block itself) runs its blocks on its own thread. An error thrown by a block skips the
 // blocks not yet begun and is thrown again here, once no thread runs a block any more.
 void runBlocks(int blocks, const std::function<void(int)>& work);
+
+// The same on at most `threads` threads, with the thread that runs each block: work(block, slot),
+// slot 0 .. threads − 1. No two blocks of one run with the same slot run at once, so a block may
+// use scratch kept per slot.
+void runBlocks(int blocks, int threads, const std::function<void(int, int)>& work);
+
+// Runs `task` on a worker, beside the evaluations, and returns at once: tasks run one at a time,
+// in the order given. With one thread, or when no worker can be made, the task runs here before
+// the return. Once the task and what it holds are gone and it no longer counts in tasksAside(),
+// `ended` runs (a waiter woken there finds nothing of the task left). Neither may throw.
+void runAside(std::function<void()> task, std::function<void()> ended = {});
+
+// Tasks given to runAside that have not ended yet (tests see that none is left behind).
+int tasksAside();
 
 // How many runs so far went to more than one thread (tests and benchmarks see a split happen).
 long long splitRuns();

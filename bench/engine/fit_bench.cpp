@@ -4,17 +4,31 @@
 // 50-layer sweep runs as the engine did before its wider path and its threads (AVX2, one
 // thread: "before"), as it does now (the best path, every core: "now") and on the best path
 // with one thread.
+//
+// Sweeps that must scale with the threads, each on one thread and on the default threads in
+// the same run (the ratio of the two is the figure): 120 thicknesses of one layer of a 300-line
+// stack on 843 fine points, and 10⁴ combinations of a 10-line stack. Then one progress write
+// of a 300-line model with a 500-point curve, whole and split into its formatting and its three
+// file replacements, beside its floors: the same numbers through std::to_chars, and the same
+// bytes written into files kept open.
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
 #include "engine/kernel.h"
+#include "engine/random.h"
 #include "engine/worker_pool.h"
 #include "engine_fixture.h"
 
 #include <benchmark/benchmark.h>
 
+#include "common/file_io.h"
+#include "engine/result_files.h"
+
+#include <charconv>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +47,8 @@ std::string read(const std::filesystem::path& path)
 // engine computed from the model; the starting model is off by a few steps.
 class FitFolder {
 public:
-    explicit FitFolder(enginetest::Parameters p, std::vector<enginetest::Layer> layers = {})
+    explicit FitFolder(enginetest::Parameters p, std::vector<enginetest::Layer> layers = {}, int points = 200,
+                       double dk = 0.0005)
     {
         char pattern[] = "/tmp/engine-bench-XXXXXX";
         path_ = mkdtemp(pattern);
@@ -46,7 +61,7 @@ public:
                     {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0}};
         if (!layers.empty()) p.layers = std::move(layers);
         std::vector<enginetest::Point> grid;
-        for (int i = 0; i < 200; ++i) grid.push_back({0.008 + 0.0005 * i, 1e-3, 1e-4});
+        for (int i = 0; i < points; ++i) grid.push_back({0.008 + dk * i, 1e-3, 1e-4});
         enginetest::Parameters model = p;
         model.maxIterations = 0;
         write(path_ / "sepdrin35.in", model.text());
@@ -84,11 +99,14 @@ template <class Method>
 void runFit(benchmark::State& state, FitFolder& folder, Method method)
 {
     long long evaluations = 0;
+    int finePoints = 0;
     for (auto _ : state) {
         sepdrin::FitCall call(folder.path());
         if (!call.guarded(method)) state.SkipWithError("the fit stopped");
         evaluations += call.evaluations();
+        finePoints = call.grid(1).size();
     }
+    state.counters["fine_points"] = finePoints;
     state.counters["evaluations"] =
         benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kAvgIterations);
     state.counters["evaluations_per_s"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
@@ -172,5 +190,171 @@ void bruteForceSweep50(benchmark::State& state)
     reflectivity::setEvaluationThreads(0);
 }
 BENCHMARK(bruteForceSweep50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A stack of `lines` lines: the incident medium, alternating nickel and titanium, silicon.
+std::vector<enginetest::Layer> multilayer(int lines)
+{
+    std::vector<enginetest::Layer> stack{{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0}};
+    for (int i = 0; i < lines - 2; ++i) {
+        const bool nickel = i % 2 == 0;
+        const double nb = nickel ? 0.094 : -0.0195;
+        stack.push_back({0, 0, nb, nb, nickel ? 1e-4 : 2e-4, 0, 0, nickel ? 60.0 + i % 5 : 50.0 + i % 3, 0, 4.0});
+    }
+    stack.push_back({0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0});
+    return stack;
+}
+
+// Arg: 1 for one thread, 0 for the default threads.
+void runWithThreads(benchmark::State& state, FitFolder& folder)
+{
+    const int threads = static_cast<int>(state.range(0));
+    reflectivity::setEvaluationThreads(threads);
+    state.SetLabel(threads == 1 ? "one thread" : std::to_string(reflectivity::evaluationThreads()) + " threads");
+    runFit(state, folder, sepdrin::bruteForceCall);
+    reflectivity::setEvaluationThreads(0);
+}
+
+void bruteForceSweep300(benchmark::State& state)
+{
+    // One thickness in the middle of the stack over 120 values; the data are the model's with
+    // that layer at 60 Å, so the cost falls over the first half of the sweep.
+    static FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
+    folder.setUp([](enginetest::Parameters& p) {
+        p.maxIterations = 1;
+        p.thickness = {1, 120, 1};
+        p.layers[150].thicknessMark = 1;
+    });
+    runWithThreads(state, folder);
+}
+BENCHMARK(bruteForceSweep300)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void bruteForceSweep10(benchmark::State& state)
+{
+    // Four digits of ten values each on a 10-line stack.
+    static FitFolder folder{enginetest::Parameters{}, multilayer(10)};
+    folder.setUp([](enginetest::Parameters& p) {
+        p.maxIterations = 1;
+        p.thickness = {55, 64, 1};
+        p.roughness = {1, 10, 1};
+        p.nb = {0.090, 0.0995, 0.001};
+        p.layers[5].thicknessMark = 1;
+        p.layers[5].roughnessMark = 1;
+        p.layers[5].nbMark = 1;
+        p.layers[9].roughnessMark = 1;
+    });
+    runWithThreads(state, folder);
+}
+BENCHMARK(bruteForceSweep10)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void monteCarlo300(benchmark::State& state)
+{
+    // 200 trials around a start off by a few steps in three thicknesses of the 300-line stack:
+    // many trials accepted, each with its progress write.
+    static FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
+    folder.setUp([](enginetest::Parameters& p) {
+        p.maxIterations = 200;
+        p.thickness = {40, 80, 2};
+        for (int line : {100, 150, 200}) {
+            p.layers[static_cast<std::size_t>(line)].thicknessMark = 1;
+            p.layers[static_cast<std::size_t>(line)].thickness += 6;
+        }
+    });
+    const int threads = static_cast<int>(state.range(0));
+    reflectivity::setEvaluationThreads(threads);
+    state.SetLabel(threads == 1 ? "one thread" : std::to_string(reflectivity::evaluationThreads()) + " threads");
+    long long accepted = 0;
+    for (auto _ : state) {
+        sepdrin::engineRandom() = sepdrin::UniformRandom();
+        sepdrin::FitCall call(folder.path());
+        if (!call.guarded(sepdrin::monteCarloCall)) state.SkipWithError("the fit stopped");
+        std::string listing = read(std::filesystem::path(folder.path()) / "sepdrin35.out");
+        for (std::size_t at = listing.find(" Resol.:"); at != std::string::npos; at = listing.find(" Resol.:", at + 1))
+            ++accepted;
+    }
+    reflectivity::setEvaluationThreads(0);
+    state.counters["accepted"] = benchmark::Counter(static_cast<double>(accepted), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(monteCarlo300)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// A prepared call of a 300-line model with a 500-point curve, evaluated once.
+struct WriteCase {
+    FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
+    sepdrin::FitCall call{folder.path()};
+    double cost = 0.0;
+    WriteCase()
+    {
+        folder.setUp([](enginetest::Parameters& p) { p.maxIterations = 1; });
+        call.prepare(" SEPDRIN36 : INPUT LAYER PARAMETERS");
+        cost = call.totalCost();
+    }
+    std::string curveName() { return call.parameters().curveFile(1); }
+};
+
+// Arg 0: the whole write; 1: its formatting alone; 2: its three file replacements alone.
+void progressWrite(benchmark::State& state)
+{
+    WriteCase c;
+    sepdrin::FitCall& call = c.call;
+    const int part = static_cast<int>(state.range(0));
+    state.SetLabel(part == 0 ? "whole" : part == 1 ? "formatting" : "file replacements");
+    auto texts = [&] {
+        sepdrin::FieldWriter fields;
+        const sepdrin::Spectrum& s = call.spectrum(1);
+        return std::pair{sepdrin::resultFileText(2.0 * call.resolution().halfAngularSpread, call.settings().coef,
+                                                 sepdrin::reducedCost(c.cost, s.size(), 0, 0), 1, call.lines(), fields),
+                         sepdrin::calculatedCurveText(sepdrin::runTagTitle(c.curveName(), s.title), s.k,
+                                                      call.model(1).modelReflectivity(), fields)};
+    };
+    const auto [result, curve] = texts();
+    const std::string folder = c.folder.path() + "/";
+    for (auto _ : state) {
+        if (part == 0) {
+            call.writeProgress(1, c.cost);
+        } else if (part == 1) {
+            benchmark::DoNotOptimize(texts());
+        } else {
+            common::replaceFile(folder + sepdrin::kResultFileName, result);
+            common::replaceFile(folder + c.curveName(), curve);
+            common::replaceFile(folder + sepdrin::kStatusFileName, "1\r\n");
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(result.size() + curve.size() + 3);
+}
+BENCHMARK(progressWrite)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floors of the write: its numbers (6 a line, 4 on the first; 3 a curve point) through
+// std::to_chars, and its bytes written into three files kept open.
+void progressWriteFloor(benchmark::State& state)
+{
+    WriteCase c;
+    const int part = static_cast<int>(state.range(0));
+    state.SetLabel(part == 0 ? "std::to_chars" : "write() into open files");
+    std::vector<double> numbers;
+    for (const sepdrin::LayerLine& l : c.call.lines())
+        numbers.insert(numbers.end(), {l.nb1, l.nb2, l.absorption, l.incoherent, l.thickness, l.roughness});
+    const sepdrin::Spectrum& s = c.call.spectrum(1);
+    for (int i = 0; i < s.size(); ++i)
+        numbers.insert(numbers.end(), {s.k[static_cast<std::size_t>(i)], c.call.model(1).modelReflectivity()[i], 0.0});
+    numbers.insert(numbers.end(), {1.0, 1.0, c.cost, 1.0});
+    const std::string bytes((c.call.lines().size() + 1) * 62 + (numbers.size() / 3) * 34, 'x');
+    std::vector<int> files;
+    for (const char* name : {"floor1", "floor2", "floor3"})
+        files.push_back(::open((c.folder.path() + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    char buffer[64];
+    for (auto _ : state) {
+        if (part == 0) {
+            for (double v : numbers) {
+                auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 4);
+                benchmark::DoNotOptimize(r.ptr);
+            }
+        } else {
+            const std::size_t sizes[] = {(c.call.lines().size() + 1) * 62, bytes.size() - (c.call.lines().size() + 1) * 62, 3};
+            for (std::size_t f = 0; f < 3; ++f)
+                if (::pwrite(files[f], bytes.data(), sizes[f], 0) < 0) state.SkipWithError("write failed");
+        }
+    }
+    for (int fd : files) ::close(fd);
+}
+BENCHMARK(progressWriteFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

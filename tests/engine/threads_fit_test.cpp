@@ -1,5 +1,7 @@
-// The fit methods with one and with four worker threads: every file a call writes (listing,
-// status, result, calculated curves, profiles) is the same byte for byte.
+// The fit methods with one and with several worker threads: every file a call writes (listing,
+// status, result, calculated curves, profiles) is the same byte for byte. With several threads
+// the progress files are written on a worker while the fit goes on; a write that fails there
+// stops the call as on one thread, and no write is left running.
 #include "engine/kernel.h"
 #include "engine/random.h"
 #include "engine/worker_pool.h"
@@ -30,12 +32,37 @@ Parameters deepStack()
     return p;
 }
 
+// A small stack whose evaluations are never split: vacuum, 8 layers (one with an incoherent
+// term, one with a smoothness factor) and silicon.
+Parameters smallStack()
+{
+    Parameters p;
+    p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0}};
+    for (int i = 0; i < 8; ++i) {
+        const double nb = i % 2 ? 0.02 : 0.06;
+        p.layers.push_back({i == 3 ? 1 : 0, 0, nb, nb, 1e-4, i == 5 ? 2e-4 : 0.0, 0, 40.0 + i % 3, 0, 3.0});
+    }
+    p.layers.push_back({0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0});
+    p.constraint = 0.5;
+    return p;
+}
+
 using Files = std::map<std::string, std::string>;
 
+Files filesOf(const std::string& folder)
+{
+    Files files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = testsupport::readFile(entry.path().string());
+    return files;
+}
+
 // One call of `method` in a fresh folder, the engine's generator back at its start, with
-// `threads` threads: every file the folder then holds.
+// `threads` threads: every file the folder then holds. `split`: whether a run over the threads
+// is expected.
 template <class Method>
-Files runWith(int threads, const Parameters& p, const std::string& data, Method method, bool twoSpectra)
+Files runWith(int threads, const Parameters& p, const std::string& data, Method method, bool twoSpectra,
+              bool split = true)
 {
     FitFolder f(p, data);
     if (twoSpectra) testsupport::writeFile(f.folder.file("data2.dat"), data);
@@ -46,17 +73,26 @@ Files runWith(int threads, const Parameters& p, const std::string& data, Method 
         sepdrin::FitCall call(f.folder.path());
         EXPECT_TRUE(call.guarded(method));
     }
-    EXPECT_EQ(reflectivity::splitRuns() > splitBefore, threads > 1) << "threads " << threads;
+    if (split) {
+        EXPECT_EQ(reflectivity::splitRuns() > splitBefore, threads > 1) << "threads " << threads;
+    }
+    EXPECT_EQ(reflectivity::tasksAside(), 0);
     reflectivity::setEvaluationThreads(0);
-    Files files;
-    for (const auto& entry : std::filesystem::directory_iterator(f.folder.path()))
-        files[entry.path().filename().string()] = testsupport::readFile(entry.path().string());
-    return files;
+    return filesOf(f.folder.path());
+}
+
+void expectSameFiles(const Files& one, const Files& other, int threads)
+{
+    ASSERT_EQ(one.size(), other.size()) << threads << " threads";
+    for (const auto& [name, bytes] : one) {
+        ASSERT_TRUE(other.count(name)) << name;
+        EXPECT_TRUE(other.at(name) == bytes) << name << " differs with " << threads << " threads";
+    }
 }
 
 }  // namespace
 
-TEST(FitThreads, EveryMethodWritesTheSameFilesWithOneAndWithFourThreads)
+TEST(FitThreads, EveryMethodWritesTheSameFilesWithOneTwoFourAndEightThreads)
 {
     Parameters model = deepStack();
     const std::string data = computedData(model, 200);
@@ -86,12 +122,122 @@ TEST(FitThreads, EveryMethodWritesTheSameFilesWithOneAndWithFourThreads)
             p.doubleFit = 1;
         }
         const Files one = runWith(1, p, data, c.method, c.twoSpectra);
-        const Files four = runWith(4, p, data, c.method, c.twoSpectra);
         ASSERT_GE(one.size(), 5u);
-        ASSERT_EQ(one.size(), four.size());
-        for (const auto& [name, bytes] : one) {
-            ASSERT_TRUE(four.count(name)) << name;
-            EXPECT_TRUE(four.at(name) == bytes) << name << " differs";
+        for (int threads : {2, 4, 8}) expectSameFiles(one, runWith(threads, p, data, c.method, c.twoSpectra), threads);
+    }
+}
+
+TEST(FitThreads, ManySmallEvaluationsWriteTheSameFiles)
+{
+    // Sweeps of a few thousand combinations, many to a batch, with the best model overtaken
+    // within batches; trial loops of many accepted trials.
+    Parameters model = smallStack();
+    const std::string data = computedData(model, 60);
+    struct Case {
+        const char* name;
+        void (*method)(sepdrin::FitCall&);
+        long long iterations;
+        bool twoSpectra, highQ;
+    } cases[] = {
+        {"brute force", sepdrin::bruteForceCall, 1, false, false},
+        {"brute force, high-q weight", sepdrin::bruteForceCall, 1, false, true},
+        {"brute force, two spectra", sepdrin::bruteForceCall, 1, true, false},
+        {"Monte Carlo", sepdrin::monteCarloCall, 200, false, false},
+        {"random sampling, two spectra", sepdrin::randomSamplingCall, 200, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parameters p = model;
+        p.maxIterations = c.iterations;
+        p.highQWeight = c.highQ ? 1 : 0;
+        p.thickness = {36, 45, 1};
+        p.roughness = {1, 6, 1};
+        p.nb = {0.010, 0.0195, 0.002};
+        p.layers[2].thicknessMark = 1;
+        p.layers[2].thickness = 43.0;
+        p.layers[4].roughnessMark = 1;
+        p.layers[6].nbMark = 1;
+        p.layers[7].thicknessMark = 2;
+        p.thickness[1] = c.twoSpectra ? 40 : 45;
+        if (c.twoSpectra) {
+            p.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
+            p.doubleFit = 1;
+            p.layers[6].nb2 = 0.03;
+        }
+        const Files one = runWith(1, p, data, c.method, c.twoSpectra, false);
+        ASSERT_GE(one.size(), 5u);
+        for (int threads : {2, 8})
+            expectSameFiles(one, runWith(threads, p, data, c.method, c.twoSpectra, false), threads);
+    }
+}
+
+TEST(FitThreads, ASweepOfSeveralBatchesWritesTheSameFiles)
+{
+    // The deep stack: a few dozen combinations to a thread in a batch, so that the sweep takes
+    // several batches, each batch's best written while the next computes.
+    Parameters p = deepStack();
+    const std::string data = computedData(p, 200);
+    p.maxIterations = 1;
+    p.thickness = {38, 45, 1};
+    p.layers[3].thicknessMark = 1;
+    p.layers[8].roughnessMark = 1;
+    p.roughness = {2, 5, 1};
+    p.nb = {0.055, 0.0645, 0.001};
+    p.layers[5].nbMark = 1;
+    const Files one = runWith(1, p, data, sepdrin::bruteForceCall, false);
+    for (int threads : {2, 8}) expectSameFiles(one, runWith(threads, p, data, sepdrin::bruteForceCall, false), threads);
+}
+
+TEST(FitThreads, AProgressWriteThatFailsOnAWorkerStopsTheCallAsOnOneThread)
+{
+    // The calculated curve lies in a folder that does not exist: the first progress write
+    // fails after the fit result file. The call stops with the listing's stop line, no write is
+    // left running, and every file is as with one thread. A second call in the same process
+    // then draws the same numbers as after the failure on one thread.
+    Parameters model = smallStack();
+    const std::string data = computedData(model, 60);
+    struct Case {
+        const char* name;
+        void (*method)(sepdrin::FitCall&);
+        long long iterations;
+    } cases[] = {
+        {"brute force", sepdrin::bruteForceCall, 1},
+        {"Monte Carlo", sepdrin::monteCarloCall, 50},
+        {"random sampling", sepdrin::randomSamplingCall, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parameters p = model;
+        p.maxIterations = c.iterations;
+        p.thickness = {36, 45, 1};
+        p.roughness = {1, 10, 1};
+        p.layers[2].thicknessMark = 1;
+        p.layers[4].roughnessMark = 1;
+        Parameters failing = p;
+        failing.names[2] = "no/such/folder/calc1.dat";
+        auto run = [&](int threads) {
+            FitFolder f(failing, data), next(p, data);
+            sepdrin::engineRandom() = sepdrin::UniformRandom();
+            reflectivity::setEvaluationThreads(threads);
+            {
+                sepdrin::FitCall call(f.folder.path());
+                EXPECT_FALSE(call.guarded(c.method));
+                EXPECT_EQ(reflectivity::tasksAside(), 0);
+            }
+            {
+                sepdrin::FitCall call(next.folder.path());
+                EXPECT_TRUE(call.guarded(c.method));
+            }
+            reflectivity::setEvaluationThreads(0);
+            EXPECT_EQ(f.listing().back(), " Cannot create file : no/such/folder/calc1.dat");
+            EXPECT_EQ(f.status(), "0\r\n");
+            return std::pair{filesOf(f.folder.path()), filesOf(next.folder.path())};
+        };
+        const auto one = run(1);
+        for (int threads : {2, 8}) {
+            const auto other = run(threads);
+            expectSameFiles(one.first, other.first, threads);
+            expectSameFiles(one.second, other.second, threads);
         }
     }
 }

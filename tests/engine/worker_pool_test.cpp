@@ -115,3 +115,75 @@ TEST(WorkerPool, ARunInsideABlockIsDoneOnTheSpot)
     for (const std::atomic<int>& r : ran) EXPECT_EQ(r.load(), 1);
     EXPECT_EQ(elsewhere.load(), 0);
 }
+
+TEST(WorkerPool, NoTwoBlocksOfOneSlotRunAtOnce)
+{
+    // Each block marks its slot busy while it runs; a block that finds its slot busy, or a slot
+    // beyond the threads asked for, is counted. Every thread waits for another to start, so
+    // blocks of different threads do overlap.
+    for (int threads : {2, 4, 8}) {
+        reflectivity::setEvaluationThreads(8);
+        std::vector<std::atomic<int>> busy(8);
+        std::atomic<int> clashes{0}, outside{0}, ran{0};
+        std::atomic<int> running{0};
+        reflectivity::runBlocks(64, threads, [&](int, int slot) {
+            if (slot < 0 || slot >= threads) {
+                ++outside;
+                return;
+            }
+            if (busy[static_cast<std::size_t>(slot)].fetch_add(1) != 0) ++clashes;
+            ++running;
+            waitFor([&] { return running.load() > 1; });
+            ++ran;
+            busy[static_cast<std::size_t>(slot)].fetch_sub(1);
+        });
+        reflectivity::setEvaluationThreads(0);
+        EXPECT_EQ(clashes.load(), 0) << threads;
+        EXPECT_EQ(outside.load(), 0) << threads;
+        EXPECT_EQ(ran.load(), 64) << threads;
+    }
+}
+
+TEST(WorkerPool, TasksAsideRunInOrderOneAtATimeWhileTheCallerGoesOn)
+{
+    reflectivity::setEvaluationThreads(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<int> order;
+    std::atomic<int> runningAtOnce{0}, overlaps{0}, onCaller{0};
+    std::atomic<bool> callerWentOn{false};
+    for (int task = 0; task < 6; ++task) {
+        reflectivity::runAside([&, task] {
+            if (runningAtOnce.fetch_add(1) != 0) ++overlaps;
+            if (std::this_thread::get_id() == caller) ++onCaller;
+            // The first task holds on until the caller has gone on past every hand-over.
+            if (task == 0) waitFor([&] { return callerWentOn.load(); });
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                order.push_back(task);
+            }
+            runningAtOnce.fetch_sub(1);
+        });
+    }
+    callerWentOn = true;
+    // A split run meanwhile: its blocks are taken by the threads that are free.
+    std::vector<std::atomic<int>> ran(32);
+    reflectivity::runBlocks(32, [&](int b) { ++ran[static_cast<std::size_t>(b)]; });
+    for (const std::atomic<int>& r : ran) EXPECT_EQ(r.load(), 1);
+    waitFor([] { return reflectivity::tasksAside() == 0; });
+    reflectivity::setEvaluationThreads(0);
+    EXPECT_EQ(reflectivity::tasksAside(), 0);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(onCaller.load(), 0);
+}
+
+TEST(WorkerPool, WithOneThreadATaskAsideRunsBeforeTheHandOverReturns)
+{
+    reflectivity::setEvaluationThreads(1);
+    const std::thread::id caller = std::this_thread::get_id();
+    bool ran = false;
+    reflectivity::runAside([&] { ran = std::this_thread::get_id() == caller; });
+    reflectivity::setEvaluationThreads(0);
+    EXPECT_TRUE(ran);
+}

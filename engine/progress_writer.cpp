@@ -1,0 +1,62 @@
+// Progress writes as tasks of the worker pool.
+#include "engine/progress_writer.h"
+
+#include "engine/worker_pool.h"
+
+#include <utility>
+
+namespace sepdrin {
+
+void ProgressWriter::post(Write write)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failure_ || failed_.load()) return;
+        ++inFlight_;
+    }
+    reflectivity::runAside([this, write = std::move(write)] { run(write); }, [this] { end(); });
+}
+
+void ProgressWriter::run(const Write& write)
+{
+    if (failed_.load()) return;
+    std::vector<std::string> notes;
+    std::exception_ptr failure;
+    try {
+        write(notes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    notes_.insert(notes_.end(), notes.begin(), notes.end());
+    if (failure && !failure_) {
+        failure_ = failure;
+        failed_.store(true);
+    }
+}
+
+void ProgressWriter::end()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    --inFlight_;
+    ended_.notify_all();
+}
+
+void ProgressWriter::wait()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [this] { return inFlight_ == 0; });
+}
+
+void ProgressWriter::settle(std::vector<std::string>& notes)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [this] { return inFlight_ == 0; });
+    notes.insert(notes.end(), notes_.begin(), notes_.end());
+    notes_.clear();
+    std::exception_ptr failure = std::move(failure_);
+    failure_ = nullptr;
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace sepdrin
