@@ -2,6 +2,7 @@
 #include "pelmora/core/binary_map_file.h"
 
 #include "common/file_io.h"
+#include "pelmora/core/count_kernels.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -34,11 +35,12 @@ public:
         return true;
     }
     std::size_t remainingReals() const { return (bytes_.size() - pos_) / 8; }
-    // The next `n` reals (at most remainingReals()).
-    void nextReals(double* values, std::size_t n)
+    // The bytes of the next `n` reals (at most remainingReals()).
+    const unsigned char* nextReals(std::size_t n)
     {
-        std::memcpy(values, bytes_.data() + pos_, n * 8);   // little-endian host
+        const unsigned char* reals = reinterpret_cast<const unsigned char*>(bytes_.data()) + pos_;
         pos_ += n * 8;
+        return reals;
     }
     bool nextReal(double& value)
     {
@@ -110,25 +112,40 @@ bool readBinaryMapFile(MapRead& read)
     if (!countAxis(blocks, 2, 1.0, nx) || !countAxis(blocks, 1, 0.0, ny))
         return noPoints();
 
-    record.resizeMap(nx, ny);
-    // The counts, one column of the map at a time: its reals taken from the file's bytes,
-    // rounded into the map, then the column's statistics.
-    std::vector<double> values(static_cast<std::size_t>(ny));
+    // Every cell of the map is written below, or the cells not written cleared after a failure.
+    record.resizeMapToFill(nx, ny);
+    // The counts, one column of the map at a time: its reals rounded from the file's bytes
+    // straight into the map, in the same pass told whether any of them could change a statistic.
+    // Only a column holding such a value, or one with no count, is then looked at value by value.
+    CellStatistics& stats = read.stats;
+    std::vector<double> values;
     for (int x = 1; x <= nx; ++x) {
         const std::size_t available = blocks.remainingReals();
         const int n = static_cast<int>(std::min<std::size_t>(available, static_cast<std::size_t>(ny)));
-        blocks.nextReals(values.data(), static_cast<std::size_t>(n));
+        const unsigned char* reals = blocks.nextReals(static_cast<std::size_t>(n));
         std::int32_t* counts = record.map.column(x) + 1;
-        int stored = roundInsideToCounts(values.data(), static_cast<std::size_t>(n), counts) ? n : 0;
-        for (; stored < n; ++stored) {
-            std::optional<std::int32_t> count = roundToCount(values[static_cast<std::size_t>(stored)]);
-            if (!count)
-                break;
-            counts[stored] = *count;
+        const int flags = kernels::roundReals(reals, static_cast<std::size_t>(n), counts, record.maxCount,
+                                              record.minCount, record.minPositive);
+        int stored = n;
+        if ((flags & kernels::kOutside) != 0 || (flags & kernels::kPasses) != 0 || !stats.settled()) {
+            values.resize(static_cast<std::size_t>(ny));
+            std::memcpy(values.data(), reals, static_cast<std::size_t>(n) * 8);   // little-endian host
+            if ((flags & kernels::kOutside) != 0) {
+                for (stored = 0; stored < n; ++stored) {
+                    std::optional<std::int32_t> count = roundToCount(values[static_cast<std::size_t>(stored)]);
+                    if (!count)
+                        break;
+                    counts[stored] = *count;
+                }
+            }
+            stats.noteColumn(record, x, values.data(), counts, stored);
         }
-        read.stats.noteColumn(record, x, values.data(), counts, stored);
-        if (stored < ny)
+        if (stored < ny) {
+            // The cells after the last count read hold 0.
+            std::int32_t* end = record.map.column(nx) + ny + 1;
+            std::fill(counts + stored, end, 0);
             return noPoints();
+        }
     }
     record.pointCount = nx * ny;
 

@@ -2,6 +2,7 @@
 #include "pelmora/core/nexus_map_file.h"
 
 #include "common/nexus_run.h"
+#include "pelmora/core/count_kernels.h"
 
 #include <napi.h>
 
@@ -23,20 +24,25 @@ bool toCounts(const unsigned char* bytes, std::size_t n, std::int32_t* counts)
     if constexpr (std::is_floating_point_v<Stored>) {
         // Values well inside the 32-bit range, rounded in one pass with no exit; a row holding
         // another value (not finite, or near or beyond the limits) is then looked at value by value.
-        int outside = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            Stored v;
-            std::memcpy(&v, bytes + i * sizeof(Stored), sizeof(Stored));
-            const double d = static_cast<double>(v);
-            outside |= !(d > -2147483648.0) | !(d < 2147483647.0);
-            // Adding 1.5 * 2^52 rounds to a whole number (halves to even) and leaves it, in two's
-            // complement, in the low 32 bits of the sum for any value of magnitude below 2^31.
-            const double shifted = d + 6755399441055744.0;
-            std::uint64_t bits;
-            std::memcpy(&bits, &shifted, sizeof bits);
-            counts[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+        bool inside = false;
+        if constexpr (std::is_same_v<Stored, float>) {
+            inside = kernels::roundFloats(bytes, n, counts);
+        } else {
+            int outside = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                Stored v;
+                std::memcpy(&v, bytes + i * sizeof(Stored), sizeof(Stored));
+                const double d = static_cast<double>(v);
+                outside |= !(d > -2147483648.0) | !(d < 2147483647.0);
+                // Adding 1.5 * 2^52 rounds to a whole number (halves to even) and leaves it, in two's
+                // complement, in the low 32 bits of the sum for any value of magnitude below 2^31.
+                const double shifted = d + 6755399441055744.0;
+                std::uint64_t bits;
+                std::memcpy(&bits, &shifted, sizeof bits);
+                counts[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+            }
+            inside = outside == 0;
         }
-        const bool inside = outside == 0;
         if (inside)
             return true;
     }
