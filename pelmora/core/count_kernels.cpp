@@ -1,6 +1,8 @@
 // The plain forms of the read loops, and the choice of form.
 #include "pelmora/core/count_kernels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -49,7 +51,25 @@ int roundRealsPlain(const unsigned char* bytes, std::size_t n, std::int32_t* cou
                     double lowPositive)
 {
     int outside = 0, passes = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    // Two values at a time in the SSE2 registers every x86-64 processor has; the rest one by one.
+    const __m128d shift = _mm_set1_pd(6755399441055744.0);
+    const __m128d limitLow = _mm_set1_pd(-2147483648.0), limitHigh = _mm_set1_pd(2147483647.0);
+    const __m128d h = _mm_set1_pd(high), l = _mm_set1_pd(low), lp = _mm_set1_pd(lowPositive);
+    const __m128d half = _mm_set1_pd(0.5);
+    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1)), passing = _mm_setzero_pd();
+    for (; i + 2 <= n; i += 2) {
+        const __m128d d = _mm_loadu_pd(reinterpret_cast<const double*>(bytes + i * 8));
+        inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmpgt_pd(d, limitLow), _mm_cmplt_pd(d, limitHigh)));
+        const __m128d beyond = _mm_or_pd(_mm_cmpgt_pd(d, h), _mm_cmplt_pd(d, l));
+        passing = _mm_or_pd(passing, _mm_or_pd(beyond, _mm_and_pd(_mm_cmpgt_pd(d, half), _mm_cmplt_pd(d, lp))));
+        // The low 32 bits of both sums side by side.
+        const __m128i shifted = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(d, shift)), _MM_SHUFFLE(2, 0, 2, 0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(counts + i), shifted);
+    }
+    outside = _mm_movemask_pd(inside) != 0x3;
+    passes = _mm_movemask_pd(passing) != 0;
+    for (; i < n; ++i) {
         double d;
         std::memcpy(&d, bytes + i * 8, 8);   // little-endian host
         outside |= !(d > -2147483648.0) | !(d < 2147483647.0);

@@ -1,5 +1,5 @@
 // The inner loops of a map read: the extremes of a column of counts and the rounding of stored
-// reals to counts, each in a plain form and, on processors with AVX2, a vector form chosen at run
+// reals to counts, each in a plain form (SSE2 at most) and, with AVX2, a vector form chosen at run
 // time. Both forms give the same results bit for bit.
 #pragma once
 
