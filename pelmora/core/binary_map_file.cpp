@@ -1,13 +1,16 @@
 // Reading a binary map file.
 #include "pelmora/core/binary_map_file.h"
 
-#include "common/file_io.h"
+#include "pelmora/core/count_kernels.h"
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace pelmora {
@@ -16,29 +19,58 @@ namespace {
 
 constexpr int kMaxAxisValues = 1023;
 
+// The file read in 8-byte blocks through a buffer that stays in the cache, filled as the reading
+// goes on: the counts never wait for the whole file.
 class Blocks {
 public:
-    explicit Blocks(const std::string& bytes) : bytes_(bytes) {}
-    bool skipTo(std::size_t offset)
+    explicit Blocks(int fd) : fd_(fd), buffer_(new unsigned char[kBufferBytes]) {}
+    ~Blocks() { ::close(fd_); }
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+
+    // At least `want` bytes (at most kBufferBytes) ahead, or all that the file has left; a read
+    // error ends the file there.
+    void fill(std::size_t want)
     {
-        pos_ = offset;
-        return pos_ <= bytes_.size();
+        if (end_ - pos_ >= want || ended_)
+            return;
+        std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+        end_ -= pos_;
+        pos_ = 0;
+        while (end_ < want) {
+            const ssize_t n = ::read(fd_, buffer_.get() + end_, kBufferBytes - end_);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ended_ = true;
+                return;
+            }
+            end_ += static_cast<std::size_t>(n);
+        }
+    }
+    std::size_t ahead() const { return end_ - pos_; }
+    // The next `n` bytes (n <= ahead()).
+    const unsigned char* take(std::size_t n)
+    {
+        const unsigned char* bytes = buffer_.get() + pos_;
+        pos_ += n;
+        return bytes;
     }
     // The next 8 bytes, or false at the end of the file.
     bool next(const unsigned char*& block)
     {
-        if (bytes_.size() - pos_ < 8)
+        fill(8);
+        if (ahead() < 8)
             return false;
-        block = reinterpret_cast<const unsigned char*>(bytes_.data()) + pos_;
-        pos_ += 8;
+        block = take(8);
         return true;
     }
-    std::size_t remainingReals() const { return (bytes_.size() - pos_) / 8; }
-    // The next `n` reals (at most remainingReals()).
-    void nextReals(double* values, std::size_t n)
+    // The bytes of the next reals, at most `n` (n * 8 <= kBufferBytes): as many as the file has.
+    const unsigned char* nextReals(std::size_t n, std::size_t& got)
     {
-        std::memcpy(values, bytes_.data() + pos_, n * 8);   // little-endian host
-        pos_ += n * 8;
+        fill(n * 8);
+        got = std::min(n, ahead() / 8);
+        return take(got * 8);
     }
     bool nextReal(double& value)
     {
@@ -49,9 +81,13 @@ public:
         return true;
     }
 
+    static constexpr std::size_t kBufferBytes = std::size_t(1) << 18;
+
 private:
-    const std::string& bytes_;
-    std::size_t pos_ = 0;
+    int fd_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+    bool ended_ = false;
 };
 
 // Counts one axis: `count` values so far, the last of them `last`. False when the file ends or
@@ -89,13 +125,15 @@ bool readBinaryMapFile(MapRead& read)
         read.sink.busyPointer(false);
         return false;
     };
-    std::string bytes;
-    if (!common::readWholeFile(native, bytes) || bytes.size() < 16)
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return noPoints();
-    record.mapTitle = bytes.substr(0, 16);
+    Blocks blocks(fd);
+    blocks.fill(16);
+    if (blocks.ahead() < 16)
+        return noPoints();
+    record.mapTitle = std::string(reinterpret_cast<const char*>(blocks.take(16)), 16);
 
-    Blocks blocks(bytes);
-    blocks.skipTo(16);
     int sum = 1, previous = 0;
     while (sum != 303 || previous != 0) {
         previous = sum;
@@ -110,25 +148,40 @@ bool readBinaryMapFile(MapRead& read)
     if (!countAxis(blocks, 2, 1.0, nx) || !countAxis(blocks, 1, 0.0, ny))
         return noPoints();
 
-    record.resizeMap(nx, ny);
-    // The counts, one column of the map at a time: its reals taken from the file's bytes,
-    // rounded into the map, then the column's statistics.
-    std::vector<double> values(static_cast<std::size_t>(ny));
+    // Every cell of the map is written below, or the cells not written cleared after a failure.
+    record.resizeMapToFill(nx, ny);
+    // The counts, one column of the map at a time: its reals rounded from the file's bytes
+    // straight into the map, in the same pass told whether any of them could change a statistic.
+    // Only a column holding such a value, or one with no count, is then looked at value by value.
+    CellStatistics& stats = read.stats;
+    std::vector<double> values;
     for (int x = 1; x <= nx; ++x) {
-        const std::size_t available = blocks.remainingReals();
-        const int n = static_cast<int>(std::min<std::size_t>(available, static_cast<std::size_t>(ny)));
-        blocks.nextReals(values.data(), static_cast<std::size_t>(n));
+        std::size_t got = 0;
+        const unsigned char* reals = blocks.nextReals(static_cast<std::size_t>(ny), got);
+        const int n = static_cast<int>(got);
         std::int32_t* counts = record.map.column(x) + 1;
-        int stored = roundInsideToCounts(values.data(), static_cast<std::size_t>(n), counts) ? n : 0;
-        for (; stored < n; ++stored) {
-            std::optional<std::int32_t> count = roundToCount(values[static_cast<std::size_t>(stored)]);
-            if (!count)
-                break;
-            counts[stored] = *count;
+        const int flags = kernels::roundReals(reals, static_cast<std::size_t>(n), counts, record.maxCount,
+                                              record.minCount, record.minPositive);
+        int stored = n;
+        if ((flags & kernels::kOutside) != 0 || (flags & kernels::kPasses) != 0 || !stats.settled()) {
+            values.resize(static_cast<std::size_t>(ny));
+            std::memcpy(values.data(), reals, static_cast<std::size_t>(n) * 8);   // little-endian host
+            if ((flags & kernels::kOutside) != 0) {
+                for (stored = 0; stored < n; ++stored) {
+                    std::optional<std::int32_t> count = roundToCount(values[static_cast<std::size_t>(stored)]);
+                    if (!count)
+                        break;
+                    counts[stored] = *count;
+                }
+            }
+            stats.noteColumn(record, x, values.data(), counts, stored);
         }
-        read.stats.noteColumn(record, x, values.data(), counts, stored);
-        if (stored < ny)
+        if (stored < ny) {
+            // The cells after the last count read hold 0.
+            std::int32_t* end = record.map.column(nx) + ny + 1;
+            std::fill(counts + stored, end, 0);
             return noPoints();
+        }
     }
     record.pointCount = nx * ny;
 

@@ -2,12 +2,14 @@
 #include "pelmora/core/nexus_map_file.h"
 
 #include "common/nexus_run.h"
+#include "pelmora/core/count_kernels.h"
 
 #include <napi.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -23,20 +25,11 @@ bool toCounts(const unsigned char* bytes, std::size_t n, std::int32_t* counts)
     if constexpr (std::is_floating_point_v<Stored>) {
         // Values well inside the 32-bit range, rounded in one pass with no exit; a row holding
         // another value (not finite, or near or beyond the limits) is then looked at value by value.
-        int outside = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            Stored v;
-            std::memcpy(&v, bytes + i * sizeof(Stored), sizeof(Stored));
-            const double d = static_cast<double>(v);
-            outside |= !(d > -2147483648.0) | !(d < 2147483647.0);
-            // Adding 1.5 * 2^52 rounds to a whole number (halves to even) and leaves it, in two's
-            // complement, in the low 32 bits of the sum for any value of magnitude below 2^31.
-            const double shifted = d + 6755399441055744.0;
-            std::uint64_t bits;
-            std::memcpy(&bits, &shifted, sizeof bits);
-            counts[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-        }
-        const bool inside = outside == 0;
+        bool inside = false;
+        if constexpr (std::is_same_v<Stored, float>)
+            inside = kernels::roundFloats(bytes, n, counts);
+        else
+            inside = (kernels::roundReals(bytes, n, counts, 0.0, 0.0, 0.0) & kernels::kOutside) == 0;
         if (inside)
             return true;
     }
@@ -146,7 +139,8 @@ std::optional<std::string> readNexusMapFile(MapRead& read)
     const std::size_t elementBytes = common::NexusFile::storedSize(info->type);
     const std::size_t rowBytes = elementBytes * static_cast<std::size_t>(ny);
     const int blockRows = static_cast<int>(std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(rowBytes, 1)));
-    std::vector<unsigned char> block(rowBytes * static_cast<std::size_t>(std::min(blockRows, nx)));
+    // Not cleared: every byte of it is written by a read before it is looked at.
+    std::unique_ptr<unsigned char[]> block(new unsigned char[rowBytes * static_cast<std::size_t>(std::min(blockRows, nx))]);
     // A W8B map keeps the counts of the first 128 rows to unfold; the later rows are checked only.
     std::vector<std::int32_t> foldRows, checkedRow;
     if (read.options.NEWW8B) {
@@ -157,19 +151,19 @@ std::optional<std::string> readNexusMapFile(MapRead& read)
     bool readOk = elementBytes != 0;
     for (int first = 0; readOk && first < nx; first += blockRows) {
         const int rows = std::min(blockRows, nx - first);
-        readOk = file->readRowsStored(first, rows, block.data());
+        readOk = file->readRowsStored(first, rows, block.get());
         for (int r = 0; readOk && r < rows; ++r) {
             const int x = first + r + 1;
             std::int32_t* counts = !read.options.NEWW8B ? record.map.column(x) + 1
                                    : x <= 128 ? foldRows.data() + static_cast<std::size_t>(x - 1) * static_cast<std::size_t>(ny)
                                               : checkedRow.data();
-            readOk = toCounts(info->type, block.data() + static_cast<std::size_t>(r) * rowBytes, static_cast<std::size_t>(ny), counts);
+            readOk = toCounts(info->type, block.get() + static_cast<std::size_t>(r) * rowBytes, static_cast<std::size_t>(ny), counts);
             if (readOk && !read.options.NEWW8B)
                 stats.noteColumn(record, x, counts, ny);
         }
         read.sink.repaintChance();
     }
-    block = {};
+    block.reset();
     if (!readOk || !file->closeData()) {
         // Nothing of a read that fails is kept: the map cleared, the statistics at their reset.
         record.resizeMap(nx, ny);

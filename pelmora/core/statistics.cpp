@@ -1,6 +1,8 @@
 // Statistics of a read, cell by cell.
 #include "pelmora/core/statistics.h"
 
+#include "pelmora/core/count_kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -51,36 +53,11 @@ void CellStatistics::noteColumn(MapRecord& record, int x, const std::int32_t* co
 {
     if (n <= 0)
         return;
-    // One pass the compiler turns into vector instructions, eight lanes wide so that the lanes'
-    // comparisons overlap. The smallest count above 0 is the smallest of count - 1 taken as
+    // One pass over the column; the smallest count above 0 is the smallest of count - 1 taken as
     // unsigned, where every count of 0 or less lands above all counts above 0.
-    constexpr int kLanes = 8;
-    std::int32_t lows[kLanes], highs[kLanes];
-    std::uint32_t belows[kLanes];
-    for (int k = 0; k < kLanes; ++k) {
-        lows[k] = std::numeric_limits<std::int32_t>::max();
-        highs[k] = std::numeric_limits<std::int32_t>::min();
-        belows[k] = std::numeric_limits<std::uint32_t>::max();
-    }
-    auto take = [](std::int32_t v, std::int32_t& low, std::int32_t& high, std::uint32_t& below) {
-        low = v < low ? v : low;
-        high = v > high ? v : high;
-        const std::uint32_t u = static_cast<std::uint32_t>(v) - 1u;
-        below = u < below ? u : below;
-    };
-    int i = 0;
-    for (; i + kLanes <= n; i += kLanes)
-        for (int k = 0; k < kLanes; ++k)
-            take(counts[i + k], lows[k], highs[k], belows[k]);
-    for (; i < n; ++i)
-        take(counts[i], lows[0], highs[0], belows[0]);
-    std::int32_t low = lows[0], high = highs[0];
-    std::uint32_t belowPositive = belows[0];
-    for (int k = 1; k < kLanes; ++k) {
-        low = std::min(low, lows[k]);
-        high = std::max(high, highs[k]);
-        belowPositive = std::min(belowPositive, belows[k]);
-    }
+    const kernels::ColumnExtremes e = kernels::columnExtremes(counts, static_cast<std::size_t>(n));
+    const std::int32_t low = e.low, high = e.high;
+    const std::uint32_t belowPositive = e.belowPositive;
     const auto lowPositive = static_cast<std::int32_t>(belowPositive + 1u);
     if (high > record.maxCount) {
         record.maxCount = high;

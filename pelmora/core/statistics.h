@@ -25,25 +25,6 @@ inline std::optional<std::int32_t> roundToCount(double value)
     return roundToCountSlowly(value);
 }
 
-// Reals well inside the 32-bit range rounded to counts as roundToCount does, in one pass the
-// compiler turns into vector instructions; false when a value is not finite or not strictly
-// between -2^31 and 2^31 - 1, whose count is then left to roundToCount.
-inline bool roundInsideToCounts(const double* values, std::size_t n, std::int32_t* counts)
-{
-    int outside = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double d = values[i];
-        outside |= !(d > -2147483648.0) | !(d < 2147483647.0);
-        // Adding 1.5 * 2^52 rounds to a whole number (halves to even) and leaves it, in two's
-        // complement, in the low 32 bits of the sum for any value of magnitude below 2^31.
-        const double shifted = d + 6755399441055744.0;
-        std::uint64_t bits;
-        std::memcpy(&bits, &shifted, sizeof bits);
-        counts[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-    }
-    return outside == 0;
-}
-
 class CellStatistics {
 public:
     // min 10000000, min > 0 10000001, max 0, position of the maximum (0, 0).
@@ -60,6 +41,10 @@ public:
     void noteColumn(MapRecord& record, int x, const std::int32_t* counts, int n);
     // The same for cells whose values[0..n-1] are tested before their rounding to counts[0..n-1].
     void noteColumn(MapRecord& record, int x, const double* values, const std::int32_t* counts, int n);
+
+    // True once min and min > 0 have been set by a cell: from then on a cell changes a statistic
+    // only when its value lies above max, below min, or above 0.5 and below min > 0.
+    bool settled() const { return minSet_ && minPositiveSet_; }
 
     int maxX = 0, maxY = 0;
 

@@ -169,6 +169,28 @@ TEST(BinaryMapFile, FileCutAtEachStage)
     EXPECT_EQ(missing.messages(), std::vector<std::string>{"Fichier inexistant"});
 }
 
+// A read that stops at a value with no count, or at the end of the file, into a map of the same
+// size as the last one: the counts before it are the new ones, every cell from it on holds 0.
+TEST(BinaryMapFile, FailedReadLeavesNoOldCounts)
+{
+    BinaryMap first;
+    const std::string whole = first.bytes();
+    BinaryMap second;
+    second.count = [](int x, int y) { return x == 2 && y == 2 ? std::nan("") : 7.0 * x + y; };
+    BinaryMap cut;
+    cut.count = [](int x, int y) { return 7.0 * x + y; };
+    for (const std::string& bytes : {second.bytes(), cut.bytes().substr(0, whole.size() - 8 * 8)}) {
+        Reading r;
+        r.run(whole);
+        ASSERT_EQ(r.record.map.at(4, 3), 403);
+        r.run(bytes);
+        EXPECT_EQ(r.messages(), std::vector<std::string>{kNoPoints});
+        for (int x = 1; x <= 4; ++x)
+            for (int y = 1; y <= 3; ++y)
+                EXPECT_EQ(r.record.map.at(x, y), x < 2 || (x == 2 && y < 2) ? 7 * x + y : 0) << x << " " << y;
+    }
+}
+
 TEST(BinaryMapFile, MarkFoundByByteSums)
 {
     BinaryMap file;
