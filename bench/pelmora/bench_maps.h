@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,24 @@
 
 namespace pelmorabench {
 
+// The folder and its maps are removed when the benchmark program ends.
 inline std::string benchFolder()
 {
-    static std::string folder = [] {
-        char templ[] = "/tmp/pelmora-bench-XXXXXX";
-        return std::string(mkdtemp(templ));
-    }();
-    return folder;
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            char templ[] = "/tmp/pelmora-bench-XXXXXX";
+            path = mkdtemp(templ);
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Folder folder;
+    return folder.path;
 }
 
 // A 2048 × 2048 NeXus map stored as NX_FLOAT32 or NX_INT32.
