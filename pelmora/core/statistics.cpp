@@ -45,10 +45,6 @@ void CellStatistics::note(MapRecord& record, int x, int y, double value, std::in
     }
 }
 
-}  // namespace pelmora
-
-namespace pelmora {
-
 void CellStatistics::noteColumn(MapRecord& record, int x, const std::int32_t* counts, int n)
 {
     if (n <= 0)
@@ -76,18 +72,6 @@ void CellStatistics::noteColumn(MapRecord& record, int x, const std::int32_t* co
 
 void CellStatistics::noteColumn(MapRecord& record, int x, const double* values, const std::int32_t* counts, int n)
 {
-    // Once every statistic is set, a column none of whose values passes a limit changes nothing:
-    // one pass finds out (a count is above 0 exactly when its value is above 0.5).
-    if (minSet_ && minPositiveSet_) {
-        const double high = record.maxCount, low = record.minCount, lowPositive = record.minPositive;
-        int changes = 0;
-        for (int i = 0; i < n; ++i) {
-            const double v = values[i];
-            changes |= (v > high) | (v < low) | ((v > 0.5) & (v < lowPositive));
-        }
-        if (changes == 0)
-            return;
-    }
     for (int i = 0; i < n; ++i)
         note(record, x, i + 1, values[i], counts[i]);
 }
