@@ -17,6 +17,7 @@
 // Counts are drawn with Poisson noise from a generator with a fixed seed, so the files come out
 // the same at every run. Usage: make_examples FOLDER
 #include "common/curve_file.h"
+#include "common/nexus_writer.h"
 #include "common/raw_count_file.h"
 
 #include <napi.h>
@@ -181,85 +182,29 @@ bool writeRawCountFile(const std::string& folder, const Run& run)
     return writeBytes(folder + "/" + run.tag + ".dat", bytes);
 }
 
-// A small NeXus file writer on the NeXus C library (HDF5 files).
-class NexusWriter {
-public:
-    explicit NexusWriter(const std::string& path) : path_(path)
-    {
-        NXMSetError(nullptr, [](void*, char*) {});
-        ok_ = NXopen(path.c_str(), NXACC_CREATE5, &handle_) == NX_OK;
-    }
-    ~NexusWriter() { close(); }
-    bool close()
-    {
-        if (handle_ && NXclose(&handle_) != NX_OK)
-            ok_ = false;
-        handle_ = nullptr;
-        return ok_ ? true : fail("cannot write " + path_);
-    }
-    void group(const char* name, const char* nxClass)
-    {
-        step(NXmakegroup(handle_, name, nxClass));
-        step(NXopengroup(handle_, name, nxClass));
-    }
-    void up() { step(NXclosegroup(handle_)); }
-    void text(const char* name, const std::string& value)
-    {
-        int dims[1] = {static_cast<int>(value.size())};
-        put(name, NX_CHAR, dims, 1, value.data());
-    }
-    void integer(const char* name, int value)
-    {
-        int dims[1] = {1};
-        put(name, NX_INT32, dims, 1, &value);
-    }
-    void floats(const char* name, std::vector<int> dims, const std::vector<float>& values)
-    {
-        put(name, NX_FLOAT32, dims.data(), static_cast<int>(dims.size()), values.data());
-    }
-
-private:
-    void step(int status)
-    {
-        if (status != NX_OK)
-            ok_ = false;
-    }
-    void put(const char* name, int type, int* dims, int rank, const void* values)
-    {
-        if (!ok_)
-            return;
-        step(NXmakedata(handle_, name, type, rank, dims));
-        step(NXopendata(handle_, name));
-        step(NXputdata(handle_, values));
-        step(NXclosedata(handle_));
-    }
-    std::string path_;
-    NXhandle handle_ = nullptr;
-    bool ok_ = false;
-};
-
 bool writeNexusRun(const std::string& folder, const Run& run)
 {
-    NexusWriter w(folder + "/" + run.tag + ".nxs");
+    const std::string path = folder + "/" + run.tag + ".nxs";
+    common::NexusWriter w(path);
     w.group("nxentry", "NXentry");
     w.text("title", run.title);
     w.text("start_time", "2026-12-15 10:00:00");
-    w.integer("start_time_seconds_since_01012000", 850644000);
+    w.data("start_time_seconds_since_01012000", NX_INT32, {1}, std::vector<int>{850644000});
     w.group("nxmonitor", "NXmonitor");
-    w.integer("monitor", static_cast<int>(std::lround(run.duration * kMonitorRate)));
-    w.integer("effective_count_duration", run.duration);
-    w.integer("channel_width", static_cast<int>(std::lround(kChannelWidth * 10)));
-    w.integer("delay", static_cast<int>(std::lround(kDelay)));
+    w.data("monitor", NX_INT32, {1}, std::vector<int>{static_cast<int>(std::lround(run.duration * kMonitorRate))});
+    w.data("effective_count_duration", NX_INT32, {1}, std::vector<int>{run.duration});
+    w.data("channel_width", NX_INT32, {1}, std::vector<int>{static_cast<int>(std::lround(kChannelWidth * 10))});
+    w.data("delay", NX_INT32, {1}, std::vector<int>{static_cast<int>(std::lround(kDelay))});
     w.up();
     w.group("nxdata", "NXdata");
     std::vector<float> counts(run.counts.begin(), run.counts.end()), lambda;
     for (int c = 1; c <= kChannels; ++c)
         lambda.push_back(static_cast<float>(channelWavelength(c)));
-    w.floats("nxdata", {1, kChannels}, counts);
-    w.floats("x_axis", {kChannels}, lambda);
+    w.data("nxdata", NX_FLOAT32, {1, kChannels}, counts);
+    w.data("x_axis", NX_FLOAT32, {kChannels}, lambda);
     w.up();
     w.up();
-    return w.close();
+    return w.close() ? true : fail("cannot write " + path);
 }
 
 // A reflected run divided by the direct beam, both less the background per second, versus
@@ -341,7 +286,7 @@ bool writeXmlMap(const std::string& path, const Map& map)
 
 bool writeNexusMap(const std::string& path, const Map& map)
 {
-    NexusWriter w(path);
+    common::NexusWriter w(path);
     w.group("nxentry", "NXentry");
     w.text("title", "XY0003 example: made-up specular spot");
     w.group("nxdata", "NXdata");
@@ -349,10 +294,10 @@ bool writeNexusMap(const std::string& path, const Map& map)
     for (int x = 1; x <= kMapSize; ++x)
         for (int y = 1; y <= kMapSize; ++y)
             values.push_back(static_cast<float>(map[x][y]));
-    w.floats("nxdata", {kMapSize, kMapSize}, values);
+    w.data("nxdata", NX_FLOAT32, {kMapSize, kMapSize}, values);
     w.up();
     w.up();
-    return w.close();
+    return w.close() ? true : fail("cannot write " + path);
 }
 
 // The detector file of a 64 x 64 map in 2-byte cells: a title record, then rows 2r-1 and 2r in
@@ -380,6 +325,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
+    NXMSetError(nullptr, [](void*, char*) {});   // failures are reported by file name below
 
     // Curves versus k: the film and the bare substrate.
     std::vector<float> x, y, dy, ys, dys;

@@ -1,6 +1,8 @@
 // Writes small NeXus files for the tests (HDF5 through the NeXus C library).
 #pragma once
 
+#include "common/nexus_writer.h"
+
 #include <napi.h>
 
 #include <string>
@@ -8,44 +10,7 @@
 
 namespace testfixture {
 
-class NexusWriter {
-public:
-    explicit NexusWriter(const std::string& path) { ok_ = NXopen(path.c_str(), NXACC_CREATE5, &handle_) == NX_OK; }
-    ~NexusWriter()
-    {
-        if (ok_)
-            NXclose(&handle_);
-    }
-    bool ok() const { return ok_; }
-    void group(const std::string& name, const std::string& nxClass)
-    {
-        NXmakegroup(handle_, name.c_str(), nxClass.c_str());
-        NXopengroup(handle_, name.c_str(), nxClass.c_str());
-    }
-    void up() { NXclosegroup(handle_); }
-    void text(const std::string& name, const std::string& value)
-    {
-        int dims[1] = {static_cast<int>(value.empty() ? 1 : value.size())};
-        std::string stored = value.empty() ? std::string(1, ' ') : value;
-        put(name, NX_CHAR, dims, 1, stored.data());
-    }
-    template <typename T>
-    void data(const std::string& name, int type, std::vector<int> dims, const std::vector<T>& values)
-    {
-        put(name, type, dims.data(), static_cast<int>(dims.size()), values.data());
-    }
-
-private:
-    void put(const std::string& name, int type, int* dims, int rank, const void* values)
-    {
-        NXmakedata(handle_, name.c_str(), type, rank, dims);
-        NXopendata(handle_, name.c_str());
-        NXputdata(handle_, values);
-        NXclosedata(handle_);
-    }
-    NXhandle handle_ = nullptr;
-    bool ok_ = false;
-};
+using common::NexusWriter;
 
 // A run of `rows` spectra of `channels` channels: value(row r, channel c) = 100 r + c (r, c
 // from 0), x_axis = 0.5 c, the counting conditions of nxmonitor and a start time.
