@@ -15,6 +15,7 @@ namespace {
 
 const char* const kPastEnd = "Input past end of file";
 const char* const kTypeMismatch = "Type mismatch";
+const char* const kOverflow = "Overflow";   // a value that a single-precision real cannot hold
 
 // Splits off the first line (without its line end); false at the end of the text.
 bool nextLine(const std::string& bytes, std::size_t& pos, std::string& line)
@@ -36,6 +37,19 @@ bool nextLine(const std::string& bytes, std::size_t& pos, std::string& line)
     return true;
 }
 
+// One value of a point: the item as one number that a single-precision real holds. Null, with
+// the value, or the description of the fault.
+const char* curveValue(std::string_view item, float& value)
+{
+    std::optional<double> number = parseNumber(item);
+    if (!number)
+        return kTypeMismatch;
+    if (leadingNumber(item)->overflow || !fitsSingle(*number))
+        return kOverflow;
+    value = static_cast<float>(*number);
+    return nullptr;
+}
+
 // Reads the points of `reader` as free items into `curve`.
 CurveReadResult readItems(ParamListReader& reader, CurveData& curve, std::size_t capacity, int valuesPerPoint)
 {
@@ -47,10 +61,10 @@ CurveReadResult readItems(ParamListReader& reader, CurveData& curve, std::size_t
             std::optional<std::string> item = reader.numberItemText();
             if (!item)
                 return {CurveReadError::Read, kPastEnd};
-            std::optional<double> value = parseNumber(*item);
-            if (!value)
-                return {CurveReadError::Read, kTypeMismatch};
-            targets[k]->push_back(static_cast<float>(*value));
+            float value = 0;
+            if (const char* fault = curveValue(*item, value))
+                return {CurveReadError::Read, fault};
+            targets[k]->push_back(value);
         }
         if (valuesPerPoint < 3)
             curve.dy.push_back(0.0f);
@@ -86,10 +100,8 @@ CurveReadResult readLines(const std::string& bytes, std::size_t pos, CurveData& 
             return {CurveReadError::ShortLine, {}, lineNumber};
         float values[3] = {0, 0, 0};
         for (int k = 0; k < valuesPerPoint; ++k) {
-            std::optional<double> value = parseNumber(items[static_cast<std::size_t>(k)]);
-            if (!value)
-                return {CurveReadError::Read, kTypeMismatch, lineNumber};
-            values[k] = static_cast<float>(*value);
+            if (const char* fault = curveValue(items[static_cast<std::size_t>(k)], values[k]))
+                return {CurveReadError::Read, fault, lineNumber};
         }
         for (int k = 0; k < 3; ++k)
             targets[k]->push_back(values[k]);

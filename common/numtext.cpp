@@ -507,6 +507,29 @@ std::optional<double> parseNumber(std::string_view text)
     return number->value;
 }
 
+std::optional<double> typedNumber(std::string_view text)
+{
+    auto around = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && around(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && around(text.back()))
+        text.remove_suffix(1);
+    if (text.empty() || std::any_of(text.begin(), text.end(), around))
+        return std::nullopt;
+    std::optional<LeadingNumber> number = leadingNumber(text);
+    if (!number || number->length != text.size() || number->overflow || !std::isfinite(number->value))
+        return std::nullopt;
+    return number->value;
+}
+
+std::optional<float> typedSingle(std::string_view text)
+{
+    std::optional<double> value = typedNumber(text);
+    if (!value || !fitsSingle(*value))
+        return std::nullopt;
+    return static_cast<float>(*value);
+}
+
 bool fitsSingle(double value)
 {
     return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();

@@ -47,6 +47,15 @@ std::optional<float> singleValue(std::string_view text);
 // nullopt for anything else.
 std::optional<float> parseSingle(std::string_view text);
 
+// A number typed into a box that feeds a computation, a file or a plot: the whole text is one
+// number (blanks, tabs and line ends around it allowed, none inside it), within the range of a
+// double. nullopt for anything else: an empty box, "abc", "5O0", "4,49", "1 5", "1e", "1e400".
+// Each program refuses such a text in its own words, naming the box and what was typed.
+std::optional<double> typedNumber(std::string_view text);
+
+// The same, for a box whose number is kept in single precision: nullopt also beyond its range.
+std::optional<float> typedSingle(std::string_view text);
+
 // ---------------------------------------------------------------------------------------------
 // General text of a number
 // ---------------------------------------------------------------------------------------------

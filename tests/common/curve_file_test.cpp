@@ -138,6 +138,10 @@ TEST(CurveFile, ViewerMessages)
         {"", ": Read error : Input past end of file"},
         {"t\r\n .1000E+01  .2000E+01  .3000E+00\r\n .1000E+01  .2000E+01\r\n", ": Read error : Input past end of file"},
         {"t\r\n .1000E+01  garbage!!  .3000E+00\r\n", ": Read error : Type mismatch"},
+        // beyond single precision: refused, not read as an infinity
+        {"t\r\n .4000E-02  .9997E+40  .2999E-01\r\n", ": Read error : Overflow"},
+        {"t\r\n .1000E+01  .5000E+00  -.3000E+81\r\n", ": Read error : Overflow"},
+        {"t\r\n .1000E+01  .5000E+00  .1000E+400\r\n", ": Read error : Overflow"},
     };
     for (const Case& c : cases) {
         std::string path = folder.file("m.00");
@@ -192,6 +196,7 @@ TEST(CurveFile, OnePointPerLineNamesTheLineAtFault)
         {"t\r\n1 2 3\r\n4 5\r\n6 7 8\r\n", CurveReadError::ShortLine, 3},  // free items would take 4 5 6
         {"t\n1 2 3\n\n1 x 3\n", CurveReadError::Read, 4},
         {"t\r\n7\r\n", CurveReadError::ShortLine, 2},
+        {"t\r\n1 2 3\r\n1 .3E+81 3\r\n", CurveReadError::Read, 3},
     };
     for (const Case& c : cases) {
         writeFile(path, c.text);

@@ -50,6 +50,45 @@ TEST(NumericValue, ParseNumberWantsTheWholeText)
     EXPECT_EQ(lead->length, 8u);
 }
 
+// A typed box holds one number and nothing else, whatever Val would make of the rest.
+TEST(NumericValue, TypedNumberIsTheWholeBox)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> number;  // typedNumber
+        std::optional<float> single;   // typedSingle
+    };
+    const Case cases[] = {
+        {"1.5", 1.5, 1.5f},
+        {"  -4.5e1\t", -45.0, -45.0f},
+        {"\r\n.5\r\n", 0.5, 0.5f},
+        {"+2D3", 2000.0, 2000.0f},
+        {"1.", 1.0, 1.0f},
+        {"1e-400", 0.0, 0.0f},
+        {"1e300", 1e300, std::nullopt},
+        {"-3.4028235E+38", -3.4028235e38, -3.4028235e38f},
+        {"", std::nullopt, std::nullopt},
+        {"   ", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"5O0", std::nullopt, std::nullopt},
+        {"4,49", std::nullopt, std::nullopt},
+        {"1 5", std::nullopt, std::nullopt},
+        {"- 1", std::nullopt, std::nullopt},
+        {"1e", std::nullopt, std::nullopt},
+        {".", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt},
+        {"1e400", std::nullopt, std::nullopt},
+        {"1.5x", std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt},
+        {"nan", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        EXPECT_EQ(typedNumber(c.text), c.number);
+        EXPECT_EQ(typedSingle(c.text), c.single);
+    }
+}
+
 TEST(NumericValue, SinglePrecisionRange)
 {
     struct Case {
