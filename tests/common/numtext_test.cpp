@@ -66,7 +66,8 @@ TEST(NumericValue, TypedNumberIsTheWholeBox)
         {"1.", 1.0, 1.0f},
         {"1e-400", 0.0, 0.0f},
         {"1e300", 1e300, std::nullopt},
-        {"-3.4028235E+38", -3.4028235e38, -3.4028235e38f},
+        {"-3.402823E+38", -3.402823e38, -3.402823e38f},
+        {"3.4028235E+38", 3.4028235e38, std::nullopt},  // just beyond the largest single
         {"", std::nullopt, std::nullopt},
         {"   ", std::nullopt, std::nullopt},
         {"abc", std::nullopt, std::nullopt},
