@@ -59,6 +59,7 @@ void CalculActivation::run(const ActivationInput& input, ActivationOutputs& out)
         return;
     }
     if (!readSampleWorkbook(input, out)) return;
+    if (!sumSampleActivities(input, out)) return;
     reportTransport(out);
     reportActivities(out);
     showDeactivationTimes(out);
@@ -79,12 +80,12 @@ bool CalculActivation::parse(const ActivationInput& input, ActivationOutputs& ou
 bool CalculActivation::readMassAndFluence(const ActivationInput& input, ActivationOutputs& out)
 {
     // Both are single-precision values; a sample has a mass above 0.
-    const std::optional<float> mass = common::parseSingle(input.mass);
+    const std::optional<float> mass = common::typedSingle(input.mass);
     if (!mass || !(*mass > 0.0f)) {
         warn(out, "Wrong mass : " + input.mass);
         return false;
     }
-    const std::optional<float> fluence = common::parseSingle(input.fluence);
+    const std::optional<float> fluence = common::typedSingle(input.fluence);
     if (!fluence) {
         warn(out, "Wrong fluence : " + input.fluence);
         return false;
@@ -92,6 +93,18 @@ bool CalculActivation::readMassAndFluence(const ActivationInput& input, Activati
     mass_ = *mass;
     fluence_ = *fluence;
     return true;
+}
+
+bool CalculActivation::refuseOverflow(Overflow cause, const ActivationInput& input, ActivationOutputs& out)
+{
+    // The input whose size takes a result beyond single precision is refused as a wrong one;
+    // nothing of the activities is kept or shown.
+    created_.clear();
+    sample_ = {};
+    out.Text5.clear();
+    out.Text8.clear();
+    warn(out, cause == Overflow::Mass ? "Wrong mass : " + input.mass : "Wrong fluence : " + input.fluence);
+    return false;
 }
 
 bool CalculActivation::lookupComponentValues(ActivationOutputs& out)

@@ -115,8 +115,15 @@ private:
     // Mass and fluence are read with the workbook stage, after the lookup and its notices.
     bool readMassAndFluence(const ActivationInput& input, ActivationOutputs& out);
     bool readSampleWorkbook(const ActivationInput& input, ActivationOutputs& out);
+    // The estimated activities of the sample (the figures of the activities report).
+    bool sumSampleActivities(const ActivationInput& input, ActivationOutputs& out);
     void reportTransport(ActivationOutputs& out) const;
-    void reportActivities(ActivationOutputs& out);
+    void reportActivities(ActivationOutputs& out) const;
+    // An activity beyond single precision: the mass when the sample's mass alone takes it there
+    // (before the fluence scales it), the fluence otherwise. Refuses that input with its own
+    // message; always false.
+    enum class Overflow { Mass, Fluence };
+    bool refuseOverflow(Overflow cause, const ActivationInput& input, ActivationOutputs& out);
     void showDeactivationTimes(ActivationOutputs& out) const;
     void showActivationLevels(ActivationOutputs& out) const;
 

@@ -59,7 +59,7 @@ void CalculActivation::reportTransport(ActivationOutputs& out) const
     }
 }
 
-void CalculActivation::reportActivities(ActivationOutputs& out)
+bool CalculActivation::sumSampleActivities(const ActivationInput& input, ActivationOutputs& out)
 {
     sample_ = {};
     for (std::size_t k = 0; k < components_.size(); ++k) {
@@ -69,6 +69,8 @@ void CalculActivation::reportActivities(ActivationOutputs& out)
                 const float product = mass_ * v.grid[c][q] * v.molarMass;
                 const double grams = static_cast<double>(product) * components_[k].count / weighted_.molarMass;
                 sample_[c][q] = static_cast<float>(static_cast<double>(sample_[c][q]) + grams);
+                if (!std::isfinite(product) || !std::isfinite(sample_[c][q]))
+                    return refuseOverflow(Overflow::Mass, input, out);
             }
         }
     }
@@ -76,8 +78,14 @@ void CalculActivation::reportActivities(ActivationOutputs& out)
         for (std::size_t c = 0; c < kCases; ++c) {
             const double reference = kReferenceFluence[static_cast<std::size_t>(kCaseFluence[c])];
             sample_[c][q] = static_cast<float>(static_cast<double>(fluence_) * sample_[c][q] / reference);
+            if (!std::isfinite(sample_[c][q])) return refuseOverflow(Overflow::Fluence, input, out);
         }
     }
+    return true;
+}
+
+void CalculActivation::reportActivities(ActivationOutputs& out) const
+{
     out.Text8.clear();
     for (std::size_t q = 0; q < kQuantities; ++q) {
         out.Text8 += kQuantityLabels[q];

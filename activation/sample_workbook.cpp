@@ -6,6 +6,10 @@
 #include "common/numtext.h"
 #include "platform/workbook.h"
 
+#include <array>
+#include <cmath>
+#include <vector>
+
 namespace activation {
 
 namespace {
@@ -43,14 +47,21 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
     }
     if (!readMassAndFluence(input, out)) return false;
     const int sheets = workbook_->sheetCount();
+    // Beside each isotope's activities, the same sums of the components' masses alone (before
+    // the fluence scales them), which tell which input takes an activity beyond single precision.
+    std::vector<std::array<double, kCases>> byMass;
     for (std::size_t k = 0; k < components_.size(); ++k) {
         ComponentActivation& v = values_[k];
         // The mass-fluence factor of each reference fluence: the component's mass in grams
         // times the fluence over the reference fluence.
+        const float massProduct = mass_ * v.molarMass;
+        const double grams = static_cast<double>(massProduct) * components_[k].count / weighted_.molarMass;
+        if (!common::fitsSingle(massProduct) || !common::fitsSingle(grams))
+            return refuseOverflow(Overflow::Mass, input, out);
         std::array<float, 3> factor{};
         for (std::size_t f = 0; f < factor.size(); ++f) {
-            const double grams = static_cast<double>(mass_ * v.molarMass) * components_[k].count / weighted_.molarMass;
             factor[f] = static_cast<float>(grams * fluence_ / kReferenceFluence[f]);
+            if (!std::isfinite(factor[f])) return refuseOverflow(Overflow::Fluence, input, out);
         }
         for (int j = 1; j <= sheets; ++j) {
             const std::string sheet = workbook_->sheetName(j);
@@ -98,6 +109,7 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
                         }
                     }
                     created_.push_back(std::move(isotope));
+                    byMass.emplace_back();
                 }
                 CreatedIsotope& isotope = created_[e];
                 for (int c = 0; c < kCases; ++c) {
@@ -110,6 +122,10 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
                     const std::size_t cs = static_cast<std::size_t>(c);
                     const double f = factor[static_cast<std::size_t>(kCaseFluence[cs])];
                     isotope.activity[cs] = static_cast<float>(static_cast<double>(isotope.activity[cs]) + f * *value);
+                    byMass[e][cs] += grams * *value;
+                    if (!std::isfinite(isotope.activity[cs]))
+                        return refuseOverflow(common::fitsSingle(byMass[e][cs]) ? Overflow::Fluence : Overflow::Mass,
+                                              input, out);
                 }
             }
         }

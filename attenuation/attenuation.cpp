@@ -29,21 +29,22 @@ std::string inputRefusal(const AttenuationInput& input)
         {"sigma a", &input.sigmaA}, {"sigma s", &input.sigmaS}, {"M", &input.molarMass},
         {"densit\xe9", &input.density}, {"b", &input.b}};
     for (const auto& [name, text] : boxes) {
-        if (!common::singleValue(*text)) return std::string("Wrong ") + name + " : " + *text;
+        if (!common::typedSingle(*text)) return std::string("Wrong ") + name + " : " + *text;
     }
     return {};
 }
 
 std::optional<AttenuationOutputs> computeAttenuation(const AttenuationInput& input)
 {
-    using common::numericValue;
     if (!inputRefusal(input).empty()) return std::nullopt;
-    const double M = numericValue(input.molarMass);
+    // Each box holds one whole number (inputRefusal); its value is taken as typed.
+    auto value = [](const std::string& text) { return *common::typedNumber(text); };
+    const double M = value(input.molarMass);
     if (M < 1e-6) return std::nullopt;
-    const double sigmaA = numericValue(input.sigmaA);
-    const double sigmaS = numericValue(input.sigmaS);
-    const double rho = numericValue(input.density);
-    const double b = numericValue(input.b);
+    const double sigmaA = value(input.sigmaA);
+    const double sigmaS = value(input.sigmaS);
+    const double rho = value(input.density);
+    const double b = value(input.b);
 
     AttenuationOutputs out;
     const double muA = ((((5.0 / 1.8) * sigmaA) * rho) * kAvogadro) / M;

@@ -27,9 +27,10 @@ struct AttenuationOutputs {
     std::string Text10;  // N sigma s, 10-6 A-1
 };
 
-// The message that refuses the inputs when a box holds a number beyond single precision
-// ("Wrong sigma a : 1e300", naming the first such box from the top); empty when every box
-// fits.
+// The message that refuses the inputs when a box does not hold one whole number within single
+// precision ("Wrong sigma a : 4,49", "Wrong M : abc", "Wrong M : " for an empty box,
+// "Wrong sigma a : 1e300"), naming the first such box from the top; empty when every box holds
+// one.
 std::string inputRefusal(const AttenuationInput& input);
 
 // Nothing (no output changes) when the molar mass is below 1e-6 or the inputs are refused.

@@ -55,10 +55,9 @@ std::optional<std::string> readComponent(CompoundComponent& c, CompoundVariant v
 
     c.count = 1.0f;
     if (t.size() > e + m) {
-        // A count is a single-precision real: one beyond its range has no value.
-        const std::string_view countText = std::string_view(t).substr(e + m);
-        const std::optional<float> value =
-            variant == CompoundVariant::Activation ? parseSingle(countText) : singleValue(countText);
+        // A count is one whole number (blanks around it allowed) that a single-precision real
+        // holds: "H2x" or "H2 5" is a slip, not 2.
+        const std::optional<float> value = typedSingle(std::string_view(t).substr(e + m));
         if (!value) return "Wrong concentration in" + t;
         c.count = *value;
     }
@@ -66,7 +65,12 @@ std::optional<std::string> readComponent(CompoundComponent& c, CompoundVariant v
 
     c.isotope = 0;
     if (e > 0) {
-        const double rounded = std::nearbyint(numericValue(std::string_view(t).substr(0, e)));
+        // The mass number before the symbol: one whole number too, blanks alone meaning none.
+        const std::string_view prefix = std::string_view(t).substr(0, e);
+        std::optional<double> typed = 0.0;
+        if (prefix.find_first_not_of(" \t") != std::string_view::npos) typed = typedNumber(prefix);
+        if (!typed) return "Wrong isotope number in " + t;
+        const double rounded = std::nearbyint(*typed);
         if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
             return "Wrong isotope number in " + t;
         c.isotope = static_cast<std::int16_t>(rounded);

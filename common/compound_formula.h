@@ -23,7 +23,8 @@ struct CompoundComponent {
 };
 
 // The two readings of a formula: the scattering calculator's, and the activation program's
-// (its own empty-formula message, the count read whole as a number, no deuterium rule).
+// (its own empty-formula message, no deuterium rule). In both the count and the mass number are
+// each one whole number as typed ("Wrong concentration in", "Wrong isotope number in" otherwise).
 enum class CompoundVariant { Scattering, Activation };
 
 struct CompoundParse {

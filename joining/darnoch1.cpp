@@ -235,6 +235,11 @@ void Darnoch1::saveResult()
         message("Il faut au moins 2 spectres pour un collage");
         return;
     }
+    // A number box that is not one number refuses the join before anything is written.
+    if (auto refused = typedNumberRefusal(settings)) {
+        message(*refused);
+        return;
+    }
     std::string problem;
     if (!writeJoinParameterFile(platform::joinPath(workingFolder_, kJoinParameterFileName), settings, &problem))
         message(problem);

@@ -28,8 +28,48 @@ std::string outputTitle(const std::string& outputName, const std::string& firstT
     return tag + (firstTitle.size() > 9 ? firstTitle.substr(9) : std::string());
 }
 
+namespace {
+
+std::string spectrumName(int i) { return "Spectre " + common::generalText(i); }
+
+std::string notANumber(const std::string& caption, const std::string& text)
+{
+    return caption + " \xab " + text + " \xbb n'est pas un nombre.";
+}
+
+// The numbers of the boxes, as the join uses them; the boxes hold one whole number each
+// (typedNumberRefusal).
+double number(const std::string& text) { return *common::typedNumber(text); }
+float single(const std::string& text) { return *common::typedSingle(text); }
+
+// The first box of a spectrum, in the window's order, that does not hold one whole number; its
+// caption follows `spectrum` in the message.
+std::optional<std::string> slotRefusal(const SpectrumSlot& s, const std::string& spectrum)
+{
+    if (!s.fileInK && !common::typedNumber(s.angle)) return notANumber(spectrum + "Angle:", s.angle);
+    if (!common::typedSingle(s.kmin)) return notANumber(spectrum + "Used from Kmin =", s.kmin);
+    if (!common::typedSingle(s.kmax)) return notANumber(spectrum + "up to Kmax =", s.kmax);
+    if (!common::typedSingle(s.normalisation)) return notANumber(spectrum + "Normalisation :", s.normalisation);
+    if (!common::typedNumber(s.kshift)) return notANumber(spectrum + "K shift :", s.kshift);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> typedNumberRefusal(const JoinSettings& settings)
+{
+    const int n = std::min(settings.count, kMaxSpectra);
+    for (int i = 1; i <= n; ++i)
+        if (auto refused = slotRefusal(settings.spectra[static_cast<std::size_t>(i)], spectrumName(i) + ", "))
+            return refused;
+    if (!settings.saveInK && !common::typedNumber(settings.outputAngle))
+        return notANumber("Angle:", settings.outputAngle);
+    return std::nullopt;
+}
+
 std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& into, std::string* title)
 {
+    if (auto refused = slotRefusal(slot, {})) return refused;
     const std::string& name = slot.file;
     common::CurveData curve;
     const common::CurveReadResult read = common::readCurveFileItems(
@@ -61,11 +101,11 @@ std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& 
     auto at = [](std::array<float, kResultCapacity + 1>& v, int i) -> float& { return v[static_cast<std::size_t>(i)]; };
     if (!slot.fileInK) {
         // k = 2 pi sin(theta) / lambda
-        const double s = std::sin(common::numericValue(slot.angle) / 57.2958);
+        const double s = std::sin(number(slot.angle) / 57.2958);
         for (int i = 1; i <= m; ++i) at(into.x, i) = static_cast<float>(s * (6.28318 / at(into.x, i)));
     }
     // The shift is added in double precision, the sum then stored as a single-precision k.
-    const double shift = common::numericValue(slot.kshift);
+    const double shift = number(slot.kshift);
     if (shift != 0)
         for (int i = 1; i <= m; ++i) at(into.x, i) = static_cast<float>(at(into.x, i) + shift);
     if (m > 0 && at(into.x, 1) > at(into.x, m)) {
@@ -75,15 +115,15 @@ std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& 
             std::swap(at(into.dy, j), at(into.dy, m + 1 - j));
         }
     }
-    const float kmin = static_cast<float>(common::numericValue(slot.kmin));
-    const float kmax = static_cast<float>(common::numericValue(slot.kmax));
+    const float kmin = single(slot.kmin);
+    const float kmax = single(slot.kmax);
     int i1 = 1, i2 = m;
     for (int j = 1; j <= m; ++j)
         if (at(into.x, j) < kmin) i1 = j + 1;
     for (int j = m; j >= 1; --j)
         if (at(into.x, j) > kmax) i2 = j - 1;
     if (i2 < i1) return name + ": aucun point entre Kmin et Kmax";
-    const float f = static_cast<float>(common::numericValue(slot.normalisation));
+    const float f = single(slot.normalisation);
     for (int j = i1; j <= i2; ++j) {
         const int k = j - i1 + 1;
         at(into.x, k) = at(into.x, j);
@@ -127,6 +167,13 @@ std::optional<std::string> Joiner::join(const JoinSettings& settings)
 {
     const int n = std::min(settings.count, kMaxSpectra);
     if (n < 2) return std::string("Il faut au moins 2 spectres");
+    if (auto refused = typedNumberRefusal(settings)) return refused;
+    // A file box left empty names its spectrum, as no file name can.
+    for (int i = 1; i <= n; ++i) {
+        const std::string& file = settings.spectra[static_cast<std::size_t>(i)].file;
+        if (file.find_first_not_of(' ') == std::string::npos)
+            return spectrumName(i) + ", File : \xab " + file + " \xbb: File not found";
+    }
     if (auto problem = prepare(settings.spectra[1], a_, &firstTitle_)) return problem;
     for (int i = 2; i <= n; ++i) {
         if (auto problem = prepare(settings.spectra[static_cast<std::size_t>(i)], b_)) return problem;
@@ -139,7 +186,7 @@ std::optional<std::string> Joiner::join(const JoinSettings& settings)
     }
     if (!settings.saveInK) {
         // Back to wavelength: lambda = 2 pi sin(theta) / k.
-        const double c = std::sin(common::numericValue(settings.outputAngle) * 0.0174533) * 6.283185;
+        const double c = std::sin(number(settings.outputAngle) * 0.0174533) * 6.283185;
         for (int i = 1; i <= r_.m; ++i)
             if (r_.x[static_cast<std::size_t>(i)] == 0)
                 return "k = 0 au point" + common::generalText(i) + " : pas de longueur d'onde";

@@ -29,14 +29,21 @@ std::string proposedOutputName(const std::string& fileBox);
 // from its 10th character on.
 std::string outputTitle(const std::string& outputName, const std::string& firstTitle);
 
+// The message that refuses a join whose settings hold a number box that is not one whole number
+// ("Spectre  2, Used from Kmin = \xab abc \xbb n'est pas un nombre."): the boxes of each spectrum
+// in the order the window shows them, the angle only while the file is in wavelength, then the
+// output angle while "Save in K" is unticked. Empty when every number the join uses is one.
+std::optional<std::string> typedNumberRefusal(const JoinSettings& settings);
+
 class Joiner {
 public:
     // Prepares and merges the spectra of slots 1..count of `settings`; with Save in K unticked
     // converts the result back to wavelength. The message to show when the join cannot be
-    // made (nothing is then written).
+    // made (nothing is then written), typedNumberRefusal's first.
     std::optional<std::string> join(const JoinSettings& settings);
 
-    // Prepares the spectrum of `slot` into `into` (the steps before the merge).
+    // Prepares the spectrum of `slot` into `into` (the steps before the merge); refused when a
+    // number box of the slot is not one whole number.
     std::optional<std::string> prepare(const SpectrumSlot& slot, WorkCurve& into, std::string* title = nullptr);
     // Merges A and B into R (A and B may be exchanged).
     void merge();

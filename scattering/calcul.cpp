@@ -32,6 +32,14 @@ struct Sum {
 
 std::string shown(double v) { return common::formatPattern(v, kPattern); }
 
+// The number of a box whose empty text means a default (0 here); nullopt for a text that is not
+// one whole number within single precision.
+std::optional<float> typedOrEmpty(const std::string& text)
+{
+    if (text.find_first_not_of(" \t") == std::string::npos) return 0.0f;
+    return common::typedSingle(text);
+}
+
 }  // namespace
 
 CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
@@ -42,19 +50,22 @@ CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
         result.warningShown = true;
     };
 
-    // Wavelength and density are single-precision values: one beyond that range has no value.
-    const std::optional<float> typedLambda = common::singleValue(input.wavelength);
+    // Wavelength and density: an empty box (or one of blanks only) means the default, anything
+    // else must be one whole number within single precision.
+    const std::optional<float> typedLambda = typedOrEmpty(input.wavelength);
     if (!typedLambda) {
         warn("Wrong wavelength : " + input.wavelength);
         return result;
     }
-    const std::optional<float> typedDensity = common::singleValue(input.density);
+    const std::optional<float> typedDensity = typedOrEmpty(input.density);
     if (!typedDensity) {
         warn("Wrong density : " + input.density);
         return result;
     }
-    const float lambda = common::numericValue(input.wavelength) > 0.01 ? *typedLambda : 1.8f;
-    const bool tableDensities = common::numericValue(input.density) == 0.0;
+    // The limits are compared with the numbers as typed, before their rounding to single.
+    auto typed = [](const std::string& text) { return common::typedNumber(text).value_or(0.0); };
+    const float lambda = typed(input.wavelength) > 0.01 ? *typedLambda : 1.8f;
+    const bool tableDensities = typed(input.density) == 0.0;
 
     bool densityNotice = false;
     const common::CompoundParse parse =

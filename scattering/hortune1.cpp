@@ -152,7 +152,9 @@ void Hortune1::calcul()
 {
     CalculInput input{bytesOf(Text1->text()), bytesOf(Text2->text()), bytesOf(Text3->text())};
     const CalculResult result = Calcul(input, table_);
-    if (result.warningShown) platform::setBoxText(Text4, shown(result.warning));
+    // The warning line holds the notice or error of this calculation only: hidden and empty
+    // after one that raised none.
+    platform::setBoxText(Text4, result.warningShown ? shown(result.warning) : QString());
     Text4->setVisible(result.warningShown);
     if (result.outputs) showOutputs(*result.outputs);
 }

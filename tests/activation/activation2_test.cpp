@@ -130,6 +130,25 @@ TEST_F(Activation2Loaded, EnterInEachInputComputes)
     EXPECT_EQ(box("Text6")->text(), "Not in Torvin tables");
 }
 
+TEST_F(Activation2Loaded, AWrongOrOverflowingMassShowsNoActivity)
+{
+    box("Text2")->setText("Co");
+    for (const char* mass : {"3e38", "1 5"}) {
+        box("Masse")->setText(mass);
+        QTest::keyClick(box("Masse"), Qt::Key_Return);
+        EXPECT_TRUE(box("Text4")->isVisibleTo(window.get())) << mass;
+        EXPECT_EQ(box("Text4")->text(), QString("Wrong mass : ") + mass);
+        EXPECT_EQ(box("Masse")->text(), mass) << "what was typed stays";
+        const QString activities = window->findChild<QPlainTextEdit*>("Text8")->toPlainText();
+        EXPECT_EQ(activities, "") << mass;
+        EXPECT_FALSE(activities.contains("Inf")) << mass;
+    }
+    box("Masse")->setText("1");
+    QTest::keyClick(box("Masse"), Qt::Key_Return);
+    EXPECT_FALSE(box("Text4")->isVisibleTo(window.get())) << box("Text4")->text().toStdString();
+    EXPECT_TRUE(window->findChild<QPlainTextEdit*>("Text8")->toPlainText().startsWith("Estimated Total activity (Bq)"));
+}
+
 TEST_F(Activation2Loaded, InformationAndHelpTexts)
 {
     const std::string info = activation::kInformationText;

@@ -118,6 +118,14 @@ TEST_F(CompoundValues, WrongNumbersStopTheCalculation)
         {"Co", "1e-50", "1e10", "Wrong mass : 1e-50"},  // 0 in single precision
         {"Co", "1", "1e39", "Wrong fluence : 1e39"},
         {"Co", "1", "-1e400", "Wrong fluence : -1e400"},
+        // Each box holds one whole number: a slip is not read as the number it begins with.
+        {"Co", "1 5", "1e10", "Wrong mass : 1 5"},
+        {"Co", "2.5g", "1e10", "Wrong mass : 2.5g"},
+        {"Co", "1", "1 e10", "Wrong fluence : 1 e10"},
+        {"Co", "1", "", "Wrong fluence : "},
+        {"Co", "1", "1e", "Wrong fluence : 1e"},
+        {"Co1 5", "1", "1e10", "Wrong concentration inCo1 5"},
+        {"5-9Co", "1", "1e10", "Wrong isotope number in 5-9Co"},
     };
     for (const Case& c : cases) {
         out.Text5 = out.Text8 = "before";

@@ -232,6 +232,55 @@ TEST_F(Reports, NoWorkbookStopsAtTheWorkbookStage)
     EXPECT_EQ(out.Text1, "");
 }
 
+TEST_F(Reports, AMassOrFluenceThatTakesAnActivityBeyondSinglePrecisionIsRefused)
+{
+    // Each input within single precision, a result beyond it: the input whose size takes it
+    // there is refused with its own message, and no activity is shown (no " Inf").
+    struct Case {
+        const char* label;
+        std::array<double, 11> isotope;  // per gram in every case; empty: no isotope row
+        double quantities;               // rows 5 to 8 hold this + q
+        std::string mass, fluence, message;
+    };
+    const Case cases[] = {
+        // The component's mass: 3e38 g x 58.93 g/mol.
+        {"mass product", {}, 0, "3e38", "1e10", "Wrong mass : 3e38"},
+        // An isotope's activity: 1e36 g x 1e5 Bq/g at the reference fluence.
+        {"isotope by mass", every(1e5), 0, "1e36", "1e10", "Wrong mass : 1e36"},
+        // The same activity reached by a fluence far above the reference one.
+        {"isotope by fluence", every(1e11), 0, "1", "3e38", "Wrong fluence : 3e38"},
+        // The estimated activities: the total activity of Co (100 Bq/g) x 1e36 g x 58.93.
+        {"activities by mass", {}, 0, "1e36", "1e10", "Wrong mass : 1e36"},
+        // The alpha activity 1e20 Bq/g scaled by 3e38 / 1e10.
+        {"activities by fluence", {}, 1e20, "1", "3e38", "Wrong fluence : 3e38"},
+    };
+    for (const Case& c : cases) {
+        FakeWorkbook book;
+        book.addSheet("Notes");
+        const int sheet = book.addSheet("Co");
+        quantityRows(book, sheet, c.quantities);
+        if (c.isotope[0] != 0) isotopeRow(book, sheet, 11, "Co60", c.isotope);
+        CalculActivation calc(table, transport, &book);
+        ActivationOutputs o;
+        calc.run(ActivationInput{"Co", c.mass, c.fluence}, o);
+        EXPECT_EQ(o.Text4, c.message) << c.label;
+        EXPECT_TRUE(o.Text4Visible) << c.label;
+        EXPECT_EQ(o.Text5, "") << c.label;
+        EXPECT_EQ(o.Text8, "") << c.label;
+        EXPECT_EQ(o.densgcm3, "") << c.label;
+        EXPECT_EQ(o.Text1, "") << c.label;
+        EXPECT_TRUE(calc.createdIsotopes().empty()) << c.label;
+    }
+    // Just below: every activity is a number.
+    quantityRows(wb, co, 1e20);
+    isotopeRow(wb, co, 11, "Co60", every(1e11));
+    run("Co", "1", "1e25");
+    EXPECT_FALSE(out.Text4Visible) << out.Text4;
+    EXPECT_EQ(out.Text5.find("Inf"), std::string::npos) << out.Text5;
+    EXPECT_EQ(out.Text8.find("Inf"), std::string::npos) << out.Text8;
+    EXPECT_NE(out.Text5.find("Co60"), std::string::npos);
+}
+
 TEST_F(Reports, AnEmptyTextEndsTheIsotopeList)
 {
     // A name cell whose value is the empty text (a formula giving "", an empty shared string)

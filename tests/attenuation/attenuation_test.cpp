@@ -74,6 +74,41 @@ TEST(Attenuation, NumbersBeyondSinglePrecisionAreRefused)
     EXPECT_EQ(attenuation::inputRefusal(first), "Wrong sigma s : 1e39") << "the first box from the top";
 }
 
+TEST(Attenuation, TextsThatAreNotOneWholeNumberAreRefused)
+{
+    struct Case {
+        std::string AttenuationInput::*box;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&AttenuationInput::sigmaA, "4,49", "Wrong sigma a : 4,49"},
+        {&AttenuationInput::sigmaA, "", "Wrong sigma a : "},
+        {&AttenuationInput::sigmaS, "18.5b", "Wrong sigma s : 18.5b"},
+        {&AttenuationInput::molarMass, "abc", "Wrong M : abc"},
+        {&AttenuationInput::molarMass, "", "Wrong M : "},
+        {&AttenuationInput::molarMass, "  ", "Wrong M :   "},
+        {&AttenuationInput::molarMass, "58.6934 g", "Wrong M : 58.6934 g"},
+        {&AttenuationInput::density, "8O9", "Wrong densit\xe9 : 8O9"},
+        {&AttenuationInput::density, ".", "Wrong densit\xe9 : ."},
+        {&AttenuationInput::b, "1 03", "Wrong b : 1 03"},
+        {&AttenuationInput::b, "1e", "Wrong b : 1e"},
+    };
+    for (const Case& c : cases) {
+        AttenuationInput in = kDesign;
+        in.*c.box = c.text;
+        EXPECT_EQ(attenuation::inputRefusal(in), c.message);
+        EXPECT_FALSE(computeAttenuation(in)) << c.message;
+    }
+    // Blanks around the number are allowed, and every form of a number is one.
+    const AttenuationInput spaced{" 0.8 ", "\t1.5", "24 ", "+2", ".5E0"};
+    EXPECT_EQ(attenuation::inputRefusal(spaced), "");
+    const auto out = computeAttenuation(spaced);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Text3, "9.E+0");
+    EXPECT_EQ(out->Text8, "2.5E+0");
+}
+
 TEST(Attenuation, OutputsAtTheEdgesOfSinglePrecisionAreNumbers)
 {
     AttenuationInput in{"3e38", "3e38", "1e-6", "3e38", "3e38"};

@@ -49,4 +49,41 @@ TEST(Fentorq1Window, ANumberBeyondSinglePrecisionIsRefusedAndChangesNothing)
     EXPECT_EQ(box("Text8")->text(), "2.5E+0");
 }
 
+TEST(Fentorq1Window, ATextThatIsNotOneNumberIsRefusedAndKept)
+{
+    attenuation::Fentorq1 window;
+    auto box = [&](const char* name) { return window.findChild<QLineEdit*>(name); };
+    window.findChild<QPushButton*>("Command1")->click();
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Text1", "4,49", "Wrong sigma a : 4,49"},
+        {"Text5", "abc", "Wrong M : abc"},
+        {"Text5", "", "Wrong M : "},
+    };
+    for (const Case& c : cases) {
+        const QString before = box(c.box)->text();
+        box(c.box)->setText(c.text);
+        {
+            testsupport::ScriptedBoxes boxes;
+            boxes.answer(platform::Answer::OK);
+            window.findChild<QPushButton*>("Command1")->click();
+            ASSERT_EQ(boxes.shown.size(), 1u) << c.message;
+            EXPECT_EQ(boxes.shown[0].text, c.message);
+        }
+        EXPECT_EQ(box(c.box)->text(), c.text) << "what was typed stays";
+        // The outputs of the design values stay.
+        EXPECT_EQ(box("Text3")->text(), "9.E+0");
+        EXPECT_EQ(box("Text6")->text(), "5.3731E+0");
+        EXPECT_EQ(box("Text11")->text(), ".05");
+        EXPECT_EQ(box("Text8")->text(), "2.5E+0");
+        EXPECT_EQ(box("Text9")->text(), "4.E-4");
+        EXPECT_EQ(box("Text10")->text(), "7.5E-4");
+        box(c.box)->setText(before);
+    }
+}
+
 }  // namespace

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NaCl", "Elements must be separated by coma : NaCl", {}},
         Case{"H,NA", "Elements must be separated by coma : NA", {}},
         Case{"Hx", "", {{"Hx", 0, 1}}},
-        Case{"H-", "Null concentration inH-", {}},
+        Case{"H-", "Wrong concentration inH-", {}},
         Case{"Fe2.5,O", "", {{"Fe", 0, 2.5f}, {"O", 0, 1}}},
         Case{"H0,O", "Null concentration inH0", {}},
         Case{"h2", "No element corresponding to h2", {}},
@@ -82,7 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"H3e38,O", "", {{"H", 0, 3e38f}, {"O", 0, 1}}},
         Case{"H1e39,O", "Wrong concentration inH1e39", {}},
         Case{"H,O-1d300", "Wrong concentration inO-1d300", {}},
-        Case{"H1e400,O", "Wrong concentration inH1e400", {}}),
+        Case{"H1e400,O", "Wrong concentration inH1e400", {}},
+        // Count and mass number are each one whole number as typed: a slip is refused, not read
+        // as the number it begins with.
+        Case{"H2x,O", "Wrong concentration inH2x", {}},
+        Case{"H2 5,O", "Wrong concentration inH2 5", {}},
+        Case{"H2,O1.5.", "Wrong concentration inO1.5.", {}},
+        Case{"H ,O", "Wrong concentration inH ", {}},
+        Case{"H 2 ,O", "", {{"H", 0, 2}, {"O", 0, 1}}},
+        Case{"5-8Ni", "Wrong isotope number in 5-8Ni", {}},
+        Case{"5 8Ni", "Wrong isotope number in 5 8Ni", {}},
+        Case{".Ni", "Wrong isotope number in .Ni", {}},
+        Case{" 58 Ni", "", {{"Ni", 58, 1}}},
+        Case{" Ni", "", {{"Ni", 0, 1}}}),
     [](const auto& info) { return testsupport::caseName(info.index, info.param.formula); });
 
 TEST(CompoundFormula, SplitCountIsGivenBeforeTheComponentsAreRead)

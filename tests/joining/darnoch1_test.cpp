@@ -61,8 +61,8 @@ TEST(Darnoch1, StartsWithoutAParameterFile)
     EXPECT_EQ(w.slotBook().count(), 2);
     EXPECT_EQ(w.slotBook().slot(2), SpectrumSlot{});
 
-    // Delete does nothing at two; a join of the empty boxes names the missing file and writes
-    // no curve.
+    // Delete does nothing at two; a join of the empty boxes names the first empty number box
+    // and writes nothing.
     ScriptedBoxes boxes;
     boxes.answer(platform::Answer::OK);
     w.Command10->click();
@@ -71,7 +71,8 @@ TEST(Darnoch1, StartsWithoutAParameterFile)
     w.Command2->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_FALSE(boxes.shown[0].input);
-    EXPECT_TRUE(std::filesystem::exists(folder.file("darnoch.par")));
+    EXPECT_EQ(boxes.shown[0].text, "Spectre  1, Angle: \xab  \xbb n'est pas un nombre.");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("darnoch.par")));
     // What is typed goes into slot 1, "Next spectra" shows slot 2, "+ 1" copies it as slot 3.
     w.Text1->setText("first");
     EXPECT_EQ(w.slotBook().slot(1).file, "first");
@@ -321,4 +322,51 @@ TEST(Darnoch1, JoinsTheTwoExampleSpectra)
     // Below the critical edge of nickel the film reflects (nearly) everything.
     for (std::size_t i = 0; i < joined.size() && joined.x[i] < 0.009f; ++i)
         EXPECT_NEAR(joined.y[i], 1.0, 0.2) << joined.x[i];
+}
+
+TEST(Darnoch1, ANumberBoxThatIsNotOneNumberRefusesTheJoinAndWritesNothing)
+{
+    TempFolder folder;
+    const std::string examples = SUITE_EXAMPLES_DIR;
+    Darnoch1 w(folder.path());
+    auto fill = [&w](const std::string& file, const char* angle, const char* kmin, const char* kmax) {
+        w.Text1->setText(QString::fromStdString(file));
+        w.text2->setText(angle);
+        w.Text3->setText(kmin);
+        w.Text4->setText(kmax);
+        w.Text13->setText("1");
+        w.Text5->setText("0");
+    };
+    fill(examples + "/tv0101.01", "0.5", "0.005", "0.03");
+    w.Command9->click();
+    fill(examples + "/tv0102.01", "1.5", "0.02", "0.1");
+    struct Case {
+        QLineEdit* box;
+        const char* text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {w.Text3, "abc", "Spectre  2, Used from Kmin = \xab abc \xbb n'est pas un nombre."},
+        {w.text2, "", "Spectre  2, Angle: \xab  \xbb n'est pas un nombre."},
+        {w.Text13, "4,49", "Spectre  2, Normalisation : \xab 4,49 \xbb n'est pas un nombre."},
+        {w.Text1, "", "Spectre  2, File : \xab  \xbb: File not found"},
+    };
+    for (const Case& c : cases) {
+        const QString before = c.box->text();
+        c.box->setText(c.text);
+        {
+            ScriptedBoxes boxes;
+            boxes.answer(platform::Answer::OK);
+            w.Command2->click();
+            ASSERT_EQ(boxes.shown.size(), 1u) << c.message << ": no name is asked";
+            EXPECT_FALSE(boxes.shown[0].input);
+            EXPECT_EQ(boxes.shown[0].text, c.message);
+        }
+        EXPECT_EQ(c.box->text(), c.text) << "what was typed stays";
+        EXPECT_EQ(w.slotBook().slot(2).kmin, c.box == w.Text3 ? "abc" : "0.02");
+        // A refused number writes no parameter file; a missing file is found only by the join,
+        // after the parameter file is written.
+        EXPECT_EQ(std::filesystem::exists(folder.file("darnoch.par")), c.box == w.Text1) << c.message;
+        c.box->setText(before);
+    }
 }

@@ -81,13 +81,17 @@ TEST(Join, SpectrumPreparation)
         {"0.02", "0.03", "0", {2, 3}},             // limits included
         {"0.015", "0.035", "0", {2, 3}},
         {"0.03", "1", "0.01", {2, 3, 4}},          // shifted by 0.01 first
-        {"abc", "0.02", "0", {1, 2}},              // a text that is no number reads 0
+        {"-1e38", "0.02", "0", {1, 2}},
     };
     for (const Case& cs : cases) {
         WorkCurve k;
         ASSERT_FALSE(j.prepare(inK(folder.file("k.00"), cs.kmin, cs.kmax, "1", cs.shift), k)) << cs.kmin;
         EXPECT_EQ(std::vector<float>(k.y.begin() + 1, k.y.begin() + 1 + k.m), cs.y) << cs.kmin << " " << cs.kmax;
     }
+    // A text that is no number is refused, not read as 0.
+    WorkCurve k;
+    EXPECT_EQ(j.prepare(inK(folder.file("k.00"), "abc", "0.02"), k),
+              std::optional<std::string>("Used from Kmin = \xab abc \xbb n'est pas un nombre."));
 }
 
 TEST(Join, MergeTable)
@@ -231,6 +235,66 @@ TEST(Join, Refusals)
     // The two halves make 520 points as the final result: allowed.
     EXPECT_FALSE(j.join(settingsOf({inK(h1), inK(h2)})));
     EXPECT_EQ(j.result().m, 520);
+}
+
+TEST(Join, NumberBoxesThatAreNotOneNumberRefuseTheJoin)
+{
+    TempFolder folder;
+    writeFile(folder.file("good.00"), curveText("TV0001.00 t", {{0.01f, 0.02f}, {1, 2}, {0, 0}}));
+    const std::string good = folder.file("good.00");
+    SpectrumSlot inLambda = inK(good);
+    inLambda.fileInK = 0;
+    inLambda.angle = "1.0";
+    struct Case {
+        int spectrum;  // the slot changed, 1 or 2
+        std::string SpectrumSlot::*box;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, &SpectrumSlot::kmin, "abc", "Spectre  2, Used from Kmin = \xab abc \xbb n'est pas un nombre."},
+        {2, &SpectrumSlot::kmin, "", "Spectre  2, Used from Kmin = \xab  \xbb n'est pas un nombre."},
+        {1, &SpectrumSlot::kmin, "1e39", "Spectre  1, Used from Kmin = \xab 1e39 \xbb n'est pas un nombre."},
+        {1, &SpectrumSlot::kmax, "0.O5", "Spectre  1, up to Kmax = \xab 0.O5 \xbb n'est pas un nombre."},
+        {2, &SpectrumSlot::normalisation, "4,49", "Spectre  2, Normalisation : \xab 4,49 \xbb n'est pas un nombre."},
+        {1, &SpectrumSlot::kshift, "", "Spectre  1, K shift : \xab  \xbb n'est pas un nombre."},
+        {2, &SpectrumSlot::kshift, "0 .1", "Spectre  2, K shift : \xab 0 .1 \xbb n'est pas un nombre."},
+        {2, &SpectrumSlot::angle, "", "Spectre  2, Angle: \xab  \xbb n'est pas un nombre."},
+        {1, &SpectrumSlot::angle, "0.5deg", "Spectre  1, Angle: \xab 0.5deg \xbb n'est pas un nombre."},
+    };
+    for (const Case& c : cases) {
+        std::vector<SpectrumSlot> spectra{inLambda, inLambda};
+        spectra[static_cast<std::size_t>(c.spectrum - 1)].*c.box = c.text;
+        const JoinSettings settings = settingsOf(spectra);
+        EXPECT_EQ(typedNumberRefusal(settings), std::optional<std::string>(c.message));
+        Joiner j;
+        EXPECT_EQ(j.join(settings), std::optional<std::string>(c.message));
+        WorkCurve w;
+        const std::optional<std::string> prepared = j.prepare(spectra[static_cast<std::size_t>(c.spectrum - 1)], w);
+        ASSERT_TRUE(prepared) << c.message;
+        EXPECT_EQ(*prepared, std::string(c.message).substr(12)) << "prepare refuses the box as well";
+    }
+    // The output angle, only while the result is written in wavelength.
+    EXPECT_EQ(typedNumberRefusal(settingsOf({inLambda, inLambda}, false, "abc")),
+              std::optional<std::string>("Angle: \xab abc \xbb n'est pas un nombre."));
+    EXPECT_EQ(typedNumberRefusal(settingsOf({inLambda, inLambda}, true, "abc")), std::nullopt);
+    // The angle of a file in k is not used, whatever it holds; blanks around a number are allowed.
+    SpectrumSlot spaced = inK(good, " 0 ", "100 ", "\t1", "0.0");
+    spaced.angle = "abc";
+    EXPECT_EQ(typedNumberRefusal(settingsOf({spaced, inLambda})), std::nullopt);
+    Joiner j;
+    EXPECT_FALSE(j.join(settingsOf({spaced, inLambda})));
+}
+
+TEST(Join, AnEmptyFileBoxNamesItsSpectrum)
+{
+    TempFolder folder;
+    writeFile(folder.file("good.00"), curveText("TV0001.00 t", {{0.01f, 0.02f}, {1, 2}, {0, 0}}));
+    for (const char* empty : {"", "  "}) {
+        Joiner j;
+        EXPECT_EQ(j.join(settingsOf({inK(folder.file("good.00")), inK(empty)})),
+                  std::optional<std::string>("Spectre  2, File : \xab " + std::string(empty) + " \xbb: File not found"));
+    }
 }
 
 TEST(Join, ShiftAddedInDoublePrecision)

@@ -57,7 +57,38 @@ TEST_F(ScatteringCalcul, WaterWithTableDensitiesAtDoubleWavelength)
     EXPECT_EQ(r.outputs->sigs, "168.272");     // only sigma a follows the wavelength
     EXPECT_EQ(r.outputs->nbcimag, "-.00005");  // -N sigma a / 360 x 3.6 / 1.8
     EXPECT_EQ(run("H2,O", "", "0.01").outputs->siga, ".66539");
-    EXPECT_EQ(run("H2,O", "", "fast").outputs->siga, ".66539");
+    EXPECT_EQ(run("H2,O", "", "   ").outputs->siga, ".66539");  // blanks alone: nothing typed
+}
+
+TEST_F(ScatteringCalcul, TextsThatAreNotOneWholeNumberAreRefused)
+{
+    // Empty (or blank) wavelength and density boxes keep their meaning: 1.8 A, the table
+    // densities. Any other text must be one whole number.
+    struct Case {
+        std::string formula, density, lambda, message;
+    };
+    const Case cases[] = {
+        {"H2,O", "", "fast", "Wrong wavelength : fast"},
+        {"H2,O", "", "3,6", "Wrong wavelength : 3,6"},
+        {"H2,O", "", "3.6 A", "Wrong wavelength : 3.6 A"},
+        {"H2,O", "", "3 6", "Wrong wavelength : 3 6"},
+        {"H2,O", "abc", "", "Wrong density : abc"},
+        {"H2,O", "1O", "", "Wrong density : 1O"},
+        {"H2,O", ".", "", "Wrong density : ."},
+        {"H2x,O", "1", "", "Wrong concentration inH2x"},
+        {"5-8Ni", "", "", "Wrong isotope number in 5-8Ni"},
+    };
+    for (const Case& c : cases) {
+        const CalculResult r = run(c.formula, c.density, c.lambda);
+        EXPECT_TRUE(r.warningShown) << c.message;
+        EXPECT_EQ(r.warning, c.message);
+        EXPECT_FALSE(r.outputs) << c.message;
+    }
+    // Blanks around a number are allowed.
+    const CalculResult spaced = run("H2,O", " 1 ", " 3.6\t");
+    ASSERT_TRUE(spaced.outputs);
+    EXPECT_FALSE(spaced.warningShown);
+    EXPECT_EQ(spaced.outputs->siga, "1.33078");
 }
 
 TEST_F(ScatteringCalcul, HeavyWaterBothWays)

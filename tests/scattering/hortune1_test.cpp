@@ -89,6 +89,55 @@ TEST_F(Hortune1Window, ACountBeyondSinglePrecisionKeepsThePreviousOutputs)
     EXPECT_EQ(box("Text5")->text(), "H2,O");
 }
 
+TEST_F(Hortune1Window, ATextThatIsNotOneNumberIsRefusedKeptAndComputesNothing)
+{
+    box("Text3")->setText("1");
+    enterIn("Text2", "H2,O");
+    const QString mass = box("mass")->text(), siga = box("siga")->text(), densgcm3 = box("densgcm3")->text();
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Text1", "3,6", "Wrong wavelength : 3,6"},
+        {"Text3", "abc", "Wrong density : abc"},
+        {"Text3", "2O", "Wrong density : 2O"},
+        {"Text2", "H2x,O", "Wrong concentration inH2x"},
+    };
+    for (const Case& c : cases) {
+        const QString before = box(c.box)->text();
+        enterIn(c.box, c.text);
+        EXPECT_TRUE(box("Text4")->isVisibleTo(window.get())) << c.message;
+        EXPECT_EQ(box("Text4")->text().toStdString(), c.message);
+        EXPECT_EQ(box(c.box)->text(), c.text) << "what was typed stays";
+        EXPECT_EQ(box("mass")->text(), mass) << c.message;
+        EXPECT_EQ(box("siga")->text(), siga) << c.message;
+        EXPECT_EQ(box("densgcm3")->text(), densgcm3) << c.message;
+        EXPECT_EQ(box("Text5")->text(), "H2,O") << "the results name the compound they belong to";
+        box(c.box)->setText(before);
+    }
+}
+
+TEST_F(Hortune1Window, TheWarningLineCarriesNoNoteOfAnEarlierCompound)
+{
+    // Each calculation starts with the warning line hidden and empty: a compound that raises no
+    // notice leaves no note of the one before it, on screen or in the line.
+    enterIn("Text2", "2H");
+    EXPECT_TRUE(box("Text4")->isVisibleTo(window.get()));
+    EXPECT_EQ(box("Text4")->text(), "For isotops density extrapollated as natural");
+    enterIn("Text2", "Ni");
+    EXPECT_EQ(box("Text5")->text(), "Ni");
+    EXPECT_FALSE(box("Text4")->isVisibleTo(window.get()));
+    EXPECT_EQ(box("Text4")->text(), "");
+    // A refused formula shows its own message, replacing the notice of the compound before.
+    enterIn("Text2", "H2,O");
+    EXPECT_EQ(box("Text4")->text(), "For mixtures: density extrapollated from single elements");
+    enterIn("Text2", "Xx");
+    EXPECT_TRUE(box("Text4")->isVisibleTo(window.get()));
+    EXPECT_EQ(box("Text4")->text(), "Element -Xx- not found");
+}
+
 TEST_F(Hortune1Window, OnlyTheCompoundBoxIsCyanInTheFirstResultsRow)
 {
     const QLabel* label17 = window->findChild<QLabel*>("Label17");
