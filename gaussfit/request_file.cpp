@@ -36,7 +36,7 @@ std::optional<float> requestNumber(const std::string& text)
 
 std::string notANumber(const std::string& box, const std::string& text)
 {
-    return latin1(box + " « ") + text + latin1(" » n'est pas un nombre.");
+    return latin1(box + " « ") + quotedInMessage(text) + latin1(" » n'est pas un nombre.");
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ bool countIsWhole(const std::string& count)
 std::string countRefusal(const RequestValues& values)
 {
     if (countIsWhole(values.count)) return {};
-    return latin1("Nb de gaussiennes: « ") + values.count + latin1(" » n'est pas un nombre entier.");
+    return latin1("Nb de gaussiennes: « ") + quotedInMessage(values.count) + latin1(" » n'est pas un nombre entier.");
 }
 
 std::string valueRefusal(GaussianList list, int gaussian, const std::string& text)

@@ -312,7 +312,13 @@ TEST(GaussFitWindow, TheCountRule)
 // nothing) keeps every Gaussian typed, and the text; the message names the box.
 TEST(GaussFitWindow, EnterRefusesACountThatIsNotOneWholeNumber)
 {
-    for (const char* typed : {"abc", "", "2.5", "\n", "\r\n", "2\n", "1 2", "3O"}) {
+    struct Case {
+        const char* typed;
+        const char* shown;  // line ends shown so that the message keeps its lines
+    };
+    const Case cases[] = {{"abc", "abc"}, {"", ""},         {"2.5", "2.5"}, {"\n", "<LF>"},
+                          {"\r\n", "<CR><LF>"}, {"2\n", "2<LF>"}, {"1 2", "1 2"}, {"3O", "3O"}};
+    for (const auto [typed, shown] : cases) {
         testsupport::ScriptedBoxes boxes;
         boxes.answer(Answer::OK);
         WindowFixture f(kTwoGaussians);
@@ -321,7 +327,7 @@ TEST(GaussFitWindow, EnterRefusesACountThatIsNotOneWholeNumber)
         w.Texte6->setText(typed);
         w.adjustGaussians();
         ASSERT_EQ(boxes.shown.size(), 1u) << typed;
-        EXPECT_EQ(boxes.shown[0].text, std::string("Nb de gaussiennes: \xab ") + typed + " \xbb n'est pas un nombre entier.");
+        EXPECT_EQ(boxes.shown[0].text, std::string("Nb de gaussiennes: \xab ") + shown + " \xbb n'est pas un nombre entier.");
         EXPECT_EQ(w.Texte6->text(), typed);
         EXPECT_EQ(rows(w.Liste1), (Rows{"Position", "3", "7.5"}));
         for (QListWidget* list : {w.List1, w.Liste2, w.List2, w.Liste3, w.List3}) EXPECT_EQ(list->count(), 3) << typed;
@@ -337,7 +343,7 @@ TEST(GaussFitWindow, ACountHoldingALineEndIsRefusedWhenRead)
     const std::string bytes = kCountLineEnd;
     WindowFixture f(bytes);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("est endommag\xe9 : l'\xe9l\xe9ment 9 (nombre de gaussiennes) vaut \xab \n \xbb"),
+    EXPECT_NE(boxes.shown[0].text.find("est endommag\xe9 : l'\xe9l\xe9ment 9 (nombre de gaussiennes) vaut \xab <LF> \xbb"),
               std::string::npos)
         << boxes.shown[0].text;
     Krestanv2& w = *f.window;
@@ -451,10 +457,10 @@ TEST(GaussFitWindow, RefusalsWriteAndCallNothing)
         {[](Krestanv2& w) { w.Liste2->item(1)->setText(""); }, "Hauteur de la gaussienne 1 :"},
         {[](Krestanv2& w) { w.Texte6->setText("1.5"); }, "Nb de gaussiennes: "},
         // A line end in the count would be written as a blank line, which the library passes over.
-        {[](Krestanv2& w) { w.Texte6->setText("\n"); }, "Nb de gaussiennes: \xab \n \xbb n'est pas un nombre entier."},
+        {[](Krestanv2& w) { w.Texte6->setText("\n"); }, "Nb de gaussiennes: \xab <LF> \xbb n'est pas un nombre entier."},
         {[](Krestanv2& w) { w.Texte6->setText("2\n"); }, "Nb de gaussiennes: "},
         // A line end inside a number: the library would read its first part only.
-        {[](Krestanv2& w) { w.Texte2->setText("1\n5"); }, "a= \xab 1\n5 \xbb n'est pas un nombre."},
+        {[](Krestanv2& w) { w.Texte2->setText("1\n5"); }, "a= \xab 1<LF>5 \xbb n'est pas un nombre."},
         {[](Krestanv2& w) { w.Texte5->setText("1"); }, "La limite "},
     };
     for (const Case& c : cases) {

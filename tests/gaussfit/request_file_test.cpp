@@ -178,6 +178,9 @@ TEST(RequestFile, ACountHoldingALineEndIsDamage)
         EXPECT_EQ(read.damagedCount, "\n");
         EXPECT_EQ(v.count, "2");
         EXPECT_EQ(v.lists, twoGaussians().lists);
+        // The message shows the line end, and keeps its own lines.
+        EXPECT_NE(unreadRequestMessage("/w/krestanv.par", read, false).find("vaut \xab <LF> \xbb au lieu"),
+                  std::string::npos);
     }
 }
 
@@ -269,7 +272,7 @@ TEST(RequestFile, Refusals)
         // Blanks inside: the library would read the first part only, the initial values the whole.
         {[](RequestValues& v) { v.a = "2 3"; }, "a= \xab 2 3 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lower = "1. 5"; }, "Fit de: \xab 1. 5 \xbb n'est pas un nombre."},
-        {[](RequestValues& v) { v.b = "1\n5"; }, "b= \xab 1\n5 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.b = "1\n5"; }, "b= \xab 1<LF>5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lists[Widths][1] = "1\t5"; },
          "Largeur (1/2H) de la gaussienne 2 : \xab 1\t5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.upper = "2e39"; }, "jusqu'\xe0 : \xab 2e39 \xbb n'est pas un nombre."},
@@ -304,18 +307,22 @@ TEST(RequestFile, TheCountMustBeAnIntegerAsTheLibraryReadsIt)
     struct Case {
         const char* count;
         bool refused;
+        const char* shown = nullptr;  // in the message, when not the count itself
     };
     const Case cases[] = {
         {"2.5", true}, {"3.0", true}, {"1e0", true}, {"", true},   {"x", true},  {"2 3", true},
         {" 3 ", false}, {"7", false},  {"-1", false}, {"+2", false}, {"0", false},
-        // A line end, alone or beside the number, would be written as a blank line or a blank.
-        {"\n", true}, {"\r\n", true}, {"2\n", true}, {"\n2", true}, {"2\r", true},
+        // A line end, alone or beside the number, would be written as a blank line or a blank;
+        // the message shows it.
+        {"\n", true, "<LF>"}, {"\r\n", true, "<CR><LF>"}, {"2\n", true, "2<LF>"}, {"\n2", true, "<LF>2"},
+        {"2\r", true, "2<CR>"},
     };
     for (const Case& c : cases) {
         RequestValues v = twoGaussians();
         v.count = c.count;
-        const std::string expected =
-            c.refused ? std::string("Nb de gaussiennes: \xab ") + c.count + " \xbb n'est pas un nombre entier." : "";
+        const std::string expected = c.refused ? std::string("Nb de gaussiennes: \xab ") + (c.shown ? c.shown : c.count) +
+                                                     " \xbb n'est pas un nombre entier."
+                                               : "";
         EXPECT_EQ(countRefusal(v), expected) << c.count;
     }
 }
