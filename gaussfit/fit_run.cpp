@@ -29,7 +29,7 @@ std::string unreadRequestMessage(const std::string& path, const ReadBack& read, 
     if (missing) return latin1("Le fichier des paramètres ") + path + latin1(" est introuvable : valeurs par défaut.");
     if (read.damagedCount)
         return latin1("Le fichier des paramètres ") + path + latin1(" est endommagé : l'élément ") +
-               std::to_string(read.item) + latin1(" (nombre de gaussiennes) vaut « ") + *read.damagedCount +
+               std::to_string(read.item) + latin1(" (nombre de gaussiennes) vaut « ") + quotedInMessage(*read.damagedCount) +
                latin1(" » au lieu d'un nombre entier de 0 à ") + std::to_string(kMaxGaussians) +
                latin1(" ; le fichier n'est pas lu.");
     return latin1("Le fichier des paramètres ") + path + latin1(" est incomplet : lecture arrêtée à l'élément ") +

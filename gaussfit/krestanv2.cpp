@@ -139,7 +139,7 @@ void Krestanv2::buildControls()
     busyFont.setBold(true);
     Etiquette2->setFont(busyFont);
     Etiquette2->hide();
-    Label1 = makeControl<QLabel>(this, "Label1", QString::fromUtf8("(Résultats détaillés dans krestanv.out)"), 120,
+    Label1 = makeControl<QLabel>(this, "Label1", QString::fromUtf8("(Résultats détaillés dans ") + kReportFileName + ")", 120,
                                  4000, 5800, 300);
 
     setText(Texte1, "c:\\data\\tv4525.03");
@@ -262,6 +262,11 @@ void Krestanv2::finalValuesClicked()
 void Krestanv2::adjustGaussians()
 {
     RequestValues values = collectValues();
+    // A count that is not one whole number changes nothing: the Gaussians typed stay.
+    if (std::string why = countRefusal(values); !why.empty()) {
+        platform::msgBox(why, platform::Buttons::OK);
+        return;
+    }
     gaussfit::adjustGaussians(values);
     applyValues(values);
 }
@@ -280,9 +285,18 @@ void Krestanv2::valueListClicked(QListWidget* list, int row)
     const char* title = list == Liste1   ? "Position de la gaussienne"
                         : list == Liste2 ? "Hauteur de la gaussienne"
                                          : "Largeur de la gaussienne";
+    const GaussianList values = list == Liste1 ? Positions : list == Liste2 ? Heights : Widths;
     QListWidgetItem* item = list->item(row);
-    const std::string answer = platform::inputBox(prompt, title, bytesOf(item->text()), 500, 2000);
-    if (!answer.empty()) item->setText(shown(answer));
+    std::string answer = bytesOf(item->text());
+    for (;;) {
+        answer = platform::inputBox(prompt, title, answer, 500, 2000);
+        if (answer.empty()) return;
+        const std::string why = valueRefusal(values, row, answer);
+        if (why.empty()) break;
+        // Asked again with what was typed.
+        platform::msgBox(why, platform::Buttons::OK);
+    }
+    item->setText(shown(answer));
 }
 
 void Krestanv2::closeEvent(QCloseEvent* e)

@@ -20,4 +20,17 @@ inline std::string latin1(std::string_view utf8)
     return bytes;
 }
 
+// A text quoted in a message, with its line ends shown as <CR> and <LF> so that the message
+// keeps its lines.
+inline std::string quotedInMessage(std::string_view text)
+{
+    std::string shown;
+    for (char c : text) {
+        if (c == '\r') shown += "<CR>";
+        else if (c == '\n') shown += "<LF>";
+        else shown += c;
+    }
+    return shown;
+}
+
 }  // namespace gaussfit

@@ -25,13 +25,18 @@ std::optional<int> checkValueOf(const std::string& item)
     return static_cast<int>(rounded);
 }
 
-// The number a text holds as the fit library reads it (one item, a finite single value), or
-// nothing when the text is anything else; blanks inside it would end the library's item early.
+// The number a text holds as the fit library reads it, or nothing when the text is not one
+// number (blanks around it allowed, nothing inside it: the library would end its item at a
+// blank) or lies beyond single precision. The value is rounded once, as the library rounds it.
 std::optional<float> requestNumber(const std::string& text)
 {
-    const std::string item = platform::trimBlanksAndTabs(text);
-    if (item.empty() || common::firstFreeFormItem(item) != item || !common::parseNumber(item)) return std::nullopt;
-    return common::firstSingle(item);
+    if (!common::typedSingle(text)) return std::nullopt;
+    return common::firstSingle(common::oneLineText(text));
+}
+
+std::string notANumber(const std::string& box, const std::string& text)
+{
+    return latin1(box + " « ") + quotedInMessage(text) + latin1(" » n'est pas un nombre.");
 }
 
 }  // namespace
@@ -154,34 +159,39 @@ void adjustGaussians(RequestValues& values)
 
 bool countIsWhole(const std::string& count)
 {
-    const std::string item = platform::trimBlanksAndTabs(count);
-    return !item.empty() && common::firstFreeFormItem(item) == item && common::firstInteger(item);
+    // A line end in the count would be written as a blank line, which the library passes over.
+    if (count.find_first_of("\r\n") != std::string::npos) return false;
+    const std::optional<double> value = common::typedNumber(count);
+    const std::optional<int> read = common::firstInteger(count);
+    return value && read && *value == *read;
 }
 
 std::string countRefusal(const RequestValues& values)
 {
     if (countIsWhole(values.count)) return {};
-    return latin1("Nb de gaussiennes: « ") + values.count + latin1(" » n'est pas un nombre entier.");
+    return latin1("Nb de gaussiennes: « ") + quotedInMessage(values.count) + latin1(" » n'est pas un nombre entier.");
+}
+
+std::string valueRefusal(GaussianList list, int gaussian, const std::string& text)
+{
+    if (requestNumber(text)) return {};
+    const char* name = list == Positions ? "Position" : list == Heights ? "Hauteur" : "Largeur (1/2H)";
+    return notANumber(std::string(name) + " de la gaussienne " + std::to_string(gaussian) + " :", text);
 }
 
 std::string refusalBeforeFit(const RequestValues& values)
 {
-    auto notANumber = [](const std::string& box, const std::string& text) {
-        return latin1(box + " « ") + text + latin1(" » n'est pas un nombre.");
-    };
     const std::optional<float> lower = requestNumber(values.lower);
     if (!lower) return notANumber("Fit de:", values.lower);
     const std::optional<float> upper = requestNumber(values.upper);
     if (!upper) return notANumber("jusqu'à :", values.upper);
     if (!requestNumber(values.a)) return notANumber("a=", values.a);
     if (!requestNumber(values.b)) return notANumber("b=", values.b);
-    const char* names[] = {"Position", "Hauteur", "Largeur (1/2H)"};
     const int rows = gaussianRows(values);
     for (int i = 0; i < rows; ++i) {
-        for (int v = 0; v < 3; ++v) {
-            const std::string& text = values.lists[static_cast<std::size_t>(2 * v)][static_cast<std::size_t>(i)];
-            if (!requestNumber(text))
-                return notANumber(std::string(names[v]) + " de la gaussienne " + std::to_string(i + 1) + " :", text);
+        for (GaussianList list : {Positions, Heights, Widths}) {
+            const std::string& text = values.lists[list][static_cast<std::size_t>(i)];
+            if (std::string why = valueRefusal(list, i + 1, text); !why.empty()) return why;
         }
     }
     if (*upper < *lower)

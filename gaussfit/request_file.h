@@ -61,13 +61,17 @@ ReadBack readRequestFile(const std::string& bytes, bool finalValues, RequestValu
 void adjustGaussians(RequestValues& values);
 
 // True when the count is one integer as the fit library reads it, without a point or an exponent
-// (blanks around it allowed).
+// (blanks around it allowed, no line end anywhere: the request would hold a blank line there).
 bool countIsWhole(const std::string& count);
 
 // Why a fit is refused before anything is written (empty when it may go on): a limit, a, b or a
 // value row that is not a number, or an upper limit below the lower one as the fit library
 // compares them. Messages are Latin-1 bytes.
 std::string refusalBeforeFit(const RequestValues& values);
+
+// The refusal of a value of Gaussian `gaussian` (from 1) in the list `list` (Positions, Heights
+// or Widths) that is not one number as the fit library reads it, or an empty text.
+std::string valueRefusal(GaussianList list, int gaussian, const std::string& text);
 
 // The refusal of a count that is not whole.
 std::string countRefusal(const RequestValues& values);

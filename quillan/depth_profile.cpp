@@ -1,6 +1,7 @@
 #include "quillan/depth_profile.h"
 
 #include "common/numtext.h"
+#include "quillan/typed_numbers.h"
 
 #include <algorithm>
 
@@ -41,6 +42,21 @@ DepthProfile depthProfile(const std::vector<TableRow>& rows, int layers)
     to(z + 2.51 * roughness(n + 1), nb(n + 1));
     to(z + margin, nb(n + 1));
     return p;
+}
+
+std::string profileRefusal(const std::vector<TableRow>& rows, int layers)
+{
+    if (rows.empty()) return {};
+    const int n = std::clamp(layers, 0, static_cast<int>(rows.size()) - 1);
+    const int rowCount = static_cast<int>(rows.size());
+    for (int i = 1; i <= n + 1; ++i)
+        for (int column : {1, 3, 4}) {
+            if (column == 3 && i == n + 1) continue;  // the substrate's thickness is not drawn
+            const std::string& text = rows[i - 1].cells[column - 1];
+            if (!cellNumber(text, column))
+                return cellNotANumberMessage(text, layerRowName(i, rowCount), layerColumnHeading(column));
+        }
+    return {};
 }
 
 }  // namespace quillan

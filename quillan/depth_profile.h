@@ -4,6 +4,7 @@
 
 #include "quillan/simulation_file.h"
 
+#include <string>
 #include <vector>
 
 namespace quillan {
@@ -23,5 +24,10 @@ struct DepthProfile {
 // The profile of `layers` layers on a substrate: rows[0 .. layers - 1] are the layers and
 // rows[layers] the substrate. A count beyond the rows given is cut to them.
 DepthProfile depthProfile(const std::vector<TableRow>& rows, int layers);
+
+// Why the profile of `layers` layers cannot be drawn from `rows` (the message naming the first
+// cell it uses that holds no number: Nb, thickness and roughness of each layer, Nb and roughness
+// of the substrate), or an empty text.
+std::string profileRefusal(const std::vector<TableRow>& rows, int layers);
 
 }  // namespace quillan

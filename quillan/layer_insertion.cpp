@@ -1,6 +1,7 @@
 #include "quillan/layer_insertion.h"
 
 #include "common/numtext.h"
+#include "quillan/typed_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,22 @@ std::string gradedRefusal(InsertMode mode, const GradedInterface& g)
     return {};
 }
 
+std::string takeGradedBoxes(InsertMode mode, const GradedTexts& texts, GradedInterface& g)
+{
+    if (mode != InsertMode::Parabolic && mode != InsertMode::Exponential) return {};
+    const struct {
+        const char* caption;
+        const std::string& text;
+        double& value;
+    } boxes[] = {{kSubLayersCaption, texts.layers, g.layers},
+                 {kWidthCaption, texts.width, g.width},
+                 {kCentreCaption, texts.centre, g.centre}};
+    for (const auto& box : boxes)
+        if (!boxNumber(box.text)) return notANumberMessage(box.caption, box.text);
+    for (const auto& box : boxes) box.value = *boxNumber(box.text);
+    return {};
+}
+
 std::string gradedClipText(InsertMode mode, const GradedInterface& g, double nbAbove, double nbSelected)
 {
     const int n = static_cast<int>(g.layers);
@@ -82,14 +99,20 @@ std::string insertLayers(platform::GridView& table, LayerCountBox& box, const In
     case InsertMode::Parabolic:
     case InsertMode::Exponential: {
         count = static_cast<int>(in.graded.layers);
-        const double nbAbove = common::numericValue(table.text(s - 1, 1));
-        const double nbSelected = common::numericValue(table.text(s, 1));
-        clip = gradedClipText(in.mode, in.graded, nbAbove, nbSelected);
+        // At the top of the stack the row above is the heading: the interface starts from 0.
+        const std::optional<double> nbAbove = s == 1 ? 0.0 : cellNumber(table.text(s - 1, 1), 1);
+        if (!nbAbove) return cellNotANumberMessage(table.text(s - 1, 1), layerRowName(s - 1, table.rows() - 1),
+                                                   layerColumnHeading(1));
+        const std::optional<double> nbSelected = cellNumber(table.text(s, 1), 1);
+        if (!nbSelected)
+            return cellNotANumberMessage(table.text(s, 1), layerRowName(s, table.rows() - 1), layerColumnHeading(1));
+        clip = gradedClipText(in.mode, in.graded, *nbAbove, *nbSelected);
         break;
     }
     }
     if (count < 1) return {};
     const int layers = table.rows() - 2;
+    const double countBefore = layerCountBase(table, box);
     if (layers + count > kMaxLayers)
         return "The layer table holds at most " + std::to_string(kMaxLayers) + " layers: " + std::to_string(layers) +
                " and " + std::to_string(count) + " more are too many.";
@@ -99,7 +122,7 @@ std::string insertLayers(platform::GridView& table, LayerCountBox& box, const In
     table.setSelectionEnd(s + count - 1, table.cols() - 1);
     table.setClip(clip);
     for (int j = s + count - 1; j <= table.rows() - 2; ++j) table.setText(j, 0, blankSigned(j));
-    box.setLayerCountText(blankSigned(common::numericValue(box.layerCountText()) + count));
+    box.setLayerCountText(blankSigned(countBefore + count));
     return {};
 }
 

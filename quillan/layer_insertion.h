@@ -30,6 +30,19 @@ std::string gradedClipText(InsertMode mode, const GradedInterface& g, double nbA
 // The one default layer's clip text: "1", "0", "100", "10", "0".
 std::string oneLayerClipText();
 
+// The captions of the graded interface's boxes N, W and c.
+inline constexpr const char* kSubLayersCaption = "How many layers :";
+inline constexpr const char* kWidthCaption = "Interface width (A) :";
+inline constexpr const char* kCentreCaption = "Center at (10<c<90) (or distance to exp) :";
+
+// The texts of those boxes, taken into `g` when a graded interface is chosen (the boxes are
+// not used otherwise). Returns the message that refuses the first box, from the top, that does
+// not hold one number, or an empty text.
+struct GradedTexts {
+    std::string layers, width, centre;
+};
+std::string takeGradedBoxes(InsertMode mode, const GradedTexts& texts, GradedInterface& g);
+
 struct Insertion {
     InsertMode mode = InsertMode::OneLayer;
     GradedInterface graded;

@@ -1,6 +1,7 @@
 #include "quillan/layer_table.h"
 
 #include "common/numtext.h"
+#include "quillan/typed_numbers.h"
 
 namespace quillan {
 
@@ -29,18 +30,27 @@ void fillTable(platform::GridView& table, const std::vector<TableRow>& rows)
     for (const TableRow& row : rows) table.addItem(rowItem(row.label, row.cells), table.rows());
 }
 
-void adjustLayerRows(platform::GridView& table, LayerCountBox& box)
+std::string adjustLayerRows(platform::GridView& table, LayerCountBox& box)
 {
+    // A count that is not one whole number changes nothing: the layers typed stay.
+    if (std::string why = layerCountRefusal(box.layerCountText()); !why.empty()) return why;
     if (common::numericValue(box.layerCountText()) < 0) box.setLayerCountText("0");
     if (common::numericValue(box.layerCountText()) > kMaxLayers) box.setLayerCountText(std::to_string(kMaxLayers));
     const double n = common::numericValue(box.layerCountText());
     const int r = table.rows();
-    if (r - 2 == n) return;
+    if (r - 2 == n) return {};
     if (n > r - 2) {
         for (int i = r; i <= n + 1; ++i) table.addItem(rowItem(blankSigned(i - 1), defaultLayerRow()), i - 1);
     } else {
         for (int i = r; i >= n + 3; --i) table.removeItem(i - 2);
     }
+    return {};
+}
+
+double layerCountBase(const platform::GridView& table, const LayerCountBox& box)
+{
+    if (const std::optional<double> typed = boxNumber(box.layerCountText())) return *typed;
+    return table.rows() - 2;
 }
 
 }  // namespace quillan

@@ -29,6 +29,12 @@ std::string rowItem(const std::string& label, const RowCells& cells);
 
 // AdjustLayerRows: the count box kept within 0 to 500, then layer rows added (default values,
 // labels " 2", " 3" ...) or removed just above the substrate until the table holds that many.
-void adjustLayerRows(platform::GridView& table, LayerCountBox& box);
+// A box that does not hold one whole number changes nothing: the message that refuses it is
+// returned (empty when the table was adjusted).
+std::string adjustLayerRows(platform::GridView& table, LayerCountBox& box);
+
+// The count that an insertion or an erasure raises or lowers: the number in the count box, or,
+// when the box holds no number, the layers the table holds.
+double layerCountBase(const platform::GridView& table, const LayerCountBox& box);
 
 }  // namespace quillan

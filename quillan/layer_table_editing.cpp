@@ -3,6 +3,7 @@
 #include "common/numtext.h"
 #include "platform/grid_editing.h"
 #include "platform/msgbox.h"
+#include "quillan/typed_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,11 +78,11 @@ void LayerTableEditor::eraseRows(int a, int b)
     const int last = std::min(std::max(a, b), table_.rows() - 2);
     if (last < first) return;
     const int removed = last - first + 1;
+    const double before = layerCountBase(table_, host_);
     for (int k = 0; k < removed; ++k) table_.removeItem(first);
     for (int j = first; j <= table_.rows() - 2; ++j) table_.setText(j, 0, blankSigned(j));
     host_.processEvents();
-    const double count = common::numericValue(host_.layerCountText()) - removed;
-    host_.setLayerCountText(blankSigned(std::max(count, 0.0)));
+    host_.setLayerCountText(blankSigned(std::max(before - removed, 0.0)));
     table_.setCurrentCell(std::min(table_.row(), table_.rows() - 1), 0);
 }
 
@@ -106,16 +107,35 @@ void LayerTableEditor::click()
         return;
     }
     host_.setReplaceButton(true, "Replace");
-    const int col = table_.col();
-    const std::string v = table_.text(table_.row(), col);
-    const std::string answer = platform::inputBox("Remplace on all the collumn", "Replace " + v + "by :", v,
-                                                  host_.windowLeftTwips() + 500, host_.windowTopTwips() + 1500);
-    if (!answer.empty()) {
-        const double old = common::numericValue(v);
-        for (int r = 1; r < table_.rows(); ++r)
-            if (std::fabs(old - common::numericValue(table_.text(r, col))) < 0.01) table_.setText(r, col, answer);
-    }
     replaceColumn_ = 0;
+    const int col = table_.col();
+    const int row = table_.row();
+    const std::string v = table_.text(row, col);
+    if (row < 1 || col < 1) {
+        platform::msgBox("The cell \"" + v + "\" is a heading, not a value to replace.", platform::Buttons::OK);
+        return;
+    }
+    const std::optional<double> old = cellNumber(v, col);
+    if (!old) {
+        platform::msgBox(cellNotANumberMessage(v, layerRowName(row, table_.rows() - 1), layerColumnHeading(col)),
+                         platform::Buttons::OK);
+        return;
+    }
+    const std::string title = "Replace " + v + "by :";
+    std::string answer = v;
+    for (;;) {
+        answer = platform::inputBox("Remplace on all the collumn", title, answer, host_.windowLeftTwips() + 500,
+                                    host_.windowTopTwips() + 1500);
+        if (answer.empty()) return;
+        if (boxNumber(answer)) break;
+        // Asked again with what was typed.
+        platform::msgBox(notANumberMessage(title, answer), platform::Buttons::OK);
+    }
+    // Cells that hold no number are not the value replaced: they stay as they are.
+    for (int r = 1; r < table_.rows(); ++r) {
+        const std::optional<double> value = cellNumber(table_.text(r, col), col);
+        if (value && std::fabs(*old - *value) < 0.01) table_.setText(r, col, answer);
+    }
 }
 
 void LayerTableEditor::putInMemory()

@@ -4,6 +4,7 @@
 #include "platform/grid_editing.h"
 #include "platform/msgbox.h"
 #include "quillan/layer_table_editing.h"
+#include "quillan/typed_numbers.h"
 
 #include <cmath>
 
@@ -11,6 +12,10 @@ namespace quillan {
 
 void PeriodicStack::adjustRows()
 {
+    // A text that is not one number (a slip, or a number half typed) leaves the rows as they
+    // are; Valid refuses it. An empty box is put back to 2.
+    const std::string typed = host_.stackCountText();
+    if (typed.find_first_not_of(" \t") != std::string::npos && !boxNumber(typed)) return;
     if (common::numericValue(host_.stackCountText()) < kMinStackRows) host_.setStackCountText(std::to_string(kMinStackRows));
     if (common::numericValue(host_.stackCountText()) > kMaxStackRows) host_.setStackCountText(std::to_string(kMaxStackRows));
     const double n = common::numericValue(host_.stackCountText());
@@ -32,8 +37,11 @@ void PeriodicStack::adjustRows()
 
 std::string PeriodicStack::valid()
 {
-    const double k = common::numericValue(host_.stackCountText());
-    const double n = common::numericValue(host_.repetitionsText());
+    const std::optional<double> typedK = boxNumber(host_.stackCountText());
+    if (!typedK) return notANumberMessage(kStackCountCaption, host_.stackCountText());
+    const std::optional<double> typedN = boxNumber(host_.repetitionsText());
+    if (!typedN) return notANumberMessage(kRepetitionsCaption, host_.repetitionsText());
+    const double k = *typedK, n = *typedN;
     if (k < 0 || std::floor(k) != k)
         return "The number of different layers must be a whole number, not " + host_.stackCountText() + ".";
     if (n < 0 || std::floor(n) != n)
@@ -42,6 +50,10 @@ std::string PeriodicStack::valid()
         return "The layer table holds at most " + std::to_string(kMaxLayers) + " layers: " + blankSigned(k) + " layers" +
                blankSigned(n) + " times are" + blankSigned(k * n) + ".";
     const int layers = static_cast<int>(k), repetitions = static_cast<int>(n);
+    for (int j = 1; j <= layers && j < stack_.rows(); ++j)
+        for (int c = 1; c <= 5; ++c)
+            if (!cellNumber(stack_.text(j, c), c))
+                return cellNotANumberMessage(stack_.text(j, c), label(j), stack_.text(0, c));
     layerCount_.setLayerCountText(blankSigned(k * n));
     host_.processEvents();
     adjustLayerRows(table_, layerCount_);
@@ -75,17 +87,23 @@ void PeriodicStack::keyPress(int character)
     platform::typeIntoCell(stack_, stack_.row(), stack_.col(), character, typingLimit(stack_.col()));
 }
 
+double PeriodicStack::stackCount() const
+{
+    if (const std::optional<double> typed = boxNumber(host_.stackCountText())) return *typed;
+    return stack_.rows() - 1;
+}
+
 void PeriodicStack::eraseRow(int row)
 {
     stack_.removeItem(row);
     for (int j = row; j < stack_.rows(); ++j) stack_.setText(j, 0, label(j));
     host_.processEvents();
-    host_.setStackCountText(blankSigned(common::numericValue(host_.stackCountText()) - 1));
+    host_.setStackCountText(blankSigned(stackCount() - 1));
 }
 
 void PeriodicStack::insertRow(int row)
 {
-    host_.setStackCountText(blankSigned(common::numericValue(host_.stackCountText()) + 1));
+    host_.setStackCountText(blankSigned(stackCount() + 1));
     adjustRows();
     for (int c = 1; c <= 5; ++c)
         for (int i = stack_.rows() - 2; i >= row; --i) {

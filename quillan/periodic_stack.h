@@ -11,6 +11,8 @@ namespace quillan {
 
 inline constexpr int kMinStackRows = 2;
 inline constexpr int kMaxStackRows = 20;
+inline constexpr const char* kStackCountCaption = "Number of different layers :";
+inline constexpr const char* kRepetitionsCaption = "How many time these layers :";
 
 // The boxes of the stack window that its routines read or change.
 class StackHost {
@@ -33,7 +35,8 @@ public:
     void adjustRows();
 
     // Valid: the layer table gets k·N layers, stack rows 1..k cycling. Returns the message that
-    // refuses it (k or N not whole or negative, k·N above 500; nothing changed), or empty.
+    // refuses it (k or N not one number, not whole or negative, k·N above 500, a stack cell
+    // that holds no number; nothing changed), or empty.
     std::string valid();
 
     // The stack table's keys (Insert and Delete, with their questions) and typing.
@@ -45,6 +48,9 @@ public:
 
 private:
     std::string label(int j) const { return "L " + blankSigned(j); }
+    // k for Insert and Delete: the number in its box, or the rows the table holds when the box
+    // holds no number.
+    double stackCount() const;
 
     platform::GridView& stack_;
     platform::GridView& table_;

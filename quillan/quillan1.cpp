@@ -17,6 +17,7 @@
 #include "quillan/depth_profile.h"
 #include "quillan/quillan4.h"
 #include "quillan/quillan5.h"
+#include "quillan/typed_numbers.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -225,12 +226,21 @@ void Quillan1::calcRef()
     if (!outcome.message.empty()) platform::msgBox(outcome.message, platform::Buttons::OK);
 }
 
-void Quillan1::drawProfile()
+bool Quillan1::drawProfile()
 {
     const std::vector<TableRow> rows = tableRows(*tableView_);
-    const double count = common::numericValue(bytesOf(Texte8->text()));
-    const int layers = std::clamp(static_cast<int>(std::floor(std::max(count, 0.0))), 0,
-                                  std::max(static_cast<int>(rows.size()) - 1, 0));
+    const std::string countText = bytesOf(Texte8->text());
+    std::string why = layerCountRefusal(countText);
+    int layers = 0;
+    if (why.empty()) {
+        layers = std::clamp(*wholeBoxNumber(countText), 0, std::max(static_cast<int>(rows.size()) - 1, 0));
+        why = profileRefusal(rows, layers);
+    }
+    if (!why.empty()) {
+        // The profile drawn last stays; nothing is drawn from a slip.
+        platform::msgBox(why, platform::Buttons::OK);
+        return false;
+    }
     const DepthProfile profile = depthProfile(rows, layers);
     platform::PictureBox& p = *Picture1;
     p.setScale(profile.left, profile.top, profile.right, profile.bottom);
@@ -243,13 +253,19 @@ void Quillan1::drawProfile()
     // The drawing reads the table cell by cell: the last cell read stays current.
     if (!rows.empty()) tableView_->setCurrentCell(layers + 1, 1);
     QCoreApplication::processEvents();
+    return true;
 }
 
-void Quillan1::adjustLayerRows() { quillan::adjustLayerRows(*tableView_, *this); }
+void Quillan1::adjustLayerRows()
+{
+    const std::string why = quillan::adjustLayerRows(*tableView_, *this);
+    if (!why.empty()) platform::msgBox(why, platform::Buttons::OK);
+}
 
 void Quillan1::printParameters()
 {
-    drawProfile();
+    // Nothing is printed beside a profile that cannot be drawn.
+    if (!drawProfile()) return;
     QCoreApplication::processEvents();
     try {
         std::unique_ptr<platform::PageCanvas> page = platform::openPrinter(this);

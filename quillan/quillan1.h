@@ -55,7 +55,9 @@ public:
     void calcRef();                                 // Command1
     void printParameters();                         // Command2
     void printParameters(platform::PageCanvas& page);
-    void drawProfile();                             // start, Click of Picture1
+    // Start, Click of Picture1; false, with the message shown, when the count box or a cell the
+    // profile uses holds no number (the previous drawing then stays).
+    bool drawProfile();
     void adjustLayerRows();                         // Enter in Texte8
     void option1Clicked();
     void option2Clicked();

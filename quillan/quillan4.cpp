@@ -23,9 +23,9 @@ Quillan4::Quillan4(Quillan1& main) : QWidget(&main, Qt::Window), main_(main)
     setObjectName("Quillan4");
     setWindowTitle("Monochromator");
     resize(6600 / platform::kTwipsPerPixel, 5200 / platform::kTwipsPerPixel);
-    Etiquette7 = makeControl<QLabel>(this, "Etiquette7", "Number of different layers :", 120, 150, 2700, 270);
+    Etiquette7 = makeControl<QLabel>(this, "Etiquette7", kStackCountCaption, 120, 150, 2700, 270);
     Texte8 = makeControl<QLineEdit>(this, "Texte8", "2", 2850, 120, 700, 300);
-    Label1 = makeControl<QLabel>(this, "Label1", "How many time these layers :", 120, 550, 2700, 270);
+    Label1 = makeControl<QLabel>(this, "Label1", kRepetitionsCaption, 120, 550, 2700, 270);
     Text1 = makeControl<QLineEdit>(this, "Text1", "1", 2850, 520, 700, 300);
     Command1 = makeControl<QPushButton>(this, "Command1", "Valid", 3900, 120, 1200, 700);
     MSFlexGrid1 = makeControl<platform::FlexGrid>(this, "MSFlexGrid1", 120, 1000, 6300, 4000);

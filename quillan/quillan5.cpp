@@ -38,11 +38,11 @@ Quillan5::Quillan5(platform::GridView& layerTable, LayerCountBox& layerCount, co
     Option2->setEnabled(false);
 
     Frame1 = makeControl<QGroupBox>(this, "Frame1", 120, 1500, 5700, 1750);
-    Label1 = makeControl<QLabel>(Frame1, "Label1", "How many layers :", 120, 200, 4200, 270);
+    Label1 = makeControl<QLabel>(Frame1, "Label1", kSubLayersCaption, 120, 200, 4200, 270);
     Text1 = makeControl<QLineEdit>(Frame1, "Text1", "10", 4500, 170, 1000, 300);
-    Label2 = makeControl<QLabel>(Frame1, "Label2", "Interface width (A) :", 120, 560, 4200, 270);
+    Label2 = makeControl<QLabel>(Frame1, "Label2", kWidthCaption, 120, 560, 4200, 270);
     Text2 = makeControl<QLineEdit>(Frame1, "Text2", "100", 4500, 530, 1000, 300);
-    Label3 = makeControl<QLabel>(Frame1, "Label3", "Center at (10<c<90) (or distance to exp) :", 120, 920, 4300, 270);
+    Label3 = makeControl<QLabel>(Frame1, "Label3", kCentreCaption, 120, 920, 4300, 270);
     Text3 = makeControl<QLineEdit>(Frame1, "Text3", "50", 4500, 890, 1000, 300);
     Check1 = makeControl<QCheckBox>(Frame1, "Check1", "With roughness", 120, 1300, 3000, 300);
     Frame1->setEnabled(false);
@@ -67,13 +67,13 @@ void Quillan5::validate()
               : Option3->isChecked() ? InsertMode::Parabolic
               : Option4->isChecked() ? InsertMode::Exponential
                                      : InsertMode::OneLayer;
-    in.graded.layers = common::numericValue(platform::bytesOf(Text1->text()));
-    in.graded.width = common::numericValue(platform::bytesOf(Text2->text()));
-    in.graded.centre = common::numericValue(platform::bytesOf(Text3->text()));
+    const GradedTexts texts{platform::bytesOf(Text1->text()), platform::bytesOf(Text2->text()),
+                            platform::bytesOf(Text3->text())};
+    std::string why = takeGradedBoxes(in.mode, texts, in.graded);
     in.graded.roughness = Check1->isChecked();
     in.memoryCount = editor_.memoryCount();
     in.memoryText = editor_.memoryText();
-    const std::string why = insertLayers(table_, count_, in);
+    if (why.empty()) why = insertLayers(table_, count_, in);
     if (!why.empty()) {
         platform::msgBox(why, platform::Buttons::OK, "ERROR");
         return;

@@ -5,6 +5,7 @@
 #include "common/numtext.h"
 #include "common/param_list.h"
 #include "platform/trim.h"
+#include "quillan/typed_numbers.h"
 
 #include <cmath>
 #include <optional>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kRowPattern = "  000000.0000; -000000.0000";
 constexpr std::size_t kFieldWidth = 13;
-const char* const kColumnHeadings[5] = {"Nb(10-6)", "Absorb", "Thickness(A)", "Rough(A)", "DeltaNb"};
 
 // The 1-based line of the text that holds position `pos` (a line end belongs to its line).
 int lineAt(const std::string& bytes, std::size_t pos)
@@ -32,18 +32,6 @@ bool isWhole(double v) { return std::floor(v) == v; }
 
 // The name of layer `layer` (from 1) as the file's reading gives it: "Lay 1".
 std::string layerLabel(int layer) { return "Lay" + blankSigned(layer); }
-
-// The whole number a box holds as the calculation library reads its line (a free-form integer,
-// no point and no exponent), when the window reads the same number from the box; nothing
-// otherwise ("250.0", "2.5e2", "1 000").
-std::optional<int> libraryWholeNumber(const std::string& text)
-{
-    const std::optional<int> read = common::firstInteger(common::oneLineText(text));
-    const std::optional<double> value = common::parseNumber(text);
-    if (!read || !value || *value != *read)
-        return std::nullopt;
-    return read;
-}
 
 }  // namespace
 
@@ -160,24 +148,25 @@ std::string refusalBeforeWriting(const SimulationState& s)
                            {"From this lambda min :", &s.lambdaMin}, {"Up to this lambda max", &s.lambdaMax},
                            {"Delta lambda:", &s.deltaLambda},        {"Nb. of points:", &s.points}};
     for (const Box& b : numbers)
-        if (!common::parseNumber(*b.text))
-            return "The box \"" + std::string(b.label) + "\" must hold one number, not \"" + *b.text + "\".";
-    if (!libraryWholeNumber(s.points))
-        return "The box \"Nb. of points:\" must hold a whole number, not \"" + s.points + "\".";
-    const std::optional<int> count = libraryWholeNumber(s.layerCount);
-    if (!count)
-        return "The box \"Number of layers (without substrat):\" must hold a whole number, not \"" + s.layerCount + "\".";
+        if (!boxNumber(*b.text)) return notANumberMessage(b.label, *b.text);
+    if (!wholeBoxNumber(s.points)) return notAWholeNumberMessage("Nb. of points:", s.points);
+    if (std::string why = layerCountRefusal(s.layerCount); !why.empty()) return why;
+    const int count = *wholeBoxNumber(s.layerCount);
     const int tableLayers = static_cast<int>(s.rows.size()) - 1;
-    if (*count != tableLayers)
-        return "The box \"Number of layers (without substrat):\" reads " + s.layerCount + " but the layer table holds " +
+    if (count != tableLayers)
+        return "The box \"" + std::string(kLayerCountCaption) + "\" reads " + s.layerCount + " but the layer table holds " +
                std::to_string(tableLayers) + " layers.\r\nPress Enter in the box to change the table.";
-    for (std::size_t r = 0; r < s.rows.size(); ++r)
-        for (int c = 0; c < 5; ++c)
-            if (rowField(common::numericValue(s.rows[r].cells[c])).size() != kFieldWidth)
-                return "The value \"" + s.rows[r].cells[c] + "\" of row " +
-                       (r + 1 < s.rows.size() ? layerLabel(static_cast<int>(r) + 1) : std::string("Subst")) +
-                       ", column " + kColumnHeadings[c] +
+    const int rows = static_cast<int>(s.rows.size());
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= 5; ++c) {
+            const std::string& text = s.rows[r - 1].cells[c - 1];
+            const std::optional<double> value = cellNumber(text, c);
+            if (!value) return cellNotANumberMessage(text, layerRowName(r, rows), layerColumnHeading(c));
+            if (rowField(*value).size() != kFieldWidth)
+                return "The value \"" + text + "\" of row " + layerRowName(r, rows) + ", column " +
+                       layerColumnHeading(c) +
                        ", is too large for the simulation parameter file (magnitude below 999999.99995).";
+        }
     return {};
 }
 
@@ -194,7 +183,7 @@ std::string simulationFileBytes(const SimulationState& s)
     out += common::oneLineText(s.layerCount) + crlf;
     const double n = common::numericValue(s.layerCount);
     for (int i = 0; i <= n && i < static_cast<int>(s.rows.size()); ++i) {
-        for (const std::string& cell : s.rows[i].cells) out += rowField(common::numericValue(cell));
+        for (int c = 1; c <= 5; ++c) out += rowField(cellNumber(s.rows[i].cells[c - 1], c).value_or(0));
         out += crlf;
     }
     return out;

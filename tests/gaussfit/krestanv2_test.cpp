@@ -73,6 +73,11 @@ std::vector<std::string> rows(const QListWidget* list)
 
 using Rows = std::vector<std::string>;
 
+// A request whose count is a quoted line end, as a damaged krestanv.par holds it.
+const std::string kCountLineEnd =
+    "c:\\data\\tv4525.03\r\nc:\\data\\tv4525.04\r\n0.0\r\n25.0\r\n0.0\r\n 0 \r\n0.0\r\n 0 \r\n\"\n\"\r\n"
+    "1\r\nL\r\n1\r\nL\r\n1\r\nL\r\n";
+
 void clickRow(QListWidget* list, int row)
 {
     QRect rect = list->visualItemRect(list->item(row));
@@ -110,7 +115,8 @@ TEST(GaussFitWindow, ControlsAndStartUp)
     EXPECT_TRUE(w.Option2->isChecked());
     EXPECT_EQ(w.Commande2->text(), "Fit");
     EXPECT_EQ(w.Command1->text(), "Exit");
-    EXPECT_EQ(w.Label1->text(), QString::fromUtf8("(Résultats détaillés dans krestanv.out)"));
+    // The report's real name: on Linux "krestanv.out" would name a file that does not exist.
+    EXPECT_EQ(w.Label1->text(), QString::fromUtf8("(Résultats détaillés dans krestanv.OUT)"));
     EXPECT_EQ(w.Etiquette2->text(), "Fit en cours");
     EXPECT_TRUE(w.Etiquette2->isHidden());
 
@@ -302,6 +308,53 @@ TEST(GaussFitWindow, TheCountRule)
     EXPECT_EQ(rows(g.window->List2), (Rows{"F/L", "L", "f", "L"}));
 }
 
+// Enter in "Nb de gaussiennes:" with a text that is not one whole number (a letter, a line end,
+// nothing) keeps every Gaussian typed, and the text; the message names the box.
+TEST(GaussFitWindow, EnterRefusesACountThatIsNotOneWholeNumber)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;  // line ends shown so that the message keeps its lines
+    };
+    const Case cases[] = {{"abc", "abc"}, {"", ""},         {"2.5", "2.5"}, {"\n", "<LF>"},
+                          {"\r\n", "<CR><LF>"}, {"2\n", "2<LF>"}, {"1 2", "1 2"}, {"3O", "3O"}};
+    for (const auto [typed, shown] : cases) {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::OK);
+        WindowFixture f(kTwoGaussians);
+        Krestanv2& w = *f.window;
+        w.Liste1->item(2)->setText("7.5");
+        w.Texte6->setText(typed);
+        w.adjustGaussians();
+        ASSERT_EQ(boxes.shown.size(), 1u) << typed;
+        EXPECT_EQ(boxes.shown[0].text, std::string("Nb de gaussiennes: \xab ") + shown + " \xbb n'est pas un nombre entier.");
+        EXPECT_EQ(w.Texte6->text(), typed);
+        EXPECT_EQ(rows(w.Liste1), (Rows{"Position", "3", "7.5"}));
+        for (QListWidget* list : {w.List1, w.Liste2, w.List2, w.Liste3, w.List3}) EXPECT_EQ(list->count(), 3) << typed;
+    }
+}
+
+// A count read from the file as a quoted line end is damage: the window is as without a file,
+// and the next fit writes a request the library reads.
+TEST(GaussFitWindow, ACountHoldingALineEndIsRefusedWhenRead)
+{
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    const std::string bytes = kCountLineEnd;
+    WindowFixture f(bytes);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("est endommag\xe9 : l'\xe9l\xe9ment 9 (nombre de gaussiennes) vaut \xab <LF> \xbb"),
+              std::string::npos)
+        << boxes.shown[0].text;
+    Krestanv2& w = *f.window;
+    EXPECT_EQ(w.Texte6->text(), "1");
+    EXPECT_EQ(rows(w.Liste1), (Rows{"Position", "1"}));
+    EXPECT_EQ(readFile(f.folder.file("krestanv.par")), bytes);
+    w.fit();
+    EXPECT_EQ(f.calls(), 1);
+    EXPECT_NE(f.received().find("\r\n1\r\n1\r\nL\r\n1\r\nL\r\n1\r\nL\r\n"), std::string::npos) << f.received();
+}
+
 TEST(GaussFitWindow, ACountTypedWithoutEnterIsAppliedBeforeTheFit)
 {
     testsupport::ScriptedBoxes boxes;
@@ -351,6 +404,21 @@ TEST(GaussFitWindow, FlagClicksToggleAndValueClicksAsk)
     EXPECT_EQ(rows(w.Liste1), (Rows{"Position", "3", "3.25"}));
     EXPECT_EQ(rows(w.Liste2), (Rows{"Hauteur", "100", "50"}));
     EXPECT_EQ(rows(w.Liste3), (Rows{"Largeur (1/2H)", "1", "1.5"}));
+
+    // An answer that is not one number is refused and asked again with what was typed; the
+    // row keeps its value until a number or an empty answer comes.
+    boxes.type("5O").answer(Answer::OK).type("1 5").answer(Answer::OK).type(" 55 ");
+    clickRow(w.Liste2, 2);
+    ASSERT_EQ(boxes.shown.size(), 8u);
+    EXPECT_EQ(boxes.shown[4].text, "Hauteur de la gaussienne 2 : \xab 5O \xbb n'est pas un nombre.");
+    EXPECT_FALSE(boxes.shown[4].input);
+    EXPECT_EQ(boxes.shown[5].defaultText, "5O");
+    EXPECT_EQ(boxes.shown[5].title, "Hauteur de la gaussienne");
+    EXPECT_EQ(boxes.shown[6].text, "Hauteur de la gaussienne 2 : \xab 1 5 \xbb n'est pas un nombre.");
+    EXPECT_EQ(rows(w.Liste2), (Rows{"Hauteur", "100", " 55 "}));
+    boxes.type("x").answer(Answer::OK).cancel();
+    clickRow(w.Liste3, 1);
+    EXPECT_EQ(rows(w.Liste3), (Rows{"Largeur (1/2H)", "1", "1.5"}));
 }
 
 TEST(GaussFitWindow, RowsRebuiltLeaveNoRowSelected)
@@ -388,6 +456,11 @@ TEST(GaussFitWindow, RefusalsWriteAndCallNothing)
         {[](Krestanv2& w) { w.Texte3->setText(""); }, "b= "},
         {[](Krestanv2& w) { w.Liste2->item(1)->setText(""); }, "Hauteur de la gaussienne 1 :"},
         {[](Krestanv2& w) { w.Texte6->setText("1.5"); }, "Nb de gaussiennes: "},
+        // A line end in the count would be written as a blank line, which the library passes over.
+        {[](Krestanv2& w) { w.Texte6->setText("\n"); }, "Nb de gaussiennes: \xab <LF> \xbb n'est pas un nombre entier."},
+        {[](Krestanv2& w) { w.Texte6->setText("2\n"); }, "Nb de gaussiennes: "},
+        // A line end inside a number: the library would read its first part only.
+        {[](Krestanv2& w) { w.Texte2->setText("1\n5"); }, "a= \xab 1<LF>5 \xbb n'est pas un nombre."},
         {[](Krestanv2& w) { w.Texte5->setText("1"); }, "La limite "},
     };
     for (const Case& c : cases) {

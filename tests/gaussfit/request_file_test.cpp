@@ -164,6 +164,26 @@ TEST(RequestFile, ACountOutsideZeroToFiveIsDamage)
     }
 }
 
+// A count holding a line end, as a quoted item of the file, is damage too: it used to read as 0
+// and the next request held a blank line for it, which the library passed over.
+TEST(RequestFile, ACountHoldingALineEndIsDamage)
+{
+    const std::string bytes = "c:\\data\\tv4525.03\r\nc:\\data\\tv4525.04\r\n0.0\r\n25.0\r\n0.0\r\n 0 \r\n0.0\r\n 0 \r\n"
+                              "\"\n\"\r\n1\r\nL\r\n1\r\nL\r\n1\r\nL\r\n";
+    for (bool finalValues : {true, false}) {
+        RequestValues v = twoGaussians();
+        ReadBack read = readRequestFile(bytes, finalValues, v);
+        EXPECT_FALSE(read.complete);
+        EXPECT_EQ(read.item, 9);
+        EXPECT_EQ(read.damagedCount, "\n");
+        EXPECT_EQ(v.count, "2");
+        EXPECT_EQ(v.lists, twoGaussians().lists);
+        // The message shows the line end, and keeps its own lines.
+        EXPECT_NE(unreadRequestMessage("/w/krestanv.par", read, false).find("vaut \xab <LF> \xbb au lieu"),
+                  std::string::npos);
+    }
+}
+
 // The two file names written with each awkward character read back as the file can hold them
 // (whole lines without the blanks at their ends), and every item after them in its place.
 TEST(RequestFile, AwkwardNamesReadBackWithEveryLaterItemInPlace)
@@ -252,6 +272,10 @@ TEST(RequestFile, Refusals)
         // Blanks inside: the library would read the first part only, the initial values the whole.
         {[](RequestValues& v) { v.a = "2 3"; }, "a= \xab 2 3 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lower = "1. 5"; }, "Fit de: \xab 1. 5 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.b = "1\n5"; }, "b= \xab 1<LF>5 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.lists[Widths][1] = "1\t5"; },
+         "Largeur (1/2H) de la gaussienne 2 : \xab 1\t5 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.upper = "2e39"; }, "jusqu'\xe0 : \xab 2e39 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lists[Positions][1] = "6 .5"; },
          "Position de la gaussienne 2 : \xab 6 .5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lists[Heights][1] = ""; },
@@ -268,6 +292,11 @@ TEST(RequestFile, Refusals)
     }
     RequestValues v = twoGaussians();
     EXPECT_EQ(refusalBeforeFit(v), "");
+    // Blanks, tabs and line ends around a number are no part of it.
+    v.a = " 12.5\t";
+    v.lists[Positions][0] = "\n3\r\n";
+    EXPECT_EQ(refusalBeforeFit(v), "");
+    v = twoGaussians();
     // Equal in single precision: the library goes on, so does the window.
     v.upper = "1.50000001";
     EXPECT_EQ(refusalBeforeFit(v), "");
@@ -278,16 +307,22 @@ TEST(RequestFile, TheCountMustBeAnIntegerAsTheLibraryReadsIt)
     struct Case {
         const char* count;
         bool refused;
+        const char* shown = nullptr;  // in the message, when not the count itself
     };
     const Case cases[] = {
         {"2.5", true}, {"3.0", true}, {"1e0", true}, {"", true},   {"x", true},  {"2 3", true},
         {" 3 ", false}, {"7", false},  {"-1", false}, {"+2", false}, {"0", false},
+        // A line end, alone or beside the number, would be written as a blank line or a blank;
+        // the message shows it.
+        {"\n", true, "<LF>"}, {"\r\n", true, "<CR><LF>"}, {"2\n", true, "2<LF>"}, {"\n2", true, "<LF>2"},
+        {"2\r", true, "2<CR>"},
     };
     for (const Case& c : cases) {
         RequestValues v = twoGaussians();
         v.count = c.count;
-        const std::string expected =
-            c.refused ? std::string("Nb de gaussiennes: \xab ") + c.count + " \xbb n'est pas un nombre entier." : "";
+        const std::string expected = c.refused ? std::string("Nb de gaussiennes: \xab ") + (c.shown ? c.shown : c.count) +
+                                                     " \xbb n'est pas un nombre entier."
+                                               : "";
         EXPECT_EQ(countRefusal(v), expected) << c.count;
     }
 }

@@ -143,7 +143,7 @@ TEST(SimulationWindow, CalcRefWritesTheFileAndCallsTheLibraryInTheWorkingFolder)
     Quillan1& w = *f.window;
     w.Texte2->setText("c:\\data\\tv1234.05");
     w.Texte1->setText(QString::fromUtf8("Réflectivité"));
-    w.MSFlexGrid1->setTextMatrix(1, 2, "12abc");
+    w.MSFlexGrid1->setTextMatrix(1, 2, " 12 ");
     w.calcRef();
     EXPECT_EQ(readFile(f.folder.file("quillan.par")),
               "c:\\data\\tv1234.05\r\nR\xC9" "FLECTIVIT\xC9\r\n0.5\r\n0.05\r\n2.5\r\n20\r\n0.1\r\n250\r\n \r\n \r\n1\r\n"

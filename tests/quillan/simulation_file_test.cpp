@@ -19,7 +19,7 @@ SimulationState exampleState()
     s.deltaLambda = "0.1";
     s.points = "250";
     s.layerCount = "2";
-    s.rows = {{"Lay 1", {"-0.5", "0.00004", "12abc", "999999.9999", "0"}},
+    s.rows = {{"Lay 1", {"-0.5", "0.00004", " 12 ", "999999.9999", "0"}},
               {"Lay 2", {"4", "0", "100", "10", ""}},
               {"Subst", {" 2.07", "0", "0", "5", "0.0001"}}};
     return s;
@@ -146,7 +146,7 @@ TEST(SimulationFile, RefusalsNameTheBox)
         // The library reads a whole number without point or exponent, and only its first item.
         {[](SimulationState& s) { s.points = "250.0"; }, "\"Nb. of points:\" must hold a whole number, not \"250.0\""},
         {[](SimulationState& s) { s.points = "2.5e2"; }, "\"Nb. of points:\" must hold a whole number, not \"2.5e2\""},
-        {[](SimulationState& s) { s.points = "25 0"; }, "\"Nb. of points:\" must hold a whole number"},
+        {[](SimulationState& s) { s.points = "25 0"; }, "\"Nb. of points:\" must hold one number, not \"25 0\""},
         {[](SimulationState& s) { s.points = "99999999999"; }, "\"Nb. of points:\" must hold a whole number"},
         {[](SimulationState& s) { s.layerCount = "2.0"; },
          "\"Number of layers (without substrat):\" must hold a whole number, not \"2.0\""},
@@ -175,6 +175,50 @@ TEST(SimulationFile, RefusalsNameTheBox)
         s.points = points;
         EXPECT_EQ(refusalBeforeWriting(s), "") << points;
     }
+}
+
+// A box or a cell that does not hold one number wholly is refused, naming it and what it holds:
+// nothing is read from its leading number any more ("5O0" was written as 5 A). An empty delta Nb
+// cell, as a parabolic interface leaves it, is 0.
+TEST(SimulationFile, EveryBoxAndCellMustHoldOneNumber)
+{
+    struct Case {
+        void (*change)(SimulationState&);
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {[](SimulationState& s) { s.rows[0].cells[2] = "5O0"; },
+         "The value \"5O0\" of row Lay 1, column Thickness(A), is not a number."},
+        {[](SimulationState& s) { s.rows[0].cells[2] = "12abc"; },
+         "The value \"12abc\" of row Lay 1, column Thickness(A), is not a number."},
+        {[](SimulationState& s) { s.rows[1].cells[0] = ""; }, "The value \"\" of row Lay 2, column Nb(10-6), is not a number."},
+        {[](SimulationState& s) { s.rows[1].cells[1] = "4,49"; },
+         "The value \"4,49\" of row Lay 2, column Absorb, is not a number."},
+        {[](SimulationState& s) { s.rows[2].cells[3] = "1 5"; }, "The value \"1 5\" of row Subst, column Rough(A), is not a number."},
+        {[](SimulationState& s) { s.rows[2].cells[2] = "-"; }, "The value \"-\" of row Subst, column Thickness(A), is not a number."},
+        {[](SimulationState& s) { s.rows[0].cells[4] = "x"; }, "The value \"x\" of row Lay 1, column DeltaNb, is not a number."},
+        {[](SimulationState& s) { s.rows[0].cells[0] = "1e400"; },
+         "The value \"1e400\" of row Lay 1, column Nb(10-6), is not a number."},
+        {[](SimulationState& s) { s.theta = "0.5 1"; }, "The box \"Theta (degre):\" must hold one number, not \"0.5 1\"."},
+        {[](SimulationState& s) { s.lambdaMax = "2 0"; }, "The box \"Up to this lambda max\" must hold one number, not \"2 0\"."},
+        {[](SimulationState& s) { s.deltaLambda = "1e400"; }, "The box \"Delta lambda:\" must hold one number, not \"1e400\"."},
+        {[](SimulationState& s) { s.layerCount = "abc"; },
+         "The box \"Number of layers (without substrat):\" must hold a whole number, not \"abc\"."},
+        {[](SimulationState& s) { s.layerCount = ""; },
+         "The box \"Number of layers (without substrat):\" must hold a whole number, not \"\"."},
+    };
+    for (const Case& c : cases) {
+        SimulationState s = exampleState();
+        c.change(s);
+        EXPECT_EQ(refusalBeforeWriting(s), c.message);
+    }
+    // Blanks around a number, and an empty delta Nb, pass.
+    SimulationState s = exampleState();
+    s.rows[0].cells[4] = "  ";
+    s.rows[2].cells[4] = "";
+    s.theta = " 0.5\t";
+    EXPECT_EQ(refusalBeforeWriting(s), "");
+    EXPECT_NE(simulationFileBytes(s).find("  000000.0000\r\n  000004.0000"), std::string::npos);
 }
 
 // The save name and the title, written with each awkward character, read back as the file can

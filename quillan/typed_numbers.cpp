@@ -1,0 +1,58 @@
+#include "quillan/typed_numbers.h"
+
+#include "common/free_form.h"
+#include "common/numtext.h"
+#include "common/param_list.h"
+#include "quillan/simulation_file.h"
+
+namespace quillan {
+
+std::optional<double> boxNumber(const std::string& text) { return common::typedNumber(text); }
+
+std::optional<int> wholeBoxNumber(const std::string& text)
+{
+    const std::optional<int> read = common::firstInteger(common::oneLineText(text));
+    const std::optional<double> value = common::typedNumber(text);
+    if (!read || !value || *value != *read)
+        return std::nullopt;
+    return read;
+}
+
+std::optional<double> cellNumber(const std::string& text, int column)
+{
+    if (column == 5 && text.find_first_not_of(" \t") == std::string::npos) return 0.0;
+    return common::typedNumber(text);
+}
+
+std::string notANumberMessage(const std::string& caption, const std::string& text)
+{
+    return "The box \"" + caption + "\" must hold one number, not \"" + text + "\".";
+}
+
+std::string notAWholeNumberMessage(const std::string& caption, const std::string& text)
+{
+    return "The box \"" + caption + "\" must hold a whole number, not \"" + text + "\".";
+}
+
+std::string cellNotANumberMessage(const std::string& text, const std::string& rowName, const std::string& heading)
+{
+    return "The value \"" + text + "\" of row " + rowName + ", column " + heading + ", is not a number.";
+}
+
+std::string layerCountRefusal(const std::string& text)
+{
+    return wholeBoxNumber(text) ? std::string() : notAWholeNumberMessage(kLayerCountCaption, text);
+}
+
+const char* layerColumnHeading(int column)
+{
+    static const char* const headings[] = {"", "Nb(10-6)", "Absorb", "Thickness(A)", "Rough(A)", "DeltaNb"};
+    return column >= 1 && column <= 5 ? headings[column] : "";
+}
+
+std::string layerRowName(int row, int rows)
+{
+    return row < rows ? "Lay" + blankSigned(row) : std::string("Subst");
+}
+
+}  // namespace quillan
