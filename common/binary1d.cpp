@@ -2,6 +2,7 @@
 #include "common/binary1d.h"
 
 #include "common/file_io.h"
+#include "common/numtext.h"
 
 #include <bit>
 #include <cmath>
@@ -22,6 +23,16 @@ double realAt(const std::string& bytes, std::size_t offset)
     return std::bit_cast<double>(bits);
 }
 
+// Null when a single-precision real holds `value`, else the description of the fault.
+const char* badValue(double value)
+{
+    if (std::isnan(value))
+        return "Not a number";
+    if (!fitsSingle(value))
+        return "Overflow";
+    return nullptr;
+}
+
 }  // namespace
 
 Binary1DResult readBinary1DFile(const std::string& fileName, CurveData& curve, std::size_t capacity)
@@ -34,7 +45,7 @@ Binary1DResult readBinary1DFile(const std::string& fileName, CurveData& curve, s
     if (bytes.size() < kHeaderBytes)
         return {Binary1DError::Truncated, pastEnd};
     std::size_t available = (bytes.size() - kHeaderBytes) / 8;
-    std::vector<float> x;
+    std::vector<double> x;
     double previous = 1.0;
     double current = 1.0;
     std::size_t stored = 0;
@@ -46,7 +57,7 @@ Binary1DResult readBinary1DFile(const std::string& fileName, CurveData& curve, s
         previous = current;
         current = realAt(bytes, kHeaderBytes + 8 * stored);
         ++stored;
-        x.push_back(static_cast<float>(current));
+        x.push_back(current);
     }
     std::size_t n = stored - 2;
     x.resize(n);
@@ -54,11 +65,20 @@ Binary1DResult readBinary1DFile(const std::string& fileName, CurveData& curve, s
         return {Binary1DError::Truncated, pastEnd};
     CurveData read;
     read.title = fileName;
-    read.x = std::move(x);
+    read.x.reserve(n);
     read.y.reserve(n);
     read.dy.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        double y = realAt(bytes, kHeaderBytes + 8 * (stored + i));
+        const double y = realAt(bytes, kHeaderBytes + 8 * (stored + i));
+        for (bool inY : {false, true}) {
+            if (const char* fault = badValue(inY ? y : x[i])) {
+                Binary1DResult bad{Binary1DError::BadValue, fault};
+                bad.point = i + 1;
+                bad.inY = inY;
+                return bad;
+            }
+        }
+        read.x.push_back(static_cast<float>(x[i]));
         read.y.push_back(static_cast<float>(y));
         read.dy.push_back(static_cast<float>(std::sqrt(std::fabs(y))));
     }
@@ -80,6 +100,7 @@ bool readBinary1DFileForViewer(const std::string& fileName, CurveData& curve, st
         message = viewerCapacityMessage(fileName, capacity >= 2 ? capacity - 2 : 0);
         return false;
     case Binary1DError::Truncated:
+    case Binary1DError::BadValue:
         message = viewerReadMessage(fileName, result.description);
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "common/numtext.h"
 #include "gandrix/core/config_file.h"
+#include "gandrix/core/typed_boxes.h"
 #include "gandrix/form2.h"
 #include "gandrix/form5.h"
 #include "gandrix/instance.h"
@@ -277,26 +278,31 @@ void Form1::StoreSetSettings()
     DataSet& d = state_.current();
     // A number beyond the single-precision range keeps the field's value; the box shows it again.
     std::vector<std::pair<QLineEdit*, float>> refused;
-    auto single = [&refused](QLineEdit* box, float& field) {
-        if (auto v = singleValue(bytesOf(box->text()))) field = *v;
+    // A text that is not one whole number is kept with the set, which is then refused when it is
+    // used (typed_boxes.h); its field takes the number the text begins with.
+    d.Untyped = {};
+    auto single = [&refused, &d](QLineEdit* box, NumberBox which, float& field) {
+        const std::string text = bytesOf(box->text());
+        if (auto v = singleValue(text)) field = *v;
         else refused.emplace_back(box, field);
+        if (!common::typedSingle(text) && singleValue(text)) d.Untyped[static_cast<std::size_t>(which)] = text;
     };
     d.FileName = bytesOf(fnomtxt->text());
-    single(fmulxtxt, d.XMult);
-    single(decxtxt, d.Dx);
-    single(Text4, d.XShift);
-    single(Text3, d.XPower);
+    single(fmulxtxt, NumberBox::XMult, d.XMult);
+    single(decxtxt, NumberBox::Dx, d.Dx);
+    single(Text4, NumberBox::XShift, d.XShift);
+    single(Text3, NumberBox::XPower, d.XPower);
     if (Axopt->isChecked()) {
         d.XKind = 0;
     } else {
         d.XKind = 1;
-        single(tettxt, d.Theta);
+        single(tettxt, NumberBox::Theta, d.Theta);
     }
     d.LogX = Chklgx->isChecked() ? 1 : 0;
-    single(fmulytxt, d.YMult);
-    single(decytxt, d.Dy);
-    single(Text5, d.YShift);
-    single(Text2, d.YPower);
+    single(fmulytxt, NumberBox::YMult, d.YMult);
+    single(decytxt, NumberBox::Dy, d.Dy);
+    single(Text5, NumberBox::YShift, d.YShift);
+    single(Text2, NumberBox::YPower, d.YPower);
     d.LogY = Chklgy->isChecked() ? 1 : 0;
     d.YXp = Chkyxp->isChecked() ? 1 : 0;
     d.Symbol = Combo1->currentIndex();
@@ -324,19 +330,24 @@ void Form1::showSet(int position)
     } else if (position >= 0 && position < MaxSets) {
         state_.CurrentSet = position + 1;
         const DataSet d = state_.current();
+        // A box shows the set's number, or the text typed into it when that was not a number.
+        auto number = [&d](NumberBox which, float value) {
+            const auto& typed = d.Untyped[static_cast<std::size_t>(which)];
+            return shown(typed ? *typed : common::generalText(value));
+        };
         platform::setBoxText(fnomtxt, shown(d.FileName));
-        platform::setBoxText(fmulxtxt, shown(common::generalText(d.XMult)));
-        platform::setBoxText(decxtxt, shown(common::generalText(d.Dx)));
-        platform::setBoxText(Text4, shown(common::generalText(d.XShift)));
-        platform::setBoxText(Text3, shown(common::generalText(d.XPower)));
+        platform::setBoxText(fmulxtxt, number(NumberBox::XMult, d.XMult));
+        platform::setBoxText(decxtxt, number(NumberBox::Dx, d.Dx));
+        platform::setBoxText(Text4, number(NumberBox::XShift, d.XShift));
+        platform::setBoxText(Text3, number(NumberBox::XPower, d.XPower));
         if (d.XKind == 0) Axopt->setChecked(true);
         else Akopt->setChecked(true);
-        platform::setBoxText(tettxt, shown(common::generalText(d.Theta)));
+        platform::setBoxText(tettxt, number(NumberBox::Theta, d.Theta));
         Chklgx->setChecked(d.LogX != 0);
-        platform::setBoxText(fmulytxt, shown(common::generalText(d.YMult)));
-        platform::setBoxText(decytxt, shown(common::generalText(d.Dy)));
-        platform::setBoxText(Text5, shown(common::generalText(d.YShift)));
-        platform::setBoxText(Text2, shown(common::generalText(d.YPower)));
+        platform::setBoxText(fmulytxt, number(NumberBox::YMult, d.YMult));
+        platform::setBoxText(decytxt, number(NumberBox::Dy, d.Dy));
+        platform::setBoxText(Text5, number(NumberBox::YShift, d.YShift));
+        platform::setBoxText(Text2, number(NumberBox::YPower, d.YPower));
         Chklgy->setChecked(d.LogY != 0);
         Chkyxp->setChecked(d.YXp != 0);
         Combo1->setCurrentIndex(d.Symbol >= -1 && d.Symbol < Combo1->count() ? d.Symbol : -1);
@@ -429,6 +440,8 @@ void Form1::endBusy()
 
 void Form1::ReplotAll()
 {
+    // A box that does not hold a number: nothing is written, cleared or drawn.
+    if (refuseTypedSlips(state_, *form2_, messages_)) return;
     beginBusy();
     WriteConfig("gandri.par");
     if (!state_.GraphClear) ClearGraph();

@@ -3,6 +3,7 @@
 
 #include "common/numtext.h"
 #include "gandrix/core/plot_texts.h"
+#include "gandrix/core/typed_boxes.h"
 #include "gandrix/form1.h"
 #include "gandrix/viewer_rules.h"
 #include "platform/flex_grid.h"
@@ -206,6 +207,9 @@ void Form2::connectHandlers()
     connect(effcmd, &QPushButton::clicked, this, [this] { clearGraph(); });
     connect(Ttrcmd, &QPushButton::clicked, this, [this] { replotAll(); });
     connect(Timpcmd, &QPushButton::clicked, this, [this] {
+        // A box that does not hold a number: no page is printed.
+        BoxMessages messages;
+        if (refuseTypedSlips(main_->state(), *this, messages)) return;
         if (onPrint) onPrint(false);
     });
     connect(Bricmd, &QPushButton::clicked, this, [this] {
@@ -281,6 +285,9 @@ void Form2::clearGraph()
 void Form2::replotAll()
 {
     ViewerState& s = main_->state();
+    // A box that does not hold a number: nothing is written, cleared or drawn.
+    BoxMessages messages;
+    if (refuseTypedSlips(s, *this, messages)) return;
     main_->beginBusy();
     main_->WriteConfig("gandri.par");
     if (!s.GraphClear) clearGraph();

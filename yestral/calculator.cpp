@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace yestral {
 
@@ -17,9 +18,19 @@ bool representable(double v)
     return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
 }
 
-std::string lastCharacters(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(s.size() - n) : s; }
-
 }  // namespace
+
+std::string outputTitle(const std::string& outputName, const std::string& fileTitle)
+{
+    const std::size_t folderEnd = outputName.find_last_of("\\/");
+    const std::string fileName = folderEnd == std::string::npos ? outputName : outputName.substr(folderEnd + 1);
+    return fileName + (fileTitle.size() > 9 ? fileTitle.substr(9) : std::string());
+}
+
+std::string notANumberMessage(const std::string& prompt, const std::string& text)
+{
+    return prompt + " \xab " + text + " \xbb n'est pas un nombre.";
+}
 
 bool applyPointRule(const std::string& caption, float a, float da, float o, float dop, float& value, float& error)
 {
@@ -125,7 +136,14 @@ void Calculator::takeFile(const std::string& name)
 Calculator::Load Calculator::loadOperand()
 {
     if (s_.LastEntry != "FILE") {
-        const float v = static_cast<float>(common::numericValue(s_.Readout));
+        // The keys type only digits and one point, but a number beyond single precision has no
+        // value the curves can hold.
+        const std::optional<float> typed = common::typedSingle(s_.Readout);
+        if (!typed) {
+            message("Nombre tap\xe9 \xab " + s_.Readout + " \xbb hors des limites de la simple pr\xe9" "cision.");
+            return Load::Refused;
+        }
+        const float v = *typed;
         if (s_.FileMode) {
             s_.OperandCount = s_.AccCount;
         } else {
@@ -187,7 +205,7 @@ Calculator::Load Calculator::loadOperand()
         s_.AccDY[static_cast<std::size_t>(i)] = s_.AccDY[1];
     }
     s_.OutputName = nextFileName(name);
-    s_.titre = lastCharacters(s_.OutputName, 9) + (c.title.size() > 9 ? c.title.substr(9) : std::string());
+    s_.titre = outputTitle(s_.OutputName, c.title);
     return Load::Ok;
 }
 
@@ -250,19 +268,27 @@ bool Calculator::save()
     s_.OutputName = name;
     if (!s_.FileMode) {
         const char* const title = "Pas d'absisse d\xe9" "finie";
-        const std::string x0 = input("Donnez la valeur de X0 :", title, "1");
-        if (x0.empty()) return false;
-        const std::string dx = input("Donnez la valeur de delta-X :", title, "1");
-        if (dx.empty()) return false;
-        const std::string count = input("Donner la valeur du nombre de points du fichier :", title, "250");
-        if (count.empty()) return false;
-        const double n = std::nearbyint(common::numericValue(count));
+        // Each answer is one number, or the save stops there with a message that names it.
+        auto ask = [this, title](const char* prompt, const char* defaultText) -> std::optional<std::optional<double>> {
+            const std::string answer = input(prompt, title, defaultText);
+            if (answer.empty()) return std::nullopt;
+            std::optional<double> value = common::typedSingle(answer);
+            if (!value) message(notANumberMessage(prompt, answer));
+            return value;
+        };
+        const auto x0 = ask("Donnez la valeur de X0 :", "1");
+        if (!x0 || !*x0) return false;
+        const auto dx = ask("Donnez la valeur de delta-X :", "1");
+        if (!dx || !*dx) return false;
+        const auto count = ask("Donner la valeur du nombre de points du fichier :", "250");
+        if (!count || !*count) return false;
+        const double n = std::nearbyint(**count);
         if (!(n >= 1 && n <= kCurveCapacity)) {
             message("Le nombre de points doit \xeatre compris entre 1 et 1000");
             return false;
         }
-        const float X0 = static_cast<float>(common::numericValue(x0));
-        const float dX = static_cast<float>(common::numericValue(dx));
+        const float X0 = static_cast<float>(**x0);
+        const float dX = static_cast<float>(**dx);
         s_.AccCount = static_cast<int>(n);
         for (int i = 1; i <= s_.AccCount; ++i) {
             const auto k = static_cast<std::size_t>(i);

@@ -42,6 +42,15 @@ bool applyPointRule(const std::string& caption, float a, float da, float o, floa
 // the lower point's value.
 float interpolateAt(const CurveArray& x, const CurveArray& y, int n, float a);
 
+// The title proposed for the output file when a first file is loaded: the output file's name
+// (without its folder) in place of the run tag that begins the file's title (its first 9
+// characters). For a name of the run-tag form (tv1234.06) that is the output's run tag.
+std::string outputTitle(const std::string& outputName, const std::string& fileTitle);
+
+// The calculator's refusal of a typed answer that is not one number: the box's prompt and the
+// text as typed.
+std::string notANumberMessage(const std::string& prompt, const std::string& text);
+
 // What the calculator asks of its window.
 struct CalculatorHost {
     std::function<void(const std::string& text)> message;  // OK box, program's title

@@ -77,14 +77,13 @@ OperandFile readBinary(const std::string& name)
         return failed(OperandRead::Refused, capacityMessage(name));
     case common::Binary1DError::Truncated:
         return failed(OperandRead::Refused, readErrorMessage(name, r.description));
+    case common::Binary1DError::BadValue:
+        // A point must be a number: NaN, an infinity or a real beyond single precision has no value.
+        return failed(OperandRead::Refused, readErrorMessage(name, std::string(r.inY ? "y" : "x") + " invalide au point" +
+                                                                       common::generalText(r.point)));
     }
-    // A point must be a number: NaN, an infinity or a real beyond single precision has no value.
     for (std::size_t i = 0; i < f.curve.size(); ++i) {
         const std::string point = " au point" + common::generalText(i + 1);
-        if (!std::isfinite(f.curve.x[i]))
-            return failed(OperandRead::Refused, readErrorMessage(name, "x invalide" + point));
-        if (!std::isfinite(f.curve.y[i]))
-            return failed(OperandRead::Refused, readErrorMessage(name, "y invalide" + point));
         if (f.curve.y[i] < 0)
             return failed(OperandRead::Refused, readErrorMessage(name, "y < 0" + point));
     }
@@ -102,8 +101,9 @@ OperandFile readCurve(const std::string& name)
     case common::CurveReadError::Open:
         return failed(OperandRead::Failed, name + r.description + common::fileNote(name, r.code));
     case common::CurveReadError::Read:
-        // A file without its title line has no line to name.
-        return failed(OperandRead::Failed,
+        // A value beyond single precision is refused as the binary file's are: the calculator
+        // stays as it was. A file without its title line has no line to name.
+        return failed(r.description == "Overflow" ? OperandRead::Refused : OperandRead::Failed,
                       readErrorMessage(name, r.line == 0 ? r.description
                                                          : r.description + " ligne" + common::generalText(r.line)));
     case common::CurveReadError::TooManyPoints:

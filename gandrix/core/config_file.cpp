@@ -10,6 +10,7 @@
 #include "common/numtext.h"
 #include "common/param_list.h"
 #include "platform/paths.h"
+#include "gandrix/core/typed_boxes.h"
 
 namespace gandrix {
 namespace {
@@ -149,6 +150,8 @@ std::string formatConfig(const ViewerState& state, const LimitBoxes& boxes)
 bool WriteConfig(const std::string& name, const ViewerState& state, const LimitBoxes& boxes,
                  const ConfigTitles& titles, Messages& messages)
 {
+    // A typed slip is not written: the file keeps what it held.
+    if (refuseTypedSlips(state, boxes, messages)) return false;
     const bool configWritten =
         saveFile(platform::joinPath(state.WorkingFolder, name), formatConfig(state, boxes), messages);
     common::ParamListWriter titleLines;
@@ -188,6 +191,7 @@ ConfigReadOutcome ReadConfig(const std::string& name, ViewerState& state, LimitB
             break;
         }
         DataSet& s = state.set(i);
+        s.Untyped = {};
         if (!readFirstFields(in, s)) {
             stopped = true;
             break;

@@ -30,7 +30,9 @@ ConfigTitles defaultConfigTitles();
 // and NUL inside a first line are written as blanks, so that each field stays one line.
 std::string formatConfig(const ViewerState& state, const LimitBoxes& boxes);
 
-// Writes WorkingFolder/name, then rewrites refconfig.par from the titles. Each file is replaced
+// Writes WorkingFolder/name, then rewrites refconfig.par from the titles. A set or limit box
+// holding a text that is not a number (typed_boxes.h) is refused with its message and nothing
+// is written. Each file is replaced
 // through a temporary file; a failure shows "<path>: Write error : <description>" and the
 // other file is still written. Returns true when both were written.
 bool WriteConfig(const std::string& name, const ViewerState& state, const LimitBoxes& boxes,

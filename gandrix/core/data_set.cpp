@@ -20,6 +20,13 @@ const std::array<std::string, 7> LineStyleNames = {
 
 const std::array<std::string, 6> SymbolList = {" ", "+", "x", "o", "-", "c"};
 
+std::string numberBoxCaption(NumberBox box)
+{
+    static const std::array<const char*, NumberBoxCount> captions = {
+        "Theta", "X Mult.by", "X Dx", "X Power", "X shift", "Y Mult. by", "Y Dy", "Y Power", "Y shift"};
+    return captions.at(static_cast<std::size_t>(box));
+}
+
 std::string symbolCharacter(int symbolIndex)
 {
     if (symbolIndex < 0 || symbolIndex >= static_cast<int>(SymbolList.size())) return {};

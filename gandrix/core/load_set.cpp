@@ -7,6 +7,7 @@
 #include "gandrix/core/arithmetic.h"
 #include "gandrix/core/read_set_file.h"
 #include "gandrix/core/transforms.h"
+#include "gandrix/core/typed_boxes.h"
 
 namespace gandrix {
 namespace {
@@ -94,6 +95,14 @@ bool LoadSet(ViewerState& state, LimitBoxes& boxes, Messages& messages, const Se
 {
     if (state.CurrentSet < 1 || state.CurrentSet > MaxSets || state.current().Defined == 0) {
         messages.show(CurveNotDefinedText);
+        return false;
+    }
+    // A box of the set, or a limit box the limits are to be taken from, that does not hold a
+    // number: nothing is read or computed.
+    std::string slip = setSlipMessage(state, state.CurrentSet);
+    if (slip.empty() && state.LimitsNeeded != 0) slip = limitSlipMessage(boxes);
+    if (!slip.empty()) {
+        messages.show(slip);
         return false;
     }
     DataSet& set = state.current();

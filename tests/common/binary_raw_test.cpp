@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace common;
 using testsupport::TempFolder;
@@ -102,6 +103,50 @@ TEST(Binary1D, CapacityAndBadFiles)
     EXPECT_EQ(readBinary1DFile(path, curve).error, Binary1DError::Truncated);
     EXPECT_FALSE(readBinary1DFileForViewer(folder.file("none.1D"), curve, message));
     EXPECT_EQ(message, folder.file("none.1D") + "File not found");
+}
+
+TEST(Binary1D, RefusesAValueBeyondSinglePrecision)
+{
+    // Such a value was once read as an infinity in silence; it is refused with the read message.
+    TempFolder folder;
+    std::string path = folder.file("v.1D");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> values;
+        const char* description;
+        std::size_t point;
+        bool inY;
+    } cases[] = {
+        {{1.0, 2.0, 0.0, 0.0, 4.0, 1e40}, "Overflow", 2, true},
+        {{1.0, 2.0, 0.0, 0.0, -3.0e81, 4.0}, "Overflow", 1, true},
+        {{1.0, 2.0, 0.0, 0.0, 4.0, -inf}, "Overflow", 2, true},
+        {{1.0, 2.0, 0.0, 0.0, nan, 4.0}, "Not a number", 1, true},
+        {{1.0, 3.5e38, 0.0, 0.0, 4.0, 4.0}, "Overflow", 2, false},
+        {{inf, 2.0, 0.0, 0.0, 4.0, 4.0}, "Overflow", 1, false},
+        {{1.0, nan, 0.0, 0.0, 4.0, 1e300}, "Not a number", 2, false},   // x before y of a point
+        {{1.0, 2.0, 0.0, 0.0, 1e300, nan}, "Overflow", 1, true},         // the first point at fault
+    };
+    for (const Case& c : cases) {
+        writeFile(path, binary1D(c.values));
+        CurveData kept;
+        kept.x = {42};
+        Binary1DResult r = readBinary1DFile(path, kept);
+        EXPECT_EQ(r.error, Binary1DError::BadValue);
+        EXPECT_EQ(r.description, c.description);
+        EXPECT_EQ(r.point, c.point);
+        EXPECT_EQ(r.inY, c.inY);
+        EXPECT_EQ(kept.x, std::vector<float>{42});
+        std::string message;
+        EXPECT_FALSE(readBinary1DFileForViewer(path, kept, message));
+        EXPECT_EQ(message, path + ": Read error : " + c.description);
+    }
+    // The largest value a single-precision real holds is read as it is.
+    writeFile(path, binary1D({-3.4028234663852886e38, 0.0, 0.0, 3.4028234663852886e38}));
+    CurveData curve;
+    ASSERT_TRUE(readBinary1DFile(path, curve).ok());
+    EXPECT_EQ(curve.x, std::vector<float>{-std::numeric_limits<float>::max()});
+    EXPECT_EQ(curve.y, std::vector<float>{std::numeric_limits<float>::max()});
 }
 
 TEST(RawCountFile, DecodesCountsHighByteFirst)

@@ -182,7 +182,7 @@ TEST(Operands, FileTimesFileWithErrors)
     EXPECT_EQ(rig.plots, 1);
     EXPECT_EQ(rig.s().OutputName, folder.file("a.06"));
     const std::string out = folder.file("a.06");
-    EXPECT_EQ(rig.s().titre, out.substr(out.size() - 9) + " sample A");
+    EXPECT_EQ(rig.s().titre, "a.06 sample A");
     rig.press({"F" + folder.file("b.00"), "="});
     EXPECT_EQ(rig.s().Readout, rig.s().OutputName);
     EXPECT_EQ(rig.plots, 2);
@@ -282,6 +282,10 @@ TEST(Reading, NewRefusalsKeepTheCalculatorAsItWas)
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {"short.00", "t\r\n1 2 3\r\n4 5\r\n", ":Erreur de lecture: moins de trois nombres ligne 3"},
+        // a value beyond single precision, once read as an infinity
+        {"operand-curve-1e81.05", "TV0001 curve\r\n 1.0 .3000E+81 .1\r\n 2.0 .5 .1\r\n",
+         ":Erreur de lecture: Overflow ligne 2"},
+        {"dy1e40.05", "TV0001 curve\r\n 1.0 .5 .1\r\n 2.0 .5 -.1000E+41\r\n", ":Erreur de lecture: Overflow ligne 3"},
         {"one.00", curveText("t", {1}, {1}, {0}), ": moins de 2 points"},
         {"big.dat", rawFile("300", 2), ":Erreur de lecture: Nb data =300"},
         {"cut.dat", rawFile("200", 1), ":Erreur de lecture: Input past end of file"},
@@ -359,6 +363,38 @@ TEST(Reading, ReadMessagesOfCurveFiles)
     }
 }
 
+// The output's title: its file name in place of the file title's run tag. A name longer than a
+// run tag was once cut to its last 9 characters ("tivity.01 example..."), and a short one took
+// part of its folder with it.
+TEST(OutputTitle, TheOutputFileNameReplacesTheRunTag)
+{
+    struct Case {
+        const char* outputName;
+        const char* fileTitle;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"c:\\data\\reflectivity.01", "TV0001.01 example: 500 A nickel on silicon",
+         "reflectivity.01 example: 500 A nickel on silicon"},
+        {"c:\\data\\tv1234.06", "TV1234.05 sample A", "tv1234.06 sample A"},
+        {"/home/u/data/tv0001.06", "TV0001.05 sample", "tv0001.06 sample"},
+        {"/home/u/data/a.01", "TV0001.00 x", "a.01 x"},
+        {"tv1234.01", "TV1234.00", "tv1234.01"},
+        {"tv1234.01", "short", "tv1234.01"},
+        {"tv1234.01", "", "tv1234.01"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outputTitle(c.outputName, c.fileTitle), c.title) << c.outputName;
+
+    // As the calculator proposes it when the README's first file is loaded.
+    TempFolder folder;
+    const std::string name = folder.file("reflectivity.txt");
+    writeFile(name, curveText("TV0001.01 example: 500 A nickel on silicon, R versus k (A-1)", {1, 2}, {1, 2}, {0, 0}));
+    Rig rig;
+    rig.press({"F" + name, "/"});
+    EXPECT_EQ(rig.s().OutputName, folder.file("reflectivity.01"));
+    EXPECT_EQ(rig.s().titre, "reflectivity.01 example: 500 A nickel on silicon, R versus k (A-1)");
+}
+
 TEST(NextFileName, Table)
 {
     struct Case {
@@ -389,7 +425,7 @@ TEST(Save, FileTimesFileByteForByte)
     EXPECT_EQ(rig.prompts, (std::vector<std::string>{"Sinon donner un autre nom de fichier :"}));
     EXPECT_EQ(rig.s().OutputName, out);
     const std::string title = rig.s().titre;
-    EXPECT_EQ(title.substr(9), " sample A");
+    EXPECT_EQ(title, "a.06 sample A");
     EXPECT_EQ(readFile(out), title + "\r\n" + " .1000E-01  .6000E+01  .9000E+00\r\n"
                                               + " .2000E-01  .2000E+01  .3000E+00\r\n");
 }
@@ -439,6 +475,76 @@ TEST(Save, CancelAndRefusedCountsWriteNothing)
             EXPECT_EQ(rig.s().OutputName, "kept");
         }
     }
+}
+
+// An answer of the abscissa boxes that is not one number stops the save with a message that
+// names the box and the answer; nothing is written and the accumulator keeps its shape.
+TEST(Save, AnAbscissaAnswerThatIsNotANumberWritesNothing)
+{
+    TempFolder folder;
+    const std::string out = folder.file("x.00");
+    struct Case {
+        std::deque<std::string> answers;
+        const char* message;
+        std::size_t prompts;
+    };
+    const Case cases[] = {
+        {{out, "abc"}, "Donnez la valeur de X0 : \xab abc \xbb n'est pas un nombre.", 2},
+        {{out, "5O0"}, "Donnez la valeur de X0 : \xab 5O0 \xbb n'est pas un nombre.", 2},
+        {{out, "1", "4,49"}, "Donnez la valeur de delta-X : \xab 4,49 \xbb n'est pas un nombre.", 3},
+        {{out, "1", "  "}, "Donnez la valeur de delta-X : \xab    \xbb n'est pas un nombre.", 3},
+        {{out, "1", "1e39"}, "Donnez la valeur de delta-X : \xab 1e39 \xbb n'est pas un nombre.", 3},
+        {{out, "1", "1", "25x"},
+         "Donner la valeur du nombre de points du fichier : \xab 25x \xbb n'est pas un nombre.", 4},
+        {{out, "1", "1", "1 0"},
+         "Donner la valeur du nombre de points du fichier : \xab 1 0 \xbb n'est pas un nombre.", 4},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.press({"7", "="});
+        rig.answers = c.answers;
+        EXPECT_FALSE(rig.calc.save());
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(rig.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(rig.prompts.size(), c.prompts);
+        EXPECT_EQ(rig.s().AccCount, 2);
+        EXPECT_EQ(rig.accX(), (std::vector<float>{1, 2}));
+    }
+    // Blanks around a number are allowed.
+    Rig rig;
+    rig.press({"7", "="});
+    rig.answers = {out, " 2 ", "\t0.5", "2 "};
+    ASSERT_TRUE(rig.calc.save());
+    EXPECT_EQ(rig.accX(), (std::vector<float>{2, 2.5f}));
+}
+
+// A typed number that single precision cannot hold is refused; the entry stays as typed.
+TEST(Keypad, ANumberBeyondSinglePrecisionIsRefused)
+{
+    Rig rig;
+    std::vector<std::string> keys(40, "9");
+    rig.press({"2", "+"});
+    rig.press(keys);
+    const std::string typed(40, '9');
+    rig.press({"="});
+    ASSERT_EQ(rig.messages.size(), 1u);
+    EXPECT_EQ(rig.messages[0], "Nombre tap\xe9 \xab " + typed + " \xbb hors des limites de la simple pr\xe9" "cision.");
+    EXPECT_EQ(rig.s().Readout, typed);
+    EXPECT_EQ(rig.s().LastEntry, "NUMS");
+    EXPECT_EQ(rig.s().PendingOperator, "+");
+    EXPECT_EQ(rig.accY(), (std::vector<float>{2, 2}));
+    // The same number as a first operand.
+    Rig first;
+    first.press(std::vector<std::string>(400, "1"));
+    first.press({"+"});
+    EXPECT_EQ(first.messages.size(), 1u);
+    EXPECT_EQ(first.s().OperandsEntered, 0);
+    EXPECT_EQ(first.s().AccCount, 0);
+    // 38 digits still fit.
+    Rig fits;
+    fits.press(std::vector<std::string>(38, "9"));
+    fits.press({"="});
+    EXPECT_TRUE(fits.messages.empty());
 }
 
 TEST(Save, AFileThatCannotBeWrittenKeepsTheOldOne)

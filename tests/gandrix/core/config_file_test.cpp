@@ -1,5 +1,7 @@
 #include "gandrix/core/config_file.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "temp_folder.h"
@@ -222,6 +224,45 @@ TEST(ConfigFile, WriteFailureIsReported)
     ASSERT_EQ(v.messages.shown.size(), 2u);  // the configuration and the titles file
     EXPECT_EQ(v.messages.shown[0], v.folder.file("missing/gandri.par") + ": Write error : Path not found");
     EXPECT_EQ(v.messages.shown[1], v.folder.file("missing/refconfig.par") + ": Write error : Path not found");
+}
+
+// A configuration file is not written while a set's box, or a limit box the limits are taken
+// from, holds a text that is not a number: the file keeps what it held.
+TEST(ConfigFile, TextsThatAreNotNumbersAreNotWritten)
+{
+    struct Case {
+        const char* what;
+        int set;               // 0: a limit box
+        bool autoScales;
+        const char* message;   // empty: written
+    };
+    const Case cases[] = {
+        {"Y multiplier of set 2", 2, true, "Y Mult. by : \"abc\" is not a number (curve 2)"},
+        {"Xmin without Auto scales", 0, false, "Xmin : \"abc\" is not a number"},
+        {"Xmin with Auto scales: not used", 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Viewer v;
+        v.state.set(1) = windowSet(1);
+        v.state.set(2) = windowSet(2);
+        v.state.SetCount = 2;
+        v.boxes.setAutoScales(c.autoScales);
+        if (c.set) v.state.set(c.set).Untyped[static_cast<std::size_t>(NumberBox::YMult)] = "abc";
+        else v.boxes.setText(LimitBox::Xmin, "abc");
+        const std::string path = v.folder.file(DefaultConfigName);
+        testsupport::writeFile(path, "before");
+        const bool written = WriteConfig(DefaultConfigName, v.state, v.boxes, defaultConfigTitles(), v.messages);
+        if (*c.message) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(v.messages.shown, std::vector<std::string>{c.message});
+            EXPECT_EQ(testsupport::readFile(path), "before");
+            EXPECT_FALSE(std::filesystem::exists(v.folder.file(ConfigTitlesName)));
+        } else {
+            EXPECT_TRUE(written);
+            EXPECT_TRUE(v.messages.shown.empty());
+        }
+    }
 }
 
 TEST(ConfigFile, Titles)

@@ -126,7 +126,7 @@ TEST(LoadSet, TypedLimits)
     v.boxes.setText(LimitBox::Xmin, "-1");
     v.boxes.setText(LimitBox::Xmax, "4");
     v.boxes.setText(LimitBox::Ymin, "0");
-    v.boxes.setText(LimitBox::Ymax, "1,5");  // the comma ends the number
+    v.boxes.setText(LimitBox::Ymax, " 1 ");  // blanks around the number
     v.boxes.setText(LimitBox::dY, ".25");
     ASSERT_TRUE(v.load({{0, 0}, {1, 1}}));
     const AxisLimits& l = v.state.limits;
@@ -193,6 +193,76 @@ TEST(LoadSet, Refusals)
         v.boxes.setText(LimitBox::Ymax, "1E300");
         EXPECT_FALSE(v.load({{1, 2}, {3, 4}}));
         EXPECT_EQ(v.messages.shown, std::vector<std::string>{"Data treatment error : Overflow"});
+    }
+}
+
+// A box whose number is used must hold one whole number: a set's box that did not, or a limit
+// box when the limits are taken from the boxes, refuses the load before the file is read.
+TEST(LoadSet, TextsThatAreNotNumbersAreRefused)
+{
+    struct Case {
+        const char* what;
+        NumberBox box;  // used when limit is empty
+        const char* limit;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"X multiplier", NumberBox::XMult, "", "abc", "X Mult.by : \"abc\" is not a number (curve 1)"},
+        {"Y multiplier", NumberBox::YMult, "", "abc", "Y Mult. by : \"abc\" is not a number (curve 1)"},
+        {"angle", NumberBox::Theta, "", "", "Theta : \"\" is not a number (curve 1)"},
+        {"X offset", NumberBox::Dx, "", "4,49", "X Dx : \"4,49\" is not a number (curve 1)"},
+        {"Y offset", NumberBox::Dy, "", "5O0", "Y Dy : \"5O0\" is not a number (curve 1)"},
+        {"X power", NumberBox::XPower, "", "1 5", "X Power : \"1 5\" is not a number (curve 1)"},
+        {"Y power", NumberBox::YPower, "", "2x", "Y Power : \"2x\" is not a number (curve 1)"},
+        {"X shift", NumberBox::XShift, "", "-", "X shift : \"-\" is not a number (curve 1)"},
+        {"Y shift", NumberBox::YShift, "", "1e", "Y shift : \"1e\" is not a number (curve 1)"},
+        {"Xmin", NumberBox::Theta, "Xmin", "abc", "Xmin : \"abc\" is not a number"},
+        {"Xmax", NumberBox::Theta, "Xmax", "", "Xmax : \"\" is not a number"},
+        {"Ymin", NumberBox::Theta, "Ymin", "1,5", "Ymin : \"1,5\" is not a number"},
+        {"Ymax", NumberBox::Theta, "Ymax", "5O0", "Ymax : \"5O0\" is not a number"},
+        {"X0", NumberBox::Theta, "X0", "x", "X0 : \"x\" is not a number"},
+        {"dX", NumberBox::Theta, "dX", ".", "dX : \".\" is not a number"},
+        {"Y0", NumberBox::Theta, "Y0", "1 2", "Y0 : \"1 2\" is not a number"},
+        {"dY", NumberBox::Theta, "dY", "1e400", "dY : \"1e400\" is not a number"},
+    };
+    const std::pair<const char*, LimitBox> limits[] = {
+        {"Xmin", LimitBox::Xmin}, {"Xmax", LimitBox::Xmax}, {"Ymin", LimitBox::Ymin}, {"Ymax", LimitBox::Ymax},
+        {"X0", LimitBox::X0},     {"dX", LimitBox::dX},     {"Y0", LimitBox::Y0},     {"dY", LimitBox::dY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Viewer v;
+        v.boxes.setAutoScales(false);
+        for (const auto& [name, box] : limits) v.boxes.setText(box, "1");
+        v.boxes.setText(LimitBox::Xmax, "2");
+        v.boxes.setText(LimitBox::Ymax, "2");
+        if (*c.limit) {
+            for (const auto& [name, box] : limits)
+                if (std::string(name) == c.limit) v.boxes.setText(box, c.text);
+        } else {
+            v.state.set(1).Untyped[static_cast<std::size_t>(c.box)] = c.text;
+        }
+        bool read = false;
+        const SetFileReader reader = [&read](const std::string&, SetPoints& p, std::string&, Messages&) {
+            read = true;
+            p.PointCount = 2;
+            return true;
+        };
+        EXPECT_FALSE(LoadSet(v.state, v.boxes, v.messages, reader));
+        EXPECT_EQ(v.messages.shown, std::vector<std::string>{c.message});
+        EXPECT_FALSE(read) << "nothing is read";
+        EXPECT_EQ(v.state.LimitsNeeded, -1);
+    }
+    {
+        SCOPED_TRACE("limit boxes are not used with Auto scales or once the limits are fixed");
+        Viewer v;
+        v.boxes.setText(LimitBox::Xmin, "abc");
+        ASSERT_TRUE(v.load({{0, 0}, {1, 1}}));
+        v.boxes.setAutoScales(false);
+        v.boxes.setText(LimitBox::Ymin, "abc");
+        v.state.LimitsNeeded = 0;
+        EXPECT_TRUE(v.load({{0, 0}, {1, 1}}));
+        EXPECT_TRUE(v.messages.shown.empty());
     }
 }
 

@@ -134,37 +134,60 @@ TEST(ReadSetFile, Binary1DFile)
     EXPECT_EQ(points.RawDY[2], 3);
 }
 
-TEST(ReadSetFile, ValuesThatAreNotNumbersStopTheTreatment)
+TEST(ReadSetFile, ValuesBeyondSinglePrecisionAreRefusedByTheReader)
 {
-    // A binary 1-D file read without a message; loading it gives the treatment error of an
-    // infinite value, and the limit boxes keep their texts.
+    // Binary 1-D and curve files holding a value that a single-precision real cannot hold were
+    // once read as infinities; the reader refuses them with its read message, nothing is
+    // computed and the limit boxes keep their texts.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         const char* what;
         std::vector<double> x, y;
-    } cases[] = {
-        {"NaN ordinate", {1, 2, 3}, {4, nan, 16}},
-        {"NaN abscissa", {1, nan, 3}, {4, 9, 16}},
-        {"infinite ordinate", {1, 2, 3}, {4, inf, 16}},
-        {"negative infinite abscissa", {-inf, 2, 3}, {4, 9, 16}},
+        const char* description;
+    } binaryCases[] = {
+        {"NaN ordinate", {1, 2, 3}, {4, nan, 16}, "Not a number"},
+        {"NaN abscissa", {1, nan, 3}, {4, 9, 16}, "Not a number"},
+        {"infinite ordinate", {1, 2, 3}, {4, inf, 16}, "Overflow"},
+        {"negative infinite abscissa", {-inf, 2, 3}, {4, 9, 16}, "Overflow"},
+        {"ordinate beyond single precision", {1, 2, 3}, {4, 1e40, 16}, "Overflow"},
+        {"abscissa beyond single precision", {1, -3e81, 3}, {4, 9, 16}, "Overflow"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder folder;
-        writeFile(folder.file("spectrum.1d"), binary1DFile(c.x, c.y));
+    const struct {
+        const char* what;
+        const char* text;
+    } curveCases[] = {
+        {"ordinate .9997E+40", "TV0001 beam\r\n .4000E-02  .9997E+40  .2999E-01\r\n .5000E-02  .5000E+00  .1000E+00\r\n"},
+        {"ordinate .3000E+81", "TV0001 curve\r\n 1.0 .3000E+81 .1\r\n 2.0 .5 .1\r\n"},
+        {"error -.1000E+41", "t\r\n .1000E+01  .5000E+00 -.1000E+41\r\n"},
+    };
+    auto check = [](const std::string& file, const std::string& message) {
         ViewerState state;
         state.set(1).Defined = 1;
-        state.set(1).FileName = folder.file("spectrum.1d");
+        state.set(1).FileName = file;
         state.set(1).XMult = state.set(1).YMult = state.set(1).XPower = state.set(1).YPower = 1;
         state.CurrentSet = state.SetCount = 1;
         LimitBoxTexts boxes(&state);
         const std::string before = boxes.text(LimitBox::Xmin);
         RecordedMessages messages;
         EXPECT_FALSE(LoadSet(state, boxes, messages));
-        EXPECT_EQ(messages.shown, std::vector<std::string>{"Data treatment error : Overflow"});
+        EXPECT_EQ(messages.shown, std::vector<std::string>{message});
         EXPECT_EQ(boxes.text(LimitBox::Xmin), before);
-        EXPECT_EQ(boxes.text(LimitBox::Ymax).find("NaN"), std::string::npos);
+        EXPECT_EQ(state.LimitsNeeded, -1);
+    };
+    for (const auto& c : binaryCases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string file = folder.file("spectrum.1d");
+        writeFile(file, binary1DFile(c.x, c.y));
+        check(file, file + ": Read error : " + c.description);
+    }
+    for (const auto& c : curveCases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string file = folder.file("beam-curve.05");
+        writeFile(file, c.text);
+        check(file, file + ": Read error : Overflow");
     }
 }
 

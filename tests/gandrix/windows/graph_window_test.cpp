@@ -340,3 +340,94 @@ TEST_F(GraphWindow, CursorReadOutFollowsTheMouse)
     EXPECT_FALSE(readOut->image() == before);
     EXPECT_GT(countColour(readOut->image(), platform::bgrColor(0x00FFFF)), 20);  // yellow text
 }
+
+// A number box holding a text that is not one number: Replot all (of either window), Plot this
+// set and Print refuse with a message naming the box and the text; nothing is drawn or written,
+// and the box keeps the text, also when another set was shown in between.
+TEST_F(GraphWindow, TextsThatAreNotNumbersAreRefusedWhenTheyAreUsed)
+{
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* button;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fmulytxt", "abc", "Command6", "Y Mult. by : \"abc\" is not a number (curve 1)"},
+        {"fmulxtxt", "abc", "Ttrcmd", "X Mult.by : \"abc\" is not a number (curve 1)"},
+        {"decxtxt", "4,49", "Command5", "X Dx : \"4,49\" is not a number (curve 1)"},
+        {"decytxt", "", "Command6", "Y Dy : \"\" is not a number (curve 1)"},
+        {"Text3", "5O0", "Command6", "X Power : \"5O0\" is not a number (curve 1)"},
+        {"Text2", "1 5", "Ttrcmd", "Y Power : \"1 5\" is not a number (curve 1)"},
+        {"Text4", "x", "Command6", "X shift : \"x\" is not a number (curve 1)"},
+        {"Text5", "-", "Command5", "Y shift : \"-\" is not a number (curve 1)"},
+        {"tettxt", "abc", "Command6", "Theta : \"abc\" is not a number (curve 1)"},
+        {"fmulytxt", "abc", "Timpcmd", "Y Mult. by : \"abc\" is not a number (curve 1)"},
+    };
+    const std::string par = v.work + "/gandri.par";
+    const std::string before = testsupport::readFile(par);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.button);
+        v.selectListPosition(0);
+        if (std::string(c.box) == "tettxt") v.find<QRadioButton>("Akopt")->setChecked(true);
+        v.type(c.box, c.text);
+        boxes->answer(platform::Answer::OK);
+        v.click(c.button);
+        ASSERT_EQ(boxes->shown.size(), 1u);
+        EXPECT_EQ(boxes->shown[0].text, c.message);
+        boxes->shown.clear();
+        EXPECT_EQ(pixels(red), 0) << "nothing drawn";
+        EXPECT_EQ(testsupport::readFile(par), before) << "nothing written";
+        EXPECT_EQ(v.text(c.box), c.text) << "the box keeps the text";
+        EXPECT_TRUE(v.form->isEnabled());
+        EXPECT_TRUE(v.graph().isEnabled());
+        // Set 2 is drawn from its own boxes; set 1 shows its text again.
+        v.selectListPosition(1);
+        v.click("Command5");
+        EXPECT_TRUE(boxes->shown.empty());
+        EXPECT_GT(pixels(blue), 50);
+        v.click("effcmd");
+        v.selectListPosition(0);
+        EXPECT_EQ(v.text(c.box), c.text);
+        // A number in its place is taken again.
+        v.type(c.box, c.box == std::string("Text3") || c.box == std::string("Text2") ||
+                              c.box == std::string("fmulxtxt") || c.box == std::string("fmulytxt")
+                          ? " 1 "
+                          : "0");
+        v.find<QRadioButton>("Axopt")->setChecked(true);
+        v.click("Command6");
+        EXPECT_TRUE(boxes->shown.empty());
+        EXPECT_GT(pixels(red), 50);
+        EXPECT_NE(testsupport::readFile(par), before);
+        testsupport::writeFile(par, before);
+        v.click("effcmd");
+    }
+}
+
+// With "Auto scales" unchecked the limit and graduation boxes are used: a text that is not a
+// number in one of them is refused and nothing is drawn or written.
+TEST_F(GraphWindow, LimitBoxesThatAreNotNumbersAreRefused)
+{
+    const std::string par = v.work + "/gandri.par";
+    const std::string before = testsupport::readFile(par);
+    v.find<QCheckBox>("Maxchk")->setChecked(false);
+    v.type("Xmintxt", "0");
+    v.type("Xmaxtxt", "20");
+    v.type("Ymintxt", "0");
+    v.type("Ymaxtxt", "2OO");
+    for (const char* button : {"Command6", "Ttrcmd", "Command5"}) {
+        SCOPED_TRACE(button);
+        boxes->answer(platform::Answer::OK);
+        v.click(button);
+        ASSERT_EQ(boxes->shown.size(), 1u);
+        EXPECT_EQ(boxes->shown[0].text, "Ymax : \"2OO\" is not a number");
+        boxes->shown.clear();
+        EXPECT_EQ(pixels(red), 0);
+        EXPECT_EQ(testsupport::readFile(par), before);
+        EXPECT_EQ(v.text("Ymaxtxt"), "2OO");
+    }
+    v.type("Ymaxtxt", "200");
+    v.click("Command5");
+    EXPECT_TRUE(boxes->shown.empty());
+    EXPECT_GT(pixels(red), 20);
+}
