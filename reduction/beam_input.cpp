@@ -232,7 +232,7 @@ void ReadBeam(ReductionContext& ctx)
         }
         const std::optional<float> constant = common::typedSingle(text);
         if (!constant) {
-            ctx.view.showBox(notANumberBox(r.BeamBox.empty() ? "Beam" : r.BeamBox, typed));
+            ctx.view.showBox(notANumberBox(r.BeamBox.empty() ? "Beam" : r.BeamBox, trimBlanks(typed)));
             r.BeamRefused = true;
             return;
         }

@@ -95,9 +95,9 @@ CurveFileText curveFileText(const WorkingRecord& r, const ReductionControls& c, 
 
 bool curveBoxesHoldNumbers(ReductionContext& ctx, CurveMode mode)
 {
-    if (mode == CurveMode::Q && !typedValue(ctx.view, "Angle", ctx.controls.Angle))
+    if (mode == CurveMode::Q && !typedValue(ctx, "Angle", ctx.controls.Angle))
         return false;
-    return typedValue(ctx.view, "Norm.", ctx.controls.Norm).has_value();
+    return typedValue(ctx, "Norm.", ctx.controls.Norm).has_value();
 }
 
 bool WriteCurveFile(ReductionContext& ctx, const std::string& outputName, CurveMode mode)
@@ -134,7 +134,7 @@ void saveCurve(ReductionContext& ctx, OutputNameDialog& dialog, CurveMode mode, 
         return;
     if (reduceFirst) {
         ctx.record.DeltaTheta = 0;
-        if (ComputeReflectivity(ctx) == Outcome::Refused)
+        if (ComputeReflectivity(ctx) != Outcome::Done)
             return;
     }
     std::optional<std::string> chosen = askOutputName(ctx, dialog, outputProposal(ctx.record.CurrentFileName));
@@ -145,7 +145,8 @@ void saveCurve(ReductionContext& ctx, OutputNameDialog& dialog, CurveMode mode, 
 bool calculate(ReductionContext& ctx)
 {
     ctx.record.DeltaTheta = 0;
-    ComputeReflectivity(ctx);
+    if (ComputeReflectivity(ctx) == Outcome::Declined)
+        return false;
     if (ctx.record.NbPoints == 0) {
         plotImpossible(ctx.view, "No data read");
         return false;
@@ -161,18 +162,18 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
     // Every box the repeat reads holds one number before any step runs: the count and the run
     // step, the angle and its step for the all-in-one rows, the angle and "Norm." of the step
     // files.
-    std::optional<double> typedCount = typedValue(ctx.view, "Repeat", rc.RefRep);
+    std::optional<double> typedCount = typedValue(ctx, "Repeat", rc.RefRep);
     if (!typedCount)
         return;
-    std::optional<double> typedStep = typedValue(ctx.view, "time by step of", rc.RefStep);
+    std::optional<double> typedStep = typedValue(ctx, "time by step of", rc.RefStep);
     if (!typedStep)
         return;
     double angle = 0, angleStep = 0;
     if (rc.AllInOne) {
-        std::optional<double> typedAngle = typedValue(ctx.view, "Angle", ctx.controls.Angle);
+        std::optional<double> typedAngle = typedValue(ctx, "Angle", ctx.controls.Angle);
         if (!typedAngle)
             return;
-        std::optional<double> typedAngleStep = typedValue(ctx.view, "Step(\xB0)", rc.RefStepDeg);
+        std::optional<double> typedAngleStep = typedValue(ctx, "Step(\xB0)", rc.RefStepDeg);
         if (!typedAngleStep)
             return;
         angle = *typedAngle;
@@ -210,7 +211,7 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
                 endOfRepeat(ctx);
                 return;
             }
-        } else if (ComputeReflectivity(ctx) == Outcome::Refused || r.NbPoints == 0) {
+        } else if (ComputeReflectivity(ctx) != Outcome::Done || r.NbPoints == 0) {
             endOfRepeat(ctx);
             return;
         }

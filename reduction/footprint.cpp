@@ -57,7 +57,7 @@ bool FootprintFactor(ReductionContext& ctx, double thetaPrime, double meanFall, 
         {"Sample size (mm)", &c.SampleSize}};
     double typed[7] = {};
     for (std::size_t i = 0; i < 7; ++i) {
-        std::optional<double> value = typedValue(ctx.view, boxes[i].first, *boxes[i].second);
+        std::optional<double> value = typedValue(ctx, boxes[i].first, *boxes[i].second);
         if (!value)
             return false;
         typed[i] = *value;

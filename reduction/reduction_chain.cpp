@@ -31,9 +31,10 @@ public:
 
     Outcome run()
     {
+        ctx_.declined = false;
         if (!steps()) {
             r_.NbPoints = 0;
-            return Outcome::Refused;
+            return ctx_.declined ? Outcome::Declined : Outcome::Refused;
         }
         return Outcome::Done;
     }
@@ -51,6 +52,8 @@ private:
         r_.BeamText = text;
         r_.BeamBox = caption;
         ReadBeam(ctx_);
+        if (r_.BeamRefused)
+            ctx_.declined = true;
         return !r_.BeamRefused;
     }
 
@@ -77,10 +80,10 @@ private:
     // The count-rate correction settings, checked once a correction is needed.
     bool saturationSettings(const char* beam, double duration)
     {
-        std::optional<double> width = typedValue(ctx_.view, "Channel width (mus)", c_.ChannelWidth);
+        std::optional<double> width = typedValue(ctx_, "Channel width (mus)", c_.ChannelWidth);
         if (!width)
             return false;
-        std::optional<double> frequency = typedValue(ctx_.view, "Ch. freq.(Hz)", c_.ChopperFrequency);
+        std::optional<double> frequency = typedValue(ctx_, "Ch. freq.(Hz)", c_.ChopperFrequency);
         if (!frequency)
             return false;
         saturationWidth_ = *width;
@@ -114,7 +117,7 @@ private:
     bool steps()
     {
         // The plot limits and every curve written take the "Norm." factor.
-        if (!typedValue(ctx_.view, "Norm.", c_.Norm))
+        if (!typedValue(ctx_, "Norm.", c_.Norm))
             return false;
 
         // 1. Reflected beam.
@@ -169,13 +172,13 @@ private:
             return refuse("Nb of data different in direct and reflected beam");
         if (!normaliser("direct beam", norm))
             return false;
-        std::optional<double> t0 = typedValue(ctx_.view, "Delay(mus)", c_.Delay);
+        std::optional<double> t0 = typedValue(ctx_, "Delay(mus)", c_.Delay);
         if (!t0)
             return false;
-        std::optional<double> width = typedValue(ctx_.view, "Channel width (mus)", c_.ChannelWidth);
+        std::optional<double> width = typedValue(ctx_, "Channel width (mus)", c_.ChannelWidth);
         if (!width)
             return false;
-        std::optional<double> path = typedValue(ctx_.view, "Tof base length (m)", c_.TofLength);
+        std::optional<double> path = typedValue(ctx_, "Tof base length (m)", c_.TofLength);
         if (!path)
             return false;
         t0_ = *t0;
@@ -183,7 +186,7 @@ private:
         path_ = *path;
         if (path_ == 0)
             return refuse("Tof base length (m) is 0");
-        std::optional<double> typedOkUpTo = typedValue(ctx_.view, "OK up to (%)", c_.OkUpTo);
+        std::optional<double> typedOkUpTo = typedValue(ctx_, "OK up to (%)", c_.OkUpTo);
         if (!typedOkUpTo)
             return false;
         double okUpTo = *typedOkUpTo;
@@ -317,7 +320,7 @@ private:
             return refuse(std::string("Monit. is 0 in ") + beam);
         if (!std::isfinite(nh))
             return refuse(std::string("Monit. out of range in ") + beam);
-        std::optional<double> typedOkFrom = typedValue(ctx_.view, "OK from (cps/s/chanel)", c_.OkFrom);
+        std::optional<double> typedOkFrom = typedValue(ctx_, "OK from (cps/s/chanel)", c_.OkFrom);
         if (!typedOkFrom)
             return false;
         double okFrom = *typedOkFrom;

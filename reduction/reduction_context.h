@@ -18,6 +18,9 @@ struct ReductionContext {
     WorkingRecord& record;
     ReductionControls& controls;
     ReductionView& view;
+    // Set when a routine refused what the user typed (a box that is not one number, a beam box
+    // the beam input refused): its own message said all, and no further box follows.
+    bool declined = false;
 };
 
 // The boxes the routines show.
@@ -46,6 +49,15 @@ inline std::optional<double> typedValue(ReductionView& view, std::string_view ca
     std::optional<double> value = common::typedNumber(text);
     if (!value)
         view.showBox(notANumberBox(caption, text));
+    return value;
+}
+
+// The same, noting a refusal in the context.
+inline std::optional<double> typedValue(ReductionContext& ctx, std::string_view caption, const std::string& text)
+{
+    std::optional<double> value = typedValue(ctx.view, caption, text);
+    if (!value)
+        ctx.declined = true;
     return value;
 }
 

@@ -619,7 +619,7 @@ void Tovrel1::view(BeamBox* box, const char* caption, const char* title, int cod
     if (plot->refusesTypedNumbers())
         return;
     BeamRead read = readBeam(ctx_, box->text(), caption);
-    if (read == BeamRead::NoPoint)
+    if (read == BeamRead::NoPoint && !record.BeamRefused)
         plotImpossible(*this, "No data read");
     if (read != BeamRead::Read)
         return;
@@ -638,7 +638,7 @@ void Tovrel1::editBeam(BeamBox* box, const char* caption, const char* title)
 {
     listingReadOut_.clear();
     BeamRead read = readBeam(ctx_, box->text(), caption);
-    if (read == BeamRead::NoPoint)
+    if (read == BeamRead::NoPoint && !record.BeamRefused)
         showBox({"No point read", "Edit impossible", BoxIcon::Information});
     if (read != BeamRead::Read)
         return;
@@ -648,7 +648,9 @@ void Tovrel1::editBeam(BeamBox* box, const char* caption, const char* title)
 void Tovrel1::editReflectivity()
 {
     record.DeltaTheta = 0;
-    ComputeReflectivity(ctx_);
+    // A slip in a typed box was named; the reduction's own refusals still open the listing.
+    if (ComputeReflectivity(ctx_) == Outcome::Declined)
+        return;
     showListing("Reflectivity", listingReadOut_);
 }
 

@@ -19,24 +19,24 @@ bool ComputeWavelengths(ReductionContext& ctx)
         return true;
     }
     // Every box the scale reads holds one number, or nothing is computed.
-    std::optional<double> angle = typedValue(ctx.view, "Angle", c.Angle);
+    std::optional<double> angle = typedValue(ctx, "Angle", c.Angle);
     if (!angle)
         return false;
-    std::optional<double> lsd = typedValue(ctx.view, "Sample to detector (m)", c.SampleDetector);
+    std::optional<double> lsd = typedValue(ctx, "Sample to detector (m)", c.SampleDetector);
     if (!lsd)
         return false;
-    std::optional<double> tofLength = typedValue(ctx.view, "Tof base length (m)", c.TofLength);
+    std::optional<double> tofLength = typedValue(ctx, "Tof base length (m)", c.TofLength);
     if (!tofLength)
         return false;
-    std::optional<double> t0 = typedValue(ctx.view, "Delay(mus)", c.Delay);
+    std::optional<double> t0 = typedValue(ctx, "Delay(mus)", c.Delay);
     if (!t0)
         return false;
-    std::optional<double> width = typedValue(ctx.view, "Channel width (mus)", c.ChannelWidth);
+    std::optional<double> width = typedValue(ctx, "Channel width (mus)", c.ChannelWidth);
     if (!width)
         return false;
     double discs = 0;
     if (c.Multidiscs) {
-        std::optional<double> typed = typedValue(ctx.view, "Discs dist(m)", c.DiscDistance);
+        std::optional<double> typed = typedValue(ctx, "Discs dist(m)", c.DiscDistance);
         if (!typed)
             return false;
         discs = *typed;
@@ -102,20 +102,20 @@ bool computeGravity(ReductionContext& ctx, std::span<const float> direct, std::s
     g = {};
     if (c.ChannelNumbers)
         return true;
-    std::optional<double> angle = typedValue(ctx.view, "Angle", c.Angle);
+    std::optional<double> angle = typedValue(ctx, "Angle", c.Angle);
     if (!angle)
         return false;
     g.theta = c.AngleInDegrees ? *angle * 0.0174533 : *angle;
     g.thetaPrime = g.theta;
     if (!c.GravityAngle)
         return true;
-    std::optional<double> slits12 = typedValue(ctx.view, "Slits 1 to 2 distance (m)", c.Slits12);
+    std::optional<double> slits12 = typedValue(ctx, "Slits 1 to 2 distance (m)", c.Slits12);
     if (!slits12)
         return false;
-    std::optional<double> slit2Sample = typedValue(ctx.view, "Slit 2 to sample (m)", c.Slit2Sample);
+    std::optional<double> slit2Sample = typedValue(ctx, "Slit 2 to sample (m)", c.Slit2Sample);
     if (!slit2Sample)
         return false;
-    std::optional<double> sampleDetector = typedValue(ctx.view, "Sample to detector (m)", c.SampleDetector);
+    std::optional<double> sampleDetector = typedValue(ctx, "Sample to detector (m)", c.SampleDetector);
     if (!sampleDetector)
         return false;
     double l12h = *slits12 / 2;
