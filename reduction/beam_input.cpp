@@ -70,10 +70,10 @@ public:
     bool add(const ListedName& file)
     {
         ReadDataFile(ctx_, file.name, file.typed);
-        return combine();
+        return combine(file.name);
     }
-    // Adds the file just read; false when the beam's reading ends.
-    bool combine()
+    // Adds the file `name` just read; false when the beam's reading ends.
+    bool combine(const std::string& name)
     {
         WorkingRecord& r = ctx_.record;
         if (r.FileChannelCount == 0)
@@ -92,8 +92,20 @@ public:
         } else {
             // The sums are whole numbers of any size: a field keeps the leading characters of a
             // sum longer than itself.
-            r.BeamDuration = std::nearbyint(r.BeamDuration + duration);
-            r.BeamMonitor = std::nearbyint(r.BeamMonitor + monitor);
+            const double durationSum = std::nearbyint(r.BeamDuration + duration);
+            const double monitorSum = std::nearbyint(r.BeamMonitor + monitor);
+            // A sum beyond the range of a number has no value to normalise by, nor to show.
+            const char* outOfRange = !std::isfinite(durationSum)  ? "Duration sum out of range : "
+                                     : !std::isfinite(monitorSum) ? "Monit. sum out of range : "
+                                                                  : nullptr;
+            if (outOfRange) {
+                warn(ctx_.view, outOfRange + name);
+                r.NbPoints = 0;
+                r.BeamRefused = true;
+                return false;
+            }
+            r.BeamDuration = durationSum;
+            r.BeamMonitor = monitorSum;
             common::setRawHeaderField(r.BeamHeader, common::kRawDuration, common::formatPattern(r.BeamDuration, "000000"));
             common::setRawHeaderField(r.BeamHeader, common::kRawMonitor, common::formatPattern(r.BeamMonitor, "00000000"));
         }
@@ -135,7 +147,7 @@ void readFileList(ReductionContext& ctx, const std::string& original, const std:
                     ctx.view.appendLog(between.name);
                     ReadDataFile(ctx, between.name, between.typed);
                     ctx.view.processEvents();
-                    if (!sum.combine()) {
+                    if (!sum.combine(between.name)) {
                         ctx.view.setRunning(false);
                         return;
                     }
@@ -163,6 +175,7 @@ void readCurveFile(ReductionContext& ctx, const std::string& name, const std::st
     if (!result.ok()) {
         const bool notOpened = result.error == common::CurveReadError::Open;
         warn(ctx.view, "Error while reading " + name + (notOpened ? common::fileNoteAt(name, path, result.code) : ""));
+        r.BeamRefused = true;
         return;
     }
     for (float y : curve.y) {
@@ -194,6 +207,7 @@ void ReadBeam(ReductionContext& ctx)
     r.BeamHeader = std::string(256, ' ');
     r.BeamDuration = 0;
     r.BeamMonitor = 0;
+    r.BeamRefused = false;
     for (int i = 1; i <= kMaxPoints; ++i)
         r.YData[i] = 0.0f;
 
@@ -209,10 +223,17 @@ void ReadBeam(ReductionContext& ctx)
     } else if (isCurveFileText(text)) {
         readCurveFile(ctx, text, typed);
     } else {
-        // The constant is a single-precision count: one beyond that range has no value.
-        const std::optional<float> constant = common::singleValue(text);
-        if (!constant) {
+        // The constant is a single-precision count, typed as one number: one beyond that range
+        // has no value, and a text that is not wholly one number ("12abc", "1,5") is no count.
+        if (!common::singleValue(text)) {
             warn(ctx.view, "Constant value out of range : " + typed);
+            r.BeamRefused = true;
+            return;
+        }
+        const std::optional<float> constant = common::typedSingle(text);
+        if (!constant) {
+            ctx.view.showBox(notANumberBox(r.BeamBox.empty() ? "Beam" : r.BeamBox, trimBlanks(typed)));
+            r.BeamRefused = true;
             return;
         }
         r.YData[1] = *constant;

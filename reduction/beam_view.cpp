@@ -11,11 +11,12 @@
 
 namespace reduction {
 
-BeamRead readBeam(ReductionContext& ctx, const std::string& boxText)
+BeamRead readBeam(ReductionContext& ctx, const std::string& boxText, const std::string& caption)
 {
     WorkingRecord& r = ctx.record;
     r.DeltaTheta = 0;
     r.BeamText = boxText;
+    r.BeamBox = caption;
     ReadBeam(ctx);
     r.CurrentFileName = r.BeamFileName;
     r.CurrentHeader = r.BeamHeader;

@@ -15,10 +15,11 @@ namespace reduction {
 // the x range. NoPoint: the box gave no point (the caller says "No data read" or "No point
 // read"); Refused: the scale was refused after its own box, NbPoints is then 0.
 enum class BeamRead { Read, NoPoint, Refused };
-BeamRead readBeam(ReductionContext& ctx, const std::string& boxText);
-inline bool readBeamForView(ReductionContext& ctx, const std::string& boxText)
+// `caption` names the box in the beam input's refusals.
+BeamRead readBeam(ReductionContext& ctx, const std::string& boxText, const std::string& caption = {});
+inline bool readBeamForView(ReductionContext& ctx, const std::string& boxText, const std::string& caption = {})
 {
-    return readBeam(ctx, boxText) == BeamRead::Read;
+    return readBeam(ctx, boxText, caption) == BeamRead::Read;
 }
 
 // The ten header fields of the listing: label and the field's text with its blanks.

@@ -93,8 +93,17 @@ CurveFileText curveFileText(const WorkingRecord& r, const ReductionControls& c, 
     return out;
 }
 
+bool curveBoxesHoldNumbers(ReductionContext& ctx, CurveMode mode)
+{
+    if (mode == CurveMode::Q && !typedValue(ctx, "Angle", ctx.controls.Angle))
+        return false;
+    return typedValue(ctx, "Norm.", ctx.controls.Norm).has_value();
+}
+
 bool WriteCurveFile(ReductionContext& ctx, const std::string& outputName, CurveMode mode)
 {
+    if (!curveBoxesHoldNumbers(ctx, mode))
+        return false;
     CurveFileText file = curveFileText(ctx.record, ctx.controls, outputName, mode);
     if (!file.failure.empty()) {
         ctx.view.showBox({file.failure + "<" + outputName + ">", {}, BoxIcon::None});
@@ -121,9 +130,11 @@ std::optional<std::string> askOutputName(ReductionContext& ctx, OutputNameDialog
 
 void saveCurve(ReductionContext& ctx, OutputNameDialog& dialog, CurveMode mode, bool reduceFirst)
 {
+    if (!curveBoxesHoldNumbers(ctx, mode))
+        return;
     if (reduceFirst) {
         ctx.record.DeltaTheta = 0;
-        if (ComputeReflectivity(ctx) == Outcome::Refused)
+        if (ComputeReflectivity(ctx) != Outcome::Done)
             return;
     }
     std::optional<std::string> chosen = askOutputName(ctx, dialog, outputProposal(ctx.record.CurrentFileName));
@@ -134,7 +145,8 @@ void saveCurve(ReductionContext& ctx, OutputNameDialog& dialog, CurveMode mode, 
 bool calculate(ReductionContext& ctx)
 {
     ctx.record.DeltaTheta = 0;
-    ComputeReflectivity(ctx);
+    if (ComputeReflectivity(ctx) == Outcome::Declined)
+        return false;
     if (ctx.record.NbPoints == 0) {
         plotImpossible(ctx.view, "No data read");
         return false;
@@ -146,16 +158,40 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
                RepeatState& state, RepeatKind kind)
 {
     WorkingRecord& r = ctx.record;
+    CurveMode mode = kind == RepeatKind::Reflectivity && rc.InQ ? CurveMode::Q : CurveMode::Wavelength;
+    // Every box the repeat reads holds one number before any step runs: the count and the run
+    // step, the angle and its step for the all-in-one rows, the angle and "Norm." of the step
+    // files.
+    std::optional<double> typedCount = typedValue(ctx, "Repeat", rc.RefRep);
+    if (!typedCount)
+        return;
+    std::optional<double> typedStep = typedValue(ctx, "time by step of", rc.RefStep);
+    if (!typedStep)
+        return;
+    double angle = 0, angleStep = 0;
+    if (rc.AllInOne) {
+        std::optional<double> typedAngle = typedValue(ctx, "Angle", ctx.controls.Angle);
+        if (!typedAngle)
+            return;
+        std::optional<double> typedAngleStep = typedValue(ctx, "Step(\xB0)", rc.RefStepDeg);
+        if (!typedAngleStep)
+            return;
+        angle = *typedAngle;
+        angleStep = *typedAngleStep;
+    } else if (!curveBoxesHoldNumbers(ctx, mode)) {
+        return;
+    }
     ctx.view.setRunning(true);
     r.DeltaTheta = 0;
     if (kind == RepeatKind::Reflectivity && rc.AllInOne)
         r.AllInOneRun = true;
-    if (numericValue(rc.RefRep) < 0) {
+    if (*typedCount < 0) {
         rc.RefRep = "1";
         repeatView.setRepeatCount(rc.RefRep);
+        typedCount = 1;
     }
-    double count = numericValue(rc.RefRep);
-    double step = numericValue(rc.RefStep);
+    double count = *typedCount;
+    double step = *typedStep;
     // The offset of the last step must be a 16-bit run offset.
     if (count >= 2) {
         double last = std::nearbyint(step * (std::floor(count) - 1));
@@ -167,18 +203,15 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
     }
     std::string& extension =
         kind == RepeatKind::Intensity ? state.intensityExtension : state.reflectivityExtension;
-    CurveMode mode = kind == RepeatKind::Reflectivity && rc.InQ ? CurveMode::Q : CurveMode::Wavelength;
     std::string allInOneName, allInOneText;
-    double angle = numericValue(ctx.controls.Angle);
-    double angleStep = numericValue(rc.RefStepDeg);
     for (long k = 1; k <= count; ++k) {
         r.RunOffset = static_cast<std::int16_t>(std::nearbyint(step * (k - 1)));
         if (kind == RepeatKind::Intensity) {
-            if (!readBeamForView(ctx, ctx.controls.Reflected)) {
+            if (!readBeamForView(ctx, ctx.controls.Reflected, "Reflected")) {
                 endOfRepeat(ctx);
                 return;
             }
-        } else if (ComputeReflectivity(ctx) == Outcome::Refused || r.NbPoints == 0) {
+        } else if (ComputeReflectivity(ctx) != Outcome::Done || r.NbPoints == 0) {
             endOfRepeat(ctx);
             return;
         }

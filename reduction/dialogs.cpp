@@ -5,7 +5,9 @@
 #include "platform/flex_grid.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
+#include "platform/msgbox.h"
 #include "platform/twips.h"
+#include "reduction/reduction_context.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -149,8 +151,29 @@ Saturation::Saturation(float coefx, float coefx2, float aux236, QWidget* parent)
 
 std::array<float, 3> Saturation::values() const
 {
-    auto v = [](QLineEdit* box) { return static_cast<float>(common::numericValue(bytesOf(box->text()))); };
+    auto v = [](QLineEdit* box) { return common::typedSingle(bytesOf(box->text())).value_or(0.0f); };
     return {v(Text1), v(Text2), v(Text3)};
+}
+
+bool Saturation::storable()
+{
+    const std::pair<const char*, QLineEdit*> boxes[] = {{"Coefx", Text1}, {"Coefx2", Text2}, {"aux236", Text3}};
+    for (const auto& [caption, box] : boxes) {
+        std::string typed = bytesOf(box->text());
+        if (!common::typedSingle(typed)) {
+            ReductionBox refusal = notANumberBox(caption, typed);
+            platform::msgBox(refusal.text, platform::Buttons::OK, refusal.title, platform::Icon::Exclamation);
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Saturation::done(int result)
+{
+    if (storable())
+        QDialog::done(result);
 }
 
 }  // namespace reduction

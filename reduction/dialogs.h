@@ -57,8 +57,12 @@ class Saturation : public QDialog {
 public:
     Saturation(float coefx, float coefx2, float aux236, QWidget* parent = nullptr);
     QLineEdit *Text1, *Text2, *Text3;
-    // The leading-number values of the three boxes, stored back on closing.
+    // The values of the three boxes, stored back on closing.
     std::array<float, 3> values() const;
+    // Whether each box holds one number in single precision; the first that does not is named
+    // in a box, and the window then stays open with what was typed.
+    bool storable();
+    void done(int result) override;
 };
 
 }  // namespace reduction

@@ -8,7 +8,6 @@
 
 namespace reduction {
 
-using common::numericValue;
 
 double transmittedShare(double l, double u, float w1, float w2, float share, float t)
 {
@@ -50,14 +49,27 @@ bool FootprintFactor(ReductionContext& ctx, double thetaPrime, double meanFall, 
     factor = 1.0f;
     const ReductionControls& c = ctx.controls;
     WorkingRecord& r = ctx.record;
-    double l12h = numericValue(c.Slits12) / 2;
+    // The geometry boxes, each one typed number, or nothing is rescaled.
+    const std::pair<const char*, const std::string*> boxes[] = {
+        {"Slits 1 to 2 distance (m)", &c.Slits12},   {"Slit 2 to sample (m)", &c.Slit2Sample},
+        {"Sample to detector (m)", &c.SampleDetector}, {"Slit 1 aperture (mm)", &c.Slit1Aperture},
+        {"Slit 2 aperture (mm)", &c.Slit2Aperture},   {"Detector slit aperture", &c.DetectorAperture},
+        {"Sample size (mm)", &c.SampleSize}};
+    double typed[7] = {};
+    for (std::size_t i = 0; i < 7; ++i) {
+        std::optional<double> value = typedValue(ctx, boxes[i].first, *boxes[i].second);
+        if (!value)
+            return false;
+        typed[i] = *value;
+    }
+    double l12h = typed[0] / 2;
     double l12 = 2 * l12h;
-    double l2s = numericValue(c.Slit2Sample);
-    double lsd = numericValue(c.SampleDetector);
-    double a1 = numericValue(c.Slit1Aperture);
-    double a2 = numericValue(c.Slit2Aperture);
-    double ad = numericValue(c.DetectorAperture);
-    double sample = numericValue(c.SampleSize);
+    double l2s = typed[1];
+    double lsd = typed[2];
+    double a1 = typed[3];
+    double a2 = typed[4];
+    double ad = typed[5];
+    double sample = typed[6];
     double d = l2s + lsd;
 
     const char* refusal = nullptr;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace reduction {
 
@@ -29,23 +31,44 @@ double clampInto(double v, double a, double b)
 
 }  // namespace
 
+std::optional<ReductionBox> plotTypedRefusal(const ReductionControls& c, const PlotWindowOptions& o)
+{
+    std::vector<std::pair<const char*, const std::string*>> boxes{{"Norm.", &c.Norm}};
+    if (!o.lambda)
+        boxes.push_back({"Angle", &c.Angle});
+    if (!o.autoScale)
+        boxes.insert(boxes.end(), {{"Xmin", &o.xMin}, {"Xmax", &o.xMax}, {"Ymin", &o.yMin}, {"Ymax", &o.yMax}});
+    for (const auto& [caption, text] : boxes)
+        if (!common::typedNumber(*text))
+            return notANumberBox(caption, *text);
+    return std::nullopt;
+}
+
+std::pair<double, double> autoXLimits(const WorkingRecord& r, const ReductionControls& c, bool lambda)
+{
+    double x1 = r.PlotXMin, x2 = r.PlotXMax;
+    if (!lambda) {
+        x1 = qOf(r.PlotXMax, c);
+        x2 = qOf(r.PlotXMin, c);
+        if (x2 < x1 || r.PlotXMin <= 0)
+            x2 = 2 * x1;
+    }
+    // A curve whose abscissae give no width (Q of 0) still gets a scale.
+    if (x2 == x1)
+        x2 = x1 + 1;
+    return {x1, x2};
+}
+
 PlotPlan planPlot(const WorkingRecord& r, const ReductionControls& c, const PlotWindowOptions& o)
 {
     PlotPlan plan;
-    double norm = numericValue(c.Norm);
     plan.pointCount = common::generalText(static_cast<int>(r.NbPoints)) + " p.";
+    plan.notANumber = plotTypedRefusal(c, o);
+    if (plan.notANumber)
+        return plan;
+    double norm = numericValue(c.Norm);
     if (o.autoScale) {
-        plan.x1 = r.PlotXMin;
-        plan.x2 = r.PlotXMax;
-        if (!o.lambda) {
-            plan.x1 = qOf(r.PlotXMax, c);
-            plan.x2 = qOf(r.PlotXMin, c);
-            if (plan.x2 < plan.x1 || r.PlotXMin <= 0)
-                plan.x2 = 2 * plan.x1;
-        }
-        // A curve whose abscissae give no width (Q of 0) still gets a scale.
-        if (plan.x2 == plan.x1)
-            plan.x2 = plan.x1 + 1;
+        std::tie(plan.x1, plan.x2) = autoXLimits(r, c, o.lambda);
         plan.y1 = r.PlotYMin;
         plan.y2 = r.PlotYMax;
     } else {
@@ -110,18 +133,25 @@ std::array<std::string, 4> replotLimits(const WorkingRecord& r, const ReductionC
         limits[0] = f(r.PlotXMin);
         limits[1] = f(r.PlotXMax);
     } else {
-        limits[0] = f(qOf(r.PlotXMax, c));
-        limits[1] = f(r.PlotXMin > 0 ? qOf(r.PlotXMin, c) : 2 * qOf(r.PlotXMax, c));
+        auto [x1, x2] = autoXLimits(r, c, false);
+        limits[0] = f(x1);
+        limits[1] = f(x2);
     }
     limits[2] = f(r.PlotYMin);
     limits[3] = f(r.PlotYMax);
     return limits;
 }
 
-std::array<std::string, 4> producerLimits(const WorkingRecord& r)
+std::array<std::string, 4> producerLimits(const WorkingRecord& r, const ReductionControls& c,
+                                          const PlotWindowOptions& o)
 {
     auto f = [](float v) { return common::formatPattern(v, "0.000e+00"); };
-    return {f(r.PlotXMin), f(r.PlotXMax), f(r.PlotYMin), f(r.PlotYMax)};
+    if (o.lambda)
+        return {f(r.PlotXMin), f(r.PlotXMax), f(r.PlotYMin), f(r.PlotYMax)};
+    // Under Q the limits are those of the Q scale drawn, not of the stored wavelengths.
+    auto [x1, x2] = autoXLimits(r, c, false);
+    auto g = [](double v) { return common::formatPattern(v, "0.000e+00"); };
+    return {g(x1), g(x2), f(r.PlotYMin), f(r.PlotYMax)};
 }
 
 std::pair<std::string, std::string> cursorTexts(double x, double y, bool logY)

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "reduction/controls.h"
+#include "reduction/reduction_context.h"
 #include "reduction/working_record.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +35,17 @@ struct ErrorBar {
     double x = 0, low = 0, high = 0;
 };
 
+// The box that refuses a drawing because a box it reads is not one number: "Norm.", the angle
+// under Q, the four limits when they are typed. nullopt when all hold numbers.
+std::optional<ReductionBox> plotTypedRefusal(const ReductionControls& controls, const PlotWindowOptions& options);
+
+// The x limits drawn under auto scale: the first and last stored abscissae or, under Q, the Q
+// of the last then of the first; a reversed range, or one from a first abscissa not above 0,
+// gets an upper limit twice the lower one, and an empty one an upper limit 1 above.
+std::pair<double, double> autoXLimits(const WorkingRecord& record, const ReductionControls& controls, bool lambda);
+
 struct PlotPlan {
+    std::optional<ReductionBox> notANumber;   // a box read is not a number: nothing is drawn
     std::string refusal;   // "Xmax < Xmin" or "Ymax < Ymin": nothing is drawn
     double x1 = 0, x2 = 1, y1 = 0, y2 = 1;   // (x1, y2) top left, (x2, y1) bottom right
     double radius = 0;                       // marker radius in x units
@@ -44,12 +56,15 @@ struct PlotPlan {
 
 PlotPlan planPlot(const WorkingRecord& record, const ReductionControls& controls, const PlotWindowOptions& options);
 
-// Replot's limit texts ("0.000E+00"), for auto scale: Xmin, Xmax, Ymin, Ymax.
+// Replot's limit texts ("0.000E+00"), for auto scale: Xmin, Xmax, Ymin, Ymax, the x limits
+// those drawn, in the unit of the abscissa shown.
 std::array<std::string, 4> replotLimits(const WorkingRecord& record, const ReductionControls& controls,
                                         const PlotWindowOptions& options);
 
-// The limits a producer writes into the boxes under auto scale ("0.000e+00").
-std::array<std::string, 4> producerLimits(const WorkingRecord& record);
+// The limits a producer (Calc., a View) writes into the boxes under auto scale ("0.000e+00"):
+// the x limits those drawn, in wavelength (or channel number) or in Q as the plot shows.
+std::array<std::string, 4> producerLimits(const WorkingRecord& record, const ReductionControls& controls,
+                                          const PlotWindowOptions& options);
 
 // The cursor read-out ("0.000e+0"): x, and y or 10^y on a log plot.
 std::pair<std::string, std::string> cursorTexts(double x, double y, bool logY);

@@ -13,8 +13,6 @@
 
 namespace reduction {
 
-using common::numericValue;
-
 std::optional<double> countRateCorrection(const WorkingRecord& r, double counts, double duration,
                                           double channelWidth, double frequency)
 {
@@ -33,9 +31,10 @@ public:
 
     Outcome run()
     {
+        ctx_.declined = false;
         if (!steps()) {
             r_.NbPoints = 0;
-            return Outcome::Refused;
+            return ctx_.declined ? Outcome::Declined : Outcome::Refused;
         }
         return Outcome::Done;
     }
@@ -47,23 +46,33 @@ private:
         return false;
     }
 
-    void readBeam(const std::string& text)
+    // Reads one beam box; false when the beam input refused its text with its own message.
+    bool readBeam(const std::string& text, const char* caption)
     {
         r_.BeamText = text;
+        r_.BeamBox = caption;
         ReadBeam(ctx_);
+        if (r_.BeamRefused)
+            ctx_.declined = true;
+        return !r_.BeamRefused;
     }
 
     // The normaliser of the beam just read: counting time in hours or monitor in 1E5 counts.
+    // One beyond single precision would turn every count into 0.
     bool normaliser(const char* beam, float& norm)
     {
         if (c_.TimeNormalisation) {
             norm = static_cast<float>(r_.BeamDuration / 3600);
             if (norm == 0)
                 return refuse(std::string("Duration is 0 in ") + beam);
+            if (!std::isfinite(norm))
+                return refuse(std::string("Duration out of range in ") + beam);
         } else {
             norm = static_cast<float>(r_.BeamMonitor / 100000);
             if (norm == 0)
                 return refuse(std::string("Monit. is 0 in ") + beam);
+            if (!std::isfinite(norm))
+                return refuse(std::string("Monit. out of range in ") + beam);
         }
         return true;
     }
@@ -71,8 +80,14 @@ private:
     // The count-rate correction settings, checked once a correction is needed.
     bool saturationSettings(const char* beam, double duration)
     {
-        saturationWidth_ = numericValue(c_.ChannelWidth);
-        frequency_ = numericValue(c_.ChopperFrequency);
+        std::optional<double> width = typedValue(ctx_, "Channel width (mus)", c_.ChannelWidth);
+        if (!width)
+            return false;
+        std::optional<double> frequency = typedValue(ctx_, "Ch. freq.(Hz)", c_.ChopperFrequency);
+        if (!frequency)
+            return false;
+        saturationWidth_ = *width;
+        frequency_ = *frequency;
         if (saturationWidth_ == 0)
             return refuse("Channel width (mus) is 0");
         if (frequency_ == 0)
@@ -101,8 +116,13 @@ private:
 
     bool steps()
     {
+        // The plot limits and every curve written take the "Norm." factor.
+        if (!typedValue(ctx_, "Norm.", c_.Norm))
+            return false;
+
         // 1. Reflected beam.
-        readBeam(c_.Reflected);
+        if (!readBeam(c_.Reflected, "Reflected"))
+            return false;
         r_.CurrentFileName = r_.BeamFileName;
         r_.CurrentHeader = r_.BeamHeader;
         if (r_.NbPoints == 0)
@@ -124,7 +144,8 @@ private:
         const int nR = r_.NbPoints;
 
         // 4. Reflected background.
-        readBeam(c_.ReflectedBackground);
+        if (!readBeam(c_.ReflectedBackground, "Bkg for reflected"))
+            return false;
         if (r_.NbPoints != 0) {
             if (r_.ConstantBeam) {
                 for (int i = 1; i <= nR; ++i) {
@@ -141,7 +162,8 @@ private:
         }
 
         // 5. Direct beam at low flux.
-        readBeam(c_.DirectLow);
+        if (!readBeam(c_.DirectLow, "Direct low flux"))
+            return false;
         if (r_.NbPoints == 0)
             return refuse("No data read in direct beam");
         if (r_.ConstantBeam)
@@ -150,12 +172,24 @@ private:
             return refuse("Nb of data different in direct and reflected beam");
         if (!normaliser("direct beam", norm))
             return false;
-        t0_ = numericValue(c_.Delay);
-        width_ = numericValue(c_.ChannelWidth);
-        path_ = numericValue(c_.TofLength);
+        std::optional<double> t0 = typedValue(ctx_, "Delay(mus)", c_.Delay);
+        if (!t0)
+            return false;
+        std::optional<double> width = typedValue(ctx_, "Channel width (mus)", c_.ChannelWidth);
+        if (!width)
+            return false;
+        std::optional<double> path = typedValue(ctx_, "Tof base length (m)", c_.TofLength);
+        if (!path)
+            return false;
+        t0_ = *t0;
+        width_ = *width;
+        path_ = *path;
         if (path_ == 0)
             return refuse("Tof base length (m) is 0");
-        double okUpTo = numericValue(c_.OkUpTo);
+        std::optional<double> typedOkUpTo = typedValue(ctx_, "OK up to (%)", c_.OkUpTo);
+        if (!typedOkUpTo)
+            return false;
+        double okUpTo = *typedOkUpTo;
         int j2 = 0;
         for (int i = 1; i <= r_.NbPoints; ++i) {
             double counts = r_.YData[i];
@@ -173,14 +207,16 @@ private:
             return false;
 
         // 7. Direct beam at high flux.
-        readBeam(c_.DirectHigh);
+        if (!readBeam(c_.DirectHigh, "Direct high flux"))
+            return false;
         if (r_.NbPoints != 0 && !c_.ChannelNumbers && !r_.ConstantBeam && j2 != 0) {
             if (!joinHighFlux(nR, j2))
                 return false;
         }
 
         // 8. Direct background.
-        readBeam(c_.DirectBackground);
+        if (!readBeam(c_.DirectBackground, "Bkg for direct"))
+            return false;
         if (r_.NbPoints != 0) {
             if (r_.ConstantBeam) {
                 float b = r_.YData[1];
@@ -277,10 +313,17 @@ private:
         double mh = r_.BeamMonitor / 100000;
         if (th == 0)
             return refuse(std::string("Duration is 0 in ") + beam);
+        if (!std::isfinite(th))
+            return refuse(std::string("Duration out of range in ") + beam);
         double nh = c_.TimeNormalisation ? th : mh;
         if (nh == 0)
             return refuse(std::string("Monit. is 0 in ") + beam);
-        double okFrom = numericValue(c_.OkFrom);
+        if (!std::isfinite(nh))
+            return refuse(std::string("Monit. out of range in ") + beam);
+        std::optional<double> typedOkFrom = typedValue(ctx_, "OK from (cps/s/chanel)", c_.OkFrom);
+        if (!typedOkFrom)
+            return false;
+        double okFrom = *typedOkFrom;
         int j1 = 0;
         for (int i = 1; i <= r_.NbPoints; ++i)
             if ((r_.YData[i] / th) / 3600 < okFrom && j1 == 0 && lambdaOf(i) > 5.0)

@@ -10,11 +10,13 @@
 
 namespace reduction {
 
-enum class Outcome { Done, Refused };
+// Declined: refused for what the user typed (a box that is not one number, a beam box the beam
+// input refused), after that one message; Refused: after a box of the reduction's own.
+enum class Outcome { Done, Refused, Declined };
 
 // Leaves the reflectivity in XData, YData, ZData and NbPoints, the reflected beam's name and
-// header in CurrentFileName and CurrentHeader, and DeltaTheta. Refused after a box: NbPoints is
-// then 0, so no caller takes a beam's counts for a reflectivity.
+// header in CurrentFileName and CurrentHeader, and DeltaTheta. Refused or declined after a box:
+// NbPoints is then 0, so no caller takes a beam's counts for a reflectivity.
 Outcome ComputeReflectivity(ReductionContext& ctx);
 
 // The count-rate correction divisor of a channel with `counts` raw counts in a spectrum of

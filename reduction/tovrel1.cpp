@@ -307,16 +307,16 @@ void Tovrel1::connectHandlers()
     button(Command10, [this] { save(CurveMode::Q, true); });
     button(Command5, [this] { editReflectivity(); });
     button(Command13, [this] { changeSaturation(); });
-    button(Command14, [this] { view(Text14, "Direct beam low intensity", 1); });
-    button(Command11, [this] { view(Text20, "Direct beam high intensity", 1); });
-    button(Command15, [this] { view(Text15, "Background direct beam", 2); });
-    button(Command16, [this] { view(Text16, "Reflected beam", 3); });
-    button(Command17, [this] { view(Text17, "Background reflected beam", 4); });
-    button(Command6, [this] { editBeam(Text14, "Direct beam low intensity"); });
-    button(Command12, [this] { editBeam(Text20, "Direct beam high intensity"); });
-    button(Command7, [this] { editBeam(Text15, "Background direct beam"); });
-    button(Command8, [this] { editBeam(Text16, "Reflected beam"); });
-    button(Command9, [this] { editBeam(Text17, "Background of reflected beam"); });
+    button(Command14, [this] { view(Text14, "Direct low flux", "Direct beam low intensity", 1); });
+    button(Command11, [this] { view(Text20, "Direct high flux", "Direct beam high intensity", 1); });
+    button(Command15, [this] { view(Text15, "Bkg for direct", "Background direct beam", 2); });
+    button(Command16, [this] { view(Text16, "Reflected", "Reflected beam", 3); });
+    button(Command17, [this] { view(Text17, "Bkg for reflected", "Background reflected beam", 4); });
+    button(Command6, [this] { editBeam(Text14, "Direct low flux", "Direct beam low intensity"); });
+    button(Command12, [this] { editBeam(Text20, "Direct high flux", "Direct beam high intensity"); });
+    button(Command7, [this] { editBeam(Text15, "Bkg for direct", "Background direct beam"); });
+    button(Command8, [this] { editBeam(Text16, "Reflected", "Reflected beam"); });
+    button(Command9, [this] { editBeam(Text17, "Bkg for reflected", "Background of reflected beam"); });
     button(CalcInt, [this] { repeat(RepeatKind::Intensity); });
     button(CalcRef, [this] { repeat(RepeatKind::Reflectivity); });
 
@@ -599,6 +599,8 @@ void Tovrel1::calc()
     record.DeltaTheta = 0;
     Tovrel4* plot = plotWindow();
     plot->Label1->setText("Reflectivity");
+    if (plot->refusesTypedNumbers())
+        return;
     if (!calculate(ctx_))
         return;
     plot = plotWindow();
@@ -610,12 +612,14 @@ void Tovrel1::calc()
     record.PlotShown = 1;
 }
 
-void Tovrel1::view(BeamBox* box, const char* title, int code)
+void Tovrel1::view(BeamBox* box, const char* caption, const char* title, int code)
 {
     Tovrel4* plot = plotWindow();
     plot->Label1->setText(title);
-    BeamRead read = readBeam(ctx_, box->text());
-    if (read == BeamRead::NoPoint)
+    if (plot->refusesTypedNumbers())
+        return;
+    BeamRead read = readBeam(ctx_, box->text(), caption);
+    if (read == BeamRead::NoPoint && !record.BeamRefused)
         plotImpossible(*this, "No data read");
     if (read != BeamRead::Read)
         return;
@@ -630,11 +634,11 @@ void Tovrel1::view(BeamBox* box, const char* title, int code)
     record.PlotShown = 1;
 }
 
-void Tovrel1::editBeam(BeamBox* box, const char* title)
+void Tovrel1::editBeam(BeamBox* box, const char* caption, const char* title)
 {
     listingReadOut_.clear();
-    BeamRead read = readBeam(ctx_, box->text());
-    if (read == BeamRead::NoPoint)
+    BeamRead read = readBeam(ctx_, box->text(), caption);
+    if (read == BeamRead::NoPoint && !record.BeamRefused)
         showBox({"No point read", "Edit impossible", BoxIcon::Information});
     if (read != BeamRead::Read)
         return;
@@ -644,7 +648,9 @@ void Tovrel1::editBeam(BeamBox* box, const char* title)
 void Tovrel1::editReflectivity()
 {
     record.DeltaTheta = 0;
-    ComputeReflectivity(ctx_);
+    // A slip in a typed box was named; the reduction's own refusals still open the listing.
+    if (ComputeReflectivity(ctx_) == Outcome::Declined)
+        return;
     showListing("Reflectivity", listingReadOut_);
 }
 
@@ -697,10 +703,13 @@ void Tovrel1::saveConfig()
 void Tovrel1::changeSaturation()
 {
     Saturation window(record.coefx, record.coefx2, record.aux236, this);
-    if (saturationHook)
+    if (saturationHook) {
         saturationHook(window);
-    else
+        if (!window.storable())
+            return;
+    } else {
         window.exec();
+    }
     std::array<float, 3> v = window.values();
     record.coefx = v[0];
     record.coefx2 = v[1];

@@ -154,8 +154,8 @@ private:
     void onCheck3();
     void onBeamBoxChanged(int code);
     void calc();
-    void view(BeamBox* box, const char* title, int code);
-    void editBeam(BeamBox* box, const char* title);
+    void view(BeamBox* box, const char* caption, const char* title, int code);
+    void editBeam(BeamBox* box, const char* caption, const char* title);
     void editReflectivity();
     void showListing(const std::string& title, const std::string& readOut);
     void save(CurveMode mode, bool reduceFirst);

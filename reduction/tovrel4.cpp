@@ -172,9 +172,17 @@ void Tovrel4::applySavedOptions(const SavedPlotOptions& s)
     Text4->setText(shown(s.yMax));
 }
 
+bool Tovrel4::refusesTypedNumbers()
+{
+    std::optional<ReductionBox> box = plotTypedRefusal(controls_(), options());
+    if (box)
+        platform::msgBox(box->text, platform::Buttons::OK, box->title, platform::Icon::Exclamation);
+    return box.has_value();
+}
+
 void Tovrel4::writeProducerLimits()
 {
-    std::array<std::string, 4> limits = producerLimits(record_);
+    std::array<std::string, 4> limits = producerLimits(record_, controls_(), options());
     writingLimits_ = true;
     Text1->setText(shown(limits[0]));
     Text2->setText(shown(limits[1]));
@@ -189,6 +197,11 @@ void Tovrel4::PlotCurve()
     record_.PlotLogY = o.log ? 1 : 0;
     PlotPlan plan = planPlot(record_, controls_(), o);
     Text5->setText(shown(plan.pointCount));
+    if (plan.notANumber) {
+        platform::msgBox(plan.notANumber->text, platform::Buttons::OK, plan.notANumber->title,
+                         platform::Icon::Exclamation);
+        return;
+    }
     if (!plan.refusal.empty()) {
         platform::msgBox(plan.refusal, platform::Buttons::OK, "Plot impossible", platform::Icon::Information);
         return;
@@ -221,6 +234,8 @@ void Tovrel4::PlotCurve()
 
 void Tovrel4::Replot()
 {
+    if (refusesTypedNumbers())
+        return;
     if (Check1->isChecked()) {
         std::array<std::string, 4> limits = replotLimits(record_, controls_(), options());
         writingLimits_ = true;

@@ -48,6 +48,9 @@ public:
     void applySavedOptions(const SavedPlotOptions& saved);
     // A producer's limits written into the boxes (pattern "0.000e+00") under auto scale.
     void writeProducerLimits();
+    // A box the drawing reads ("Norm.", the angle under Q, typed limits) that is not one
+    // number: its message is shown and true returned; nothing is then written or drawn.
+    bool refusesTypedNumbers();
 
     void PlotCurve();
     void Replot();

@@ -18,7 +18,30 @@ bool ComputeWavelengths(ReductionContext& ctx)
             r.XData[i] = static_cast<float>(i);
         return true;
     }
-    double theta = numericValue(c.Angle);
+    // Every box the scale reads holds one number, or nothing is computed.
+    std::optional<double> angle = typedValue(ctx, "Angle", c.Angle);
+    if (!angle)
+        return false;
+    std::optional<double> lsd = typedValue(ctx, "Sample to detector (m)", c.SampleDetector);
+    if (!lsd)
+        return false;
+    std::optional<double> tofLength = typedValue(ctx, "Tof base length (m)", c.TofLength);
+    if (!tofLength)
+        return false;
+    std::optional<double> t0 = typedValue(ctx, "Delay(mus)", c.Delay);
+    if (!t0)
+        return false;
+    std::optional<double> width = typedValue(ctx, "Channel width (mus)", c.ChannelWidth);
+    if (!width)
+        return false;
+    double discs = 0;
+    if (c.Multidiscs) {
+        std::optional<double> typed = typedValue(ctx, "Discs dist(m)", c.DiscDistance);
+        if (!typed)
+            return false;
+        discs = *typed;
+    }
+    double theta = *angle;
     if (c.AngleInDegrees)
         theta = theta * 3.1415926 / 180;
     double cosine = std::cos(theta);
@@ -26,18 +49,14 @@ bool ComputeWavelengths(ReductionContext& ctx)
         plotImpossible(ctx.view, "Cos(Angle) is 0");
         return false;
     }
-    double lsd = numericValue(c.SampleDetector);
-    double path = numericValue(c.TofLength) + (1 / cosine - 1) * lsd;
+    double path = *tofLength + (1 / cosine - 1) * *lsd;
     ctx.view.appendLog(common::generalText(path));
-    double t0 = numericValue(c.Delay);
-    double width = numericValue(c.ChannelWidth);
-    double discs = numericValue(c.DiscDistance);
     if (c.Multidiscs ? 2 * path - discs == 0 : path == 0) {
         plotImpossible(ctx.view, "Flight path is 0");
         return false;
     }
     for (int i = 1; i <= r.NbPoints; ++i) {
-        double t = (i - 0.5) * width + t0;
+        double t = (i - 0.5) * *width + *t0;
         if (c.Multidiscs)
             r.XData[i] = static_cast<float>((t / 252.77) * (2 / (2 * path - discs)));
         else
@@ -81,13 +100,27 @@ bool computeGravity(ReductionContext& ctx, std::span<const float> direct, std::s
     const ReductionControls& c = ctx.controls;
     r.DeltaTheta = 0;
     g = {};
-    g.theta = gravityAngle(c);
-    g.thetaPrime = g.theta;
-    if (c.ChannelNumbers || !c.GravityAngle)
+    if (c.ChannelNumbers)
         return true;
-    double l12h = numericValue(c.Slits12) / 2;
-    double l2s = numericValue(c.Slit2Sample);
-    double lsd = numericValue(c.SampleDetector);
+    std::optional<double> angle = typedValue(ctx, "Angle", c.Angle);
+    if (!angle)
+        return false;
+    g.theta = c.AngleInDegrees ? *angle * 0.0174533 : *angle;
+    g.thetaPrime = g.theta;
+    if (!c.GravityAngle)
+        return true;
+    std::optional<double> slits12 = typedValue(ctx, "Slits 1 to 2 distance (m)", c.Slits12);
+    if (!slits12)
+        return false;
+    std::optional<double> slit2Sample = typedValue(ctx, "Slit 2 to sample (m)", c.Slit2Sample);
+    if (!slit2Sample)
+        return false;
+    std::optional<double> sampleDetector = typedValue(ctx, "Sample to detector (m)", c.SampleDetector);
+    if (!sampleDetector)
+        return false;
+    double l12h = *slits12 / 2;
+    double l2s = *slit2Sample;
+    double lsd = *sampleDetector;
     if (lsd == 0) {
         plotImpossible(ctx.view, "Sample to detector (m) is 0");
         return false;

@@ -43,6 +43,12 @@ struct WorkingRecord {
     // count of the beam as numbers (the header fields keep only their leading characters when
     // a sum outgrows them); the normalisations use these.
     std::string BeamText;
+    // The caption of the beam box whose text BeamText is (named in ReadBeam's refusals), and
+    // whether ReadBeam refused that text with a message of its own (a typed constant that is
+    // not one number or is out of range, a curve file it cannot read, a sum beyond the range
+    // of a number): the reduction then stops without a result.
+    std::string BeamBox;
+    bool BeamRefused = false;
     std::string BeamFileName;
     std::string BeamHeader = std::string(256, ' ');
     double BeamDuration = 0.0;

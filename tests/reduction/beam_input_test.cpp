@@ -58,6 +58,60 @@ TEST(ReadBeam, ConstantBeyondSinglePrecisionIsRefused)
     EXPECT_TRUE(top.view.boxes.empty());
 }
 
+// A constant is typed as one number: any other text is refused by the box's caption, and the
+// beam is refused as a whole (a background is then not taken as empty).
+TEST(ReadBeam, AConstantThatIsNotOneNumberIsRefused)
+{
+    for (const char* typed : {"12abc", "1,5", "1 5", "5O0", "-", "+.", "1e", "2.5.1"}) {
+        Context t;
+        t.record.BeamBox = "Bkg for reflected";
+        t.record.PlotYMin = 2;
+        readBox(t, std::string(" ") + typed + " \r\n");
+        EXPECT_EQ(t.record.NbPoints, 0) << typed;
+        EXPECT_EQ(t.record.ConstantBeam, 0) << typed;
+        EXPECT_EQ(t.record.YData[1], 0.0f) << typed;
+        EXPECT_EQ(t.record.PlotYMin, 2.0f) << typed;
+        EXPECT_TRUE(t.record.BeamRefused) << typed;
+        EXPECT_EQ(t.view.boxes, std::vector<ReductionBox>{notANumberBox("Bkg for reflected", typed)});
+    }
+    for (const char* typed : {"2.5", "-3", "1E3", " 7 "}) {
+        Context t;
+        readBox(t, typed);
+        EXPECT_EQ(t.record.NbPoints, 1) << typed;
+        EXPECT_FALSE(t.record.BeamRefused) << typed;
+        EXPECT_TRUE(t.view.boxes.empty()) << typed;
+    }
+    Context empty;
+    readBox(empty, " \r\n");
+    EXPECT_FALSE(empty.record.BeamRefused) << "an empty box means no beam";
+}
+
+// Two raw files whose Monit. or Duration fields sum beyond the range of a number: the sum is
+// refused with the file that made it overflow; no header field shows an infinity.
+TEST(ReadBeam, ASumBeyondRangeIsRefused)
+{
+    struct Case {
+        const char* duration;
+        const char* monitor;
+        const char* message;
+    };
+    for (const Case& c : {Case{"003600", "9E307", "Monit. sum out of range : "},
+                          Case{"9E307", "00100000", "Duration sum out of range : "},
+                          Case{"-9E307", "-9E307", "Duration sum out of range : "}}) {
+        testsupport::TempFolder folder;
+        std::string a = folder.file("a.dat"), b = folder.file("b.dat");
+        testfixture::writeRaw(a, RawSpec{.duration = c.duration, .monitor = c.monitor, .counts = constant(256, 1)});
+        testfixture::writeRaw(b, RawSpec{.duration = c.duration, .monitor = c.monitor, .counts = constant(256, 1)});
+        Context t;
+        readBox(t, a + "\r\n" + b);
+        EXPECT_EQ(t.view.boxes, (std::vector<ReductionBox>{{std::string(c.message) + platform::lowerCaseLatin1(b),
+                                                             "Warning", BoxIcon::Exclamation}}));
+        EXPECT_EQ(t.record.NbPoints, 0);
+        EXPECT_TRUE(t.record.BeamRefused);
+        EXPECT_EQ(t.record.BeamHeader.substr(24, 14), std::string(c.duration) + std::string(6 - std::string(c.duration).size(), ' ') + c.monitor + std::string(8 - std::string(c.monitor).size(), ' '));
+    }
+}
+
 TEST(ReadBeam, TwoValuesAreRefused)
 {
     Context t;
@@ -208,6 +262,7 @@ TEST_P(CurveBeam, ReadsTheSecondColumn)
         EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading " + platform::lowerCaseLatin1(name)});
         EXPECT_EQ(t.record.NbPoints, 0);
         EXPECT_EQ(t.record.ConstantBeam, 0);
+        EXPECT_TRUE(t.record.BeamRefused);
         return;
     }
     if (!c.message.empty()) {
@@ -247,7 +302,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveCase{"not_numeric", "t\r\n1 x 0\r\n", -1, {}, ""},
                       CurveCase{"inside_a_row", "t\r\n1 5 0\r\n2 3\r\n", -1, {}, ""},
                       CurveCase{"rows_1024", manyRows(1024), 1024, std::vector<float>(1024, 2.0f), ""},
-                      CurveCase{"rows_1025", manyRows(1025), -1, {}, ""}),
+                      CurveCase{"rows_1025", manyRows(1025), -1, {}, ""},
+                      // A y beyond single precision is no count (it used to plot to Ymax = inf).
+                      CurveCase{"beyond_single",
+                                "TV0001 beam\r\n .4000E-02  .1000E+01  .3000E-01\r\n"
+                                " .6000E-02  .9997E+40  .2999E-01\r\n",
+                                -1, {}, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ReadBeam, MissingCurveFileIsAReadingError)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 using namespace reduction;
 using testfixture::Context;
@@ -69,9 +70,11 @@ TEST(WriteCurveFile, WavelengthRowsByteForByte)
                            " .4500E+01 -.5000E+00  .1000E+01\r\n";
     EXPECT_EQ(testsupport::readFile(name), expected);
     EXPECT_EQ(header250().substr(6).size(), 250u);
+    // A "Norm." that is not one number is refused by name; the file keeps what it held.
     t.controls.Norm = "abc";
-    ASSERT_TRUE(WriteCurveFile(t.ctx, name, CurveMode::Wavelength));
-    EXPECT_EQ(testsupport::readFile(name).substr(257 + 2 + 11, 21), " .0000E+00  .0000E+00");
+    EXPECT_FALSE(WriteCurveFile(t.ctx, name, CurveMode::Wavelength));
+    EXPECT_EQ(t.view.boxes, std::vector<ReductionBox>{notANumberBox("Norm.", "abc")});
+    EXPECT_EQ(testsupport::readFile(name), expected);
 }
 
 TEST(WriteCurveFile, QInDegreesAndRadians)
@@ -407,6 +410,91 @@ TEST_F(Repeats, SaveButtons)
     saveCurve(t.ctx, dialog, CurveMode::Q, false);
     EXPECT_EQ(dialog.asked.back(), (std::pair<std::string, std::string>{"tv09999", out}));
     EXPECT_TRUE(std::filesystem::exists(out + "/plot.dat"));
+}
+
+// The boxes a save reads, each refused by name when it is not one number: no reduction, no
+// dialog, no file.
+TEST_F(Repeats, SaveButtonsRefuseABoxThatIsNotOneNumber)
+{
+    struct Case {
+        CurveMode mode;
+        bool reduceFirst;
+        std::string ReductionControls::*box;
+        const char* caption;
+    };
+    const Case cases[] = {{CurveMode::Q, true, &ReductionControls::Angle, "Angle"},
+                          {CurveMode::Q, false, &ReductionControls::Angle, "Angle"},
+                          {CurveMode::Wavelength, true, &ReductionControls::Norm, "Norm."},
+                          {CurveMode::Q, false, &ReductionControls::Norm, "Norm."}};
+    for (const Case& c : cases) {
+        for (const char* typed : {"abc", "", "5O0", "1,5", "1.5 2"}) {
+            SCOPED_TRACE(std::string(c.caption) + " " + typed);
+            Context k;
+            k.controls = t.controls;
+            k.record.NbPoints = 1;
+            k.record.XData[1] = 2;
+            k.controls.*c.box = typed;
+            ScriptedDialog asked;
+            asked.answer = out + "/refused.dat";
+            saveCurve(k.ctx, asked, c.mode, c.reduceFirst);
+            EXPECT_TRUE(asked.asked.empty());
+            EXPECT_EQ(k.view.boxes, std::vector<ReductionBox>{notANumberBox(c.caption, typed)});
+            EXPECT_TRUE(k.view.log.empty()) << "nothing reduced";
+            EXPECT_FALSE(std::filesystem::exists(out + "/refused.dat"));
+            EXPECT_EQ(k.controls.*c.box, typed);
+        }
+    }
+    // Blanks around the number are no slip.
+    t.controls.Angle = " 1 ";
+    saveCurve(t.ctx, dialog, CurveMode::Q, true);
+    EXPECT_TRUE(t.view.boxes.empty());
+    EXPECT_TRUE(std::filesystem::exists(out + "/chosen.dat"));
+}
+
+// The boxes a repeat reads are checked before its first step: a slip runs no step, shows no
+// "Running", asks no name and writes nothing.
+TEST_F(Repeats, ABoxThatIsNotOneNumberRunsNoStep)
+{
+    struct Case {
+        const char* caption;
+        std::function<void(RepeatControls&, ReductionControls&, const std::string&)> set;
+        bool allInOne;
+        RepeatKind kind;
+    };
+    const Case cases[] = {
+        {"Repeat", [](RepeatControls& rc, ReductionControls&, const std::string& v) { rc.RefRep = v; }, false,
+         RepeatKind::Reflectivity},
+        {"time by step of", [](RepeatControls& rc, ReductionControls&, const std::string& v) { rc.RefStep = v; },
+         false, RepeatKind::Intensity},
+        {"Step(\xB0)", [](RepeatControls& rc, ReductionControls&, const std::string& v) { rc.RefStepDeg = v; }, true,
+         RepeatKind::Reflectivity},
+        {"Angle", [](RepeatControls&, ReductionControls& c, const std::string& v) { c.Angle = v; }, true,
+         RepeatKind::Intensity},
+        {"Norm.", [](RepeatControls&, ReductionControls& c, const std::string& v) { c.Norm = v; }, false,
+         RepeatKind::Intensity},
+    };
+    for (const Case& c : cases) {
+        for (const char* typed : {"abc", "", "2x", "1 5"}) {
+            SCOPED_TRACE(std::string(c.caption) + " " + typed);
+            Context k;
+            k.controls = t.controls;
+            RepeatControls controls;
+            controls.RefRep = "3";
+            controls.RefStep = "1";
+            controls.AllInOne = c.allInOne;
+            c.set(controls, k.controls, typed);
+            ScriptedDialog asked;
+            asked.answer = out + "/all.dat";
+            RecordedRepeat view;
+            RepeatState repeatState;
+            runRepeat(k.ctx, asked, view, controls, repeatState, c.kind);
+            EXPECT_EQ(k.view.boxes, std::vector<ReductionBox>{notANumberBox(c.caption, typed)});
+            EXPECT_TRUE(asked.asked.empty());
+            EXPECT_TRUE(view.counts.empty());
+            EXPECT_TRUE(k.view.events.size() == 1u) << "no Running label, no step";
+            EXPECT_TRUE(std::filesystem::is_empty(out));
+        }
+    }
 }
 
 TEST_F(Repeats, CalculateShowsNoDataRead)

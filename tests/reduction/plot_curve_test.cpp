@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace reduction;
 
@@ -102,6 +103,113 @@ TEST(PlanPlot, QAbscissa)
     EXPECT_EQ(qOf(0, c), 0);
     auto limits = replotLimits(r, c, o);
     EXPECT_EQ(limits[1], common::formatPattern(2 * q4, "0.000E+00"));
+}
+
+// The limits written into the boxes under auto scale are those of the scale drawn: under Q
+// the Q limits, by Calc. and the views ("0.000e+00") as by Replot ("0.000E+00").
+TEST(PlanPlot, AutoScaleLimitsAreThoseOfTheAbscissaDrawn)
+{
+    struct Case {
+        const char* label;
+        std::vector<float> x;
+        const char* angle;
+    };
+    const Case cases[] = {{"wavelengths", {1.212f, 3.0f, 11.22f}, "1.5"},
+                          {"first_abscissa_0", {0.0f, 2.0f, 4.0f}, "1.5"},
+                          {"angle_0", {1.0f, 2.0f}, "0"},
+                          {"negative_angle", {1.0f, 2.0f}, "-1.5"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        WorkingRecord r;
+        r.NbPoints = static_cast<std::int16_t>(k.x.size());
+        for (std::size_t i = 0; i < k.x.size(); ++i) {
+            r.XData[i + 1] = k.x[i];
+            r.YData[i + 1] = 0.5f;
+        }
+        ComputeXRange(r);
+        ComputeYRange(r, ReductionControls{});
+        ReductionControls c;
+        c.Angle = k.angle;
+        for (bool lambda : {true, false}) {
+            PlotWindowOptions o;
+            o.lambda = lambda;
+            PlotPlan plan = planPlot(r, c, o);
+            std::array<std::string, 4> producer = producerLimits(r, c, o);
+            std::array<std::string, 4> replot = replotLimits(r, c, o);
+            if (lambda) {
+                EXPECT_EQ(producer[0], common::formatPattern(r.PlotXMin, "0.000e+00"));
+                EXPECT_EQ(producer[1], common::formatPattern(r.PlotXMax, "0.000e+00"));
+            } else {
+                EXPECT_EQ(producer[0], common::formatPattern(plan.x1, "0.000e+00"));
+                EXPECT_EQ(producer[1], common::formatPattern(plan.x2, "0.000e+00"));
+                EXPECT_EQ(replot[0], common::formatPattern(plan.x1, "0.000E+00"));
+                EXPECT_EQ(replot[1], common::formatPattern(plan.x2, "0.000E+00"));
+            }
+            EXPECT_EQ(producer[2], common::formatPattern(r.PlotYMin, "0.000e+00"));
+            EXPECT_EQ(producer[3], common::formatPattern(r.PlotYMax, "0.000e+00"));
+        }
+    }
+    // Wavelengths 1.212 to 11.22 A at 0.5 degrees under Q.
+    WorkingRecord r = curve(2);
+    r.XData[1] = 1.212f;
+    r.XData[2] = 11.22f;
+    ComputeXRange(r);
+    ReductionControls c;
+    c.Angle = "0.5";
+    PlotWindowOptions q;
+    q.lambda = false;
+    EXPECT_EQ(producerLimits(r, c, q)[0], "4.887e-03");
+    EXPECT_EQ(producerLimits(r, c, q)[1], "4.524e-02");
+}
+
+// The boxes a drawing reads: "Norm." always, the angle under Q, the four limits when typed.
+TEST(PlanPlot, ABoxThatIsNotOneNumberDrawsNothing)
+{
+    WorkingRecord r = curve(5);
+    struct Case {
+        const char* caption;
+        std::function<void(ReductionControls&, PlotWindowOptions&, const std::string&)> set;
+        std::function<void(PlotWindowOptions&)> reads;   // what makes the box read
+    };
+    auto none = [](PlotWindowOptions&) {};
+    auto typedLimits = [](PlotWindowOptions& o) {
+        o.autoScale = false;
+        o.xMin = "0";
+        o.xMax = "10";
+        o.yMin = "0";
+        o.yMax = "1";
+    };
+    const Case cases[] = {
+        {"Norm.", [](ReductionControls& c, PlotWindowOptions&, const std::string& v) { c.Norm = v; }, none},
+        {"Angle", [](ReductionControls& c, PlotWindowOptions&, const std::string& v) { c.Angle = v; },
+         [](PlotWindowOptions& o) { o.lambda = false; }},
+        {"Xmin", [](ReductionControls&, PlotWindowOptions& o, const std::string& v) { o.xMin = v; }, typedLimits},
+        {"Xmax", [](ReductionControls&, PlotWindowOptions& o, const std::string& v) { o.xMax = v; }, typedLimits},
+        {"Ymin", [](ReductionControls&, PlotWindowOptions& o, const std::string& v) { o.yMin = v; }, typedLimits},
+        {"Ymax", [](ReductionControls&, PlotWindowOptions& o, const std::string& v) { o.yMax = v; }, typedLimits},
+    };
+    for (const Case& k : cases) {
+        for (const char* typed : {"abc", "", "1,5", "2 0"}) {
+            SCOPED_TRACE(std::string(k.caption) + " [" + typed + "]");
+            ReductionControls c;
+            c.Angle = "1";
+            PlotWindowOptions o;
+            k.reads(o);
+            EXPECT_FALSE(plotTypedRefusal(c, o));
+            k.set(c, o, typed);
+            EXPECT_EQ(plotTypedRefusal(c, o), notANumberBox(k.caption, typed));
+            PlotPlan plan = planPlot(r, c, o);
+            EXPECT_EQ(plan.notANumber, notANumberBox(k.caption, typed));
+            EXPECT_TRUE(plan.points.empty());
+        }
+    }
+    // Boxes the drawing does not read may hold anything.
+    ReductionControls c;
+    c.Angle = "abc";
+    PlotWindowOptions o;
+    o.xMin = "abc";
+    EXPECT_FALSE(plotTypedRefusal(c, o));
+    EXPECT_EQ(planPlot(r, c, o).points.size(), 5u);
 }
 
 TEST(PlanPlot, EmptyCurveAndZeroNorm)

@@ -539,6 +539,189 @@ INSTANTIATE_TEST_SUITE_P(
                 "No direct beam through the slits"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// ---------------------------------------------------------------------------------------------
+// Typed boxes: a text that is not wholly one number is refused by the box's name, alone, and
+// nothing is computed
+// ---------------------------------------------------------------------------------------------
+
+struct TypedBox {
+    const char* caption;
+    std::string ReductionControls::*box;
+    std::function<void(Chain&, ReductionControls&)> setUp;   // what makes the box read
+};
+
+TEST_F(Chain, ABoxThatIsNotOneNumberIsRefusedByItsName)
+{
+    using C = ReductionControls;
+    auto none = [](Chain&, C&) {};
+    auto footprint = [](Chain&, C& c) {
+        c.NormFactor = true;
+        c.Slits12 = "2";
+        c.Slit1Aperture = c.Slit2Aperture = "1";
+        c.DetectorAperture = "6";
+        c.SampleSize = "50";
+    };
+    const TypedBox boxes[] = {
+        {"Norm.", &C::Norm, none},
+        {"Angle", &C::Angle, none},
+        {"Sample to detector (m)", &C::SampleDetector, none},
+        {"Tof base length (m)", &C::TofLength, none},
+        {"Delay(mus)", &C::Delay, none},
+        {"Channel width (mus)", &C::ChannelWidth, none},
+        {"OK up to (%)", &C::OkUpTo, none},
+        {"Discs dist(m)", &C::DiscDistance, [](Chain&, C& c) { c.Multidiscs = true; }},
+        {"Ch. freq.(Hz)", &C::ChopperFrequency, [](Chain&, C& c) { c.Saturation = true; }},
+        {"OK from (cps/s/chanel)", &C::OkFrom,
+         [](Chain& k, C& c) {
+             c.DirectLow = k.raw("d2.dat", counts([](int i) { return i < 30 ? 1000 : 50; }));
+             c.DirectHigh = k.raw("h.dat", counts([](int) { return 36000; }));
+         }},
+        {"Slits 1 to 2 distance (m)", &C::Slits12, [](Chain&, C& c) { c.GravityAngle = true; }},
+        {"Slit 2 to sample (m)", &C::Slit2Sample, [](Chain&, C& c) { c.GravityAngle = true; }},
+        {"Slit 1 aperture (mm)", &C::Slit1Aperture, footprint},
+        {"Slit 2 aperture (mm)", &C::Slit2Aperture, footprint},
+        {"Detector slit aperture", &C::DetectorAperture, footprint},
+        {"Sample size (mm)", &C::SampleSize, footprint},
+    };
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    const ReductionControls base = c;
+    for (const TypedBox& b : boxes) {
+        ReductionControls reads = base;
+        b.setUp(*this, reads);
+        {
+            // With one number, blanks around it, the reduction runs.
+            Context k;
+            k.controls = reads;
+            k.controls.*b.box = " 0.5 ";
+            ASSERT_EQ(ComputeReflectivity(k.ctx), Outcome::Done) << b.caption << ": " << k.boxTexts().size();
+        }
+        for (const char* typed : {"abc", "", "  ", "5O0", "1,5", "1 5", "12abc", "1e", "1e400"}) {
+            SCOPED_TRACE(std::string(b.caption) + " [" + typed + "]");
+            Context k;
+            k.controls = reads;
+            k.controls.*b.box = typed;
+            k.view.readOut = "previous";
+            EXPECT_EQ(ComputeReflectivity(k.ctx), Outcome::Declined);
+            EXPECT_EQ(k.record.NbPoints, 0);
+            EXPECT_EQ(k.view.boxes, std::vector<ReductionBox>{notANumberBox(b.caption, typed)});
+            EXPECT_EQ(k.view.readOut, "previous");
+            EXPECT_EQ(k.controls.*b.box, typed);
+        }
+    }
+}
+
+TEST_F(Chain, BoxesTheReductionDoesNotReadMayHoldAnything)
+{
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    // Channel numbers read no angle and no geometry; without their corrections the apertures,
+    // the chopper frequency, the disc distance and "OK from" (no high-flux beam) are not read.
+    c.ChannelNumbers = true;
+    c.Angle = c.SampleDetector = c.Slits12 = c.Slit1Aperture = c.SampleSize = "abc";
+    c.ChopperFrequency = c.DiscDistance = c.OkFrom = "";
+    EXPECT_EQ(reduce(), Outcome::Done);
+    EXPECT_TRUE(t.view.boxes.empty());
+    EXPECT_EQ(r.NbPoints, kChannels);
+}
+
+// A beam box refused by the beam input (a constant that is not one number or out of range, a
+// curve file it cannot read, such as one holding a value beyond single precision) stops the
+// reduction after that one message, also for a background that an empty box would skip.
+TEST_F(Chain, ABeamBoxRefusedByTheBeamInputStopsTheReduction)
+{
+    std::string curve = folder.file("beam-curve-1e40.txt");
+    testsupport::writeFile(curve, "TV0001 beam\r\n .4000E-02  .1000E+01  .3000E-01\r\n"
+                                  " .6000E-02  .9997E+40  .2999E-01\r\n");
+    const std::string curveLower = platform::lowerCaseLatin1(curve);
+    struct Case {
+        std::string ReductionControls::*box;
+        std::string text;
+        ReductionBox box_;
+    };
+    const Case cases[] = {
+        {&ReductionControls::ReflectedBackground, "12abc",
+         notANumberBox("Bkg for reflected", "12abc")},
+        {&ReductionControls::DirectBackground, " 1,5\r\n", notANumberBox("Bkg for direct", "1,5")},
+        {&ReductionControls::DirectHigh, "5O0", notANumberBox("Direct high flux", "5O0")},
+        {&ReductionControls::ReflectedBackground, "1e39",
+         {"Constant value out of range : 1e39", "Warning", BoxIcon::Exclamation}},
+        {&ReductionControls::ReflectedBackground, curve,
+         {"Error while reading " + curveLower, "Warning", BoxIcon::Exclamation}},
+        {&ReductionControls::DirectBackground, curve,
+         {"Error while reading " + curveLower, "Warning", BoxIcon::Exclamation}},
+        {&ReductionControls::Reflected, curve, {"Error while reading " + curveLower, "Warning", BoxIcon::Exclamation}},
+        {&ReductionControls::DirectLow, curve, {"Error while reading " + curveLower, "Warning", BoxIcon::Exclamation}},
+    };
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        Context run;
+        run.controls = c;
+        run.controls.*k.box = k.text;
+        EXPECT_EQ(ComputeReflectivity(run.ctx), Outcome::Declined);
+        EXPECT_EQ(run.record.NbPoints, 0);
+        EXPECT_EQ(run.view.boxes, std::vector<ReductionBox>{k.box_});
+        EXPECT_EQ(run.view.readOut, "");
+    }
+}
+
+// Raw headers whose Monit. or Duration gives a normaliser beyond single precision: the
+// counts would all become 0.
+TEST_F(Chain, ANormaliserBeyondSinglePrecisionIsRefused)
+{
+    struct Case {
+        bool time;
+        const char* duration;
+        const char* monitor;
+        std::vector<int> files;   // how many files of the reflected beam
+        std::string message;
+    };
+    const Case cases[] = {
+        {false, "003600", "9E300", {1}, "Monit. out of range in reflected beam"},
+        {false, "003600", "9E300", {2}, "Monit. out of range in reflected beam"},
+        {true, "9E300", "00100000", {1}, "Duration out of range in reflected beam"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message);
+        Context run;
+        run.controls = c;
+        run.controls.TimeNormalisation = k.time;
+        std::string a = raw("ra.dat", counts([](int) { return 100; }), k.duration, k.monitor);
+        std::string b = raw("rb.dat", counts([](int) { return 100; }), k.duration, k.monitor);
+        run.controls.Reflected = k.files[0] == 1 ? a : a + "\r\n" + b;
+        run.controls.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+        EXPECT_EQ(ComputeReflectivity(run.ctx), Outcome::Refused);
+        EXPECT_EQ(run.view.boxes, (std::vector<ReductionBox>{{k.message, "Plot impossible", BoxIcon::Information}}));
+    }
+}
+
+// Two Monit. (or Duration) fields whose sum is beyond the range of a number: the beam input
+// refuses the sum and the reduction stops; no header shows an infinite sum.
+TEST_F(Chain, AHeaderSumBeyondRangeStopsTheReduction)
+{
+    for (bool monitor : {true, false}) {
+        Context run;
+        run.controls = c;
+        run.controls.TimeNormalisation = !monitor;
+        const char* duration = monitor ? "003600" : "9E307";
+        const char* monit = monitor ? "9E307" : "00100000";
+        std::string a = raw("ra.dat", counts([](int) { return 100; }), duration, monit);
+        std::string b = raw("rb.dat", counts([](int) { return 100; }), duration, monit);
+        run.controls.Reflected = a + "\r\n" + b + "\r\n";
+        run.controls.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+        EXPECT_EQ(ComputeReflectivity(run.ctx), Outcome::Declined);
+        EXPECT_EQ(run.view.boxes,
+                  (std::vector<ReductionBox>{{std::string(monitor ? "Monit." : "Duration") + " sum out of range : "
+                                                  + platform::lowerCaseLatin1(b),
+                                              "Warning", BoxIcon::Exclamation}}));
+        EXPECT_EQ(run.record.NbPoints, 0);
+        EXPECT_EQ(run.record.CurrentHeader.find("Inf"), std::string::npos);
+        EXPECT_EQ(run.record.CurrentHeader.find("inf"), std::string::npos);
+    }
+}
+
 TEST_F(Chain, RefusedReductionKeepsNoBeamCounts)
 {
     c.Reflected = raw("r.dat", counts([](int) { return 100; }));

@@ -281,6 +281,92 @@ TEST(Tovrel1Exit, PlotOptionsOfTheClosedWindowAreSaved)
 // Calc. and the plot window
 // ---------------------------------------------------------------------------------------------
 
+// A box of the window that is not one number: Calc., Q save and a View name it and what was
+// typed, then draw, ask and write nothing; the box keeps the text.
+TEST(Tovrel1Calc, ABoxThatIsNotOneNumberIsNamedAndNothingIsDone)
+{
+    struct Case {
+        const char* caption;
+        QLineEdit* Tovrel1::*box;
+        QPushButton* Tovrel1::*button;
+    };
+    const Case cases[] = {{"Angle", &Tovrel1::Text4, &Tovrel1::Command3},
+                          {"Angle", &Tovrel1::Text4, &Tovrel1::Command10},
+                          {"Tof base length (m)", &Tovrel1::Text3, &Tovrel1::Command3},
+                          {"Delay(mus)", &Tovrel1::Text1, &Tovrel1::Command16},
+                          {"Norm.", &Tovrel1::Text18, &Tovrel1::Command4},
+                          {"Norm.", &Tovrel1::Text18, &Tovrel1::Command14}};
+    for (const Case& c : cases) {
+        for (const char* typed : {"abc", ""}) {
+            SCOPED_TRACE(std::string(c.caption) + " [" + typed + "]");
+            Window w;
+            w.setBeams(w.raw("tv01000.dat", ramp(30, 100)), w.raw("tv01001.dat", ramp(30, 2000)));
+            bool asked = false;
+            platform::setSaveDialogHook([&](const platform::SaveDialogRequest&) -> std::optional<std::string> {
+                asked = true;
+                return w.folder.file("out.dat");
+            });
+            (w.window.get()->*c.box)->setText(typed);
+            w.boxes.answer(Answer::OK);
+            w.click(w.window.get()->*c.button);
+            ASSERT_EQ(w.boxes.shown.size(), 1u);
+            EXPECT_EQ(w.boxes.shown[0].text, std::string(c.caption) + " : \"" + typed + "\" is not a number");
+            EXPECT_EQ(w.boxes.shown[0].title, "Warning");
+            EXPECT_EQ(w.boxes.shown[0].icon, platform::Icon::Exclamation);
+            EXPECT_FALSE(asked);
+            EXPECT_FALSE(std::filesystem::exists(w.folder.file("out.dat")));
+            EXPECT_FALSE(w.window->plotWindow()->isVisible());
+            EXPECT_EQ(w.window->record.PlotShown, 0);
+            EXPECT_EQ(txt(w.window.get()->*c.box), typed);
+        }
+    }
+}
+
+// A beam box naming a curve file that holds a value beyond single precision: the reader's
+// message, and no reduction (it used to plot to Ymax = inf).
+TEST(Tovrel1Calc, ACurveFileBeyondSinglePrecisionInABeamBoxReducesNothing)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(30, 100)), w.raw("tv01001.dat", ramp(30, 2000)));
+    std::string curve = w.folder.file("beam-curve-1e40.txt");
+    testsupport::writeFile(curve, "TV0001 beam\r\n .4000E-02  .1000E+01  .3000E-01\r\n"
+                                  " .6000E-02  .9997E+40  .2999E-01\r\n");
+    w.window->Text17->setText(curve);
+    w.boxes.answer(Answer::OK);
+    w.click(w.window->Command3);
+    ASSERT_EQ(w.boxes.shown.size(), 1u);
+    EXPECT_EQ(w.boxes.shown[0].text, "Error while reading " + platform::lowerCaseLatin1(curve));
+    EXPECT_EQ(w.boxes.shown[0].title, "Warning");
+    EXPECT_FALSE(w.window->plotWindow()->isVisible());
+    EXPECT_EQ(w.window->record.NbPoints, 0);
+}
+
+// Calc. under Q fills Xmin/Xmax with the Q limits drawn, as Replot does (each in its pattern).
+TEST(Tovrel1Calc, CalcUnderQWritesTheQLimits)
+{
+    Window w;
+    w.setBeams(w.raw("tv01000.dat", ramp(30, 100)), w.raw("tv01001.dat", ramp(30, 2000)));
+    Tovrel4* plot = w.window->plotWindow();
+    plot->Check1->setChecked(true);
+    plot->Option4->setChecked(true);
+    w.click(w.window->Command3);
+    ASSERT_TRUE(plot->isVisible());
+    const WorkingRecord& r = w.window->record;
+    double q = std::sin(1.5 * 0.0174533) * 6.2831854;
+    EXPECT_EQ(txt(plot->Text1), common::formatPattern(q / r.PlotXMax, "0.000e+00"));
+    EXPECT_EQ(txt(plot->Text2), common::formatPattern(q / r.PlotXMin, "0.000e+00"));
+    EXPECT_EQ(txt(plot->Text3), common::formatPattern(r.PlotYMin, "0.000e+00"));
+    plot->Option3->setChecked(true);
+    EXPECT_EQ(txt(plot->Text1), common::formatPattern(r.PlotXMin, "0.000E+00"));
+    plot->Option4->setChecked(true);
+    EXPECT_EQ(txt(plot->Text1), common::formatPattern(q / r.PlotXMax, "0.000E+00"));
+    EXPECT_EQ(txt(plot->Text2), common::formatPattern(q / r.PlotXMin, "0.000E+00"));
+    // A view under Q as well.
+    w.click(w.window->Command16);
+    EXPECT_EQ(txt(plot->Text1), common::formatPattern(q / r.PlotXMax, "0.000e+00"));
+    EXPECT_TRUE(w.boxes.shown.empty());
+}
+
 TEST(Tovrel1Calc, RawRunsDrawTheReflectivity)
 {
     Window w;
@@ -568,6 +654,27 @@ TEST(Tovrel1Repeat, AClickDuringARepeatIsIgnored)
     EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
     EXPECT_FALSE(w.window->Label23->isVisible());
     EXPECT_EQ(w.window->record.RunOffset, 0);
+}
+
+TEST(Tovrel1Saturation, ABoxThatIsNotOneNumberKeepsTheWindowOpen)
+{
+    for (const char* typed : {"abc", "", "-8,5", "1e39"}) {
+        Window w;
+        bool stillOpen = false;
+        w.window->saturationHook = [&](Saturation& s) {
+            s.Text2->setText(typed);
+            w.boxes.answer(Answer::OK);
+            s.done(0);
+            stillOpen = s.result() == 0 && s.Text2->text() == typed;
+        };
+        w.boxes.answer(Answer::OK);
+        w.click(w.window->Command13);
+        ASSERT_EQ(w.boxes.shown.size(), 2u) << typed;
+        EXPECT_EQ(w.boxes.shown[0].text, std::string("Coefx2 : \"") + typed + "\" is not a number");
+        EXPECT_EQ(w.boxes.shown[0].title, "Warning");
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(w.window->record.coefx2, -31.229f) << typed;
+    }
 }
 
 TEST(Tovrel1Saturation, ValuesAreStoredOnClosing)
