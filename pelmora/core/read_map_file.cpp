@@ -138,6 +138,8 @@ bool readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options
             read.failed = true;
         break;
     }
+    if (!read.failed)
+        record.mapPathRead = record.mapPath;
     sink.busyPointer(false);
     sink.repaintChance();
     return !read.failed;

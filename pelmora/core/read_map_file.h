@@ -47,6 +47,7 @@ void finishRead(MapRecord& record, MainTexts& texts, const OpenOptions& options)
 // end-of-read message into Text2 when the reader ends normally. Returns false when the read
 // failed, after its message (a missing file, a damaged one, a NeXus step, an unfinished XML
 // file); an unfinished XML read leaves the map title, min, min > 0 and max as they were before it.
+// A read that ends normally makes the map path the one of the map shown (mapPathRead).
 bool readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options, MessageSink& sink,
                  const XmlMapReaders& xml = {});
 

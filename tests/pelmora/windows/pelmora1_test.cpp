@@ -525,7 +525,8 @@ void PrintTo(const FailedReadCase& c, std::ostream* os) { *os << c.name; }
 class FailedRead : public testing::TestWithParam<FailedReadCase> {};
 
 // A read that fails, with the automatic ranges and Z scale chosen, leaves the map, its
-// statistics, every box and the picture as the previous read left them.
+// statistics, every box and the picture as the previous read left them; "@" in a message stands
+// for the map path.
 TEST_P(FailedRead, LeavesThePreviousMapBoxesAndPicture)
 {
     const FailedReadCase& c = GetParam();
@@ -552,7 +553,10 @@ TEST_P(FailedRead, LeavesThePreviousMapBoxesAndPicture)
     dialog->Command_litplot->click();
 
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, c.message);
+    std::string message = c.message;
+    if (std::size_t at = message.find('@'); at != std::string::npos)
+        message.replace(at, 1, w.folder.path() + "\\" + c.file);
+    EXPECT_EQ(boxes.shown[0].text, message);
     const MainTexts after = w.window->texts();
     for (auto [name, a, b] : {std::tuple{"Text2", before.Text2, after.Text2}, {"Text4", before.Text4, after.Text4},
                               {"Text5", before.Text5, after.Text5}, {"Text6", before.Text6, after.Text6},
@@ -584,7 +588,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Fichier XML incomplet"},
                     FailedReadCase{"xml_cut_inside_its_counts", "cut.xml",
                                    "<title>W8B</title>\r\n<xaxis>1 2</xaxis>\r\n<yaxis>1 2</yaxis>\r\n<counts>\r\n1\t2\r\n3",
-                                   true, "Fichier XML incomplet"}),
+                                   true, "Fichier XML incomplet"},
+                    // A 64 x 64 detector file read as the default 128 x 128 ("@": the map path).
+                    FailedReadCase{"detector_file_shorter_than_the_map", "xy0004.dat",
+                                   pelmoratest::detectorFile(64, false, [](int x, int y) { return 100 * x + y; }),
+                                   false,
+                                   "Fichier d\xE9tecteur trop court pour une carte 128x128 : @\r\n"
+                                   " 8448 octets, longueur d'une carte 64x64"}),
     [](const testing::TestParamInfo<FailedReadCase>& info) { return info.param.name; });
 
 }  // namespace
