@@ -7,6 +7,7 @@
 #include "pelmora/core/parameter_file.h"
 #include "pelmora/core/read_map_file.h"
 #include "pelmora/core/time_of_flight.h"
+#include "pelmora/core/typed_number.h"
 #include "pelmora/core/xml_map_file.h"
 #include "pelmora/core/zone_tools.h"
 #include "pelmora/map_drawing.h"
@@ -79,7 +80,8 @@ void setIfChanged(QLineEdit* box, const std::string& text)
     if (bytesOf(box->text()) != text) platform::setBoxText(box, shown(text));
 }
 
-double value(const QLineEdit* box) { return common::numericValue(bytesOf(box->text())); }
+// The number a box holds; empty when its text is not one number.
+std::optional<double> value(const QLineEdit* box) { return common::typedNumber(bytesOf(box->text())); }
 
 // A modeless window opens to the right of the main window, level with it, so that the map and
 // the zone stay in sight.
@@ -346,7 +348,8 @@ void PELMORA1::applyLayout()
     const MainLayout l = mainLayout(outer.width() * platform::kTwipsPerPixel, outer.height() * platform::kTwipsPerPixel);
     Picture1->cls();
     platform::setTwipsGeometry(Picture1, 3360, 1560, l.pictureWidth, l.pictureHeight);
-    setPictureScale(*Picture1, displayedScale(texts()));
+    if (const std::optional<PictureScale> scale = displayedScale(texts()))
+        setPictureScale(*Picture1, *scale);
     Text6->move(Text6->x(), platform::twipsToPixels(l.text6Top));
     Text5->move(platform::twipsToPixels(l.text5Left), Text5->y());
     Picture1->cls();
@@ -433,9 +436,17 @@ void PELMORA1::drawCursor(int which)
                               &record_.hiddenLines.ymax};
     const bool vertical = which < 2;
     const double shift = which == 0 || which == 2 ? -1 : 0;   // lines of the low limits stand one cell lower
-    const double v = value(boxes[which]);
+    const std::optional<double> typed = common::typedNumber(bytesOf(boxes[which]->text()));
     std::int16_t& p = *positions[which];
     if (p > 0) invertZoneLine(*Picture1, vertical, p + shift);
+    if (!typed) {
+        // A limit that is not one number draws no line: the zone stays marked as not shown.
+        p = 0;
+        *hidden[which] = 1;
+        Label9->show();
+        return;
+    }
+    const double v = *typed;
     invertZoneLine(*Picture1, vertical, v + shift);
     p = static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
     *hidden[which] = 0;
@@ -473,23 +484,27 @@ bool PELMORA1::eventFilter(QObject* watched, QEvent* e)
 void PELMORA1::zoneBoxEnter(int which)
 {
     QLineEdit* boxes[] = {Text8, Text9, Text10, Text11};
-    const double v = std::trunc(value(boxes[which]));
+    const char* names[] = {kZoneXmin, kZoneXmax, kZoneYmin, kZoneYmax};
+    const std::optional<double> typed = typedBoxNumber(names[which], bytesOf(boxes[which]->text()), sink_,
+                                                       "Attention", platform::Icon::Information);
+    if (!typed) return;
+    const double v = std::trunc(*typed);
     platform::setBoxText(boxes[which], shown(common::generalText(v)));
     // The bound is 128, or the map's extent when that is larger.
     const int bound = std::max(128, which < 2 ? record_.nx() : record_.ny());
     if (!(v > 0 && v < bound + 1)) return;
     switch (which) {
     case 0:
-        if (v <= value(Text9)) DrawCursorXmin();
+        if (v <= value(Text9).value_or(-HUGE_VAL)) DrawCursorXmin();
         break;
     case 1:
-        if (v >= value(Text8)) DrawCursorXmax();
+        if (v >= value(Text8).value_or(HUGE_VAL)) DrawCursorXmax();
         break;
     case 2:
-        if (v <= value(Text11)) DrawCursorYmin();
+        if (v <= value(Text11).value_or(-HUGE_VAL)) DrawCursorYmin();
         break;
     default:
-        if (v >= value(Text10)) DrawCursorYmax();
+        if (v >= value(Text10).value_or(HUGE_VAL)) DrawCursorYmax();
     }
 }
 
@@ -628,7 +643,7 @@ void PELMORA1::Command5_Click()
 void PELMORA1::Command8_Click()
 {
     MainTexts t = texts();
-    zoomToZone(t);
+    if (!zoomToZone(t, sink_)) return;
     setTexts(t);
     for (QLineEdit* b : {Text4, Text5, Text6, Text7})
         b->repaint();
@@ -683,6 +698,7 @@ bool PELMORA1::readAndPlot(PELMORA_lecfic& dialog)
     {
         Busy busy(*this);
         const OpenOptions options = dialog.options();
+        if (!frameNumberTyped(options, sink_)) return true;
         // A read that fails leaves the map, its statistics, the boxes and the picture as they
         // were before the click.
         MapRecord before = record_;

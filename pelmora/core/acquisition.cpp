@@ -5,6 +5,7 @@
 
 #include "common/numtext.h"
 #include "pelmora/core/statistics.h"
+#include "pelmora/core/typed_number.h"
 
 #include <cmath>
 
@@ -43,6 +44,15 @@ const char* statusText(std::int16_t status, bool send, bool transmit)
     }
 }
 
+// A caption without the colon that ends it, as a refusal names its box.
+std::string boxName(const char* caption)
+{
+    std::string name = platform::trimBlanks(caption);
+    if (!name.empty() && name.back() == ':')
+        name = platform::trimBlanks(name.substr(0, name.size() - 1));
+    return name;
+}
+
 }  // namespace
 
 AcquisitionSession::AcquisitionSession(MapRecord& record, MainTexts& mainTexts, platform::Ieee488Driver& driver,
@@ -62,7 +72,13 @@ bool AcquisitionSession::repaint()
 
 bool AcquisitionSession::number(const std::string& box, const char* caption, std::int16_t& value)
 {
-    double rounded = std::nearbyint(common::numericValue(box));
+    const std::optional<double> typed = common::typedNumber(box);
+    if (!typed) {
+        log(" " + notANumberText(boxName(caption), box));
+        boxes.buttonsEnabled = true;
+        return false;
+    }
+    double rounded = std::nearbyint(*typed);
     if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
         log(std::string(" Valeur hors limites : ") + caption);
         boxes.buttonsEnabled = true;
@@ -163,8 +179,11 @@ void AcquisitionSession::Command_inieee_Click()
     boxes.buttonsEnabled = false;
     AcquisitionSettings& a = record_.acquisition;
     std::int16_t timeout = 0, eol = 0, eoi1 = 0, eoi2 = 0;
+    // End-of-command code 2: empty or "none" stands for no code.
+    const std::string noCode = platform::trimBlanksAndTabs(boxes.Text_eoi2);
     if (!number(boxes.Text_timeout, kTimeoutCaption, timeout) || !number(boxes.Text_eol, kEolCaption, eol) ||
-        !number(boxes.Text_eoi1, kEoiCaption, eoi1) || !number(boxes.Text_eoi2, kEoiCaption, eoi2))
+        !number(boxes.Text_eoi1, kEoiCaption, eoi1) ||
+        (!noCode.empty() && noCode != "none" && !number(boxes.Text_eoi2, kEoi2Caption, eoi2)))
         return;
     a.timeout = timeout;
     a.eol = eol;
@@ -221,8 +240,14 @@ void AcquisitionSession::Combo_decalage_Click(int index)
 void AcquisitionSession::pointBoxChanged()
 {
     std::int16_t pointsX = 0, pointsY = 0;
-    double x = std::nearbyint(common::numericValue(boxes.Text_pointx));
-    double y = std::nearbyint(common::numericValue(boxes.Text_pointy));
+    // A box being typed that does not hold one number yet changes nothing: "Lit / Plot" names it.
+    const std::optional<double> typedX = common::typedNumber(boxes.Text_pointx);
+    const std::optional<double> typedY = common::typedNumber(boxes.Text_pointy);
+    const std::optional<double> typedOffset = common::typedNumber(boxes.Text_decalage);
+    if (!typedX || !typedY || !typedOffset)
+        return;
+    double x = std::nearbyint(*typedX);
+    double y = std::nearbyint(*typedY);
     if (!(x >= -32768.0 && x <= 32767.0 && y >= -32768.0 && y <= 32767.0)) {
         boxes.Label_pb = true;
         return;
@@ -231,7 +256,7 @@ void AcquisitionSession::pointBoxChanged()
     pointsY = static_cast<std::int16_t>(y);
     record_.acquisition.pointsX = pointsX;
     record_.acquisition.pointsY = pointsY;
-    double count = std::nearbyint(static_cast<double>(pointsY) * pointsX + common::numericValue(boxes.Text_decalage));
+    double count = std::nearbyint(static_cast<double>(pointsY) * pointsX + *typedOffset);
     if (count >= -2147483648.0 && count <= 2147483647.0)
         record_.pointCount = static_cast<std::int32_t>(count);
     boxes.Label_pb = count < 1 || count > kMaxPoints || pointsX < 1 || pointsY < 1;

@@ -34,9 +34,12 @@ struct AcquisitionBoxes {
 // Items of Combo_decalage.
 inline constexpr const char* kShiftItems[4] = {"0 bit", "1 bit", "2 bits", "3 bits"};
 
-// Captions of the labels beside the number boxes, named when a box holds a value outside 16 bits.
+// Captions of the labels beside the number boxes, named when a box holds a value outside 16 bits
+// (" Valeur hors limites : <caption>") or a text that is not one number (" Pb : <caption less its
+// colon> « <text> » n'est pas un nombre"); either is logged and the operation does nothing more.
 inline constexpr const char* kTimeoutCaption = "Time out (ms) :";
 inline constexpr const char* kEoiCaption = "Fin de commande (code ascii) :";
+inline constexpr const char* kEoi2Caption = "Fin de commande 2 (code ascii) :";
 inline constexpr const char* kEolCaption = "Fin de lecture (code ascii) :";
 inline constexpr const char* kCardCaption = "N\xB0 carte Ieee :";
 inline constexpr const char* kDmaCaption = "N\xB0 Carte Ieee";

@@ -34,8 +34,13 @@ struct CutPlotPlan {
     ProfilePlot lower;   // I(x) in Picture2, marks at cut Xmin and Xmax (red)
 };
 
+// The names the refusals give to the range boxes Text1..Text8 (index 0 unused).
+inline constexpr const char* kCutRangeBoxes[9] = {"",      "Ymin", "Ymax", "Zmin de I(y)", "Zmax de I(y)",
+                                                  "Xmin", "Xmax", "Zmin de I(x)", "Zmax de I(x)"};
+
 // The checks in order, each a message with the title "Plot impossible" and the information
-// icon: "Ymin<1", "Ymax < Ymin", "Ymax >" & Str(ny), "Pour X: Zmax < Zmin", "Xmin<1",
+// icon: a box that is not one number, named as its pair is used (an empty Text1 or Text5 reads
+// as 0); "Ymin<1", "Ymax < Ymin", "Ymax >" & Str(ny), "Pour X: Zmax < Zmin", "Xmin<1",
 // "Xmax < Xmin", "Xmax >" & Str(nx), "Pour Y: Zmax <= Zmin". Equal value limits plot lower to
 // lower + 1, and so do equal channel limits.
 CutPlotPlan planCutPlot(const MapRecord& record, const CutRangeTexts& boxes, MessageSink& sink);

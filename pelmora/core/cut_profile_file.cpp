@@ -4,6 +4,7 @@
 
 #include "common/curve_file.h"
 #include "common/file_note.h"
+#include "pelmora/core/same_file.h"
 
 #include <cmath>
 
@@ -60,9 +61,22 @@ std::string cutProfileTitleLine(const std::string& name, const std::string& mapT
     return name + (title.size() > 6 ? title.substr(6) : std::string());
 }
 
+std::string mapFileOverwriteText(const std::string& path, const std::string& mapPath)
+{
+    return "<" + path + "> est le fichier de la carte lue" + (path != mapPath ? " <" + mapPath + ">" : std::string()) +
+           " : rien n'est \xE9" "crit";
+}
+
 bool SaveCutProfile(const MapRecord& record, int which, MessageSink& sink)
 {
     std::string path = record.saveFolder + "\\" + record.saveFileName;
+    // The profile never replaces the map it was cut from (nor the file last asked for).
+    for (const std::string* map : {&record.mapPath, &record.mapPathRead}) {
+        if (sameFile(path, *map)) {
+            sink.message(mapFileOverwriteText(path, *map), "Attention", platform::Icon::Exclamation);
+            return false;
+        }
+    }
     const std::vector<float>& profile = which == 1 ? record.profileY : record.profileX;
     std::size_t n = static_cast<std::size_t>(which == 1 ? record.ny() : record.nx());
     n = std::min(n, profile.empty() ? 0 : profile.size() - 1);

@@ -44,7 +44,13 @@ std::string cutProfileTitleLine(const std::string& namePart, const std::string& 
 // folder & "\" & the save file name: the title line, then rows of 32 characters: the channel,
 // I and √|I|, each ".0000E+00" right-aligned in 10. The file is written whole or not at all. A
 // failure shows its description & "<" & the path & ">" (OK, no icon, the program's title) and
-// returns false.
+// returns false. A path that names the map file (the map path, or that of the map shown after
+// a failed read), in whatever form, writes nothing: mapFileOverwriteText is shown ("Attention",
+// exclamation icon) and the result is false.
 bool SaveCutProfile(const MapRecord& record, int which, MessageSink& sink);
+
+// "<path> est le fichier de la carte lue <map path> : rien n'est écrit", the map path left out
+// when it reads as the path.
+std::string mapFileOverwriteText(const std::string& path, const std::string& mapPath);
 
 }  // namespace pelmora

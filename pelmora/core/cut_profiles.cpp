@@ -2,6 +2,7 @@
 #include "pelmora/core/cut_profiles.h"
 
 #include "common/numtext.h"
+#include "pelmora/core/typed_number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,8 +98,8 @@ bool cutFromZone(MapRecord& record, const MainTexts& texts, CutWindowTexts& cut,
 {
     if (record.mapLoaded != 1)
         return false;
-    if (!setCutZone(record, common::numericValue(texts.Text8), common::numericValue(texts.Text10),
-                    common::numericValue(texts.Text9), common::numericValue(texts.Text11), sink))
+    const std::optional<ZoneLimits> zone = typedZone(texts, sink);
+    if (!zone || !setCutZone(record, zone->xmin, zone->ymin, zone->xmax, zone->ymax, sink))
         return false;
     ComputeCutProfiles(record);
     fillTexts(record, cut);

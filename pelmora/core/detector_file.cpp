@@ -2,6 +2,7 @@
 #include "pelmora/core/detector_file.h"
 
 #include "common/file_io.h"
+#include "common/numtext.h"
 #include "platform/paths.h"
 
 namespace pelmora {
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::size_t kRecord = 256;
 
-// The bytes of the file from its record 2 on, as many as `size`, missing ones 0.
+// The bytes of the file from its record 2 on (the file holds all of them).
 class DataBytes {
 public:
     explicit DataBytes(const std::string& file) : file_(file) {}
@@ -24,7 +25,31 @@ private:
     const std::string& file_;
 };
 
+// Bytes of data an n × n map needs after the title record.
+std::size_t dataBytesNeeded(int n, bool fourByteCells)
+{
+    return static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * (fourByteCells ? 4u : 2u);
+}
+
 }  // namespace
+
+std::string shortDetectorFileText(const std::string& mapPath, std::size_t fileBytes, int n, bool fourByteCells)
+{
+    const std::size_t data = fileBytes > kRecord ? fileBytes - kRecord : 0;
+    int fits = 0;
+    for (int size : {128, 64}) {
+        if (size < n && data >= dataBytesNeeded(size, fourByteCells)) {
+            fits = size;
+            break;
+        }
+    }
+    const std::string size = std::to_string(n) + "x" + std::to_string(n);
+    const std::string length = common::generalText(static_cast<long long>(fileBytes));
+    std::string text = "Fichier d\xE9tecteur trop court pour une carte " + size + " : " + mapPath + "\r\n" + length + " octets";
+    if (fits != 0)
+        return text + ", longueur d'une carte " + std::to_string(fits) + "x" + std::to_string(fits);
+    return text + ", moins qu'une carte 64x64";
+}
 
 bool readDetectorFile(MapRead& read)
 {
@@ -43,8 +68,15 @@ bool readDetectorFile(MapRead& read)
     }
     std::string title = file.substr(0, std::min(file.size(), kRecord));
     title.resize(kRecord, '\0');
-    record.mapTitle = title;
     const bool fourByteCells = static_cast<unsigned char>(title[0]) == 32;
+    // A file shorter than the map asked for would fill the missing rows with nothing the
+    // detector counted: the read stops, naming the size the file's length fits.
+    if (file.size() < kRecord + dataBytesNeeded(n, fourByteCells)) {
+        readFailure(read.sink, shortDetectorFileText(record.mapPath, file.size(), n, fourByteCells));
+        read.sink.busyPointer(false);
+        return false;
+    }
+    record.mapTitle = title;
     read.sink.busyPointer(true);
     read.sink.repaintChance();
 

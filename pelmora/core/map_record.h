@@ -95,6 +95,7 @@ struct MapRecord {
     std::int32_t maxCount = 0;       // largest count above 0
     std::int16_t mapLoaded = 0;      // 1 once a map has been read or acquired
     std::string mapPath, mapTitle;
+    std::string mapPathRead;         // map path of the last read that succeeded (the map shown)
     std::string dataFolder, dataFileName, saveFolder, saveFileName;
     std::array<Rgb, 9> colourTable{};   // bands 1..8 of the last plot
     CutZone cut;

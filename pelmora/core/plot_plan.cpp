@@ -3,6 +3,7 @@
 
 #include "common/numtext.h"
 #include "pelmora/core/statistics.h"
+#include "pelmora/core/typed_number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,13 +62,17 @@ int clampBand(double k)
 
 }  // namespace
 
-PictureScale displayedScale(const MainTexts& texts)
+std::optional<PictureScale> displayedScale(const MainTexts& texts)
 {
+    const std::optional<double> a = common::typedNumber(texts.Text4), b = common::typedNumber(texts.Text5);
+    const std::optional<double> c = common::typedNumber(texts.Text6), d = common::typedNumber(texts.Text7);
+    if (!a || !b || !c || !d)
+        return std::nullopt;
     PictureScale s;
-    s.left = common::numericValue(texts.Text4) - 1;
-    s.right = common::numericValue(texts.Text5);
-    s.top = common::numericValue(texts.Text7);
-    s.bottom = common::numericValue(texts.Text6) - 1;
+    s.left = *a - 1;
+    s.right = *b;
+    s.top = *d;
+    s.bottom = *c - 1;
     return s;
 }
 
@@ -88,10 +93,21 @@ PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSin
         refuse(sink, "Pas de fichier lu");
         return plan;
     }
-    plan.a = common::numericValue(texts.Text4);
-    plan.b = common::numericValue(texts.Text5);
-    plan.c = common::numericValue(texts.Text6);
-    plan.d = common::numericValue(texts.Text7);
+    auto typed = [&](const char* box, const std::string& text) {
+        return typedBoxNumber(box, text, sink, kAttention, platform::Icon::Information);
+    };
+    const std::optional<double> a = typed(kDisplayedXmin, texts.Text4);
+    if (!a) return plan;
+    const std::optional<double> b = typed(kDisplayedXmax, texts.Text5);
+    if (!b) return plan;
+    const std::optional<double> c = typed(kDisplayedYmin, texts.Text6);
+    if (!c) return plan;
+    const std::optional<double> d = typed(kDisplayedYmax, texts.Text7);
+    if (!d) return plan;
+    plan.a = *a;
+    plan.b = *b;
+    plan.c = *c;
+    plan.d = *d;
     if (plan.a < 1) {
         refuse(sink, "Xmin < 1");
         return plan;
@@ -114,9 +130,13 @@ PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSin
     if (kind == PlotKind::Linear) {
         if (record.minCount >= record.maxCount)
             return plan;
+        const std::optional<double> typedZmin = typed(kScaleZmin, texts.Text12);
+        if (!typedZmin) return plan;
+        const std::optional<double> typedZmax = typed(kScaleZmax, texts.Text13);
+        if (!typedZmax) return plan;
         record.colourTable = kLinearPalette;
-        std::int64_t zmin = roundedLimit(common::numericValue(texts.Text12));
-        std::int64_t zmax = roundedLimit(common::numericValue(texts.Text13));
+        std::int64_t zmin = roundedLimit(*typedZmin);
+        std::int64_t zmax = roundedLimit(*typedZmax);
         if (zmin >= zmax) {
             refuse(sink, "zmin > Zmax");
             return plan;
@@ -132,11 +152,17 @@ PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSin
 
     if (!(record.minPositive < record.maxCount))
         return plan;
+    const std::optional<double> typedZmin = typed(kScaleZmin, texts.Text12);
+    if (!typedZmin) return plan;
+    const std::optional<double> typedZmax = typed(kScaleZmax, texts.Text13);
+    if (!typedZmax) return plan;
     record.colourTable = kLogPalette;
-    if (common::numericValue(texts.Text12) <= 1)
+    double zmin = *typedZmin;
+    if (zmin <= 1) {
         texts.Text12 = common::generalText(record.minPositive);
-    double zmin = common::numericValue(texts.Text12);
-    double zmax = common::numericValue(texts.Text13);
+        zmin = record.minPositive;
+    }
+    double zmax = *typedZmax;
     if (zmin >= zmax) {
         refuse(sink, "zmin > Zmax");
         return plan;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace pelmora {
 
@@ -23,9 +24,9 @@ struct PictureScale {
     double left = 0, top = 128, right = 128, bottom = 0;
 };
 
-// The scale the displayed range sets: left Val(Text4) - 1, top Val(Text7), right Val(Text5),
-// bottom Val(Text6) - 1.
-PictureScale displayedScale(const MainTexts& texts);
+// The scale the displayed range sets: left Text4 - 1, top Text7, right Text5, bottom Text6 - 1;
+// empty when one of the four boxes does not hold one number (the picture keeps its scale).
+std::optional<PictureScale> displayedScale(const MainTexts& texts);
 
 enum class PlotKind { Linear, Log };
 
@@ -44,8 +45,9 @@ struct PlotPlan {
     int band(std::int32_t count) const;
 };
 
-// Steps of a plot up to its legend: "Pas de fichier lu", the range checks ("Xmin < 1", "Xmin >
-// Xmax", "Ymin < 1", "Ymin > Ymax"), the scale, the silent end of a flat map (linear) or of a
+// Steps of a plot up to its legend: "Pas de fichier lu", the range checks (a box Text4..Text7,
+// then Text12, Text13 when they are used, that is not one number is refused by naming it;
+// "Xmin < 1", "Xmin > Xmax", "Ymin < 1", "Ymin > Ymax"), the scale, the silent end of a flat map (linear) or of a
 // map without a count above 0 (log), the colour table into the record, the colour scale check
 // ("zmin > Zmax"), the band width and the legend Text14(0..8); the log plot first puts
 // Str(min > 0) into Text12 when its value is at most 1. Messages carry the title "Attention"

@@ -5,6 +5,8 @@
 #include "pelmora/core/binary_map_file.h"
 #include "pelmora/core/detector_file.h"
 #include "pelmora/core/nexus_map_file.h"
+#include "pelmora/core/typed_number.h"
+#include "platform/trim.h"
 
 namespace pelmora {
 
@@ -41,6 +43,15 @@ void prepareRead(MapRecord& record, MainTexts& texts, const OpenOptions& options
     record.mapPath = options.Text_dir + "\\" + options.Text_file;
     record.dataFolder = options.Text_dir;
     record.dataFileName = options.Text_file;
+}
+
+bool frameNumberTyped(const OpenOptions& options, MessageSink& sink)
+{
+    if (readerFor(options.Text_dir + "\\" + options.Text_file) != MapReader::Xml ||
+        platform::trimBlanksAndTabs(options.FrameNumber).empty())
+        return true;
+    return typedBoxNumber(kFrameNumberBox, options.FrameNumber, sink, kReadTitle, platform::Icon::Information)
+        .has_value();
 }
 
 void finishRead(MapRecord& record, MainTexts& texts, const OpenOptions& options)
@@ -138,6 +149,8 @@ bool readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options
             read.failed = true;
         break;
     }
+    if (!read.failed)
+        record.mapPathRead = record.mapPath;
     sink.busyPointer(false);
     sink.repaintChance();
     return !read.failed;

@@ -39,6 +39,12 @@ MapReader readerFor(const std::string& mapPath);
 // data file name take the two boxes.
 void prepareRead(MapRecord& record, MainTexts& texts, const OpenOptions& options);
 
+// "Lit/Plot" before anything else: for an XML map file the frame box FrameNumber, when not
+// empty (the first frame), must hold one number; otherwise the refusal names it (title
+// "Lecture XY.dat", information icon), the result is false and nothing is read.
+inline constexpr const char* kFrameNumberBox = "Num\xE9ro de frame";
+bool frameNumberTyped(const OpenOptions& options, MessageSink& sink);
+
 // "Lit/Plot" after the read, the record's and boxes' part: the map-loaded flag set, the zone
 // line positions 0; with the automatic Z range Text12 = Str(min), Text13 = Str(max).
 void finishRead(MapRecord& record, MainTexts& texts, const OpenOptions& options);
@@ -47,6 +53,7 @@ void finishRead(MapRecord& record, MainTexts& texts, const OpenOptions& options)
 // end-of-read message into Text2 when the reader ends normally. Returns false when the read
 // failed, after its message (a missing file, a damaged one, a NeXus step, an unfinished XML
 // file); an unfinished XML read leaves the map title, min, min > 0 and max as they were before it.
+// A read that ends normally makes the map path the one of the map shown (mapPathRead).
 bool readMapFile(MapRecord& record, MainTexts& texts, const OpenOptions& options, MessageSink& sink,
                  const XmlMapReaders& xml = {});
 

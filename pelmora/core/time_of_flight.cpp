@@ -2,6 +2,8 @@
 #include "pelmora/core/time_of_flight.h"
 
 #include "common/numtext.h"
+#include "pelmora/core/typed_number.h"
+#include "platform/trim.h"
 
 namespace pelmora {
 
@@ -36,6 +38,16 @@ void loadTofBoxes(TofBoxes& boxes, const TofParameters& tof)
 
 std::string applyTofBoxes(TofBoxes& boxes, TofParameters& tof)
 {
+    // Each box must hold one number before anything is taken; an empty width or distance keeps
+    // its own refusal below.
+    const std::pair<const char*, const std::string*> typed[] = {{kDelayBox, &boxes.Text_retard},
+                                                                {kChannelWidthBox, &boxes.Text_canalwidth},
+                                                                {kDistanceBox, &boxes.Text_distance}};
+    for (const auto& [box, text] : typed) {
+        const bool emptyMeansRefused = text != &boxes.Text_retard && platform::trimBlanksAndTabs(*text).empty();
+        if (!emptyMeansRefused && !common::typedSingle(*text))
+            return notANumberText(box, *text);
+    }
     tof.delay = static_cast<float>(common::numericValue(boxes.Text_retard));
     double width = common::numericValue(boxes.Text_canalwidth);
     if (width <= 0.0) {

@@ -31,7 +31,14 @@ struct TofBoxes {
 // Creation of the dialog: the boxes show the values in use.
 void loadTofBoxes(TofBoxes& boxes, const TofParameters& tof);
 
-// OK: the delay is taken first, whatever it is; a channel width of 0 or less gives
+// The names the refusals give to the three boxes (their captions).
+inline constexpr const char* kDelayBox = "Retard (microsecondes)";
+inline constexpr const char* kChannelWidthBox = "Largeur canal (microsec.)";
+inline constexpr const char* kDistanceBox = "Distance chop-det (m)";
+
+// OK: a box whose text is not one number within single precision (an empty width or distance
+// excepted) is refused first, by naming it: nothing is taken and every box keeps its text. Then
+// the delay is taken, whatever it is; a channel width of 0 or less gives
 // "Pb channel width", a distance of 0 or less "Pb distance": the box is emptied, what was taken
 // before stays in use, and the text is returned (shown with an OK button, no icon, the
 // program's title; the dialog stays open). An empty result: all taken, the dialog hides.

@@ -2,6 +2,7 @@
 #include "pelmora/core/zone_tools.h"
 
 #include "common/numtext.h"
+#include "pelmora/core/typed_number.h"
 
 #include <cmath>
 
@@ -19,8 +20,8 @@ bool refuse(MessageSink& sink, const char* text)
 
 long long zoneSum(const MapRecord& record, const MainTexts& texts)
 {
-    double a = common::numericValue(texts.Text8), b = common::numericValue(texts.Text9);
-    double c = common::numericValue(texts.Text10), d = common::numericValue(texts.Text11);
+    double a = common::typedNumber(texts.Text8).value_or(0), b = common::typedNumber(texts.Text9).value_or(0);
+    double c = common::typedNumber(texts.Text10).value_or(0), d = common::typedNumber(texts.Text11).value_or(0);
     long long sum = 0;
     for (double x = a; x <= b; x += 1.0) {
         for (double y = c; y <= d; y += 1.0)
@@ -33,8 +34,10 @@ bool ValidSum(const MapRecord& record, MainTexts& texts, MessageSink& sink)
 {
     if (record.mapLoaded != 1)
         return refuse(sink, "Pas de fichier lu");
-    double a = common::numericValue(texts.Text8), b = common::numericValue(texts.Text9);
-    double c = common::numericValue(texts.Text10), d = common::numericValue(texts.Text11);
+    const std::optional<ZoneLimits> zone = typedZone(texts, sink);
+    if (!zone)
+        return false;
+    const double a = zone->xmin, b = zone->xmax, c = zone->ymin, d = zone->ymax;
     if (a < 1)
         return refuse(sink, "Xmin < 1");
     if (b > record.nx())
@@ -68,12 +71,15 @@ void resetZ(const MapRecord& record, MainTexts& texts)
     texts.Text13 = common::generalText(record.maxCount);
 }
 
-void zoomToZone(MainTexts& texts)
+bool zoomToZone(MainTexts& texts, MessageSink& sink)
 {
+    if (!typedZone(texts, sink))
+        return false;
     texts.Text4 = texts.Text8;
     texts.Text5 = texts.Text9;
     texts.Text6 = texts.Text10;
     texts.Text7 = texts.Text11;
+    return true;
 }
 
 }  // namespace pelmora

@@ -73,6 +73,23 @@ TEST(AcquisitionWindow, EveryControlHasItsName)
     EXPECT_FALSE(w.dialog->Label_pb->isVisibleTo(w.dialog));
 }
 
+// A slip in a point box changes nothing while typed; "Lit / Plot" logs it by name and reads nothing.
+TEST(AcquisitionWindow, ASlipInAPointBoxIsLoggedAndNothingIsRead)
+{
+    Window w;
+    w.dialog->Text_pointy->setText("12O");
+    EXPECT_FALSE(w.dialog->Label_pb->isVisibleTo(w.dialog));
+    EXPECT_EQ(w.record.acquisition.pointsY, 128);
+    w.dialog->Command_litplot->click();
+    EXPECT_TRUE(w.dialog->Text_suivi->toPlainText().endsWith(
+        QString::fromLatin1("\n Pb : Nb de points en Y \xAB 12O \xBB n'est pas un nombre")))
+        << w.dialog->Text_suivi->toPlainText().toStdString();
+    EXPECT_EQ(w.dialog->Text_pointy->text(), "12O");
+    EXPECT_TRUE(w.dialog->Command_litplot->isEnabled());
+    EXPECT_TRUE(w.acquired.empty());
+    EXPECT_EQ(w.record.nx(), 2);
+}
+
 TEST(AcquisitionWindow, AReadOutShowsItsLabelsDisablesTheButtonsAndFillsTheMap)
 {
     Window w;

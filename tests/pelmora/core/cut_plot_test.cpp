@@ -34,7 +34,7 @@ TEST(CutPlot, EachRefusal)
         const char* value;
         const char* message;
     } cases[] = {
-        {1, "0", "Ymin<1"},       {1, "abc", "Ymin<1"},  {2, "0.5", "Ymax < Ymin"}, {2, "41", "Ymax > 40"},
+        {1, "0", "Ymin<1"},       {1, "abc", "Pb : Ymin \xAB abc \xBB n'est pas un nombre"},  {2, "0.5", "Ymax < Ymin"}, {2, "41", "Ymax > 40"},
         {4, "-1", "Pour X: Zmax < Zmin"}, {5, "", "Xmin<1"}, {6, "0.9", "Xmax < Xmin"}, {6, "51", "Xmax > 50"},
         {8, "-5", "Pour Y: Zmax <= Zmin"},
     };

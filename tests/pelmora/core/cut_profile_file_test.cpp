@@ -180,4 +180,112 @@ TEST(SaveCutProfile, AFailureNamesThePathAndKeepsTheOldFile)
     EXPECT_EQ(empty.shown.size(), 1u);
 }
 
+// The map that was read, in a folder standing for drive d:, with a link to it, a link to its
+// folder and a second name of the same file.
+struct MapOnDisk {
+    testsupport::TempFolder drive;
+    testsupport::ScopedEnv d{"SUITE_DRIVE_D", drive.path().c_str()};
+    std::string map = std::string(33816, '\x11');
+    MapOnDisk()
+    {
+        EXPECT_EQ(::mkdir(drive.file("data").c_str(), 0700), 0);
+        EXPECT_EQ(::mkdir(drive.file("cuts").c_str(), 0700), 0);
+        testsupport::writeFile(drive.file("data/xy0001.2d"), map);
+        EXPECT_EQ(::symlink("xy0001.2d", drive.file("data/alias.2d").c_str()), 0);
+        EXPECT_EQ(::symlink(drive.file("data").c_str(), drive.file("link").c_str()), 0);
+        EXPECT_EQ(::link(drive.file("data/xy0001.2d").c_str(), drive.file("data/second.2d").c_str()), 0);
+    }
+    MapRecord record(const std::string& folder, const std::string& name) const
+    {
+        MapRecord r = recordWithProfiles(folder);
+        r.saveFileName = name;
+        r.mapPath = "d:\\data\\xy0001.2d";
+        r.mapPathRead = r.mapPath;
+        return r;
+    }
+};
+
+struct OverwriteCase {
+    const char* folder;   // "@" stands for the drive's folder in Linux form
+    const char* name;
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* out) { *out << c.folder << " " << c.name; }
+
+class MapFileOverwrite : public testing::TestWithParam<OverwriteCase> {};
+
+// Every form of the map's own name is refused with a message naming it; nothing is written.
+TEST_P(MapFileOverwrite, IsRefusedAndWritesNothing)
+{
+    MapOnDisk disk;
+    std::string folder = GetParam().folder;
+    if (folder.rfind('@', 0) == 0) folder = disk.drive.path() + folder.substr(1);
+    MapRecord record = disk.record(folder, GetParam().name);
+    RecordedMessages sink;
+    EXPECT_FALSE(pelmora::SaveCutProfile(record, 1, sink));
+    ASSERT_EQ(sink.shown.size(), 1u);
+    const std::string path = folder + "\\" + GetParam().name;
+    EXPECT_EQ(sink.shown[0].text,
+              pelmora::mapFileOverwriteText(path, record.mapPath));
+    EXPECT_EQ(sink.shown[0].text.substr(0, path.size() + 2), "<" + path + ">");
+    EXPECT_EQ(sink.shown[0].title, "Attention");
+    EXPECT_EQ(sink.shown[0].icon, platform::Icon::Exclamation);
+    EXPECT_EQ(testsupport::readFile(disk.drive.file("data/xy0001.2d")), disk.map);
+    struct stat info {};
+    EXPECT_EQ(::lstat(disk.drive.file("data/alias.2d").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    // No other file appeared beside the map.
+    for (const char* other : {"data/XY0001.2D", "data/XY0001.2d", "DATA"})
+        EXPECT_NE(::access(disk.drive.file(other).c_str(), F_OK), 0) << other;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormOfTheMapName, MapFileOverwrite,
+    testing::Values(OverwriteCase{"d:\\data", "xy0001.2d"},          // the name as proposed
+                    OverwriteCase{"D:\\DATA", "XY0001.2D"},          // another letter case
+                    OverwriteCase{"d:\\data", "XY0001.2d"},          // the name's case only
+                    OverwriteCase{"@/data", "xy0001.2d"},            // the Linux path
+                    OverwriteCase{"d:/data/", "xy0001.2d"},          // "/" and a doubled separator
+                    OverwriteCase{"d:\\cuts\\..\\data", "xy0001.2d"},// ".."
+                    OverwriteCase{"d:\\link", "xy0001.2d"},          // a link to the folder
+                    OverwriteCase{"d:\\data", "alias.2d"},           // a link to the map
+                    OverwriteCase{"d:\\data", "second.2d"},          // a second name of the file
+                    OverwriteCase{"@/./data", "XY0001.2D"}),
+    [](const auto& info) { return testsupport::caseName(info.index, std::string(info.param.folder) + info.param.name); });
+
+TEST(MapFileOverwrite, RelativeFolderAndTheMapShownAfterAFailedRead)
+{
+    MapOnDisk disk;
+    testsupport::CurrentFolder here(disk.drive.path());
+    MapRecord record = disk.record("data", "xy0001.2d");
+    RecordedMessages sink;
+    EXPECT_FALSE(pelmora::SaveCutProfile(record, 1, sink));
+    EXPECT_EQ(sink.shown.size(), 1u);
+
+    // A later read failed: the map path names that file, the map shown is still the first.
+    record.mapPath = "d:\\data\\xy0002.dat";
+    record.saveFolder = "d:\\data";
+    RecordedMessages again;
+    EXPECT_FALSE(pelmora::SaveCutProfile(record, 2, again));
+    ASSERT_EQ(again.shown.size(), 1u);
+    EXPECT_EQ(again.shown[0].text,
+              "<d:\\data\\xy0001.2d> est le fichier de la carte lue : rien n'est \xE9" "crit");
+    EXPECT_EQ(testsupport::readFile(disk.drive.file("data/xy0001.2d")), disk.map);
+}
+
+// Names beside the map, and the map's name in another folder, are saved as before.
+TEST(MapFileOverwrite, OtherNamesAreWritten)
+{
+    MapOnDisk disk;
+    for (const OverwriteCase& c : {OverwriteCase{"d:\\data", "xy0001.00"}, OverwriteCase{"d:\\data", "xy0001.2d.00"},
+                                   OverwriteCase{"d:\\data", "xy0001"}, OverwriteCase{"d:\\cuts", "xy0001.2d"}}) {
+        MapRecord record = disk.record(c.folder, c.name);
+        RecordedMessages sink;
+        EXPECT_TRUE(pelmora::SaveCutProfile(record, 1, sink)) << c.folder << " " << c.name;
+        EXPECT_TRUE(sink.shown.empty());
+        EXPECT_EQ(testsupport::readFile(disk.drive.file("data/xy0001.2d")), disk.map);
+    }
+    EXPECT_EQ(testsupport::readFile(disk.drive.file("cuts/xy0001.2d")).substr(0, 9), "xy0001.2d");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The detector file reader, through ReadMapFile.
 #include "pelmora/core/detector_file.h"
 
+#include "case_name.h"
 #include "map_fixtures.h"
 #include "temp_folder.h"
 
@@ -115,18 +116,69 @@ TEST(DetectorFile, Titles)
     EXPECT_EQ(whole.texts.Text2.find("\r\n"), 255u);
 }
 
-TEST(DetectorFile, ShortFileReadsMissingRecordsAsZero)
+struct ShortCase {
+    int n;              // the map size chosen
+    bool fourByte;      // cell width the title selects
+    std::size_t bytes;  // length of the file
+    const char* fits;   // end of the message; nullptr: the file is long enough and is read
+};
+
+void PrintTo(const ShortCase& c, std::ostream* out)
 {
-    Reading r(128);
-    std::string bytes = pelmoratest::detectorFile(128, false, [](int, int) { return 0x0909; });
-    r.run(bytes.substr(0, 256 + 256 * 10 + 7));
-    ASSERT_TRUE(r.sink.shown.empty());
-    EXPECT_EQ(r.record.map.at(128, 10), 0x0909);
-    EXPECT_EQ(r.record.map.at(3, 11), 0x0909);
-    EXPECT_EQ(r.record.map.at(4, 11), 2304) << "high byte only";
-    EXPECT_EQ(r.record.map.at(5, 11), 0);
-    EXPECT_EQ(r.record.map.at(128, 128), 0);
+    *out << c.n << (c.fourByte ? " 4-byte " : " 2-byte ") << c.bytes;
 }
+
+class ShortDetectorFile : public testing::TestWithParam<ShortCase> {};
+
+// A file holding fewer data bytes than the chosen map needs stops the read with a message that
+// names the file and the size its length fits; the map and its title stay as they were (the
+// window puts back the statistics and the boxes, as after any failed read).
+TEST_P(ShortDetectorFile, StopsNamingTheSizeItsLengthFits)
+{
+    const ShortCase& c = GetParam();
+    Reading r(c.n);
+    r.record.map.at(3, 3) = 17;
+    r.record.mapTitle = "kept";
+    r.texts.Text2 = "earlier map";
+    std::string bytes = pelmoratest::detectorFile(128, c.fourByte, [](int, int) { return 0x0909; });
+    bytes.resize(c.bytes, '\x09');
+    r.run(bytes, "xy0004.dat");
+    if (!c.fits) {
+        EXPECT_TRUE(r.sink.shown.empty());
+        EXPECT_EQ(r.record.map.at(c.n, c.n), c.fourByte ? 9 : 0x0909);
+        return;
+    }
+    ASSERT_EQ(r.sink.shown.size(), 1u);
+    const std::string size = std::to_string(c.n) + "x" + std::to_string(c.n);
+    EXPECT_EQ(r.sink.shown[0].text, "Fichier d\xE9tecteur trop court pour une carte " + size + " : " +
+                                        r.folder.file("xy0004.dat") + "\r\n" + c.fits);
+    EXPECT_EQ(r.sink.shown[0].title, "Lecture XY.dat");
+    EXPECT_EQ(r.sink.shown[0].icon, platform::Icon::Information);
+    EXPECT_EQ(r.record.map.at(3, 3), 17);
+    EXPECT_EQ(r.record.map.at(1, 1), 0);
+    EXPECT_EQ(r.record.mapTitle, "kept");
+    EXPECT_EQ(r.texts.Text2, "earlier map");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ShortDetectorFile,
+    testing::Values(ShortCase{128, false, 8448, " 8448 octets, longueur d'une carte 64x64"},   // a whole 64 x 64 file
+                    ShortCase{128, false, 33023, " 33023 octets, longueur d'une carte 64x64"}, // one byte short
+                    ShortCase{128, false, 2823, " 2823 octets, moins qu'une carte 64x64"},
+                    ShortCase{64, false, 8447, " 8447 octets, moins qu'une carte 64x64"},
+                    ShortCase{128, true, 16640, " 16640 octets, longueur d'une carte 64x64"},
+                    ShortCase{128, true, 33024, " 33024 octets, longueur d'une carte 64x64"},  // 2-byte length, 4-byte title
+                    ShortCase{64, true, 16639, " 16639 octets, moins qu'une carte 64x64"},
+                    ShortCase{64, false, 100, " 100 octets, moins qu'une carte 64x64"},        // not even a title
+                    ShortCase{64, false, 0, " 0 octets, moins qu'une carte 64x64"},
+                    ShortCase{128, false, 33024, nullptr},                                      // whole files are read
+                    ShortCase{128, true, 65792, nullptr},
+                    ShortCase{64, false, 8448, nullptr},
+                    ShortCase{64, true, 65792, nullptr}),                                       // longer than needed
+    [](const auto& info) {
+        return testsupport::caseName(info.index, std::to_string(info.param.n) + (info.param.fourByte ? "x4 " : "x2 ") +
+                                                     std::to_string(info.param.bytes));
+    });
 
 TEST(DetectorFile, OtherExtentsRefused)
 {

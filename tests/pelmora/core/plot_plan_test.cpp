@@ -97,11 +97,11 @@ TEST(PlotPlan, LinearStep126AndBands)
 TEST(PlotPlan, LinearLegendKeepsTypedText)
 {
     Fixture f;
-    f.texts.Text12 = " 0.4abc";
+    f.texts.Text12 = " 0.4 ";
     f.texts.Text13 = "5000";
     PlotPlan plan = planPlot(PlotKind::Linear, f.record, f.texts, f.sink);
     ASSERT_TRUE(plan.draw);
-    EXPECT_EQ(f.texts.Text14[0], " 0.4abc");
+    EXPECT_EQ(f.texts.Text14[0], " 0.4 ");
     EXPECT_EQ(plan.step, 626);
 }
 

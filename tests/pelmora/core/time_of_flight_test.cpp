@@ -54,7 +54,7 @@ TEST_P(TofOk, TakesTheDelayFirstThenRefusesABadWidthOrDistance)
     const OkCase& c = GetParam();
     TofParameters tof{1.f, 220.f, 6.2f};
     TofBoxes boxes;
-    boxes.Text_retard = "1347 us";
+    boxes.Text_retard = " 1347 ";
     boxes.Text_canalwidth = c.width;
     boxes.Text_distance = c.distance;
     EXPECT_EQ(pelmora::applyTofBoxes(boxes, tof), c.message);
@@ -70,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OkCase{"0", "7", "Pb channel width", "", "7", 220.f, 6.2f},
                       OkCase{"-5", "7", "Pb channel width", "", "7", 220.f, 6.2f},
                       OkCase{"", "7", "Pb channel width", "", "7", 220.f, 6.2f},
-                      OkCase{"100", "abc", "Pb distance", "100", "", 100.f, 6.2f},
+                      OkCase{"100", "-2", "Pb distance", "100", "", 100.f, 6.2f},
                       OkCase{"100", "0", "Pb distance", "100", "", 100.f, 6.2f},
-                      OkCase{"100 us", "7.5m", "", "100 us", "7.5m", 100.f, 7.5f}),
+                      OkCase{" 100 ", "7.5\t", "", " 100 ", "7.5\t", 100.f, 7.5f}),
     [](const auto& info) {
         return testsupport::caseName(info.index, std::string("width ") + info.param.width + " distance " +
                                                      info.param.distance);

@@ -101,7 +101,9 @@ TEST(Resets, XYAndZ)
     EXPECT_EQ(texts.Text13, " 5000");
 
     MainTexts zoom = zone("20", "40", "30", "50");
-    pelmora::zoomToZone(zoom);
+    RecordedMessages zoomSink;
+    EXPECT_TRUE(pelmora::zoomToZone(zoom, zoomSink));
+    EXPECT_TRUE(zoomSink.shown.empty());
     EXPECT_EQ(zoom.Text4 + zoom.Text5 + zoom.Text6 + zoom.Text7, "20403050");
 }
 

@@ -449,7 +449,7 @@ TEST(Pelmora1, TimeOfFlightDialog)
     EXPECT_FLOAT_EQ(w.window->record().tof.delay, 100);
     EXPECT_FLOAT_EQ(w.window->record().tof.channelWidth, 220);
     tdv->Text_canalwidth->setText("10");
-    tdv->Text_distance->setText("abc");
+    tdv->Text_distance->setText("0");
     tdv->Command_ok->click();
     EXPECT_EQ(boxes.shown.at(1).text, "Pb distance");
     EXPECT_FLOAT_EQ(w.window->record().tof.channelWidth, 10);
@@ -457,6 +457,82 @@ TEST(Pelmora1, TimeOfFlightDialog)
     EXPECT_FALSE(tdv->isVisible());
     w.window->Command_edittdv->click();
     EXPECT_EQ(text(tdv->Text_distance), "");
+}
+
+// A slip in a box whose number is used is refused by naming the box and the text, which stays;
+// nothing is drawn, taken or read.
+TEST(Pelmora1, TypedSlipsAreRefusedAndStayInTheirBoxes)
+{
+    testsupport::ScriptedBoxes boxes;
+    for (int i = 0; i < 7; ++i)
+        boxes.answer(platform::Answer::OK);
+    MainWindow w;
+    w.readBinary(countsMap(64));
+    const QImage picture = w.window->Picture1->image().copy();
+    const pelmora::ZoneLines lines = w.window->record().linePositions;
+    auto refusal = [](const char* box, const char* typed) {
+        return std::string("Pb : ") + box + " \xAB " + typed + " \xBB n'est pas un nombre";
+    };
+
+    // Enter in a zone box.
+    w.window->Text9->setText("abc");
+    QTest::keyClick(w.window->Text9, Qt::Key_Return);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, refusal("Xmax de la zone", "abc"));
+    EXPECT_EQ(text(w.window->Text9), "abc");
+    EXPECT_EQ(w.window->record().linePositions.xmax, lines.xmax);
+    // "Loupe" copies nothing.
+    w.window->Text8->setText("5O0");
+    w.window->Command8->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, refusal("Xmin de la zone", "5O0"));
+    EXPECT_EQ(text(w.window->Text4), " 1");
+    // "Valid-Sum" and "Coupe" sum and cut nothing.
+    w.window->Command6->click();
+    w.window->Command10->click();
+    ASSERT_EQ(boxes.shown.size(), 4u);
+    EXPECT_EQ(boxes.shown[3].text, refusal("Xmin de la zone", "5O0"));
+    EXPECT_EQ(w.window->cutWindow(), nullptr);
+    // A plot draws nothing.
+    w.window->Text8->setText("1");
+    w.window->Text9->setText("64");
+    w.window->Text13->setText("4,49");
+    w.window->Command2->click();
+    ASSERT_EQ(boxes.shown.size(), 5u);
+    EXPECT_EQ(boxes.shown[4].text, refusal("Zmax", "4,49"));
+    EXPECT_EQ(text(w.window->Text13), "4,49");
+    EXPECT_TRUE(w.window->Picture1->image() == picture);
+
+    // The time-of-flight dialog takes nothing and stays open.
+    w.window->Command_edittdv->click();
+    pelmora_tdv* tdv = w.window->tofDialog();
+    const TofParameters tof = w.window->record().tof;
+    tdv->Text_retard->setText("1347 us");
+    tdv->Text_canalwidth->setText("300");
+    tdv->Command_ok->click();
+    ASSERT_EQ(boxes.shown.size(), 6u);
+    EXPECT_EQ(boxes.shown[5].text, refusal("Retard (microsecondes)", "1347 us"));
+    EXPECT_TRUE(tdv->isVisible());
+    EXPECT_EQ(text(tdv->Text_retard), "1347 us");
+    EXPECT_EQ(text(tdv->Text_canalwidth), "300");
+    EXPECT_FLOAT_EQ(w.window->record().tof.delay, tof.delay);
+    EXPECT_FLOAT_EQ(w.window->record().tof.channelWidth, tof.channelWidth);
+    tdv->Command_cancel->click();
+
+    // The frame box of an XML read: nothing is read, the dialog stays.
+    testsupport::writeFile(w.folder.file("map.xml"), "<title>W8B</title>\r\n");
+    w.window->Command13->click();
+    PELMORA_lecfic* dialog = w.window->openDialog();
+    dialog->Text_file->setText("map.xml");
+    dialog->FrameNumber->setText("2x");
+    dialog->Command_litplot->click();
+    ASSERT_EQ(boxes.shown.size(), 7u);
+    EXPECT_EQ(boxes.shown[6].text, refusal("Num\xE9ro de frame", "2x"));
+    EXPECT_EQ(boxes.shown[6].title, "Lecture XY.dat");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(w.window->record().dataFileName, "map.2d");
+    EXPECT_EQ(w.window->record().nx(), 64);
+    dialog->close();
 }
 
 TEST(Pelmora1, ExitWritesTheParameterFileEvenWithADialogOpen)
@@ -525,7 +601,8 @@ void PrintTo(const FailedReadCase& c, std::ostream* os) { *os << c.name; }
 class FailedRead : public testing::TestWithParam<FailedReadCase> {};
 
 // A read that fails, with the automatic ranges and Z scale chosen, leaves the map, its
-// statistics, every box and the picture as the previous read left them.
+// statistics, every box and the picture as the previous read left them; "@" in a message stands
+// for the map path.
 TEST_P(FailedRead, LeavesThePreviousMapBoxesAndPicture)
 {
     const FailedReadCase& c = GetParam();
@@ -552,7 +629,10 @@ TEST_P(FailedRead, LeavesThePreviousMapBoxesAndPicture)
     dialog->Command_litplot->click();
 
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, c.message);
+    std::string message = c.message;
+    if (std::size_t at = message.find('@'); at != std::string::npos)
+        message.replace(at, 1, w.folder.path() + "\\" + c.file);
+    EXPECT_EQ(boxes.shown[0].text, message);
     const MainTexts after = w.window->texts();
     for (auto [name, a, b] : {std::tuple{"Text2", before.Text2, after.Text2}, {"Text4", before.Text4, after.Text4},
                               {"Text5", before.Text5, after.Text5}, {"Text6", before.Text6, after.Text6},
@@ -584,7 +664,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Fichier XML incomplet"},
                     FailedReadCase{"xml_cut_inside_its_counts", "cut.xml",
                                    "<title>W8B</title>\r\n<xaxis>1 2</xaxis>\r\n<yaxis>1 2</yaxis>\r\n<counts>\r\n1\t2\r\n3",
-                                   true, "Fichier XML incomplet"}),
+                                   true, "Fichier XML incomplet"},
+                    // A 64 x 64 detector file read as the default 128 x 128 ("@": the map path).
+                    FailedReadCase{"detector_file_shorter_than_the_map", "xy0004.dat",
+                                   pelmoratest::detectorFile(64, false, [](int x, int y) { return 100 * x + y; }),
+                                   false,
+                                   "Fichier d\xE9tecteur trop court pour une carte 128x128 : @\r\n"
+                                   " 8448 octets, longueur d'une carte 64x64"}),
     [](const testing::TestParamInfo<FailedReadCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -203,6 +203,40 @@ TEST(Pelmora3, SaveOkCancelAndFrameClose)
     EXPECT_EQ(boxes.shown.size(), 3u);
 }
 
+// The proposal for a ".2d" map is the map's own name: taken as it stands, or in another letter
+// case, it is refused with a message naming the map, and the map stays whole.
+TEST(Pelmora3, ASaveOverTheMapReadIsRefusedAndWritesNothing)
+{
+    testsupport::ScriptedBoxes boxes;
+    for (int i = 0; i < 4; ++i)
+        boxes.answer(platform::Answer::OK);
+    CutFixture f;
+    const std::string mapFile = f.folder.file("run0042.2d");
+    const std::string mapBytes = testsupport::readFile(mapFile);
+    f.window->record().saveFolder = f.folder.path();
+    f.window->Command10->click();
+    const std::string mapPath = f.folder.path() + "\\run0042.2d";
+    const std::pair<const char*, std::string> cases[] = {
+        {"run0042.2d", "<" + mapPath + "> est le fichier de la carte lue : rien n'est \xE9" "crit"},
+        {"RUN0042.2D", "<" + f.folder.path() + "\\RUN0042.2D> est le fichier de la carte lue <" + mapPath +
+                           "> : rien n'est \xE9" "crit"}};
+    for (const auto& [name, refusal] : cases) {
+        const std::size_t shown = boxes.shown.size();
+        f.cut().Command3->click();
+        PELMORA_sauve* dialog = f.window->saveDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(text(dialog->Text_fisav), "run0042.2d");
+        dialog->Text_fisav->setText(name);
+        dialog->Command_oksav->click();
+        ASSERT_EQ(boxes.shown.size(), shown + 2);
+        EXPECT_EQ(boxes.shown[shown].text, "Nom du fichier \xE0 changer manuellement");
+        EXPECT_EQ(boxes.shown[shown + 1].text, refusal);
+        EXPECT_EQ(boxes.shown[shown + 1].title, "Attention");
+        EXPECT_EQ(testsupport::readFile(mapFile), mapBytes);
+    }
+    EXPECT_FALSE(std::ifstream(f.folder.file("RUN0042.2D")).good());
+}
+
 TEST(Pelmora3, UnwritableFolderShowsThePath)
 {
     testsupport::ScriptedBoxes boxes;

@@ -1,0 +1,58 @@
+// Comparing file names by the files they stand for.
+#include "pelmora/core/same_file.h"
+
+#include "platform/paths.h"
+#include "platform/trim.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+
+namespace pelmora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The absolute path of a name, links and "." / ".." resolved as far as the path exists.
+fs::path resolved(const std::string& name)
+{
+    std::error_code ec;
+    fs::path path = fs::absolute(fs::path(platform::nativePath(name)), ec);
+    if (ec) return fs::path(platform::nativePath(name)).lexically_normal();
+    fs::path canonical = fs::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : canonical;
+}
+
+bool identity(const fs::path& path, dev_t& device, ino_t& inode)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    device = info.st_dev;
+    inode = info.st_ino;
+    return true;
+}
+
+bool sameDiskFile(const fs::path& a, const fs::path& b)
+{
+    dev_t da = 0, db = 0;
+    ino_t ia = 0, ib = 0;
+    return identity(a, da, ia) && identity(b, db, ib) && da == db && ia == ib;
+}
+
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    if (platform::trimBlanks(a).empty() || platform::trimBlanks(b).empty()) return false;
+    const fs::path pa = resolved(a), pb = resolved(b);
+    if (sameDiskFile(pa, pb)) return true;
+    if (platform::lowerCaseLatin1(pa.string()) == platform::lowerCaseLatin1(pb.string())) return true;
+    // Names equal but for their letter case, in one folder reached by two different paths.
+    const std::string na = pa.filename().string(), nb = pb.filename().string();
+    return !na.empty() && platform::lowerCaseLatin1(na) == platform::lowerCaseLatin1(nb) &&
+           sameDiskFile(pa.parent_path(), pb.parent_path());
+}
+
+}  // namespace pelmora

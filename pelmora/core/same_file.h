@@ -1,0 +1,15 @@
+// Whether two file names stand for one file: the map a cut profile must never be saved over,
+// whatever form its name takes (Windows form, drive prefix, "..", a link, another letter case).
+#pragma once
+
+#include <string>
+
+namespace pelmora {
+
+// True when `a` and `b` (Windows or Linux form, a relative name lying in the current folder)
+// name the same file: the same file on disk when both exist, the same absolute path once links
+// and "." / ".." are resolved, or names that differ only in letter case in the same folder (the
+// instrument's Windows folders took such names as one). False when either name is blank.
+bool sameFile(const std::string& a, const std::string& b);
+
+}  // namespace pelmora

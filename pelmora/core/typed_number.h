@@ -1,0 +1,40 @@
+// Numbers typed into the program's boxes: a box whose number feeds a plot, a sum, a cut, a file
+// or the acquisition must hold one whole number; any other text is refused in the program's
+// words, naming the box and what was typed, and nothing is computed from it.
+#pragma once
+
+#include "pelmora/core/map_record.h"
+
+#include <optional>
+#include <string>
+
+namespace pelmora {
+
+// "Pb : <box> « <text> » n'est pas un nombre".
+std::string notANumberText(const std::string& box, const std::string& text);
+
+// The number of a box's text (blanks around it allowed); otherwise the refusal is shown with
+// `title` and `icon` and the result is empty.
+std::optional<double> typedBoxNumber(const std::string& box, const std::string& text, MessageSink& sink,
+                                     const std::string& title, platform::Icon icon);
+
+// The names the refusals give to the main window's boxes.
+inline constexpr const char* kDisplayedXmin = "Xmin affich\xE9";   // Text4
+inline constexpr const char* kDisplayedXmax = "Xmax affich\xE9";   // Text5
+inline constexpr const char* kDisplayedYmin = "Ymin affich\xE9";   // Text6
+inline constexpr const char* kDisplayedYmax = "Ymax affich\xE9";   // Text7
+inline constexpr const char* kZoneXmin = "Xmin de la zone";        // Text8
+inline constexpr const char* kZoneXmax = "Xmax de la zone";        // Text9
+inline constexpr const char* kZoneYmin = "Ymin de la zone";        // Text10
+inline constexpr const char* kZoneYmax = "Ymax de la zone";        // Text11
+inline constexpr const char* kScaleZmin = "Zmin";                  // Text12
+inline constexpr const char* kScaleZmax = "Zmax";                  // Text13
+
+// The four zone boxes Text8..Text11 as numbers, in that order; the first that is not one is
+// refused ("Attention", information icon) and the result is empty.
+struct ZoneLimits {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+std::optional<ZoneLimits> typedZone(const MainTexts& texts, MessageSink& sink);
+
+}  // namespace pelmora
