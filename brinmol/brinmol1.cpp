@@ -471,8 +471,7 @@ void Brinmol1::readInitialValues()
 {
     readParameterFileIntoWindow(false);
     QCoreApplication::processEvents();
-    drawProfileSketch(0);
-    drawProfileSketch(1);
+    drawProfileSketches();
 }
 
 void Brinmol1::readFinalValues()
@@ -487,8 +486,7 @@ void Brinmol1::readFinalValues()
                              "\r\nThe values read so far are shown.",
                          platform::Buttons::OK, "Warning");
     QCoreApplication::processEvents();
-    drawProfileSketch(0);
-    drawProfileSketch(1);
+    drawProfileSketches();
 }
 
 void Brinmol1::reread()
@@ -538,11 +536,19 @@ void printFileLines(platform::PageCanvas& page, const std::vector<std::string>& 
 
 void Brinmol1::printWindow()
 {
+    // The count box decides whether the fit parameter file is printed after the window.
+    const std::string countText = bytesOf(Text16->text());
+    const std::optional<double> count = typedNumber(countText);
+    if (!count) {
+        platform::msgBox(notANumber("Nb of layers :", countText) + "\r\nNothing printed.", platform::Buttons::OK,
+                         "Warning");
+        return;
+    }
     try {
         std::unique_ptr<platform::PageCanvas> page = platform::openPrinter(this);
         if (!page) return;
         page->printWindowImage(*this);
-        if (numericValue(bytesOf(Text16->text())) > 8) {
+        if (*count > 8) {
             const std::string path = platform::joinPath(workingFolder_, kFitParameterFileName);
             std::string bytes;
             if (!common::readWholeFile(path, bytes)) {
@@ -558,9 +564,29 @@ void Brinmol1::printWindow()
     }
 }
 
+void Brinmol1::drawProfileSketches()
+{
+    // One refusal for the two sketches: both read the count box and the same grid.
+    const std::vector<LayerRow> layers = collectSetup().layers;
+    for (int index = 0; index < 2; ++index) {
+        if (std::string why = sketchRefusal(layers, bytesOf(Text16->text()), index); !why.empty()) {
+            platform::msgBox(why, platform::Buttons::OK, "Warning");
+            return;
+        }
+    }
+    drawProfileSketch(0);
+    drawProfileSketch(1);
+}
+
 void Brinmol1::drawProfileSketch(int index)
 {
-    const ProfileSketch sketch = sketchProfile(collectSetup().layers, numericValue(bytesOf(Text16->text())), index);
+    const std::vector<LayerRow> layers = collectSetup().layers;
+    const std::string count = bytesOf(Text16->text());
+    if (std::string why = sketchRefusal(layers, count, index); !why.empty()) {
+        platform::msgBox(why, platform::Buttons::OK, "Warning");
+        return;
+    }
+    const ProfileSketch sketch = sketchProfile(layers, numericValue(count), index);
     platform::PictureBox& picture = *Picture1[index];
     picture.setScale(sketch.left, sketch.top, sketch.right, sketch.bottom);
     picture.cls();
@@ -586,10 +612,7 @@ void Brinmol1::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!sketchesDrawnOnce_) {
         sketchesDrawnOnce_ = true;
-        QTimer::singleShot(0, this, [this] {
-            drawProfileSketch(0);
-            drawProfileSketch(1);
-        });
+        QTimer::singleShot(0, this, [this] { drawProfileSketches(); });
     }
 }
 

@@ -66,6 +66,7 @@ public:
     void printWindow();              // Command3
     void showInfo();                 // Command10
     void drawProfileSketch(int index);
+    void drawProfileSketches();      // sketch 0 then sketch 1
     void applyLayerCount();          // Enter in Text16
     void fromPlot(int request);      // Command4 (1 curve), Command5 (2 lower k), Command6 (3 upper k)
 

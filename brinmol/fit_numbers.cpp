@@ -7,7 +7,12 @@
 namespace brinmol {
 
 double numericValue(std::string_view text) { return common::numericValue(text); }
-std::optional<double> wholeNumber(std::string_view text) { return common::parseNumber(text); }
+std::optional<double> typedNumber(std::string_view text) { return common::typedNumber(text); }
+
+std::string notANumber(std::string_view boxName, std::string_view text)
+{
+    return "\"" + std::string(text) + "\" in \"" + std::string(boxName) + "\" is not a number.";
+}
 std::string generalText(double value) { return common::generalText(value); }
 std::string formatPattern(double value, std::string_view pattern) { return common::formatPattern(value, pattern); }
 

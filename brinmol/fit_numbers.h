@@ -22,8 +22,13 @@ inline constexpr std::string_view kPatternCellE = ".000E+0;-.00E+0";
 // The number at the start of a text ("." decimal point, exponent allowed), 0 when none.
 double numericValue(std::string_view text);
 
-// The whole of a text as a number (blanks around it allowed), nothing when it is not one.
-std::optional<double> wholeNumber(std::string_view text);
+// A box or cell the user types a number into: its whole text as one number (blanks around it
+// allowed), nothing for anything else ("", "abc", "5O0", "4,49"). The suite's one rule for
+// typed numbers.
+std::optional<double> typedNumber(std::string_view text);
+
+// The window's words for a typed text that is not one number: the text and the box's caption.
+std::string notANumber(std::string_view boxName, std::string_view text);
 
 // The general text of a number: " .005", " 10", "-2.5".
 std::string generalText(double value);

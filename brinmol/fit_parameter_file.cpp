@@ -2,6 +2,7 @@
 
 #include "brinmol/file_lines.h"
 #include "brinmol/fit_numbers.h"
+#include "common/numtext.h"
 #include "platform/trim.h"
 
 #include <cmath>
@@ -26,10 +27,14 @@ std::string profileName(const std::string& box)
 }
 
 // One field of a commented or layer line: its value, its pattern and the name a message gives it.
+// A field whose number comes from a box or a cell the user types into also holds that text,
+// which must then be one whole number (`emptyIsZero`: an empty text stands for 0).
 struct Field {
     double value;
     std::string_view pattern;
     std::string name;
+    const std::string* typed = nullptr;
+    bool emptyIsZero = false;
 };
 
 struct CommentedNumbers {
@@ -57,6 +62,12 @@ std::array<NamedText, 6> nameLines(const FitSetup& s)
 
 double rangeValue(const FitSetup& s, int row, int col) { return numericValue(s.range[row][col]); }
 
+// The caption beside the wavelength spread box, as "dl/l=cste" sets it.
+const char* wavelengthSpreadCaption(const FitSetup& s)
+{
+    return s.constantDlOverL == 1 ? "Dlamd/lamd :" : "Delt lambda:";
+}
+
 std::array<CommentedNumbers, 10> settingLines(const FitSetup& s)
 {
     const double wave = numericValue(s.wavelength);
@@ -66,40 +77,40 @@ std::array<CommentedNumbers, 10> settingLines(const FitSetup& s)
         static const char* const cols[] = {"Min", "Max", "Step"};
         std::array<Field, 3> f;
         for (int c = 0; c < 3; ++c)
-            f[c] = {rangeValue(s, row, c) * scale, pattern, std::string(what) + " " + cols[c]};
+            f[c] = {rangeValue(s, row, c) * scale, pattern, std::string(what) + " " + cols[c], &s.range[row][c]};
         return f;
     };
     return {{
-        {{{{numericValue(s.maxIterations), kPatternI, "Max iterations:"},
+        {{{{numericValue(s.maxIterations), kPatternI, "Max iterations:", &s.maxIterations},
            {std::fabs(s.experimentalError - 1.0), kPatternI, "Experimental error"},
            {moreThanOne(s.profileFile1), kPatternI, "Profile file :"}}},
          "max iterations, err=cst, bplot?"},
-        {{{{wave > 0.0001 ? wave : 0.0001, kPatternF6, "Wave(A):"},
-           {spread, kPatternF6, "dT\xb0:"},
-           {numericValue(s.wavelengthSpread), kPatternF6, "Delt lambda:"}}},
+        {{{{wave > 0.0001 ? wave : 0.0001, kPatternF6, "Wave(A):", &s.wavelength},
+           {spread, kPatternF6, "dT\xb0:", &s.angularSpread},
+           {numericValue(s.wavelengthSpread), kPatternF6, wavelengthSpreadCaption(s), &s.wavelengthSpread}}},
          "lambda, dteta, dlambda/lambda"},
-        {{{{numericValue(s.theta), kPatternF6, "Theta(\xb0):"},
-           {spread, kPatternF6, "dT\xb0:"},
+        {{{{numericValue(s.theta), kPatternF6, "Theta(\xb0):", &s.theta},
+           {spread, kPatternF6, "dT\xb0:", &s.angularSpread},
            {moreThanOne(s.dataFile2), kPatternI, "File to fit : (spectra number 2)"}}},
          "teta, dteta(angl.fix), double fit"},
         {{{{double(s.constantDlOverL), kPatternI, "dl/l=cste"},
            {double(s.abscissaIndex + 1), kPatternI, "Type:"},
            {s.fixedAngle ? 1.0 : 0.0, kPatternI, "Fixed angle"}}},
          "dl/l=cst?,tp.fic(1l2k3q4t),tet=cst?"},
-        {{{{numericValue(s.kMin), kPatternF6, "Fit from"},
-           {numericValue(s.kMax), kPatternF6, "to"},
+        {{{{numericValue(s.kMin), kPatternF6, "Fit from", &s.kMin},
+           {numericValue(s.kMax), kPatternF6, "to", &s.kMax},
            {double(s.highQWeight), kPatternI, "Large weight for high q"}}},
          "fit from Kmin to Kmax, poids grand q"},
         {range(0, kPatternF3, 1.0, "Thicknes"), "min, max thk; d(thk)"},
         {range(1, kPatternF3, 1.0, "Rough"), "min, max rgh; d(rgh)"},
         {range(2, kPatternF6, 0.01, "Nb(10-6)"), "min, max b/v; d(Nb)"},
         {{{{double(s.fitCoef), kPatternI, "Fit d(%):"},
-           {numericValue(s.coef), kPatternF6, "N.F.:"},
-           {1.0 + numericValue(s.coefStepPercent) / 100.0, kPatternF6, "d(%)"}}},
+           {numericValue(s.coef), kPatternF6, "N.F.:", &s.coef},
+           {1.0 + numericValue(s.coefStepPercent) / 100.0, kPatternF6, "d(%)", &s.coefStepPercent}}},
          "fit coef, coef, mult.factor"},
         {{{{double(s.fitResolution), kPatternI, "Fit d:"},
-           {numericValue(s.resolutionStep), kPatternF6, "Fit d: step"},
-           {numericValue(s.constraint), kPatternF6, "Constrain :"}}},
+           {numericValue(s.resolutionStep), kPatternF6, "Fit d: step", &s.resolutionStep},
+           {numericValue(s.constraint), kPatternF6, "Constrain :", &s.constraint}}},
          "fit resol, d(resol, contrainte"},
     }};
 }
@@ -111,14 +122,15 @@ std::array<Field, 10> layerFields(const LayerRow& row, const std::string& rowNam
     return {{
         {double(markOf(row[SmoothnessColumn])), kPatternI, name("M")},
         {double(markOf(row[NbMarkColumn])), kPatternI, name("fit mark of Nb(1)")},
-        {cell(Nb1Column) / 100.0, kPatternF6, name("Nb(1)")},
-        {cell(Nb2Column) / 100.0, kPatternF6, name("Nb(2)")},
-        {cell(AbsorptionColumn) / 100.0, kPatternE, name("Nb(iabs)")},
-        {cell(IncoherentColumn) / 100.0, kPatternE, name("Nb(idif)")},
+        {cell(Nb1Column) / 100.0, kPatternF6, name("Nb(1)"), &row[Nb1Column]},
+        // An inserted row leaves Nb(2) empty: the second spectrum's density is then 0.
+        {cell(Nb2Column) / 100.0, kPatternF6, name("Nb(2)"), &row[Nb2Column], true},
+        {cell(AbsorptionColumn) / 100.0, kPatternE, name("Nb(iabs)"), &row[AbsorptionColumn]},
+        {cell(IncoherentColumn) / 100.0, kPatternE, name("Nb(idif)"), &row[IncoherentColumn]},
         {double(markOf(row[ThicknessMarkColumn])), kPatternI, name("fit mark of Thic(A)")},
-        {cell(ThicknessColumn), kPatternF3, name("Thic(A)")},
+        {cell(ThicknessColumn), kPatternF3, name("Thic(A)"), &row[ThicknessColumn]},
         {double(markOf(row[RoughnessMarkColumn])), kPatternI, name("fit mark of R(A)")},
-        {cell(RoughnessColumn), kPatternF3, name("R(A)")},
+        {cell(RoughnessColumn), kPatternF3, name("R(A)"), &row[RoughnessColumn]},
     }};
 }
 
@@ -135,7 +147,26 @@ std::string tooWide(const std::string& name, size_t limit)
            std::to_string(limit) + " characters)." + "\r\n" + "Fit not started.";
 }
 
+bool holdsNumber(const Field& f)
+{
+    if (!f.typed) return true;
+    if (f.emptyIsZero && trimmed(*f.typed).empty()) return true;
+    return typedNumber(*f.typed).has_value();
+}
+
 }  // namespace
+
+std::string checkTypedNumbers(const FitSetup& setup)
+{
+    const std::string refused = "\r\nFit not started.";
+    for (const CommentedNumbers& line : settingLines(setup))
+        for (const Field& f : line.fields)
+            if (!holdsNumber(f)) return notANumber(f.name, *f.typed) + refused;
+    for (size_t i = 0; i < setup.layers.size(); ++i)
+        for (const Field& f : layerFields(setup.layers[i], rowName(setup.layers, i)))
+            if (!holdsNumber(f)) return notANumber(f.name, *f.typed) + refused;
+    return {};
+}
 
 std::string checkFitParameterWidths(const FitSetup& setup)
 {
@@ -190,7 +221,7 @@ std::string listRead(const std::string& line, size_t lineNumber, size_t count, s
     for (size_t k = 0; k < count; ++k) {
         if (k >= items.size())
             return "line " + std::to_string(lineNumber) + " holds fewer than " + std::to_string(count) + " numbers";
-        auto v = wholeNumber(items[k]);
+        auto v = common::parseNumber(items[k]);
         if (!v) return "line " + std::to_string(lineNumber) + ": \"" + std::string(items[k]) + "\" is not a number";
         values.push_back(*v);
     }

@@ -12,6 +12,11 @@ namespace brinmol {
 // The fixed column header of line 17 (ten right-aligned 10-character heads).
 extern const char* const kLayerHeader;
 
+// Every box and grid cell whose number the file takes holds one whole number (an empty Nb(2)
+// cell stands for 0). Returns the message that refuses the fit, naming the box or cell and what
+// it holds, or an empty text when every one does.
+std::string checkTypedNumbers(const FitSetup& setup);
+
 // Texts of at most 44 characters on the commented lines, numbers that fit their 10-character
 // fields: otherwise the engine would read the fixed columns wrongly. Returns the message that
 // refuses the fit, naming the field, or an empty text when everything fits.

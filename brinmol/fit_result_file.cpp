@@ -2,6 +2,7 @@
 
 #include "brinmol/file_lines.h"
 #include "brinmol/fit_numbers.h"
+#include "common/numtext.h"
 
 #include <optional>
 
@@ -16,7 +17,7 @@ std::optional<double> field(const std::string& line, size_t first, size_t width)
     if (first >= line.size()) return 0.0;
     std::string_view f = std::string_view(line).substr(first, width);
     if (f.find_first_not_of(' ') == std::string_view::npos) return 0.0;
-    return wholeNumber(f);
+    return common::parseNumber(f);
 }
 
 std::string unreadable(size_t lineNumber, const std::string& line, size_t first, size_t width)

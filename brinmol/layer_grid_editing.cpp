@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace brinmol {
 
@@ -196,8 +197,16 @@ void LayerGridEditor::showLayerCount() { host_.setLayerCountText(T(grid_.rows() 
 
 void LayerGridEditor::setLayerCount()
 {
+    const std::string text = host_.layerCountText();
+    const std::optional<double> count = typedNumber(text);
+    if (!count) {
+        // The table stays as it is and the box keeps what was typed, to be mended.
+        platform::msgBox(notANumber("Nb of layers :", text) + "\r\nThe layers are kept.", platform::Buttons::OK,
+                         "Warning");
+        return;
+    }
     ensureSubstrate();
-    const double typed = numericValue(host_.layerCountText());
+    const double typed = *count;
     int64_t n = roundHalfEven(typed);
     if (typed < 0) {
         host_.setLayerCountText("0");
@@ -205,8 +214,8 @@ void LayerGridEditor::setLayerCount()
     } else if (typed > kMaxLayerCount) {
         host_.setLayerCountText("200");
         n = kMaxLayerCount;
-    } else if (platform::trimBlanks(host_.layerCountText()) != platform::trimBlanks(T(double(n)))) {
-        host_.setLayerCountText(T(double(n)));  // a fractional count is rounded; no number is 0
+    } else if (platform::trimBlanks(text) != platform::trimBlanks(T(double(n)))) {
+        host_.setLayerCountText(T(double(n)));  // a fractional count is rounded
     }
     const int current = grid_.rows() - 2;
     if (n == current) return;

@@ -2,7 +2,10 @@
 
 #include "brinmol/fit_numbers.h"
 
+#include "platform/trim.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace brinmol {
 
@@ -54,6 +57,35 @@ ProfileSketch sketchProfile(const std::vector<LayerRow>& rows, double layerCount
     z += w;
     s.path.push_back({z, nb(n + 1)});
     return s;
+}
+
+std::string sketchRefusal(const std::vector<LayerRow>& rows, std::string_view layerCountText, int index)
+{
+    const std::string refused = "\r\nThe profile is not drawn.";
+    const std::optional<double> count = typedNumber(layerCountText);
+    if (!count) return notANumber("Nb of layers :", layerCountText) + refused;
+    const long n = std::max(0L, long(std::min(*count, double(rows.size()) - 1)));
+    const int c = index == 1 ? Nb2Column : Nb1Column;
+    for (long r = 1; r <= n + 1 && size_t(r) <= rows.size(); ++r) {
+        const LayerRow& row = rows[size_t(r) - 1];
+        std::string label = platform::trimBlanks(row[LabelColumn]);
+        if (label.empty()) label = "row" + generalText(double(r));
+        struct Cell {
+            int column;
+            const char* name;
+        };
+        const Cell cells[] = {{c, c == Nb2Column ? "Nb(2)" : "Nb(1)"},
+                              {ThicknessColumn, "Thic(A)"},
+                              {RoughnessColumn, "R(A)"}};
+        for (const Cell& cell : cells) {
+            if (cell.column == ThicknessColumn && r == n + 1) continue;  // the substrate's thickness is not drawn
+            const std::string& text = row[cell.column];
+            if (cell.column == Nb2Column && platform::trimBlanks(text).empty()) continue;
+            if (!typedNumber(text))
+                return notANumber(std::string(cell.name) + " of " + label, text) + refused;
+        }
+    }
+    return {};
 }
 
 }  // namespace brinmol

@@ -46,6 +46,8 @@ std::string stoppedMessage(char status, const std::string& listingPath)
 StartFitOutcome startFit(const FitSetup& setup, const std::string& workingFolder, FitEngine& engine,
                          const StartFitHooks& hooks)
 {
+    if (std::string why = checkTypedNumbers(setup); !why.empty())
+        return {StartFitEnd::Refused, why, "Warning"};
     if (std::string why = checkFitParameterWidths(setup); !why.empty())
         return {StartFitEnd::Refused, why, "Warning"};
 

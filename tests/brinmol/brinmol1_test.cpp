@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -174,6 +177,70 @@ TEST(FittingWindow, TooWideValuesRefuseTheFit)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("Thic(A) of Layer 3"), std::string::npos);
     EXPECT_TRUE(f.engine->calls.empty());
+}
+
+// A slip in a box or a cell of the window: one message naming it and what was typed, the fit
+// parameter file left as it was, no engine call, and the typed text still there to mend.
+TEST(FittingWindow, ATypedTextThatIsNotANumberStartsNothing)
+{
+    struct Case {
+        const char* box;  // a box's object name, or a layer-grid cell "row,column"
+        const char* typed;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"Text10", "1O", "Max iterations:"}, {"Text4", "abc", "Fit from"},   {"Text11", "", "to"},
+        {"Text8", "1,25", "Theta(\xb0):"}, {"Text9", "0.006 ", nullptr},    {"Text12", "1x", "N.F.:"},
+        {"Text13", "5%", "d(%)"},             {"Text6", "1e", "Fit d: step"}, {"Text18", "-", "Constrain :"},
+        {"Text7", "?", "Delt lambda:"},       {"3,5", "5O", "Thic(A) of Layer 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        WindowFixture f;
+        Brinmol1& w = *f.window;
+        const std::string original = readFile(f.folder.file("sepdrin35.in"));
+        int row = 0, col = 0;
+        QLineEdit* box = w.findChild<QLineEdit*>(c.box);
+        if (box) box->setText(c.typed);
+        else {
+            ASSERT_EQ(std::sscanf(c.box, "%d,%d", &row, &col), 2);
+            w.MSFlexGrid2->setTextMatrix(row, col, c.typed);
+        }
+        testsupport::CurrentFolder keep("/");
+        testsupport::ScriptedBoxes boxes;
+        if (c.named) boxes.answer(Answer::OK);
+        w.Command1->click();
+        if (!c.named) {  // blanks around a number: the fit runs
+            EXPECT_EQ(f.engine->calls.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, std::string("\"") + c.typed + "\" in \"" + c.named +
+                                           "\" is not a number.\r\nFit not started.");
+        EXPECT_TRUE(f.engine->calls.empty());
+        EXPECT_EQ(readFile(f.folder.file("sepdrin35.in")), original);
+        EXPECT_EQ(box ? box->text().toStdString() : w.MSFlexGrid2->textMatrix(row, col), c.typed);
+    }
+}
+
+// The sketches and the print read the count box: a slip there is named, and nothing is drawn
+// or printed.
+TEST(FittingWindow, ACountThatIsNotANumberDrawsAndPrintsNothing)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    w.Text16->setText("3a");
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK).answer(Answer::OK);
+    w.drawProfileSketch(0);
+    const std::string pdf = f.folder.file("print.pdf");
+    testsupport::ScopedEnv toPdf("SUITE_PRINT_TO_PDF", pdf.c_str());
+    w.Command3->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "\"3a\" in \"Nb of layers :\" is not a number.\r\nThe profile is not drawn.");
+    EXPECT_EQ(boxes.shown[1].text, "\"3a\" in \"Nb of layers :\" is not a number.\r\nNothing printed.");
+    EXPECT_FALSE(std::ifstream(pdf).good());
+    EXPECT_EQ(w.Text16->text(), "3a");
 }
 
 TEST(FittingWindow, FinalValuesFillTheGridAndInitialValuesComeBack)

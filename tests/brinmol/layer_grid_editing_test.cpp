@@ -62,9 +62,30 @@ TEST(LayerGridEditing, LayerCountFrom0To200)
     EXPECT_EQ(w.Text16->text(), " 3");
     typeLayerCount(w, "4");
     EXPECT_EQ(w.Text16->text(), "4");
-    typeLayerCount(w, "none");
-    EXPECT_EQ(g.rows(), 2);
-    EXPECT_EQ(w.Text16->text(), " 0");
+}
+
+// A count that is not one number deletes nothing: the layers stay, the box keeps the slip.
+TEST(LayerGridEditing, ALayerCountThatIsNotANumberKeepsTheLayers)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    platform::FlexGrid& g = *w.MSFlexGrid2;
+    const std::string secondLayer = g.textMatrix(2, 5);
+    for (const char* typed : {"none", "abc", "", " ", "5O", "2,5", "1 0", "1e"}) {
+        SCOPED_TRACE(typed);
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::OK);
+        typeLayerCount(w, typed);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  std::string("\"") + typed + "\" in \"Nb of layers :\" is not a number.\r\nThe layers are kept.");
+        EXPECT_EQ(boxes.shown[0].title, "Warning");
+        EXPECT_EQ(g.rows(), 5);
+        EXPECT_EQ(g.textMatrix(2, 5), secondLayer);
+        EXPECT_EQ(w.Text16->text().toStdString(), typed);
+    }
+    typeLayerCount(w, " 2 ");  // blanks around are no slip
+    EXPECT_EQ(g.rows(), 4);
 }
 
 TEST(LayerGridEditing, TypingRespectsTheColumnLimits)

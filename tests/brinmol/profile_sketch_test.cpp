@@ -51,3 +51,47 @@ TEST(ProfileSketch, AllZeroAndSecondSpin)
     EXPECT_DOUBLE_EQ(spin.path[3].y, 3);
     EXPECT_DOUBLE_EQ(spin.path.back().y, -1);
 }
+
+// The sketch reads the count box and, in the rows it draws, the density, thickness and
+// roughness cells: a text there that is not one number refuses the sketch, naming it.
+TEST(ProfileSketch, ATextThatIsNotANumberRefusesTheSketch)
+{
+    auto labelled = [](const char* label, LayerRow r) {
+        r[LabelColumn] = label;
+        return r;
+    };
+    const std::vector<LayerRow> good = {labelled("Layer 1", row("0", "0", "0")),
+                                        labelled("Layer 2", row("9.41", "500", "3", "")),
+                                        labelled("Substrat", row("2.07", "abc", "2"))};
+    EXPECT_EQ(sketchRefusal(good, " 2", 0), "");  // the substrate's thickness is not drawn
+    EXPECT_EQ(sketchRefusal(good, "1", 1), "");   // an empty Nb(2) is 0
+    EXPECT_EQ(sketchRefusal(good, "7", 0), "");   // the count is bounded by the rows
+    struct Case {
+        int row, column;
+        const char* text;
+        const char* count;
+        int index;
+        std::string says;
+    };
+    const Case cases[] = {
+        {0, 0, nullptr, "abc", 0, "\"abc\" in \"Nb of layers :\" is not a number."},
+        {0, 0, nullptr, "", 1, "\"\" in \"Nb of layers :\" is not a number."},
+        {1, ThicknessColumn, "5O0", "2", 0, "\"5O0\" in \"Thic(A) of Layer 2\" is not a number."},
+        {2, RoughnessColumn, "2,5", "2", 0, "\"2,5\" in \"R(A) of Substrat\" is not a number."},
+        {2, Nb1Column, "", "2", 0, "\"\" in \"Nb(1) of Substrat\" is not a number."},
+        {0, Nb2Column, "x", "2", 1, "\"x\" in \"Nb(2) of Layer 1\" is not a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<LayerRow> rows = good;
+        if (c.text) rows[size_t(c.row)][c.column] = c.text;
+        EXPECT_EQ(sketchRefusal(rows, c.count, c.index), c.says + "\r\nThe profile is not drawn.");
+    }
+    // Cells the sketch does not read: Nb(1) for the second sketch, rows below the count.
+    std::vector<LayerRow> rows = good;
+    rows[0][Nb1Column] = "x";
+    EXPECT_EQ(sketchRefusal(rows, "2", 1), "");
+    rows = good;
+    rows[1][ThicknessColumn] = "x";
+    EXPECT_EQ(sketchRefusal(rows, "0", 0), "");
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 
 using namespace brinmol;
@@ -147,4 +148,80 @@ TEST(StartFit, TheEngineLibraryIsLoadedByName)
     EXPECT_EQ(outcome.end, StartFitEnd::EngineMissing);
     EXPECT_NE(outcome.message.find("sepdrin35"), std::string::npos);
     EXPECT_EQ(busy.shown.back(), false);
+}
+
+// Every box and cell whose number the fit parameter file takes must hold one whole number:
+// a slip is refused, naming the box and what it holds, and nothing is written or called.
+TEST(StartFit, ATypedTextThatIsNotANumberRefusesTheFit)
+{
+    using Edit = std::function<void(FitSetup&)>;
+    struct Case {
+        Edit edit;
+        std::string says;  // the first line of the message
+    };
+    const Case cases[] = {
+        {[](FitSetup& s) { s.maxIterations = "1O"; }, "\"1O\" in \"Max iterations:\" is not a number."},
+        {[](FitSetup& s) { s.kMin = "abc"; }, "\"abc\" in \"Fit from\" is not a number."},
+        {[](FitSetup& s) { s.kMax = ""; }, "\"\" in \"to\" is not a number."},
+        {[](FitSetup& s) { s.kMax = ".0 8"; }, "\".0 8\" in \"to\" is not a number."},
+        {[](FitSetup& s) { s.theta = "0,5"; }, "\"0,5\" in \"Theta(\xb0):\" is not a number."},
+        {[](FitSetup& s) { s.wavelength = "5.4A"; }, "\"5.4A\" in \"Wave(A):\" is not a number."},
+        {[](FitSetup& s) { s.angularSpread = "x"; }, "\"x\" in \"dT\xb0:\" is not a number."},
+        {[](FitSetup& s) { s.wavelengthSpread = "1e"; }, "\"1e\" in \"Delt lambda:\" is not a number."},
+        {[](FitSetup& s) { s.constantDlOverL = 1; s.wavelengthSpread = "-"; },
+         "\"-\" in \"Dlamd/lamd :\" is not a number."},
+        {[](FitSetup& s) { s.resolutionStep = "1e400"; }, "\"1e400\" in \"Fit d: step\" is not a number."},
+        {[](FitSetup& s) { s.coef = "one"; }, "\"one\" in \"N.F.:\" is not a number."},
+        {[](FitSetup& s) { s.coefStepPercent = "5%"; }, "\"5%\" in \"d(%)\" is not a number."},
+        {[](FitSetup& s) { s.constraint = "."; }, "\".\" in \"Constrain :\" is not a number."},
+        {[](FitSetup& s) { s.range[0][1] = "1OOO"; }, "\"1OOO\" in \"Thicknes Max\" is not a number."},
+        {[](FitSetup& s) { s.range[2][2] = ""; }, "\"\" in \"Nb(10-6) Step\" is not a number."},
+        {[](FitSetup& s) { s.layers[1][ThicknessColumn] = "5O0"; }, "\"5O0\" in \"Thic(A) of Layer 2\" is not a number."},
+        {[](FitSetup& s) { s.layers[0][Nb1Column] = ""; }, "\"\" in \"Nb(1) of Layer 1\" is not a number."},
+        {[](FitSetup& s) { s.layers[2][RoughnessColumn] = "5 A"; }, "\"5 A\" in \"R(A) of Layer 3\" is not a number."},
+        {[](FitSetup& s) { s.layers[2][AbsorptionColumn] = ".12E-"; }, "\".12E-\" in \"Nb(iabs) of Layer 3\" is not a number."},
+        {[](FitSetup& s) { s.layers[3][IncoherentColumn] = "?"; }, "\"?\" in \"Nb(idif) of Substrat\" is not a number."},
+        {[](FitSetup& s) { s.layers[3][Nb2Column] = "2.O7"; }, "\"2.O7\" in \"Nb(2) of Substrat\" is not a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        TempFolder folder;
+        testsupport::CurrentFolder keep(folder.path());
+        FakeEngine engine;
+        Busy busy;
+        FitSetup s = exampleSetup();
+        c.edit(s);
+        const StartFitOutcome outcome = startFit(s, folder.path(), engine, busy.hooks());
+        EXPECT_EQ(outcome.end, StartFitEnd::Refused);
+        EXPECT_EQ(outcome.message, c.says + "\r\nFit not started.");
+        EXPECT_EQ(outcome.title, "Warning");
+        EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.in")).good());
+        EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.ou1")).good());
+        EXPECT_TRUE(engine.calls.empty());
+        EXPECT_TRUE(busy.shown.empty());
+    }
+}
+
+// Blanks around a number are no slip, and an empty Nb(2) cell (as an inserted row leaves it)
+// stands for 0, as it always has.
+TEST(StartFit, NumbersWithBlanksAroundAndAnEmptySecondDensityAreTaken)
+{
+    TempFolder folder;
+    testsupport::CurrentFolder keep(folder.path());
+    FakeEngine engine;
+    Busy busy;
+    FitSetup s = exampleSetup();
+    s.maxIterations = " 25 ";
+    s.kMax = "\t.08";
+    s.layers[1][Nb2Column] = "";
+    s.layers[2][Nb2Column] = "  ";
+    const StartFitOutcome outcome = startFit(s, folder.path(), engine, busy.hooks());
+    EXPECT_EQ(outcome.end, StartFitEnd::Finished) << outcome.message;
+    const std::string written = readFile(folder.file("sepdrin35.in"));
+    EXPECT_NE(written.find(" 000000025"), std::string::npos);
+    EXPECT_NE(written.find(" 00.080000"), std::string::npos);
+    FitSetup back = exampleSetup();
+    EXPECT_EQ(readFitParameterText(written, back), "");
+    EXPECT_EQ(back.layers[1][Nb2Column], "0");
+    EXPECT_EQ(back.layers[2][Nb2Column], "0");
 }
