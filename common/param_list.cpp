@@ -5,6 +5,8 @@
 #include "common/numtext.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 namespace common {
 
@@ -216,7 +218,31 @@ void ParamListWriter::text(std::string_view item)
 
 void ParamListWriter::integer(long long value) { text(generalText(value) + " "); }
 
-void ParamListWriter::number(double value) { text(generalText(value) + " "); }
+namespace {
+
+// The general text of a finite real, with more digits where 15 would round it beyond the range
+// of a double: the shortest that read back as the value, in the same form.
+std::string generalTextWithinRange(double value)
+{
+    std::string general = generalText(value);
+    if (!std::isfinite(value) || std::fabs(value) < 1e308)
+        return general;
+    std::optional<LeadingNumber> read = leadingNumber(general);
+    if (read && !read->overflow)
+        return general;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    std::string digits(buffer, result.ptr);
+    for (char& c : digits) {
+        if (c == 'e')
+            c = 'E';
+    }
+    return (value < 0 ? "-" : " ") + digits;
+}
+
+}  // namespace
+
+void ParamListWriter::number(double value) { text(generalTextWithinRange(value) + " "); }
 
 void ParamListWriter::number(float value) { text(generalText(value) + " "); }
 

@@ -94,7 +94,11 @@ public:
     // A whole number as the window programs print it: a leading blank when not negative (a
     // minus sign otherwise) and one blank behind: 1 -> " 1 ", -1 -> "-1 ".
     void integer(long long value);
-    // A real as its general text followed by one blank: 0.5 -> " .5 ".
+    // A real as its general text followed by one blank: 0.5 -> " .5 ". The few reals nearest
+    // the largest double, whose 15 significant digits round to a text beyond the range of a
+    // double (which reads back as 0), are written with the shortest digits that read back as
+    // themselves: 1.7976931348623157E+308 -> " 1.7976931348623157E+308 ". A single-precision
+    // real's 7 digits never round beyond its range.
     void number(double value);
     void number(float value);
     // "True" or "False".

@@ -87,6 +87,8 @@ void sweepInBatches(FitCall& call, std::vector<SweepDigit>& digits, int threads,
     costs.reserve(batch);
     bool more = true;
     while (more) {
+        // A write that failed during the last batch's counting stops the call before a new batch.
+        if (call.progressFailed()) call.settleProgress();
         values.clear();
         std::size_t n = 0;
         while (n < batch) {

@@ -251,6 +251,7 @@ void FitCall::postProgress(ProgressModel model)
         writeProgressFiles(model, [this](const std::string& name) { noteUndefined(name); });
         return;
     }
+    listing_.hold();
     progress_.post(
         [this, model = std::move(model)](std::vector<std::string>& notes) {
             writeProgressFiles(model, [&notes](const std::string& name) { notes.push_back(name); });
@@ -260,13 +261,18 @@ void FitCall::postProgress(ProgressModel model)
 void FitCall::settleProgress()
 {
     std::vector<std::string> notes;
+    std::exception_ptr failure;
     try {
         progress_.settle(notes);
     } catch (...) {
-        for (const std::string& name : notes) noteUndefined(name);
-        throw;
+        failure = std::current_exception();
     }
+    // The writes' lines come where a call writing in turn writes them, before the lines held
+    // since; after a failure such a call has written nothing more.
+    std::vector<std::string> held = listing_.takeHeld();
     for (const std::string& name : notes) noteUndefined(name);
+    if (failure) std::rethrow_exception(failure);
+    for (const std::string& line : held) listing_.line(line);
 }
 
 std::string FitCall::iterationsLine(long long counter, double value)

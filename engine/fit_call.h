@@ -79,11 +79,23 @@ public:
     };
     ProgressModel progressModel(long long counter, double cost) const;
     // The progress write of `model` handed to a worker while the caller goes on, after the
-    // writes handed over before it (with one thread: written here and now).
+    // writes handed over before it (with one thread: written here and now). Until the writes
+    // handed over are settled, the listing lines the caller writes are held: they follow the
+    // writes' own lines once the writes have succeeded, and are dropped when one has failed, so
+    // that the listing is the one of a call that wrote in turn.
     void postProgress(ProgressModel model);
     // A handed-over write has failed: the caller stops with settleProgress().
     bool progressFailed() const { return progress_.failed(); }
-    // Waits for the handed-over writes; their listing lines follow, then a failure is thrown.
+    // A handed-over write runs or waits.
+    bool progressRunning() const { return progress_.running(); }
+    // Handed-over writes are not settled yet, and have all ended or one has failed: settling
+    // them now does not wait (or only for the failed write's end).
+    bool progressToSettle() const
+    {
+        return listing_.holding() && (progress_.failed() || !progress_.running());
+    }
+    // Waits for the handed-over writes; their listing lines follow, then the lines held meanwhile,
+    // or, when a write has failed, the held lines are dropped and the failure is thrown.
     void settleProgress();
     // The end of the step search, Monte Carlo and random sampling: high-q weight and constraint
     // 0, final cost, MSRES, density profiles when profile wanted is 1, closing line, status "2".

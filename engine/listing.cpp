@@ -54,8 +54,20 @@ void FitListing::close()
 
 void FitListing::line(const std::string& text)
 {
+    if (holding_) {
+        held_.push_back(text);
+        return;
+    }
     if (!out_.is_open()) return;
     out_ << text << "\r\n";
+}
+
+std::vector<std::string> FitListing::takeHeld()
+{
+    holding_ = false;
+    std::vector<std::string> lines = std::move(held_);
+    held_.clear();
+    return lines;
 }
 
 void FitListing::writeStop(const std::string& text)

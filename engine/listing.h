@@ -5,6 +5,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace sepdrin {
 
@@ -29,6 +30,11 @@ public:
     // good() reports.
     void line(const std::string& text);
     bool good() const { return out_.good(); }
+    // From hold() on, lines are kept instead of written, until takeHeld() hands them over (in
+    // their order) and lines are written again.
+    void hold() { holding_ = true; }
+    bool holding() const { return holding_; }
+    std::vector<std::string> takeHeld();
     // Writes a stop line: into the open listing, appended to the listing this call already
     // created and closed, or into a listing created for it.
     void writeStop(const std::string& text);
@@ -37,6 +43,8 @@ private:
     std::string path_;
     std::ofstream out_;
     bool created_ = false;  // create() has run for this call
+    bool holding_ = false;
+    std::vector<std::string> held_;
 };
 
 }  // namespace sepdrin

@@ -32,6 +32,8 @@ public:
     void post(Write write);
     // A write has failed (settle() says which).
     bool failed() const { return failed_.load(); }
+    // A write runs or waits.
+    bool running() const { return inFlight_.load() > 0; }
     // Waits until no write runs or waits; the notes of the writes that ended, in their order,
     // go to `notes`; a failure is thrown again (once) after them.
     void settle(std::vector<std::string>& notes);
@@ -44,7 +46,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable ended_;
-    int inFlight_ = 0;      // handed over and not ended
+    std::atomic<int> inFlight_{0};  // handed over and not ended (changed under the mutex)
     std::vector<std::string> notes_;
     std::exception_ptr failure_;
     std::atomic<bool> failed_{false};

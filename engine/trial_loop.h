@@ -5,9 +5,12 @@
 //
 // With several threads the progress files of an accepted trial are written on a worker while
 // the next trials are drawn and evaluated. The write of one improvement ends before the next
-// improvement's listing block, so a write that fails stops the call where it would have stopped
-// at the write: the listing ends with that improvement's block and the stop line, and the
-// generator is put back to where it stood at the write, for the next call of the process.
+// improvement's listing block, and the listing lines of the trials drawn meanwhile (the fine
+// grids' lines when the resolution is fitted) are held until the write has succeeded. Each trial
+// first looks whether the write has ended: a write that fails stops the call before the next
+// trial is drawn, where it would have stopped at the write: the listing ends with that
+// improvement's block and the stop line, and the generator is put back to where it stood at the
+// write, for the next call of the process.
 #pragma once
 
 #include "engine/best_model.h"
@@ -37,6 +40,7 @@ long long runTrials(FitCall& call, Draw&& draw, Restore&& restore)
     };
     try {
         while (trials < maxIterations) {
+            if (call.progressToSettle()) settle();
             ++trials;
             call.beginIteration();
             draw(static_cast<const BestModel&>(best));

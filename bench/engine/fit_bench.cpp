@@ -249,10 +249,13 @@ BENCHMARK(bruteForceSweep10)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Use
 void monteCarlo300(benchmark::State& state)
 {
     // 200 trials around a start off by a few steps in three thicknesses of the 300-line stack:
-    // many trials accepted, each with its progress write.
+    // many trials accepted, each with its progress write. Second argument 1: the resolution
+    // fitted too, every trial with its fine grids rebuilt and their listing line.
     static FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
-    folder.setUp([](enginetest::Parameters& p) {
+    const bool resolution = state.range(1) != 0;
+    folder.setUp([resolution](enginetest::Parameters& p) {
         p.maxIterations = 200;
+        p.fitResolution = resolution ? 1 : 0;
         p.thickness = {40, 80, 2};
         for (int line : {100, 150, 200}) {
             p.layers[static_cast<std::size_t>(line)].thicknessMark = 1;
@@ -274,7 +277,7 @@ void monteCarlo300(benchmark::State& state)
     reflectivity::setEvaluationThreads(0);
     state.counters["accepted"] = benchmark::Counter(static_cast<double>(accepted), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(monteCarlo300)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(monteCarlo300)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // A prepared call of a 300-line model with a 500-point curve, evaluated once.
 struct WriteCase {

@@ -3,7 +3,12 @@
 
 #include "temp_folder.h"
 
+#include "common/numtext.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +65,86 @@ TEST(ParamList, WriterPrintsOneItemPerLineWithCrLf)
     writer.boolean(false);
     writer.empty();
     EXPECT_EQ(writer.bytes(), "Comment\r\n 1 \r\n-1 \r\n .5 \r\n 2.5 \r\nTrue\r\nFalse\r\n\r\n");
+}
+
+TEST(ParamList, RealsAtTheEdgesOfTheirRangeReadBack)
+{
+    // Each real is written as its general text; read back, it is finite, and the value itself
+    // where `exact`, else within the rounding of its 15 (7) digits. The four doubles nearest the
+    // largest one would round at 15 digits to 1.79769313486232E+308, beyond the range of a double:
+    // they keep the digits that read back as themselves.
+    const double top = std::numeric_limits<double>::max();
+    struct Case {
+        double value;
+        const char* text;
+        bool exact;
+    } doubles[] = {
+        {top, " 1.7976931348623157E+308", true},
+        {-top, "-1.7976931348623157E+308", true},
+        {std::nextafter(top, 0.0), " 1.7976931348623155E+308", true},
+        {-std::nextafter(std::nextafter(top, 0.0), 0.0), "-1.7976931348623153E+308", true},
+        {1.7976931348623151e308, " 1.7976931348623151E+308", true},
+        {1.797693134862315e308, " 1.79769313486231E+308", false},
+        {1.79769313486231e308, " 1.79769313486231E+308", true},
+        {-1e308, "-1E+308", true},
+        {std::numeric_limits<double>::min(), " 2.2250738585072E-308", false},
+        {std::numeric_limits<double>::denorm_min(), " 4.94065645841247E-324", true},
+        {-std::numeric_limits<double>::denorm_min(), "-4.94065645841247E-324", true},
+        {0.0, " 0", true},
+        {0.5, " .5", true},
+        {-1.5, "-1.5", true},
+        {0.1 + 0.2, " .3", false},
+        {123456789012345.0, " 123456789012345", true},
+        {1e15, " 1E+15", true},
+        {1e-5, " 1E-05", true},
+    };
+    for (const Case& c : doubles) {
+        ParamListWriter writer;
+        writer.number(c.value);
+        EXPECT_EQ(writer.bytes(), std::string(c.text) + " \r\n") << c.text;
+        ParamListReader reader(writer.bytes());
+        const std::optional<double> read = reader.numberItem();
+        ASSERT_TRUE(read) << c.text;
+        EXPECT_TRUE(std::isfinite(*read)) << c.text;
+        if (c.exact)
+            EXPECT_EQ(*read, c.value) << c.text;
+        else
+            EXPECT_NEAR(*read, c.value, std::fabs(c.value) * 5e-15) << c.text;
+        EXPECT_EQ(*read == 0.0, c.value == 0.0) << c.text;
+    }
+
+    const float largest = std::numeric_limits<float>::max();
+    struct SingleCase {
+        float value;
+        const char* text;
+        bool exact;
+    } singles[] = {
+        {largest, " 3.402823E+38", false},
+        {-largest, "-3.402823E+38", false},
+        {std::nextafter(largest, 0.0f), " 3.402823E+38", false},
+        {std::numeric_limits<float>::min(), " 1.175494E-38", false},
+        {std::numeric_limits<float>::denorm_min(), " 1.401298E-45", true},
+        {2.5f, " 2.5", true},
+        {-0.1f, "-.1", true},
+    };
+    for (const SingleCase& c : singles) {
+        ParamListWriter writer;
+        writer.number(c.value);
+        EXPECT_EQ(writer.bytes(), std::string(c.text) + " \r\n") << c.text;
+        ParamListReader reader(writer.bytes());
+        const std::optional<double> read = reader.numberItem();
+        ASSERT_TRUE(read) << c.text;
+        EXPECT_TRUE(fitsSingle(*read)) << c.text;
+        const float single = static_cast<float>(*read);
+        if (c.exact)
+            EXPECT_EQ(single, c.value) << c.text;
+        else
+            EXPECT_NEAR(single, c.value, std::fabs(c.value) * 5e-7f) << c.text;
+    }
+
+    // Reading stays as it was: a text beyond the range of a double is read as 0.
+    ParamListReader beyond(std::string(" 1.79769313486232E+308 \r\n"));
+    EXPECT_EQ(beyond.numberItem(), 0.0);
 }
 
 TEST(ParamList, SaveReplacesTheFileAndReadsBack)

@@ -7,8 +7,11 @@
 #include "engine/worker_pool.h"
 #include "fit_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <thread>
 
 using namespace enginetest;
 
@@ -130,19 +133,21 @@ TEST(FitThreads, EveryMethodWritesTheSameFilesWithOneTwoFourAndEightThreads)
 TEST(FitThreads, ManySmallEvaluationsWriteTheSameFiles)
 {
     // Sweeps of a few thousand combinations, many to a batch, with the best model overtaken
-    // within batches; trial loops of many accepted trials.
+    // within batches; trial loops of many accepted trials, also with the resolution fitted, each
+    // trial's fine grids' line written after the write of the trial accepted before it.
     Parameters model = smallStack();
     const std::string data = computedData(model, 60);
     struct Case {
         const char* name;
         void (*method)(sepdrin::FitCall&);
         long long iterations;
-        bool twoSpectra, highQ;
+        bool twoSpectra, highQ, resolution = false;
     } cases[] = {
         {"brute force", sepdrin::bruteForceCall, 1, false, false},
         {"brute force, high-q weight", sepdrin::bruteForceCall, 1, false, true},
         {"brute force, two spectra", sepdrin::bruteForceCall, 1, true, false},
         {"Monte Carlo", sepdrin::monteCarloCall, 200, false, false},
+        {"Monte Carlo, resolution fitted", sepdrin::monteCarloCall, 200, false, false, true},
         {"random sampling, two spectra", sepdrin::randomSamplingCall, 200, true, false},
     };
     for (const Case& c : cases) {
@@ -150,6 +155,11 @@ TEST(FitThreads, ManySmallEvaluationsWriteTheSameFiles)
         Parameters p = model;
         p.maxIterations = c.iterations;
         p.highQWeight = c.highQ ? 1 : 0;
+        if (c.resolution) {
+            p.angularSpreadWave = 0.02;
+            p.wavelengthSpread = 0.05;
+            p.fitResolution = 1;
+        }
         p.thickness = {36, 45, 1};
         p.roughness = {1, 6, 1};
         p.nb = {0.010, 0.0195, 0.002};
@@ -192,38 +202,80 @@ TEST(FitThreads, AProgressWriteThatFailsOnAWorkerStopsTheCallAsOnOneThread)
 {
     // The calculated curve lies in a folder that does not exist: the first progress write
     // fails after the fit result file. The call stops with the listing's stop line, no write is
-    // left running, and every file is as with one thread. A second call in the same process
-    // then draws the same numbers as after the failure on one thread.
-    Parameters model = smallStack();
-    const std::string data = computedData(model, 60);
+    // left running, and every file, the listing too, is as with one thread, also when the
+    // resolution is fitted (each trial drawn while the write runs adds its fine grids' line).
+    // A second call in the same process then draws the same numbers as after the failure on
+    // one thread.
+    //
+    // Once the failure can be seen, no trial is drawn and no batch of combinations begun. Each
+    // case runs as the threads go, and with a watcher that waits at each evaluation until the
+    // write has ended, so that the trials drawn after the failure are sure to show.
+    Parameters small = smallStack();
+    const std::string smallData = computedData(small, 60);
+    Parameters deep = deepStack();
+    const std::string deepData = computedData(deep, 200);
     struct Case {
         const char* name;
         void (*method)(sepdrin::FitCall&);
         long long iterations;
+        bool resolution, deep;
     } cases[] = {
-        {"brute force", sepdrin::bruteForceCall, 1},
-        {"Monte Carlo", sepdrin::monteCarloCall, 50},
-        {"random sampling", sepdrin::randomSamplingCall, 50},
+        {"brute force", sepdrin::bruteForceCall, 1, false, false},
+        {"brute force, several batches", sepdrin::bruteForceCall, 1, false, true},
+        {"Monte Carlo", sepdrin::monteCarloCall, 50, false, false},
+        {"Monte Carlo, resolution fitted", sepdrin::monteCarloCall, 50, true, false},
+        {"random sampling", sepdrin::randomSamplingCall, 50, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Parameters p = model;
+        Parameters p = c.deep ? deep : small;
+        const std::string& data = c.deep ? deepData : smallData;
         p.maxIterations = c.iterations;
         p.thickness = {36, 45, 1};
         p.roughness = {1, 10, 1};
         p.layers[2].thicknessMark = 1;
         p.layers[4].roughnessMark = 1;
+        // A start a step off, which the trials improve on early, and then seldom.
+        p.layers[2].thickness += 1.0;
+        if (c.deep) {
+            p.nb = {0.055, 0.0645, 0.001};
+            p.layers[5].nbMark = 1;
+        }
+        if (c.resolution) {
+            p.angularSpreadWave = 0.02;
+            p.wavelengthSpread = 0.05;
+            p.fitResolution = 1;
+        }
         Parameters failing = p;
         failing.names[2] = "no/such/folder/calc1.dat";
-        auto run = [&](int threads) {
+        auto run = [&](int threads, bool waitForWrite) {
+            SCOPED_TRACE(std::to_string(threads) + (waitForWrite ? " threads, waiting for the write" : " threads"));
             FitFolder f(failing, data), next(p, data);
             sepdrin::engineRandom() = sepdrin::UniformRandom();
             reflectivity::setEvaluationThreads(threads);
+            long long evaluations = 0, seenAt = 0, splitAtSeen = 0, afterSeen = 0;
             {
                 sepdrin::FitCall call(f.folder.path());
+                call.watchEvaluations([&](sepdrin::FitCall& fit, double) {
+                    ++evaluations;
+                    if (seenAt > 0) {
+                        // A sweep counts its batch's evaluations after the batch: those of the
+                        // batch in which the failure was seen were made before.
+                        if (c.method != sepdrin::bruteForceCall || reflectivity::splitRuns() != splitAtSeen) ++afterSeen;
+                        return;
+                    }
+                    if (waitForWrite)
+                        while (fit.progressRunning()) std::this_thread::yield();
+                    if (fit.progressFailed()) {
+                        seenAt = evaluations;
+                        splitAtSeen = reflectivity::splitRuns();
+                    }
+                });
                 EXPECT_FALSE(call.guarded(c.method));
                 EXPECT_EQ(reflectivity::tasksAside(), 0);
             }
+            EXPECT_EQ(afterSeen, 0) << "evaluations after the failure was seen (at " << seenAt << " of "
+                                    << evaluations << ")";
             {
                 sepdrin::FitCall call(next.folder.path());
                 EXPECT_TRUE(call.guarded(c.method));
@@ -233,11 +285,22 @@ TEST(FitThreads, AProgressWriteThatFailsOnAWorkerStopsTheCallAsOnOneThread)
             EXPECT_EQ(f.status(), "0\r\n");
             return std::pair{filesOf(f.folder.path()), filesOf(next.folder.path())};
         };
-        const auto one = run(1);
+        const auto one = run(1, false);
+        if (c.resolution) {
+            // The trials drawn up to the failure rebuilt the fine grids, each with its line of
+            // fine points and data points, after the one of the preparation.
+            const std::vector<std::string> listing = linesOf(one.first.at("sepdrin35.out"));
+            const std::regex gridLine(R"( \d+ 60)");
+            EXPECT_GE(std::count_if(listing.begin(), listing.end(),
+                                    [&](const std::string& line) { return std::regex_match(line, gridLine); }),
+                      2);
+        }
         for (int threads : {2, 8}) {
-            const auto other = run(threads);
-            expectSameFiles(one.first, other.first, threads);
-            expectSameFiles(one.second, other.second, threads);
+            for (bool waitForWrite : {false, true}) {
+                const auto other = run(threads, waitForWrite);
+                expectSameFiles(one.first, other.first, threads);
+                expectSameFiles(one.second, other.second, threads);
+            }
         }
     }
 }
