@@ -10,6 +10,18 @@
 
 namespace {
 
+// The outputs Calcul gives for the design values.
+void expectTheDesignOutputs(const attenuation::Fentorq1& window)
+{
+    auto box = [&](const char* name) { return window.findChild<QLineEdit*>(name); };
+    EXPECT_EQ(box("Text3")->text(), "9.E+0");
+    EXPECT_EQ(box("Text6")->text(), "5.3731E+0");
+    EXPECT_EQ(box("Text11")->text(), ".05");
+    EXPECT_EQ(box("Text8")->text(), "2.5E+0");
+    EXPECT_EQ(box("Text9")->text(), "4.E-4");
+    EXPECT_EQ(box("Text10")->text(), "7.5E-4");
+}
+
 TEST(Fentorq1Window, CalculFillsTheOutputsOrNothing)
 {
     attenuation::Fentorq1 window;
@@ -22,12 +34,7 @@ TEST(Fentorq1Window, CalculFillsTheOutputsOrNothing)
     EXPECT_EQ(box("Text3")->text(), "0");
     box("Text5")->setText("24");
     window.findChild<QPushButton*>("Command1")->click();
-    EXPECT_EQ(box("Text3")->text(), "9.E+0");
-    EXPECT_EQ(box("Text6")->text(), "5.3731E+0");
-    EXPECT_EQ(box("Text11")->text(), ".05");
-    EXPECT_EQ(box("Text8")->text(), "2.5E+0");
-    EXPECT_EQ(box("Text9")->text(), "4.E-4");
-    EXPECT_EQ(box("Text10")->text(), "7.5E-4");
+    expectTheDesignOutputs(window);
 }
 
 TEST(Fentorq1Window, ANumberBeyondSinglePrecisionIsRefusedAndChangesNothing)
@@ -76,12 +83,7 @@ TEST(Fentorq1Window, ATextThatIsNotOneNumberIsRefusedAndKept)
         }
         EXPECT_EQ(box(c.box)->text(), c.text) << "what was typed stays";
         // The outputs of the design values stay.
-        EXPECT_EQ(box("Text3")->text(), "9.E+0");
-        EXPECT_EQ(box("Text6")->text(), "5.3731E+0");
-        EXPECT_EQ(box("Text11")->text(), ".05");
-        EXPECT_EQ(box("Text8")->text(), "2.5E+0");
-        EXPECT_EQ(box("Text9")->text(), "4.E-4");
-        EXPECT_EQ(box("Text10")->text(), "7.5E-4");
+        expectTheDesignOutputs(window);
         box(c.box)->setText(before);
     }
 }

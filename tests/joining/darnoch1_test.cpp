@@ -40,6 +40,22 @@ JoinSettings threeSpectra(const TempFolder& folder)
 
 std::string text(QLineEdit* box) { return box->text().toStdString(); }
 
+// The README's walk-through: the two example spectra, at 0.5 and 1.5 degrees, in slots 1 and 2.
+void fillTheExampleSpectra(Darnoch1& w, const std::string& examples)
+{
+    auto fill = [&w](const std::string& file, const char* angle, const char* kmin, const char* kmax) {
+        w.Text1->setText(QString::fromStdString(file));
+        w.text2->setText(angle);
+        w.Text3->setText(kmin);
+        w.Text4->setText(kmax);
+        w.Text13->setText("1");
+        w.Text5->setText("0");
+    };
+    fill(examples + "/tv0101.01", "0.5", "0.005", "0.03");
+    w.Command9->click();
+    fill(examples + "/tv0102.01", "1.5", "0.02", "0.1");
+}
+
 }  // namespace
 
 TEST(Darnoch1, StartsWithoutAParameterFile)
@@ -289,17 +305,7 @@ TEST(Darnoch1, JoinsTheTwoExampleSpectra)
     const std::string examples = SUITE_EXAMPLES_DIR;
     TempFolder folder;
     Darnoch1 w(folder.path());
-    auto fill = [&w](const std::string& file, const char* angle, const char* kmin, const char* kmax) {
-        w.Text1->setText(QString::fromStdString(file));
-        w.text2->setText(angle);
-        w.Text3->setText(kmin);
-        w.Text4->setText(kmax);
-        w.Text13->setText("1");
-        w.Text5->setText("0");
-    };
-    fill(examples + "/tv0101.01", "0.5", "0.005", "0.03");
-    w.Command9->click();
-    fill(examples + "/tv0102.01", "1.5", "0.02", "0.1");
+    fillTheExampleSpectra(w, examples);
 
     ScriptedBoxes boxes;
     boxes.type(folder.file("tv0102.02"));
@@ -329,17 +335,7 @@ TEST(Darnoch1, ANumberBoxThatIsNotOneNumberRefusesTheJoinAndWritesNothing)
     TempFolder folder;
     const std::string examples = SUITE_EXAMPLES_DIR;
     Darnoch1 w(folder.path());
-    auto fill = [&w](const std::string& file, const char* angle, const char* kmin, const char* kmax) {
-        w.Text1->setText(QString::fromStdString(file));
-        w.text2->setText(angle);
-        w.Text3->setText(kmin);
-        w.Text4->setText(kmax);
-        w.Text13->setText("1");
-        w.Text5->setText("0");
-    };
-    fill(examples + "/tv0101.01", "0.5", "0.005", "0.03");
-    w.Command9->click();
-    fill(examples + "/tv0102.01", "1.5", "0.02", "0.1");
+    fillTheExampleSpectra(w, examples);
     struct Case {
         QLineEdit* box;
         const char* text;
