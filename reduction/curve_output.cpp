@@ -162,22 +162,13 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
     // Every box the repeat reads holds one number before any step runs: the count and the run
     // step, the angle and its step for the all-in-one rows, the angle and "Norm." of the step
     // files.
-    std::optional<double> typedCount = typedValue(ctx, "Repeat", rc.RefRep);
-    if (!typedCount)
-        return;
-    std::optional<double> typedStep = typedValue(ctx, "time by step of", rc.RefStep);
-    if (!typedStep)
+    double count = 0, step = 0;
+    if (!typedValues(ctx, {{"Repeat", rc.RefRep, count}, {"time by step of", rc.RefStep, step}}))
         return;
     double angle = 0, angleStep = 0;
     if (rc.AllInOne) {
-        std::optional<double> typedAngle = typedValue(ctx, "Angle", ctx.controls.Angle);
-        if (!typedAngle)
+        if (!typedValues(ctx, {{"Angle", ctx.controls.Angle, angle}, {"Step(\xB0)", rc.RefStepDeg, angleStep}}))
             return;
-        std::optional<double> typedAngleStep = typedValue(ctx, "Step(\xB0)", rc.RefStepDeg);
-        if (!typedAngleStep)
-            return;
-        angle = *typedAngle;
-        angleStep = *typedAngleStep;
     } else if (!curveBoxesHoldNumbers(ctx, mode)) {
         return;
     }
@@ -185,13 +176,11 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
     r.DeltaTheta = 0;
     if (kind == RepeatKind::Reflectivity && rc.AllInOne)
         r.AllInOneRun = true;
-    if (*typedCount < 0) {
+    if (count < 0) {
         rc.RefRep = "1";
         repeatView.setRepeatCount(rc.RefRep);
-        typedCount = 1;
+        count = 1;
     }
-    double count = *typedCount;
-    double step = *typedStep;
     // The offset of the last step must be a 16-bit run offset.
     if (count >= 2) {
         double last = std::nearbyint(step * (std::floor(count) - 1));

@@ -50,18 +50,15 @@ bool FootprintFactor(ReductionContext& ctx, double thetaPrime, double meanFall, 
     const ReductionControls& c = ctx.controls;
     WorkingRecord& r = ctx.record;
     // The geometry boxes, each one typed number, or nothing is rescaled.
-    const std::pair<const char*, const std::string*> boxes[] = {
-        {"Slits 1 to 2 distance (m)", &c.Slits12},   {"Slit 2 to sample (m)", &c.Slit2Sample},
-        {"Sample to detector (m)", &c.SampleDetector}, {"Slit 1 aperture (mm)", &c.Slit1Aperture},
-        {"Slit 2 aperture (mm)", &c.Slit2Aperture},   {"Detector slit aperture", &c.DetectorAperture},
-        {"Sample size (mm)", &c.SampleSize}};
     double typed[7] = {};
-    for (std::size_t i = 0; i < 7; ++i) {
-        std::optional<double> value = typedValue(ctx, boxes[i].first, *boxes[i].second);
-        if (!value)
-            return false;
-        typed[i] = *value;
-    }
+    if (!typedValues(ctx, {{"Slits 1 to 2 distance (m)", c.Slits12, typed[0]},
+                           {"Slit 2 to sample (m)", c.Slit2Sample, typed[1]},
+                           {"Sample to detector (m)", c.SampleDetector, typed[2]},
+                           {"Slit 1 aperture (mm)", c.Slit1Aperture, typed[3]},
+                           {"Slit 2 aperture (mm)", c.Slit2Aperture, typed[4]},
+                           {"Detector slit aperture", c.DetectorAperture, typed[5]},
+                           {"Sample size (mm)", c.SampleSize, typed[6]}}))
+        return false;
     double l12h = typed[0] / 2;
     double l12 = 2 * l12h;
     double l2s = typed[1];

@@ -80,14 +80,9 @@ private:
     // The count-rate correction settings, checked once a correction is needed.
     bool saturationSettings(const char* beam, double duration)
     {
-        std::optional<double> width = typedValue(ctx_, "Channel width (mus)", c_.ChannelWidth);
-        if (!width)
+        if (!typedValues(ctx_, {{"Channel width (mus)", c_.ChannelWidth, saturationWidth_},
+                                {"Ch. freq.(Hz)", c_.ChopperFrequency, frequency_}}))
             return false;
-        std::optional<double> frequency = typedValue(ctx_, "Ch. freq.(Hz)", c_.ChopperFrequency);
-        if (!frequency)
-            return false;
-        saturationWidth_ = *width;
-        frequency_ = *frequency;
         if (saturationWidth_ == 0)
             return refuse("Channel width (mus) is 0");
         if (frequency_ == 0)
@@ -172,18 +167,10 @@ private:
             return refuse("Nb of data different in direct and reflected beam");
         if (!normaliser("direct beam", norm))
             return false;
-        std::optional<double> t0 = typedValue(ctx_, "Delay(mus)", c_.Delay);
-        if (!t0)
+        if (!typedValues(ctx_, {{"Delay(mus)", c_.Delay, t0_},
+                                {"Channel width (mus)", c_.ChannelWidth, width_},
+                                {"Tof base length (m)", c_.TofLength, path_}}))
             return false;
-        std::optional<double> width = typedValue(ctx_, "Channel width (mus)", c_.ChannelWidth);
-        if (!width)
-            return false;
-        std::optional<double> path = typedValue(ctx_, "Tof base length (m)", c_.TofLength);
-        if (!path)
-            return false;
-        t0_ = *t0;
-        width_ = *width;
-        path_ = *path;
         if (path_ == 0)
             return refuse("Tof base length (m) is 0");
         std::optional<double> typedOkUpTo = typedValue(ctx_, "OK up to (%)", c_.OkUpTo);

@@ -8,6 +8,7 @@
 
 #include "common/numtext.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,26 @@ inline std::optional<double> typedValue(ReductionContext& ctx, std::string_view 
     if (!value)
         ctx.declined = true;
     return value;
+}
+
+// A box whose number a step reads: its caption, its text, and where the number goes.
+struct TypedBox {
+    std::string_view caption;
+    const std::string& text;
+    double& value;
+};
+
+// The numbers of several boxes, taken in order: false at the first one refused (its box shown,
+// the context noting the refusal); the caller then computes and writes nothing.
+inline bool typedValues(ReductionContext& ctx, std::initializer_list<TypedBox> boxes)
+{
+    for (const TypedBox& box : boxes) {
+        std::optional<double> value = typedValue(ctx, box.caption, box.text);
+        if (!value)
+            return false;
+        box.value = *value;
+    }
+    return true;
 }
 
 }  // namespace reduction

@@ -19,29 +19,17 @@ bool ComputeWavelengths(ReductionContext& ctx)
         return true;
     }
     // Every box the scale reads holds one number, or nothing is computed.
-    std::optional<double> angle = typedValue(ctx, "Angle", c.Angle);
-    if (!angle)
-        return false;
-    std::optional<double> lsd = typedValue(ctx, "Sample to detector (m)", c.SampleDetector);
-    if (!lsd)
-        return false;
-    std::optional<double> tofLength = typedValue(ctx, "Tof base length (m)", c.TofLength);
-    if (!tofLength)
-        return false;
-    std::optional<double> t0 = typedValue(ctx, "Delay(mus)", c.Delay);
-    if (!t0)
-        return false;
-    std::optional<double> width = typedValue(ctx, "Channel width (mus)", c.ChannelWidth);
-    if (!width)
+    double angle = 0, lsd = 0, tofLength = 0, t0 = 0, width = 0;
+    if (!typedValues(ctx, {{"Angle", c.Angle, angle},
+                           {"Sample to detector (m)", c.SampleDetector, lsd},
+                           {"Tof base length (m)", c.TofLength, tofLength},
+                           {"Delay(mus)", c.Delay, t0},
+                           {"Channel width (mus)", c.ChannelWidth, width}}))
         return false;
     double discs = 0;
-    if (c.Multidiscs) {
-        std::optional<double> typed = typedValue(ctx, "Discs dist(m)", c.DiscDistance);
-        if (!typed)
-            return false;
-        discs = *typed;
-    }
-    double theta = *angle;
+    if (c.Multidiscs && !typedValues(ctx, {{"Discs dist(m)", c.DiscDistance, discs}}))
+        return false;
+    double theta = angle;
     if (c.AngleInDegrees)
         theta = theta * 3.1415926 / 180;
     double cosine = std::cos(theta);
@@ -49,14 +37,14 @@ bool ComputeWavelengths(ReductionContext& ctx)
         plotImpossible(ctx.view, "Cos(Angle) is 0");
         return false;
     }
-    double path = *tofLength + (1 / cosine - 1) * *lsd;
+    double path = tofLength + (1 / cosine - 1) * lsd;
     ctx.view.appendLog(common::generalText(path));
     if (c.Multidiscs ? 2 * path - discs == 0 : path == 0) {
         plotImpossible(ctx.view, "Flight path is 0");
         return false;
     }
     for (int i = 1; i <= r.NbPoints; ++i) {
-        double t = (i - 0.5) * *width + *t0;
+        double t = (i - 0.5) * width + t0;
         if (c.Multidiscs)
             r.XData[i] = static_cast<float>((t / 252.77) * (2 / (2 * path - discs)));
         else
@@ -109,18 +97,12 @@ bool computeGravity(ReductionContext& ctx, std::span<const float> direct, std::s
     g.thetaPrime = g.theta;
     if (!c.GravityAngle)
         return true;
-    std::optional<double> slits12 = typedValue(ctx, "Slits 1 to 2 distance (m)", c.Slits12);
-    if (!slits12)
+    double l12h = 0, l2s = 0, lsd = 0;
+    if (!typedValues(ctx, {{"Slits 1 to 2 distance (m)", c.Slits12, l12h},
+                           {"Slit 2 to sample (m)", c.Slit2Sample, l2s},
+                           {"Sample to detector (m)", c.SampleDetector, lsd}}))
         return false;
-    std::optional<double> slit2Sample = typedValue(ctx, "Slit 2 to sample (m)", c.Slit2Sample);
-    if (!slit2Sample)
-        return false;
-    std::optional<double> sampleDetector = typedValue(ctx, "Sample to detector (m)", c.SampleDetector);
-    if (!sampleDetector)
-        return false;
-    double l12h = *slits12 / 2;
-    double l2s = *slit2Sample;
-    double lsd = *sampleDetector;
+    l12h /= 2;
     if (lsd == 0) {
         plotImpossible(ctx.view, "Sample to detector (m) is 0");
         return false;
