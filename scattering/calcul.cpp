@@ -32,12 +32,15 @@ struct Sum {
 
 std::string shown(double v) { return common::formatPattern(v, kPattern); }
 
-// The number of a box whose empty text means a default (0 here); nullopt for a text that is not
-// one whole number within single precision.
-std::optional<float> typedOrEmpty(const std::string& text)
+// The number of a box whose empty text means a default (0 here), as typed: its limits are
+// compared before its rounding to single. nullopt for a text that is not one whole number
+// within single precision.
+std::optional<double> typedOrEmpty(const std::string& text)
 {
-    if (text.find_first_not_of(" \t") == std::string::npos) return 0.0f;
-    return common::typedSingle(text);
+    if (text.find_first_not_of(" \t") == std::string::npos) return 0.0;
+    const std::optional<double> typed = common::typedNumber(text);
+    if (!typed || !common::fitsSingle(*typed)) return std::nullopt;
+    return typed;
 }
 
 }  // namespace
@@ -52,20 +55,18 @@ CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
 
     // Wavelength and density: an empty box (or one of blanks only) means the default, anything
     // else must be one whole number within single precision.
-    const std::optional<float> typedLambda = typedOrEmpty(input.wavelength);
+    const std::optional<double> typedLambda = typedOrEmpty(input.wavelength);
     if (!typedLambda) {
         warn("Wrong wavelength : " + input.wavelength);
         return result;
     }
-    const std::optional<float> typedDensity = typedOrEmpty(input.density);
+    const std::optional<double> typedDensity = typedOrEmpty(input.density);
     if (!typedDensity) {
         warn("Wrong density : " + input.density);
         return result;
     }
-    // The limits are compared with the numbers as typed, before their rounding to single.
-    auto typed = [](const std::string& text) { return common::typedNumber(text).value_or(0.0); };
-    const float lambda = typed(input.wavelength) > 0.01 ? *typedLambda : 1.8f;
-    const bool tableDensities = typed(input.density) == 0.0;
+    const float lambda = *typedLambda > 0.01 ? static_cast<float>(*typedLambda) : 1.8f;
+    const bool tableDensities = *typedDensity == 0.0;
 
     bool densityNotice = false;
     const common::CompoundParse parse =
@@ -112,7 +113,7 @@ CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
         } else {
             componentMass = rows[r].molarMass;
         }
-        const float density = tableDensities ? rows[r].density : *typedDensity;
+        const float density = tableDensities ? rows[r].density : static_cast<float>(*typedDensity);
 
         const float w = c.count;
         sigA.add(values->sigmaA, w, total);
