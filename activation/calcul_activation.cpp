@@ -98,11 +98,9 @@ bool CalculActivation::readMassAndFluence(const ActivationInput& input, Activati
 bool CalculActivation::refuseOverflow(Overflow cause, const ActivationInput& input, ActivationOutputs& out)
 {
     // The input whose size takes a result beyond single precision is refused as a wrong one;
-    // nothing of the activities is kept or shown.
+    // nothing of the activities is kept (the reports that show them come after this stage).
     created_.clear();
     sample_ = {};
-    out.Text5.clear();
-    out.Text8.clear();
     warn(out, cause == Overflow::Mass ? "Wrong mass : " + input.mass : "Wrong fluence : " + input.fluence);
     return false;
 }
