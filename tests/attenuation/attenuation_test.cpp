@@ -2,6 +2,9 @@
 // mass, and a zero coefficient.
 #include "attenuation/attenuation.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,6 +13,22 @@ using attenuation::AttenuationInput;
 using attenuation::computeAttenuation;
 
 const AttenuationInput kDesign{"0.8", "1.5", "24", "2", "0.5"};
+
+// One box of the design values given a text that the calculation refuses with `message`.
+struct Refusal {
+    std::string AttenuationInput::*box;
+    const char* text;
+    const char* message;
+};
+void expectRefused(const std::vector<Refusal>& cases)
+{
+    for (const Refusal& c : cases) {
+        AttenuationInput in = kDesign;
+        in.*c.box = c.text;
+        EXPECT_EQ(attenuation::inputRefusal(in), c.message);
+        EXPECT_FALSE(computeAttenuation(in)) << c.message;
+    }
+}
 
 TEST(Attenuation, DesignValues)
 {
@@ -50,25 +69,14 @@ TEST(Attenuation, SmallestMolarMass)
 
 TEST(Attenuation, NumbersBeyondSinglePrecisionAreRefused)
 {
-    struct Case {
-        std::string AttenuationInput::*box;
-        const char* text;
-        const char* message;
-    };
-    const Case cases[] = {
+    EXPECT_EQ(attenuation::inputRefusal(kDesign), "");
+    expectRefused({
         {&AttenuationInput::sigmaA, "1e300", "Wrong sigma a : 1e300"},
         {&AttenuationInput::sigmaS, "-1E39", "Wrong sigma s : -1E39"},
         {&AttenuationInput::molarMass, "1D300", "Wrong M : 1D300"},
         {&AttenuationInput::density, "1e400", "Wrong densit\xe9 : 1e400"},
         {&AttenuationInput::b, "4e38 cm", "Wrong b : 4e38 cm"},
-    };
-    EXPECT_EQ(attenuation::inputRefusal(kDesign), "");
-    for (const Case& c : cases) {
-        AttenuationInput in = kDesign;
-        in.*c.box = c.text;
-        EXPECT_EQ(attenuation::inputRefusal(in), c.message);
-        EXPECT_FALSE(computeAttenuation(in)) << c.message;
-    }
+    });
     AttenuationInput first = kDesign;
     first.sigmaS = first.b = "1e39";
     EXPECT_EQ(attenuation::inputRefusal(first), "Wrong sigma s : 1e39") << "the first box from the top";
@@ -76,12 +84,7 @@ TEST(Attenuation, NumbersBeyondSinglePrecisionAreRefused)
 
 TEST(Attenuation, TextsThatAreNotOneWholeNumberAreRefused)
 {
-    struct Case {
-        std::string AttenuationInput::*box;
-        const char* text;
-        const char* message;
-    };
-    const Case cases[] = {
+    expectRefused({
         {&AttenuationInput::sigmaA, "4,49", "Wrong sigma a : 4,49"},
         {&AttenuationInput::sigmaA, "", "Wrong sigma a : "},
         {&AttenuationInput::sigmaS, "18.5b", "Wrong sigma s : 18.5b"},
@@ -93,13 +96,7 @@ TEST(Attenuation, TextsThatAreNotOneWholeNumberAreRefused)
         {&AttenuationInput::density, ".", "Wrong densit\xe9 : ."},
         {&AttenuationInput::b, "1 03", "Wrong b : 1 03"},
         {&AttenuationInput::b, "1e", "Wrong b : 1e"},
-    };
-    for (const Case& c : cases) {
-        AttenuationInput in = kDesign;
-        in.*c.box = c.text;
-        EXPECT_EQ(attenuation::inputRefusal(in), c.message);
-        EXPECT_FALSE(computeAttenuation(in)) << c.message;
-    }
+    });
     // Blanks around the number are allowed, and every form of a number is one.
     const AttenuationInput spaced{" 0.8 ", "\t1.5", "24 ", "+2", ".5E0"};
     EXPECT_EQ(attenuation::inputRefusal(spaced), "");

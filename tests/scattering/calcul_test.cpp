@@ -2,6 +2,9 @@
 #include "scattering/calcul.h"
 #include "scattering_fixture.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +20,20 @@ protected:
     CalculResult run(const std::string& formula, const std::string& density = "", const std::string& lambda = "")
     {
         return Calcul(CalculInput{lambda, formula, density}, table);
+    }
+
+    // Boxes that the calculation refuses with the warning line's message, computing nothing.
+    struct Refusal {
+        std::string formula, density, lambda, message;
+    };
+    void expectRefused(const std::vector<Refusal>& cases)
+    {
+        for (const Refusal& c : cases) {
+            const CalculResult r = run(c.formula, c.density, c.lambda);
+            EXPECT_TRUE(r.warningShown) << c.message;
+            EXPECT_EQ(r.warning, c.message);
+            EXPECT_FALSE(r.outputs) << c.message;
+        }
     }
 };
 
@@ -64,10 +81,7 @@ TEST_F(ScatteringCalcul, TextsThatAreNotOneWholeNumberAreRefused)
 {
     // Empty (or blank) wavelength and density boxes keep their meaning: 1.8 A, the table
     // densities. Any other text must be one whole number.
-    struct Case {
-        std::string formula, density, lambda, message;
-    };
-    const Case cases[] = {
+    expectRefused({
         {"H2,O", "", "fast", "Wrong wavelength : fast"},
         {"H2,O", "", "3,6", "Wrong wavelength : 3,6"},
         {"H2,O", "", "3.6 A", "Wrong wavelength : 3.6 A"},
@@ -77,13 +91,7 @@ TEST_F(ScatteringCalcul, TextsThatAreNotOneWholeNumberAreRefused)
         {"H2,O", ".", "", "Wrong density : ."},
         {"H2x,O", "1", "", "Wrong concentration inH2x"},
         {"5-8Ni", "", "", "Wrong isotope number in 5-8Ni"},
-    };
-    for (const Case& c : cases) {
-        const CalculResult r = run(c.formula, c.density, c.lambda);
-        EXPECT_TRUE(r.warningShown) << c.message;
-        EXPECT_EQ(r.warning, c.message);
-        EXPECT_FALSE(r.outputs) << c.message;
-    }
+    });
     // Blanks around a number are allowed.
     const CalculResult spaced = run("H2,O", " 1 ", " 3.6\t");
     ASSERT_TRUE(spaced.outputs);
@@ -194,23 +202,14 @@ TEST_F(ScatteringCalcul, ParseErrorsAndEdgeCounts)
 
 TEST_F(ScatteringCalcul, NumbersBeyondSinglePrecisionAreRefused)
 {
-    struct Case {
-        std::string formula, density, lambda, message;
-    };
-    const Case cases[] = {
+    expectRefused({
         {"H1e39,O", "1", "", "Wrong concentration inH1e39"},
         {"H,O-1d300", "1", "", "Wrong concentration inO-1d300"},
         {"H2,O", "1e39", "", "Wrong density : 1e39"},
         {"H2,O", "-1e400", "", "Wrong density : -1e400"},
         {"H2,O", "1", "1D300", "Wrong wavelength : 1D300"},
         {"H2,O", "1", "1e400 A", "Wrong wavelength : 1e400 A"},
-    };
-    for (const Case& c : cases) {
-        const CalculResult r = run(c.formula, c.density, c.lambda);
-        EXPECT_TRUE(r.warningShown) << c.message;
-        EXPECT_EQ(r.warning, c.message);
-        EXPECT_FALSE(r.outputs) << c.message;
-    }
+    });
     const CalculResult top = run("H3e38,O", "1", "3e38");
     ASSERT_TRUE(top.outputs);
     for (const std::string* box : {&top.outputs->mass, &top.outputs->siga, &top.outputs->bcre, &top.outputs->nbcre})
