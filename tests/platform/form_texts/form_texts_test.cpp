@@ -213,7 +213,12 @@ struct WindowCase {
     std::function<Opened()> open;
 };
 
-std::string sourceFile(const std::string& relative) { return testsupport::readFile(std::string(SUITE_SOURCE_DIR) + "/" + relative); }
+// Copies a file of the source tree (a program's parameter file or table) into `folder`.
+void copySourceFile(const testsupport::TempFolder& folder, const std::string& relative)
+{
+    const std::string name = std::filesystem::path(relative).filename().string();
+    testsupport::writeFile(folder.file(name), testsupport::readFile(std::string(SUITE_SOURCE_DIR) + "/" + relative));
+}
 
 // Boxes at start-up (a missing source, an absent library) are answered and not checked here;
 // the current folder is restored when the windows are gone.
@@ -226,6 +231,23 @@ struct Quiet : platform::BoxScript {
     }
     std::filesystem::path folder = std::filesystem::current_path();
 };
+
+// One main window over its own folder, which holds the program's file from the source tree
+// when it is given one.
+template <class Window>
+struct Single {
+    Quiet quiet;
+    testsupport::TempFolder folder;
+    std::unique_ptr<Window> window;
+};
+
+template <class Window>
+std::shared_ptr<Single<Window>> single(const std::string& sourceFile = {})
+{
+    auto s = std::make_shared<Single<Window>>();
+    if (!sourceFile.empty()) copySourceFile(s->folder, sourceFile);
+    return s;
+}
 
 struct Gandrix {
     Quiet quiet;
@@ -252,16 +274,9 @@ struct IdleEngine : brinmol::FitEngine {
     std::string call(brinmol::EntryPoint) override { return {}; }
 };
 
-struct Brinmol {
-    Quiet quiet;
-    testsupport::TempFolder folder;
-    std::unique_ptr<brinmol::Brinmol1> window;
-};
-
 Opened openBrinmol()
 {
-    auto s = std::make_shared<Brinmol>();
-    testsupport::writeFile(s->folder.file("sepdrin35.in"), sourceFile("brinmol/sepdrin35.in"));
+    auto s = single<brinmol::Brinmol1>("brinmol/sepdrin35.in");
     s->window = std::make_unique<brinmol::Brinmol1>(s->folder.path(), std::make_unique<IdleEngine>());
     // The spread label follows the spread option; the replace button shows the step it waits for.
     return {s,
@@ -281,7 +296,7 @@ struct Tovrel {
 Opened openTovrel()
 {
     auto s = std::make_shared<Tovrel>();
-    testsupport::writeFile(s->folder.file("tovrel.par"), sourceFile("reduction/tovrel.par"));
+    copySourceFile(s->folder, "reduction/tovrel.par");
     s->window = std::make_unique<reduction::Tovrel1>(s->folder.path());
     s->window->endProgram = [] {};
     reduction::ListingContent listing;
@@ -302,32 +317,18 @@ Opened openTovrel()
              {s->saturation.get(), {}}}};
 }
 
-struct Krestanv {
-    Quiet quiet;
-    testsupport::TempFolder folder;
-    std::unique_ptr<gaussfit::Krestanv2> window;
-};
-
 Opened openKrestanv()
 {
-    auto s = std::make_shared<Krestanv>();
-    testsupport::writeFile(s->folder.file("krestanv.par"), sourceFile("gaussfit/krestanv.par"));
+    auto s = single<gaussfit::Krestanv2>("gaussfit/krestanv.par");
     s->window = std::make_unique<gaussfit::Krestanv2>(s->folder.path(), s->folder.file("no-library.so"));
     // "Initial values" writes the constant and the slope as general texts of singles.
     const std::vector<std::string> single = {" 3.806999E-06", "-8.888889E-08"};
     return {s, {{s->window.get(), {{"Texte2", single}, {"Texte3", single}}}}};
 }
 
-struct Quillan {
-    Quiet quiet;
-    testsupport::TempFolder folder;
-    std::unique_ptr<quillan::Quillan1> window;
-};
-
 Opened openQuillan()
 {
-    auto s = std::make_shared<Quillan>();
-    testsupport::writeFile(s->folder.file("quillan.par"), sourceFile("quillan/quillan.par"));
+    auto s = single<quillan::Quillan1>("quillan/quillan.par");
     s->window = std::make_unique<quillan::Quillan1>(s->folder.path(), s->folder.file("no-library.so"));
     QWidget* insert = nullptr;
     s->window->runInsertWindow = [&insert](quillan::Quillan5& w) { insert = &w; };
@@ -340,14 +341,9 @@ Opened openQuillan()
     return {s, windows};
 }
 
-struct Yestral {
-    Quiet quiet;
-    std::unique_ptr<yestral::CalculatorWindow> window;
-};
-
 Opened openYestral()
 {
-    auto s = std::make_shared<Yestral>();
+    auto s = single<yestral::CalculatorWindow>();
     s->window = std::make_unique<yestral::CalculatorWindow>();
     // The extremes of the plot and the read-out: general texts of doubles.
     return {s,
@@ -355,29 +351,16 @@ Opened openYestral()
               {{"Text1", kGeneral}, {"Text2", kGeneral}, {"Text3", kGeneral}, {"Text4", kGeneral}, {"Readout", kGeneral}}}}};
 }
 
-struct Darnoch {
-    Quiet quiet;
-    testsupport::TempFolder folder;
-    std::unique_ptr<darnoch::Darnoch1> window;
-};
-
 Opened openDarnoch()
 {
-    auto s = std::make_shared<Darnoch>();
+    auto s = single<darnoch::Darnoch1>();
     s->window = std::make_unique<darnoch::Darnoch1>(s->folder.path());
     return {s, {{s->window.get(), {{"Text12", {" 9"}}, {"Frame1", {"Spectre  9"}}}}}};
 }
 
-struct Hortune {
-    Quiet quiet;
-    testsupport::TempFolder folder;
-    std::unique_ptr<scattering::Hortune1> window;
-};
-
 Opened openHortune()
 {
-    auto s = std::make_shared<Hortune>();
-    testsupport::writeFile(s->folder.file("nbdat3.dat"), sourceFile("scattering/nbdat3.dat"));
+    auto s = single<scattering::Hortune1>("scattering/nbdat3.dat");
     s->window = std::make_unique<scattering::Hortune1>(s->folder.path());
     // Outputs in "###.#####": three integer digits and five decimals, with a sign.
     const std::vector<std::string> output = {"-888.88888"};
@@ -388,14 +371,9 @@ Opened openHortune()
     return {s, {{s->window.get(), widest}}};
 }
 
-struct Fentorq {
-    Quiet quiet;
-    std::unique_ptr<attenuation::Fentorq1> window;
-};
-
 Opened openFentorq()
 {
-    auto s = std::make_shared<Fentorq>();
+    auto s = single<attenuation::Fentorq1>();
     s->window = std::make_unique<attenuation::Fentorq1>();
     // Outputs in "#.####E+##", N in "#.########".
     const std::vector<std::string> exponent = {"-8.8888E-88", "8.8888E+88"};
@@ -420,7 +398,7 @@ struct Pelmora {
 Opened openPelmora()
 {
     auto s = std::make_shared<Pelmora>();
-    testsupport::writeFile(s->folder.file("pelmora.par"), sourceFile("pelmora/pelmora.par"));
+    copySourceFile(s->folder, "pelmora/pelmora.par");
     s->window = std::make_unique<pelmora::PELMORA1>(s->folder.path());
     pelmora::PELMORA1& main = *s->window;
     auto* open = new pelmora::PELMORA_lecfic(main);
@@ -438,15 +416,9 @@ Opened openPelmora()
              {acquisition, {}}}};
 }
 
-struct Activation {
-    Quiet quiet;
-    testsupport::TempFolder folder;
-    std::unique_ptr<activation::Activation2> window;
-};
-
 Opened openActivation()
 {
-    auto s = std::make_shared<Activation>();
+    auto s = single<activation::Activation2>();
     s->window = std::make_unique<activation::Activation2>(s->folder.path());
     // Deactivation times in "########.###" with their units (a hundred thousand years and more
     // shows six digits before the point), activity levels 0 to 5.
