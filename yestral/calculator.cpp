@@ -3,9 +3,11 @@
 
 #include "common/file_note.h"
 #include "common/numtext.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -18,6 +20,13 @@ bool representable(double v)
     return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
 }
 
+// Whether the two names stand for one file on disk, whatever form each name takes.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(platform::nativePath(a), platform::nativePath(b), ec);
+}
+
 }  // namespace
 
 std::string outputTitle(const std::string& outputName, const std::string& fileTitle)
@@ -25,6 +34,12 @@ std::string outputTitle(const std::string& outputName, const std::string& fileTi
     const std::size_t folderEnd = outputName.find_last_of("\\/");
     const std::string fileName = folderEnd == std::string::npos ? outputName : outputName.substr(folderEnd + 1);
     return fileName + (fileTitle.size() > 9 ? fileTitle.substr(9) : std::string());
+}
+
+std::string operandOverwriteMessage(const std::string& name, const std::string& operand)
+{
+    return "<" + name + "> est un fichier lu par le calcul" + (name != operand ? " <" + operand + ">" : std::string()) +
+           " : rien n'est \xe9" "crit";
 }
 
 std::string notANumberMessage(const std::string& prompt, const std::string& text)
@@ -91,6 +106,7 @@ void Calculator::load()
     s_.OperandsEntered = 0;
     s_.LastEntry = "NONE";
     s_.titre.clear();
+    s_.OperandFiles.clear();
     s_.PendingOperator.assign(1, ' ');
 }
 
@@ -172,6 +188,7 @@ Calculator::Load Calculator::loadOperand()
         }
         return Load::Refused;
     }
+    s_.OperandFiles.push_back(name);
     const auto& c = file.curve;
     const int n = static_cast<int>(c.size());
     s_.OperandCount = n;
@@ -265,6 +282,13 @@ bool Calculator::save()
 {
     const std::string name = input("Sinon donner un autre nom de fichier :", "Sauvegarde dans le fichier:", s_.OutputName);
     if (name.empty()) return false;
+    // The proposal (or a typed name) may be one of the files the result was computed from.
+    for (const std::string& operand : s_.OperandFiles) {
+        if (sameFile(name, operand)) {
+            message(operandOverwriteMessage(name, operand));
+            return false;
+        }
+    }
     s_.OutputName = name;
     if (!s_.FileMode) {
         const char* const title = "Pas d'absisse d\xe9" "finie";
