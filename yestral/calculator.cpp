@@ -292,31 +292,30 @@ bool Calculator::save()
     s_.OutputName = name;
     if (!s_.FileMode) {
         const char* const title = "Pas d'absisse d\xe9" "finie";
-        // Each answer is one number, or the save stops there with a message that names it.
-        auto ask = [this, title](const char* prompt, const char* defaultText) -> std::optional<std::optional<double>> {
+        // Each answer is one number; a cancelled box, or an answer that is not one number (its
+        // message names it), stops the save there.
+        auto ask = [this, title](const char* prompt, const char* defaultText) -> std::optional<float> {
             const std::string answer = input(prompt, title, defaultText);
             if (answer.empty()) return std::nullopt;
-            std::optional<double> value = common::typedSingle(answer);
+            const std::optional<float> value = common::typedSingle(answer);
             if (!value) message(notANumberMessage(prompt, answer));
             return value;
         };
-        const auto x0 = ask("Donnez la valeur de X0 :", "1");
-        if (!x0 || !*x0) return false;
-        const auto dx = ask("Donnez la valeur de delta-X :", "1");
-        if (!dx || !*dx) return false;
-        const auto count = ask("Donner la valeur du nombre de points du fichier :", "250");
-        if (!count || !*count) return false;
-        const double n = std::nearbyint(**count);
+        const std::optional<float> X0 = ask("Donnez la valeur de X0 :", "1");
+        if (!X0) return false;
+        const std::optional<float> dX = ask("Donnez la valeur de delta-X :", "1");
+        if (!dX) return false;
+        const std::optional<float> count = ask("Donner la valeur du nombre de points du fichier :", "250");
+        if (!count) return false;
+        const double n = std::nearbyint(static_cast<double>(*count));
         if (!(n >= 1 && n <= kCurveCapacity)) {
             message("Le nombre de points doit \xeatre compris entre 1 et 1000");
             return false;
         }
-        const float X0 = static_cast<float>(**x0);
-        const float dX = static_cast<float>(**dx);
         s_.AccCount = static_cast<int>(n);
         for (int i = 1; i <= s_.AccCount; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            s_.AccX[k] = static_cast<float>(X0 + static_cast<float>(i - 1) * dX);
+            s_.AccX[k] = static_cast<float>(*X0 + static_cast<float>(i - 1) * *dX);
             s_.AccY[k] = s_.AccY[1];
             s_.AccDY[k] = s_.AccDY[1];
         }
