@@ -4,9 +4,11 @@
 #include "common/curve_file.h"
 #include "common/file_note.h"
 #include "common/numtext.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -41,6 +43,13 @@ std::string notANumber(const std::string& caption, const std::string& text)
 // (typedNumberRefusal).
 double number(const std::string& text) { return *common::typedNumber(text); }
 float single(const std::string& text) { return *common::typedSingle(text); }
+
+// Whether the two names stand for one file on disk, whatever form each name takes.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(platform::nativePath(a), platform::nativePath(b), ec);
+}
 
 // The first box of a spectrum, in the window's order, that does not hold one whole number; its
 // caption follows `spectrum` in the message.
@@ -166,6 +175,7 @@ void Joiner::merge()
 std::optional<std::string> Joiner::join(const JoinSettings& settings)
 {
     const int n = std::min(settings.count, kMaxSpectra);
+    files_.clear();
     if (n < 2) return std::string("Il faut au moins 2 spectres");
     if (auto refused = typedNumberRefusal(settings)) return refused;
     // A file box left empty names its spectrum, as no file name can.
@@ -174,6 +184,7 @@ std::optional<std::string> Joiner::join(const JoinSettings& settings)
         if (file.find_first_not_of(' ') == std::string::npos)
             return spectrumName(i) + ", File : \xab " + file + " \xbb: File not found";
     }
+    for (int i = 1; i <= n; ++i) files_.push_back(settings.spectra[static_cast<std::size_t>(i)].file);
     if (auto problem = prepare(settings.spectra[1], a_, &firstTitle_)) return problem;
     for (int i = 2; i <= n; ++i) {
         if (auto problem = prepare(settings.spectra[static_cast<std::size_t>(i)], b_)) return problem;
@@ -198,6 +209,14 @@ std::optional<std::string> Joiner::join(const JoinSettings& settings)
 
 bool Joiner::write(const std::string& outputName, bool inK, std::string* message) const
 {
+    // The proposal, or a typed name, may be one of the spectra joined (a spectrum ending .02).
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (sameFile(outputName, files_[i])) {
+            if (message)
+                *message = outputName + ": fichier du " + spectrumName(static_cast<int>(i) + 1) + ", rien n'est \xe9" "crit";
+            return false;
+        }
+    }
     std::vector<float> x, y, dy;
     x.reserve(static_cast<std::size_t>(r_.m));
     y.reserve(static_cast<std::size_t>(r_.m));

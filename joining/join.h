@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace darnoch {
 
@@ -49,7 +50,8 @@ public:
     void merge();
 
     // Writes R: rows from point 1 up in k, from point mR down in wavelength. False with the
-    // message to show when the file cannot be written (the old file then stays).
+    // message to show when the file cannot be written (the old file then stays), or when the
+    // name stands for one of the spectra of the last join (nothing is then written).
     bool write(const std::string& outputName, bool inK, std::string* message) const;
 
     const WorkCurve& result() const { return r_; }
@@ -60,6 +62,7 @@ public:
 private:
     WorkCurve a_, b_, r_;
     std::string firstTitle_;
+    std::vector<std::string> files_;  // the spectra's files of the last join, spectrum 1 first
 };
 
 }  // namespace darnoch

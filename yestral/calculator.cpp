@@ -3,9 +3,11 @@
 
 #include "common/file_note.h"
 #include "common/numtext.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -18,6 +20,13 @@ bool representable(double v)
     return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
 }
 
+// Whether the two names stand for one file on disk, whatever form each name takes.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(platform::nativePath(a), platform::nativePath(b), ec);
+}
+
 }  // namespace
 
 std::string outputTitle(const std::string& outputName, const std::string& fileTitle)
@@ -25,6 +34,12 @@ std::string outputTitle(const std::string& outputName, const std::string& fileTi
     const std::size_t folderEnd = outputName.find_last_of("\\/");
     const std::string fileName = folderEnd == std::string::npos ? outputName : outputName.substr(folderEnd + 1);
     return fileName + (fileTitle.size() > 9 ? fileTitle.substr(9) : std::string());
+}
+
+std::string operandOverwriteMessage(const std::string& name, const std::string& operand)
+{
+    return "<" + name + "> est un fichier lu par le calcul" + (name != operand ? " <" + operand + ">" : std::string()) +
+           " : rien n'est \xe9" "crit";
 }
 
 std::string notANumberMessage(const std::string& prompt, const std::string& text)
@@ -91,6 +106,7 @@ void Calculator::load()
     s_.OperandsEntered = 0;
     s_.LastEntry = "NONE";
     s_.titre.clear();
+    s_.OperandFiles.clear();
     s_.PendingOperator.assign(1, ' ');
 }
 
@@ -172,6 +188,7 @@ Calculator::Load Calculator::loadOperand()
         }
         return Load::Refused;
     }
+    s_.OperandFiles.push_back(name);
     const auto& c = file.curve;
     const int n = static_cast<int>(c.size());
     s_.OperandCount = n;
@@ -265,34 +282,40 @@ bool Calculator::save()
 {
     const std::string name = input("Sinon donner un autre nom de fichier :", "Sauvegarde dans le fichier:", s_.OutputName);
     if (name.empty()) return false;
+    // The proposal (or a typed name) may be one of the files the result was computed from.
+    for (const std::string& operand : s_.OperandFiles) {
+        if (sameFile(name, operand)) {
+            message(operandOverwriteMessage(name, operand));
+            return false;
+        }
+    }
     s_.OutputName = name;
     if (!s_.FileMode) {
         const char* const title = "Pas d'absisse d\xe9" "finie";
-        // Each answer is one number, or the save stops there with a message that names it.
-        auto ask = [this, title](const char* prompt, const char* defaultText) -> std::optional<std::optional<double>> {
+        // Each answer is one number; a cancelled box, or an answer that is not one number (its
+        // message names it), stops the save there.
+        auto ask = [this, title](const char* prompt, const char* defaultText) -> std::optional<float> {
             const std::string answer = input(prompt, title, defaultText);
             if (answer.empty()) return std::nullopt;
-            std::optional<double> value = common::typedSingle(answer);
+            const std::optional<float> value = common::typedSingle(answer);
             if (!value) message(notANumberMessage(prompt, answer));
             return value;
         };
-        const auto x0 = ask("Donnez la valeur de X0 :", "1");
-        if (!x0 || !*x0) return false;
-        const auto dx = ask("Donnez la valeur de delta-X :", "1");
-        if (!dx || !*dx) return false;
-        const auto count = ask("Donner la valeur du nombre de points du fichier :", "250");
-        if (!count || !*count) return false;
-        const double n = std::nearbyint(**count);
+        const std::optional<float> X0 = ask("Donnez la valeur de X0 :", "1");
+        if (!X0) return false;
+        const std::optional<float> dX = ask("Donnez la valeur de delta-X :", "1");
+        if (!dX) return false;
+        const std::optional<float> count = ask("Donner la valeur du nombre de points du fichier :", "250");
+        if (!count) return false;
+        const double n = std::nearbyint(static_cast<double>(*count));
         if (!(n >= 1 && n <= kCurveCapacity)) {
             message("Le nombre de points doit \xeatre compris entre 1 et 1000");
             return false;
         }
-        const float X0 = static_cast<float>(**x0);
-        const float dX = static_cast<float>(**dx);
         s_.AccCount = static_cast<int>(n);
         for (int i = 1; i <= s_.AccCount; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            s_.AccX[k] = static_cast<float>(X0 + static_cast<float>(i - 1) * dX);
+            s_.AccX[k] = static_cast<float>(*X0 + static_cast<float>(i - 1) * *dX);
             s_.AccY[k] = s_.AccY[1];
             s_.AccDY[k] = s_.AccDY[1];
         }

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace yestral {
 
@@ -28,6 +29,8 @@ struct CalculatorState {
     std::string PendingOperator = " ";
     std::string Readout = "0.";   // what the read-out shows
     std::string titre;            // title line of the output file
+    // The files read into the accumulator since "C": the save never writes over one of them.
+    std::vector<std::string> OperandFiles;
 };
 
 // The point rule of an operator key: value and error of the accumulator point (a, da) combined
@@ -46,6 +49,9 @@ float interpolateAt(const CurveArray& x, const CurveArray& y, int n, float a);
 // (without its folder) in place of the run tag that begins the file's title (its first 9
 // characters). For a name of the run-tag form (tv1234.06) that is the output's run tag.
 std::string outputTitle(const std::string& outputName, const std::string& fileTitle);
+
+// The calculator's refusal of a save over `operand`, a file the accumulator was computed from.
+std::string operandOverwriteMessage(const std::string& name, const std::string& operand);
 
 // The calculator's refusal of a typed answer that is not one number: the box's prompt and the
 // text as typed.
@@ -83,7 +89,8 @@ public:
     Load loadOperand();
 
     // "Sauvegarde": asks for the name (and, for a number, for its abscissae) and writes the
-    // accumulator. True when a file was written.
+    // accumulator. A name that stands for one of the operand files read is refused with its
+    // message and nothing is written. True when a file was written.
     bool save();
 
 private:

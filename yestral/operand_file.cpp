@@ -82,11 +82,9 @@ OperandFile readBinary(const std::string& name)
         return failed(OperandRead::Refused, readErrorMessage(name, std::string(r.inY ? "y" : "x") + " invalide au point" +
                                                                        common::generalText(r.point)));
     }
-    for (std::size_t i = 0; i < f.curve.size(); ++i) {
-        const std::string point = " au point" + common::generalText(i + 1);
+    for (std::size_t i = 0; i < f.curve.size(); ++i)
         if (f.curve.y[i] < 0)
-            return failed(OperandRead::Refused, readErrorMessage(name, "y < 0" + point));
-    }
+            return failed(OperandRead::Refused, readErrorMessage(name, "y < 0 au point" + common::generalText(i + 1)));
     return f;
 }
 

@@ -298,6 +298,35 @@ TEST(Darnoch1, SaveResultProposesWritesAndCancels)
     }
 }
 
+// Spectra tv1234.07 and tv1234.08: the name proposed from the first, left as it is, is the
+// second spectrum. The save is refused with a message naming it, and the spectrum stays.
+TEST(Darnoch1, AProposalThatIsASpectrumJoinedWritesNothing)
+{
+    TempFolder folder;
+    for (const char* name : {"tv1234.07", "tv1234.08"})
+        writeFile(folder.file(name), common::curveFileText(std::string("TV1234.0 ") + name, std::vector<float>{0.01f, 0.02f},
+                                                           std::vector<float>{1, 2}, std::vector<float>{0.1f, 0.2f}));
+    const std::string second = folder.file("tv1234.08"), secondBytes = readFile(second);
+    JoinSettings s;
+    s.count = 2;
+    s.saveInK = true;
+    s.outputAngle = "1.0";
+    s.spectra[1] = {folder.file("tv1234.07"), "0", "1", "1", "1.0", "0", 1};
+    s.spectra[2] = {second, "0", "1", "1", "1.0", "0", 1};
+    ASSERT_TRUE(darnoch::writeJoinParameterFile(folder.file("darnoch.par"), s, nullptr));
+    Darnoch1 w(folder.path());
+
+    ScriptedBoxes boxes;
+    boxes.type(second);
+    boxes.answer(platform::Answer::OK);
+    w.Command2->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].defaultText, second);
+    EXPECT_FALSE(boxes.shown[1].input);
+    EXPECT_EQ(boxes.shown[1].text, second + ": fichier du Spectre  2, rien n'est \xe9" "crit");
+    EXPECT_EQ(readFile(second), secondBytes);
+}
+
 TEST(Darnoch1, JoinsTheTwoExampleSpectra)
 {
     // The walk-through of the README from a first start: the two example spectra in wavelength,

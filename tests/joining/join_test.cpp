@@ -165,6 +165,37 @@ TEST(Join, WrittenInKOrBackInWavelength)
     EXPECT_EQ(message, "Path not found: c:\\missing\\x.01 (" + drive.path() + "/missing/x.01: folder not found)");
 }
 
+// The result never replaces one of the spectra joined, whatever form its name takes: nothing is
+// written and the message names the file and its spectrum.
+TEST(Join, AResultNamedAsASpectrumJoinedIsRefused)
+{
+    TempFolder drive;
+    testsupport::ScopedEnv driveC("SUITE_DRIVE_C", drive.path().c_str());
+    const std::string a = drive.file("tv1234.07"), b = drive.file("tv1234.08");
+    writeFile(a, curveText("TV1234.07 sample A", {{0.01f, 0.02f}, {1, 2}, {0.1f, 0.2f}}));
+    writeFile(b, curveText("TV1234.08 other", {{0.03f, 0.04f}, {3, 4}, {0.3f, 0.4f}}));
+    const std::string aBytes = readFile(a), bBytes = readFile(b);
+    Joiner j;
+    ASSERT_FALSE(j.join(settingsOf({inK(a), inK(b)})));
+    struct Case {
+        std::string name;
+        const char* spectrum;
+    };
+    const Case cases[] = {
+        {proposedOutputName(a), "Spectre  2"},
+        {"c:\\tv1234.07", "Spectre  1"},
+        {drive.file("./../") + drive.path().substr(drive.path().rfind('/') + 1) + "/tv1234.08", "Spectre  2"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_FALSE(j.write(c.name, true, &message)) << c.name;
+        EXPECT_EQ(message, c.name + ": fichier du " + c.spectrum + ", rien n'est \xe9" "crit");
+        EXPECT_EQ(readFile(a), aBytes);
+        EXPECT_EQ(readFile(b), bBytes);
+    }
+    EXPECT_TRUE(j.write(drive.file("tv1234.09"), true, nullptr));
+}
+
 TEST(Join, NamesAndTitle)
 {
     struct Case {

@@ -477,6 +477,55 @@ TEST(Save, CancelAndRefusedCountsWriteNothing)
     }
 }
 
+// The save never replaces a file the result was computed from: the proposal left as it is when
+// it names the second operand (reflectivity.txt proposes reflectivity.01), or a typed name that
+// stands for an operand in another form. The message names the file, nothing is written, and the
+// next save proposes the same name again.
+TEST(Save, ANameThatIsAnOperandFileIsRefused)
+{
+    TempFolder drive;
+    testsupport::ScopedEnv c("SUITE_DRIVE_C", drive.path().c_str());
+    std::filesystem::create_directory(drive.file("data"));
+    const std::string first = drive.file("data/reflectivity.txt"), second = drive.file("data/reflectivity.01");
+    writeFile(first, curveText("TV1234.05 sample A", {0.01f, 0.02f}, {2, 4}, {0.1f, 0.2f}));
+    writeFile(second, curveText("TV1234.06 other", {0.01f, 0.02f}, {3, 0.5f}, {0.3f, 0.05f}));
+    const std::string firstBytes = readFile(first), secondBytes = readFile(second);
+    struct Case {
+        std::string answer;
+        std::string message;
+    };
+    const Case cases[] = {
+        {second, "<" + second + "> est un fichier lu par le calcul : rien n'est \xe9" "crit"},
+        {"c:\\data\\reflectivity.txt",
+         "<c:\\data\\reflectivity.txt> est un fichier lu par le calcul <" + first + "> : rien n'est \xe9" "crit"},
+        {drive.file("data/../data/./reflectivity.01"),
+         "<" + drive.file("data/../data/./reflectivity.01") + "> est un fichier lu par le calcul <" + second +
+             "> : rien n'est \xe9" "crit"},
+    };
+    for (const Case& k : cases) {
+        Rig rig;
+        rig.press({"F" + first, "X", "F" + second, "="});
+        ASSERT_TRUE(rig.messages.empty());
+        ASSERT_EQ(rig.s().OutputName, second) << "the proposal is the second operand";
+        rig.answers = {k.answer};
+        EXPECT_FALSE(rig.calc.save()) << k.answer;
+        EXPECT_EQ(rig.messages, std::vector<std::string>{k.message});
+        EXPECT_EQ(rig.s().OutputName, second);
+        EXPECT_EQ(readFile(first), firstBytes);
+        EXPECT_EQ(readFile(second), secondBytes);
+        // Another name is written.
+        rig.answers = {drive.file("data/product.01")};
+        EXPECT_TRUE(rig.calc.save());
+    }
+    // "C" starts a new computation: its files are no longer the result's.
+    Rig rig;
+    rig.press({"F" + first, "=", "C", "7", "="});
+    rig.answers = {first, "1", "1", "2"};
+    EXPECT_TRUE(rig.calc.save());
+    EXPECT_TRUE(rig.messages.empty());
+    EXPECT_NE(readFile(first), firstBytes);
+}
+
 // An answer of the abscissa boxes that is not one number stops the save with a message that
 // names the box and the answer; nothing is written and the accumulator keeps its shape.
 TEST(Save, AnAbscissaAnswerThatIsNotANumberWritesNothing)
