@@ -436,7 +436,7 @@ void PELMORA1::drawCursor(int which)
                               &record_.hiddenLines.ymax};
     const bool vertical = which < 2;
     const double shift = which == 0 || which == 2 ? -1 : 0;   // lines of the low limits stand one cell lower
-    const std::optional<double> typed = common::typedNumber(bytesOf(boxes[which]->text()));
+    const std::optional<double> typed = value(boxes[which]);
     std::int16_t& p = *positions[which];
     if (p > 0) invertZoneLine(*Picture1, vertical, p + shift);
     if (!typed) {

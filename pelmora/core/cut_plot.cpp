@@ -46,40 +46,31 @@ void fill(ProfilePlot& plot, const std::vector<float>& profile, double lower, do
 
 CutPlotPlan planCutPlot(const MapRecord& record, const CutRangeTexts& boxes, MessageSink& sink)
 {
-    // Each box as one number, taken in the order the checks use them; an empty lower channel
-    // limit reads as 0 and so answers "Ymin<1" or "Xmin<1".
-    std::array<double, 9> v{};
-    auto take = [&](int first, int last) {
-        for (int i = first; i <= last; ++i) {
-            const std::string& text = boxes[static_cast<std::size_t>(i)];
-            if ((i == 1 || i == 5) && platform::trimBlanksAndTabs(text).empty()) {
-                v[static_cast<std::size_t>(i)] = 0;
-                continue;
-            }
-            const std::optional<double> value =
-                typedBoxNumber(kCutRangeBoxes[i], text, sink, "Plot impossible", platform::Icon::Information);
-            if (!value) return false;
-            v[static_cast<std::size_t>(i)] = *value;
-        }
-        return true;
+    // Each pair of boxes as numbers, taken as the checks use them; an empty lower channel limit
+    // reads as 0 and so answers "Ymin<1" or "Xmin<1".
+    static const std::string kEmptyLimit = "0";
+    auto text = [&](int i) -> const std::string& {
+        const std::string& typed = boxes[static_cast<std::size_t>(i)];
+        return (i == 1 || i == 5) && platform::trimBlanksAndTabs(typed).empty() ? kEmptyLimit : typed;
     };
-    auto val = [&](int i) { return v[static_cast<std::size_t>(i)]; };
-    if (!take(1, 2)) return {};
-    const double yLower = val(1), yUpper = val(2);
+    auto take = [&](int lowerBox, double& lower, double& upper) {
+        return typedBoxNumbers({{kCutRangeBoxes[lowerBox], text(lowerBox), lower},
+                                {kCutRangeBoxes[lowerBox + 1], text(lowerBox + 1), upper}},
+                               sink, "Plot impossible", platform::Icon::Information);
+    };
+    double yLower = 0, yUpper = 0, z1Lower = 0, z1Upper = 0, xLower = 0, xUpper = 0, z2Lower = 0, z2Upper = 0;
+    if (!take(1, yLower, yUpper)) return {};
     if (yLower < 1) return refuse(sink, "Ymin<1");
     if (yUpper < yLower) return refuse(sink, "Ymax < Ymin");
     if (yUpper > record.ny()) return refuse(sink, "Ymax >" + common::generalText(record.ny()));
-    if (!take(3, 4)) return {};
-    double z1Lower = val(3), z1Upper = val(4);
+    if (!take(3, z1Lower, z1Upper)) return {};
     if (z1Lower == z1Upper) z1Upper = z1Lower + 1;
     if (z1Upper < z1Lower) return refuse(sink, "Pour X: Zmax < Zmin");
-    if (!take(5, 6)) return {};
-    const double xLower = val(5), xUpper = val(6);
+    if (!take(5, xLower, xUpper)) return {};
     if (xLower < 1) return refuse(sink, "Xmin<1");
     if (xUpper < xLower) return refuse(sink, "Xmax < Xmin");
     if (xUpper > record.nx()) return refuse(sink, "Xmax >" + common::generalText(record.nx()));
-    if (!take(7, 8)) return {};
-    double z2Lower = val(7), z2Upper = val(8);
+    if (!take(7, z2Lower, z2Upper)) return {};
     if (z2Lower == z2Upper) z2Upper = z2Lower + 1;
     const bool logScale = record.cutLog != 0;
     if (logScale) {

@@ -12,7 +12,6 @@ namespace pelmora {
 
 namespace {
 
-// Lower case of a Latin-1 text (A-Z and the accented capitals).
 // What follows the last "\" or "/" of a path (the whole path when there is none).
 std::string namePart(const std::string& path)
 {

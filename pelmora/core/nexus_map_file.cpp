@@ -164,24 +164,20 @@ std::optional<std::string> readNexusMapFile(MapRead& read)
         read.sink.repaintChance();
     }
     block.reset();
-    if (!readOk || !file->closeData()) {
-        // Nothing of a read that fails is kept: the map cleared, the statistics at their reset.
+    // Nothing of a read that fails from here on is kept: the map cleared, the statistics at their
+    // reset.
+    auto failAfterRows = [&] {
         record.resizeMap(nx, ny);
         read.stats.reset(record);
         return fail("Erreur Nexus: " + step);
-    }
+    };
+    if (!readOk || !file->closeData())
+        return failAfterRows();
     step = "closegroup";
-    if (!file->closeGroup()) {
-        record.resizeMap(nx, ny);
-        read.stats.reset(record);
-        return fail("Erreur Nexus: " + step);
-    }
-    if (!file->close()) {
-        record.resizeMap(nx, ny);
-        read.stats.reset(record);
-        read.sink.message("Erreur Nexus: " + step, std::string(), platform::Icon::None);
-        return std::nullopt;
-    }
+    if (!file->closeGroup())
+        return failAfterRows();
+    if (!file->close())
+        return failAfterRows();
 
     if (!read.options.NEWW8B) {
         read.stats = stats;

@@ -93,21 +93,19 @@ PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSin
         refuse(sink, "Pas de fichier lu");
         return plan;
     }
-    auto typed = [&](const char* box, const std::string& text) {
-        return typedBoxNumber(box, text, sink, kAttention, platform::Icon::Information);
+    auto typed = [&](std::initializer_list<TypedBox> boxes) {
+        return typedBoxNumbers(boxes, sink, kAttention, platform::Icon::Information);
     };
-    const std::optional<double> a = typed(kDisplayedXmin, texts.Text4);
-    if (!a) return plan;
-    const std::optional<double> b = typed(kDisplayedXmax, texts.Text5);
-    if (!b) return plan;
-    const std::optional<double> c = typed(kDisplayedYmin, texts.Text6);
-    if (!c) return plan;
-    const std::optional<double> d = typed(kDisplayedYmax, texts.Text7);
-    if (!d) return plan;
-    plan.a = *a;
-    plan.b = *b;
-    plan.c = *c;
-    plan.d = *d;
+    double a = 0, b = 0, c = 0, d = 0;
+    if (!typed({{kDisplayedXmin, texts.Text4, a},
+                {kDisplayedXmax, texts.Text5, b},
+                {kDisplayedYmin, texts.Text6, c},
+                {kDisplayedYmax, texts.Text7, d}}))
+        return plan;
+    plan.a = a;
+    plan.b = b;
+    plan.c = c;
+    plan.d = d;
     if (plan.a < 1) {
         refuse(sink, "Xmin < 1");
         return plan;
@@ -130,13 +128,12 @@ PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSin
     if (kind == PlotKind::Linear) {
         if (record.minCount >= record.maxCount)
             return plan;
-        const std::optional<double> typedZmin = typed(kScaleZmin, texts.Text12);
-        if (!typedZmin) return plan;
-        const std::optional<double> typedZmax = typed(kScaleZmax, texts.Text13);
-        if (!typedZmax) return plan;
+        double typedZmin = 0, typedZmax = 0;
+        if (!typed({{kScaleZmin, texts.Text12, typedZmin}, {kScaleZmax, texts.Text13, typedZmax}}))
+            return plan;
         record.colourTable = kLinearPalette;
-        std::int64_t zmin = roundedLimit(*typedZmin);
-        std::int64_t zmax = roundedLimit(*typedZmax);
+        std::int64_t zmin = roundedLimit(typedZmin);
+        std::int64_t zmax = roundedLimit(typedZmax);
         if (zmin >= zmax) {
             refuse(sink, "zmin > Zmax");
             return plan;
@@ -152,17 +149,14 @@ PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSin
 
     if (!(record.minPositive < record.maxCount))
         return plan;
-    const std::optional<double> typedZmin = typed(kScaleZmin, texts.Text12);
-    if (!typedZmin) return plan;
-    const std::optional<double> typedZmax = typed(kScaleZmax, texts.Text13);
-    if (!typedZmax) return plan;
+    double zmin = 0, zmax = 0;
+    if (!typed({{kScaleZmin, texts.Text12, zmin}, {kScaleZmax, texts.Text13, zmax}}))
+        return plan;
     record.colourTable = kLogPalette;
-    double zmin = *typedZmin;
     if (zmin <= 1) {
         texts.Text12 = common::generalText(record.minPositive);
         zmin = record.minPositive;
     }
-    double zmax = *typedZmax;
     if (zmin >= zmax) {
         refuse(sink, "zmin > Zmax");
         return plan;

@@ -19,18 +19,26 @@ std::optional<double> typedBoxNumber(const std::string& box, const std::string& 
     return std::nullopt;
 }
 
+bool typedBoxNumbers(std::initializer_list<TypedBox> boxes, MessageSink& sink, const std::string& title,
+                     platform::Icon icon)
+{
+    for (const TypedBox& b : boxes) {
+        const std::optional<double> value = typedBoxNumber(b.box, b.text, sink, title, icon);
+        if (!value) return false;
+        b.value = *value;
+    }
+    return true;
+}
+
 std::optional<ZoneLimits> typedZone(const MainTexts& texts, MessageSink& sink)
 {
     ZoneLimits zone;
-    const std::pair<const char*, const std::string*> boxes[] = {
-        {kZoneXmin, &texts.Text8}, {kZoneXmax, &texts.Text9}, {kZoneYmin, &texts.Text10}, {kZoneYmax, &texts.Text11}};
-    double* values[] = {&zone.xmin, &zone.xmax, &zone.ymin, &zone.ymax};
-    for (std::size_t i = 0; i < 4; ++i) {
-        std::optional<double> v = typedBoxNumber(boxes[i].first, *boxes[i].second, sink, "Attention",
-                                                 platform::Icon::Information);
-        if (!v) return std::nullopt;
-        *values[i] = *v;
-    }
+    if (!typedBoxNumbers({{kZoneXmin, texts.Text8, zone.xmin},
+                          {kZoneXmax, texts.Text9, zone.xmax},
+                          {kZoneYmin, texts.Text10, zone.ymin},
+                          {kZoneYmax, texts.Text11, zone.ymax}},
+                         sink, "Attention", platform::Icon::Information))
+        return std::nullopt;
     return zone;
 }
 

@@ -5,6 +5,7 @@
 
 #include "pelmora/core/map_record.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,18 @@ std::string notANumberText(const std::string& box, const std::string& text);
 // `title` and `icon` and the result is empty.
 std::optional<double> typedBoxNumber(const std::string& box, const std::string& text, MessageSink& sink,
                                      const std::string& title, platform::Icon icon);
+
+// A box whose number an operation uses: its name in a refusal, its text, and where the number goes.
+struct TypedBox {
+    const char* box;
+    const std::string& text;
+    double& value;
+};
+
+// The numbers of several boxes, taken in order: false at the first that is not one number, its
+// refusal shown with `title` and `icon`; the caller then computes nothing.
+bool typedBoxNumbers(std::initializer_list<TypedBox> boxes, MessageSink& sink, const std::string& title,
+                     platform::Icon icon);
 
 // The names the refusals give to the main window's boxes.
 inline constexpr const char* kDisplayedXmin = "Xmin affich\xE9";   // Text4

@@ -2,7 +2,6 @@
 #include "pelmora/core/zone_tools.h"
 
 #include "common/numtext.h"
-#include "pelmora/core/typed_number.h"
 
 #include <cmath>
 
@@ -18,13 +17,11 @@ bool refuse(MessageSink& sink, const char* text)
 
 }  // namespace
 
-long long zoneSum(const MapRecord& record, const MainTexts& texts)
+long long zoneSum(const MapRecord& record, const ZoneLimits& zone)
 {
-    double a = common::typedNumber(texts.Text8).value_or(0), b = common::typedNumber(texts.Text9).value_or(0);
-    double c = common::typedNumber(texts.Text10).value_or(0), d = common::typedNumber(texts.Text11).value_or(0);
     long long sum = 0;
-    for (double x = a; x <= b; x += 1.0) {
-        for (double y = c; y <= d; y += 1.0)
+    for (double x = zone.xmin; x <= zone.xmax; x += 1.0) {
+        for (double y = zone.ymin; y <= zone.ymax; y += 1.0)
             sum += record.map.valueOrZero(std::llrint(x), std::llrint(y));
     }
     return sum;
@@ -51,7 +48,7 @@ bool ValidSum(const MapRecord& record, MainTexts& texts, MessageSink& sink)
     if (d < c)
         return refuse(sink, "Ymax < Ymin");
     sink.repaintChance();
-    texts.Text15 = common::generalText(zoneSum(record, texts));
+    texts.Text15 = common::generalText(zoneSum(record, *zone));
     return true;
 }
 

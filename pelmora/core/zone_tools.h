@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pelmora/core/map_record.h"
+#include "pelmora/core/typed_number.h"
 
 namespace pelmora {
 
@@ -14,9 +15,9 @@ namespace pelmora {
 // the sum, the order the user sees).
 bool ValidSum(const MapRecord& record, MainTexts& texts, MessageSink& sink);
 
-// The zone's sum, x from Val(Text8) to Val(Text9) and y from Val(Text10) to Val(Text11) in
-// steps of 1, each index rounded (the checks of ValidSum passed).
-long long zoneSum(const MapRecord& record, const MainTexts& texts);
+// The zone's sum, x from xmin to xmax and y from ymin to ymax in steps of 1, each index rounded
+// (the checks of ValidSum passed).
+long long zoneSum(const MapRecord& record, const ZoneLimits& zone);
 
 // "XY-Min-Max ": the zone and the displayed range become the whole map (" 1" and Str(nx),
 // Str(ny)) and the four hidden-line flags 1; the window shows Label9. Nothing is redrawn.
