@@ -126,7 +126,11 @@ private:
     bool smallGrids() const;
 
     std::string path(const std::string& name) const;
-    void writeFile(const std::string& name, const std::string& text, FieldWriter& fields);
+    // Replaces a file of the folder; one that cannot be created stops the call.
+    void replaceOrStop(const std::string& name, const std::string& text) const;
+    // The same for a file of fixed-width fields; `note` gets its name when it holds asterisks.
+    void writeFile(const std::string& name, const std::string& text, FieldWriter& fields,
+                   const std::function<void(const std::string&)>& note) const;
     // The progress files of `model`; `note` gets each file written with asterisks, as it ends.
     void writeProgressFiles(const ProgressModel& model, const std::function<void(const std::string&)>& note) const;
     void noteUndefined(const std::string& name);
