@@ -43,6 +43,15 @@ FitOutcome runGaussianFit(const std::string& folder)
     FitOutcome outcome;
     std::string report;
     bool reportWritten = false;
+    // False when the report cannot be written: the stop can then be told nowhere else, and the
+    // caller finds no report.
+    auto writeReport = [&] {
+        common::FileFailure failure;
+        if (common::replaceFile(platform::joinPath(folder, kReportFileName), report, failure)) return true;
+        outcome.kind = FitOutcome::Kind::ReportNotWritten;
+        outcome.stopLine = notWritten(folder, kReportFileName, failure).line;
+        return false;
+    };
     removeEarlierReport(folder);
     try {
         std::string bytes;
@@ -119,11 +128,7 @@ FitOutcome runGaussianFit(const std::string& folder)
 
         report += reportFit(spectrum.title, request, range, X.data(), window, plot);
         // The report first: a fit whose report cannot be written writes nothing else.
-        if (!common::replaceFile(platform::joinPath(folder, kReportFileName), report, failure)) {
-            outcome.kind = FitOutcome::Kind::ReportNotWritten;
-            outcome.stopLine = notWritten(folder, kReportFileName, failure).line;
-            return outcome;
-        }
+        if (!writeReport()) return outcome;
         reportWritten = true;
         writeOrStop(folder, request.resultName(), fittedCurveText(spectrum.title, window));
         writeOrStop(folder, kParameterFileName, rewrittenParameterFile(request, X.data()));
@@ -136,14 +141,7 @@ FitOutcome runGaussianFit(const std::string& folder)
         report += stop.line + "\r\n";
         reportWritten = false;
     }
-    if (!reportWritten) {
-        common::FileFailure failure;
-        if (!common::replaceFile(platform::joinPath(folder, kReportFileName), report, failure)) {
-            // The stop can be told nowhere else; the caller finds no report.
-            outcome.kind = FitOutcome::Kind::ReportNotWritten;
-            outcome.stopLine = notWritten(folder, kReportFileName, failure).line;
-        }
-    }
+    if (!reportWritten) writeReport();
     return outcome;
 }
 
