@@ -8,6 +8,8 @@
 #include "krestanf/stop.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 #include "common/file_io.h"
@@ -27,6 +29,13 @@ void writeOrStop(const std::string& folder, const std::string& name, const std::
 {
     common::FileFailure failure;
     if (!common::replaceFile(common::pathInFolder(folder, name), bytes, failure)) throw notWritten(folder, name, failure);
+}
+
+// True when the names `a` and `b` of `folder` stand for one existing file.
+bool sameFile(const std::string& folder, const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(common::pathInFolder(folder, a), common::pathInFolder(folder, b), ec);
 }
 
 // Removes the report of an earlier run, so that a report that cannot be written now is never
@@ -66,6 +75,9 @@ FitOutcome runGaussianFit(const std::string& folder)
         const FitRequest& request = *read;
         const int N = request.parameterCount();
         const std::string dataName = request.dataName();
+        // The fitted curve never replaces the spectrum it comes from.
+        if (sameFile(folder, request.resultName(), dataName))
+            throw stopAt("le resultat remplacerait les donnees", request.resultName());
         const Spectrum spectrum = readSpectrum(folder, dataName);
 
         // The parameter vector from the start values.
