@@ -11,6 +11,8 @@
 #include "platform/paths.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace sepdrin {
 
@@ -35,10 +37,29 @@ void FitCall::readParameters()
     parameters_ = readFitParameters(folder_);
 }
 
-void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel)
+void FitCall::refuseOutputsOverData(bool profiles) const
+{
+    const FitSettings& s = parameters_.settings;
+    const int spectra = s.isDoubleFit() ? 2 : 1;
+    std::vector<std::string> outputs;
+    for (int number = 1; number <= spectra; ++number) {
+        outputs.push_back(parameters_.curveFile(number));
+        if (profiles && s.profileWanted == 1) outputs.push_back(parameters_.profileFile(number));
+    }
+    for (const std::string& output : outputs) {
+        for (int number = 1; number <= spectra; ++number) {
+            std::error_code ec;
+            if (std::filesystem::equivalent(path(output), path(parameters_.dataFile(number)), ec))
+                throw EngineStop{stopLine(" Cannot write over data file :", {output})};
+        }
+    }
+}
+
+void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel, bool profiles)
 {
     FitSettings& s = parameters_.settings;
     checkSupportedSettings(s);
+    refuseOutputsOverData(profiles);
     sigmaMessage_ = readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_);
 
     resolution_ = makeResolution(s, spectrum1_);
