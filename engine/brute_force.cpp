@@ -201,7 +201,8 @@ void bruteForceCall(FitCall& call)
         throw EngineStop{stopLine(" Too many fitted values for brute force (max=300) :",
                                   {freeItem(static_cast<long long>(entries.size()))})};
     call.parameters().fittedParameters = static_cast<int>(entries.size());
-    call.prepareData(" SEPDRIN37 : INPUT LAYER PARAMETERS", " Brute force iterations    : ");
+    // The brute force writes no density profile.
+    call.prepareData(" SEPDRIN37 : INPUT LAYER PARAMETERS", " Brute force iterations    : ", false);
     if (call.settings().maxIterations > 0) {
         std::vector<SweepDigit> digits;
         for (const SweepEntry& e : entries) digits.emplace_back(e, call.settings(), call.lines());

@@ -11,6 +11,8 @@
 #include "platform/paths.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace sepdrin {
 
@@ -35,10 +37,29 @@ void FitCall::readParameters()
     parameters_ = readFitParameters(folder_);
 }
 
-void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel)
+void FitCall::refuseOutputsOverData(bool profiles) const
+{
+    const FitSettings& s = parameters_.settings;
+    const int spectra = s.isDoubleFit() ? 2 : 1;
+    std::vector<std::string> outputs;
+    for (int number = 1; number <= spectra; ++number) {
+        outputs.push_back(parameters_.curveFile(number));
+        if (profiles && s.profileWanted == 1) outputs.push_back(parameters_.profileFile(number));
+    }
+    for (const std::string& output : outputs) {
+        for (int number = 1; number <= spectra; ++number) {
+            std::error_code ec;
+            if (std::filesystem::equivalent(path(output), path(parameters_.dataFile(number)), ec))
+                throw EngineStop{stopLine(" Cannot write over data file :", {output})};
+        }
+    }
+}
+
+void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel, bool profiles)
 {
     FitSettings& s = parameters_.settings;
     checkSupportedSettings(s);
+    refuseOutputsOverData(profiles);
     sigmaMessage_ = readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_);
 
     resolution_ = makeResolution(s, spectrum1_);
@@ -179,12 +200,17 @@ void FitCall::noteUndefined(const std::string& name)
     listing_.line(stopLine(" Undefined value written as asterisks in file :", {name}));
 }
 
-void FitCall::writeFile(const std::string& name, const std::string& text, FieldWriter& fields)
+void FitCall::replaceOrStop(const std::string& name, const std::string& text) const
 {
-    if (!common::replaceFile(path(name), text))
-        throw EngineStop{stopLine(" Cannot create file :", {name})};
+    if (!common::replaceFile(path(name), text)) throw EngineStop{stopLine(" Cannot create file :", {name})};
+}
+
+void FitCall::writeFile(const std::string& name, const std::string& text, FieldWriter& fields,
+                        const std::function<void(const std::string&)>& note) const
+{
+    replaceOrStop(name, text);
     if (fields.undefinedWritten()) {
-        noteUndefined(name);
+        note(name);
         fields.reset();
     }
 }
@@ -192,8 +218,7 @@ void FitCall::writeFile(const std::string& name, const std::string& text, FieldW
 void FitCall::writeStatus(char status)
 {
     settleProgress();
-    if (!common::replaceFile(path(kStatusFileName), std::string(1, status) + "\r\n"))
-        throw EngineStop{stopLine(" Cannot create file :", {kStatusFileName})};
+    replaceOrStop(kStatusFileName, std::string(1, status) + "\r\n");
 }
 
 FitCall::ProgressModel FitCall::progressModel(long long counter, double cost) const
@@ -213,29 +238,19 @@ FitCall::ProgressModel FitCall::progressModel(long long counter, double cost) co
 // that it may run on a worker while the fit goes on.
 void FitCall::writeProgressFiles(const ProgressModel& m, const std::function<void(const std::string&)>& note) const
 {
-    const bool twoSpectra = parameters_.settings.isDoubleFit();
-    auto write = [&](const std::string& name, const std::string& text, FieldWriter& fields) {
-        if (!common::replaceFile(path(name), text)) throw EngineStop{stopLine(" Cannot create file :", {name})};
-        if (fields.undefinedWritten()) {
-            note(name);
-            fields.reset();
-        }
-    };
+    const int spectra = parameters_.settings.isDoubleFit() ? 2 : 1;
     FieldWriter fields;
     double reduced =
-        reducedCost(m.cost, spectrum1_.size(), twoSpectra ? spectrum2_.size() : 0, parameters_.fittedParameters);
-    write(kResultFileName, resultFileText(2.0 * m.halfAngularSpread, m.coef, reduced, m.counter, m.lines, fields),
-          fields);
-    write(parameters_.curveFile(1),
-          calculatedCurveText(runTagTitle(parameters_.curveFile(1), spectrum1_.title), spectrum1_.k, m.curve1, fields),
-          fields);
-    if (twoSpectra)
-        write(parameters_.curveFile(2),
-              calculatedCurveText(runTagTitle(parameters_.curveFile(2), spectrum2_.title), spectrum2_.k, m.curve2,
-                                  fields),
-              fields);
-    if (!common::replaceFile(path(kStatusFileName), "1\r\n"))
-        throw EngineStop{stopLine(" Cannot create file :", {kStatusFileName})};
+        reducedCost(m.cost, spectrum1_.size(), spectra == 2 ? spectrum2_.size() : 0, parameters_.fittedParameters);
+    writeFile(kResultFileName, resultFileText(2.0 * m.halfAngularSpread, m.coef, reduced, m.counter, m.lines, fields),
+              fields, note);
+    for (int number = 1; number <= spectra; ++number) {
+        const std::string& name = parameters_.curveFile(number);
+        const Spectrum& sp = spectrum(number);
+        writeFile(name, calculatedCurveText(runTagTitle(name, sp.title), sp.k, number == 1 ? m.curve1 : m.curve2, fields),
+                  fields, note);
+    }
+    replaceOrStop(kStatusFileName, "1\r\n");
 }
 
 void FitCall::writeProgress(long long counter, double cost)
@@ -306,7 +321,7 @@ void FitCall::finish(long long counter)
             FieldWriter fields;
             const std::string& name = parameters_.profileFile(number);
             writeFile(name, densityProfileText(runTagTitle(name, spectrum(number).title), parameters_.lines, nb, fields),
-                      fields);
+                      fields, [this](const std::string& written) { noteUndefined(written); });
         }
     }
     listing_.line(iterationsLine(counter, cost / static_cast<double>(spectrum1_.size() - 1)));

@@ -27,8 +27,11 @@ public:
     void prepare(const std::string& headerLine,
                  const std::string& iterationsLabel = kMaxIterationsLabel);
     // The two halves of prepare(): the fit parameter file alone, then everything after it.
+    // Before the data files are read, a calculated curve, or a density profile when the method
+    // writes them (`profiles`) and they are wanted, that stands for a data file stops the call.
     void readParameters();
-    void prepareData(const std::string& headerLine, const std::string& iterationsLabel = kMaxIterationsLabel);
+    void prepareData(const std::string& headerLine, const std::string& iterationsLabel = kMaxIterationsLabel,
+                     bool profiles = true);
 
     static constexpr const char* kMaxIterationsLabel = " Maximum number of iterations    : ";
 
@@ -126,7 +129,13 @@ private:
     bool smallGrids() const;
 
     std::string path(const std::string& name) const;
-    void writeFile(const std::string& name, const std::string& text, FieldWriter& fields);
+    // Stops the call when a file it writes would replace a data file it reads.
+    void refuseOutputsOverData(bool profiles) const;
+    // Replaces a file of the folder; one that cannot be created stops the call.
+    void replaceOrStop(const std::string& name, const std::string& text) const;
+    // The same for a file of fixed-width fields; `note` gets its name when it holds asterisks.
+    void writeFile(const std::string& name, const std::string& text, FieldWriter& fields,
+                   const std::function<void(const std::string&)>& note) const;
     // The progress files of `model`; `note` gets each file written with asterisks, as it ends.
     void writeProgressFiles(const ProgressModel& model, const std::function<void(const std::string&)>& note) const;
     void noteUndefined(const std::string& name);

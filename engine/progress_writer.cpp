@@ -11,7 +11,7 @@ void ProgressWriter::post(Write write)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (failure_ || failed_.load()) return;
+        if (failed_.load()) return;
         ++inFlight_;
     }
     reflectivity::runAside([this, write = std::move(write)] { run(write); }, [this] { end(); });

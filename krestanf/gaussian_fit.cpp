@@ -8,6 +8,8 @@
 #include "krestanf/stop.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 #include "common/file_io.h"
@@ -29,6 +31,13 @@ void writeOrStop(const std::string& folder, const std::string& name, const std::
     if (!common::replaceFile(common::pathInFolder(folder, name), bytes, failure)) throw notWritten(folder, name, failure);
 }
 
+// True when the names `a` and `b` of `folder` stand for one existing file.
+bool sameFile(const std::string& folder, const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(common::pathInFolder(folder, a), common::pathInFolder(folder, b), ec);
+}
+
 // Removes the report of an earlier run, so that a report that cannot be written now is never
 // taken for this run's. A folder of the report's name stays.
 void removeEarlierReport(const std::string& folder)
@@ -43,6 +52,15 @@ FitOutcome runGaussianFit(const std::string& folder)
     FitOutcome outcome;
     std::string report;
     bool reportWritten = false;
+    // False when the report cannot be written: the stop can then be told nowhere else, and the
+    // caller finds no report.
+    auto writeReport = [&] {
+        common::FileFailure failure;
+        if (common::replaceFile(platform::joinPath(folder, kReportFileName), report, failure)) return true;
+        outcome.kind = FitOutcome::Kind::ReportNotWritten;
+        outcome.stopLine = notWritten(folder, kReportFileName, failure).line;
+        return false;
+    };
     removeEarlierReport(folder);
     try {
         std::string bytes;
@@ -57,6 +75,9 @@ FitOutcome runGaussianFit(const std::string& folder)
         const FitRequest& request = *read;
         const int N = request.parameterCount();
         const std::string dataName = request.dataName();
+        // The fitted curve never replaces the spectrum it comes from.
+        if (sameFile(folder, request.resultName(), dataName))
+            throw stopAt("le resultat remplacerait les donnees", request.resultName());
         const Spectrum spectrum = readSpectrum(folder, dataName);
 
         // The parameter vector from the start values.
@@ -119,11 +140,7 @@ FitOutcome runGaussianFit(const std::string& folder)
 
         report += reportFit(spectrum.title, request, range, X.data(), window, plot);
         // The report first: a fit whose report cannot be written writes nothing else.
-        if (!common::replaceFile(platform::joinPath(folder, kReportFileName), report, failure)) {
-            outcome.kind = FitOutcome::Kind::ReportNotWritten;
-            outcome.stopLine = notWritten(folder, kReportFileName, failure).line;
-            return outcome;
-        }
+        if (!writeReport()) return outcome;
         reportWritten = true;
         writeOrStop(folder, request.resultName(), fittedCurveText(spectrum.title, window));
         writeOrStop(folder, kParameterFileName, rewrittenParameterFile(request, X.data()));
@@ -136,14 +153,7 @@ FitOutcome runGaussianFit(const std::string& folder)
         report += stop.line + "\r\n";
         reportWritten = false;
     }
-    if (!reportWritten) {
-        common::FileFailure failure;
-        if (!common::replaceFile(platform::joinPath(folder, kReportFileName), report, failure)) {
-            // The stop can be told nowhere else; the caller finds no report.
-            outcome.kind = FitOutcome::Kind::ReportNotWritten;
-            outcome.stopLine = notWritten(folder, kReportFileName, failure).line;
-        }
-    }
+    if (!reportWritten) writeReport();
     return outcome;
 }
 

@@ -2,7 +2,7 @@
 // names, fit a linear background and up to five Gaussians to the points of the fit window,
 // write the report krestanv.OUT, the fitted curve and krestanv.par with the fitted values.
 // A run that cannot go on ends the report with a line " ARRET : ...", writes no fitted curve
-// and leaves krestanv.par as it was. The report of an earlier run is removed first, and a run
+// and leaves krestanv.par as it was; so does a result name that stands for the spectrum file. The report of an earlier run is removed first, and a run
 // whose report cannot be written writes nothing else: the caller then finds no report.
 #pragma once
 

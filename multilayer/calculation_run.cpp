@@ -8,6 +8,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "common/file_io.h"
 #include "common/file_note.h"
@@ -18,6 +20,20 @@ namespace {
 
 constexpr std::size_t kTitleLength = 132;
 constexpr std::size_t kRunTagLength = 9;
+
+// True when the curve name stands for a file the run has read: the parameter file, or the
+// abscissa file when the points came from it.
+bool curveNamesAnInput(const std::string& folder, const SimulationParameters& p)
+{
+    std::vector<std::string> inputs{kParameterFileName};
+    if (p.readsAbscissaFile()) inputs.push_back(p.abscissaFileName);
+    const std::string curve = common::pathInFolder(folder, p.outputName);
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(curve, common::pathInFolder(folder, input), ec)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -83,6 +99,8 @@ RunOutcome runCalculation(const std::string& folder)
         common::FileFailure failure;
         if (name.empty())
             outcome.problem = Problem{problem::kCannotCreate, {name}};
+        else if (curveNamesAnInput(folder, run.parameters))
+            outcome.problem = Problem{problem::kOverInput, {name}};
         else if (!common::replaceFile(common::pathInFolder(folder, name), bytes, failure))
             outcome.problem = Problem{problem::kCannotCreate, {name}, common::fileNote(name, failure.code, folder)};
         else

@@ -81,7 +81,7 @@ PointsReading outputPoints(const SimulationParameters& parameters, const std::st
         return fail(Problem{problem::kTheta, {valueText(parameters.theta)}});
 
     std::vector<double>& lambda = reading.points.lambda;
-    if (parameters.abscissaFileName.size() <= 1) {
+    if (!parameters.readsAbscissaFile()) {
         if (parameters.pointCount < 2)
             return fail(Problem{problem::kTooFewPoints, {valueText(parameters.pointCount)}});
         for (double end : {parameters.lambdaMin, parameters.lambdaMax})

@@ -25,6 +25,7 @@ inline constexpr const char* kAbscissaValue = " Pb bad abscissa value :";  // fi
 inline constexpr const char* kUnreadableLine = " Pb cannot read line :";  // file, line number
 inline constexpr const char* kMissingFile = " Pb cannot open :";          // file name
 inline constexpr const char* kCannotCreate = " Pb cannot create :";       // file name
+inline constexpr const char* kOverInput = " Pb cannot write over input :";  // curve file name
 inline constexpr const char* kNotFinite = " Pb R not finite at point :";  // point index
 }  // namespace problem
 

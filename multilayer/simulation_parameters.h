@@ -38,6 +38,10 @@ struct SimulationParameters {
     int layerCount = 0;            // layers above the substrate
     std::vector<LayerRow> rows;    // layerCount + 1 rows, the substrate last
     bool magnetic = false;         // some row has a magnetic contrast
+
+    // The output points come from the abscissa file (a name of two characters or more), not
+    // from the wavelength grid.
+    bool readsAbscissaFile() const { return abscissaFileName.size() > 1; }
 };
 
 // Reads the content of the simulation parameter file. A line that cannot be read, or a layer

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 using namespace sepdrin;
@@ -221,6 +222,76 @@ TEST(StepSearchCall, EveryStopWritesItsLineAndLeavesTheStatus)
             EXPECT_EQ(lines.back(), c.lastLine) << c.what;
             EXPECT_EQ(readFile(folder.file("sepdrin35.ou1")), status) << c.what;
         }
+    }
+}
+
+// A calculated curve or a density profile that the call would write over a data file it reads
+// stops the call before anything is read or written: the data files as they were, the listing
+// with the stop line alone, the status as it was. A profile only stops the methods that write
+// profiles, and only when they are wanted.
+TEST(StepSearchCall, AnOutputNamedAsADataFileStopsTheCall)
+{
+    struct Case {
+        const char* what;
+        bool (*run)(const std::string&);
+        std::function<void(Parameters&)> setUp;
+        std::string lastLine;   // empty: the call runs to its end
+    };
+    const std::string stop = " Cannot write over data file : ";
+    auto twoSpectra = [](Parameters& p) {
+        p.doubleFit = 1;
+        p.names[3] = "data2.dat";
+        p.names[5] = "calc2.dat";
+    };
+    auto marked = [](Parameters& p) {
+        p.maxIterations = 1;
+        p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0, 0, 0}, {0, 0, 0.0207, 0.0207, 0, 0, 1, 100, 0, 0}};
+        p.thickness = {100, 101, 1};
+    };
+    const std::vector<Case> cases{
+        {"calculated curve 1 named as data file 1", runStepSearch, [](Parameters& p) { p.names[2] = "data1.dat"; },
+         stop + "data1.dat"},
+        {"by another path", runStepSearch, [](Parameters& p) { p.names[2] = "./sub/../data1.dat"; },
+         stop + "./sub/../data1.dat"},
+        {"calculated curve 2 named as data file 1", runStepSearch,
+         [&](Parameters& p) { twoSpectra(p), p.names[5] = "data1.dat"; }, stop + "data1.dat"},
+        {"calculated curve 1 named as data file 2", runStepSearch,
+         [&](Parameters& p) { twoSpectra(p), p.names[2] = "data2.dat"; }, stop + "data2.dat"},
+        {"profile 1 named as data file 1", runStepSearch,
+         [](Parameters& p) { p.profileWanted = 1, p.names[1] = "data1.dat"; }, stop + "data1.dat"},
+        {"profile 2 named as data file 2", runStepSearch,
+         [&](Parameters& p) { twoSpectra(p), p.profileWanted = 1, p.names[4] = "data2.dat"; }, stop + "data2.dat"},
+        {"Monte Carlo", runMonteCarlo, [&](Parameters& p) { marked(p), p.names[2] = "data1.dat"; },
+         stop + "data1.dat"},
+        {"random sampling", runRandomSampling, [&](Parameters& p) { marked(p), p.names[2] = "data1.dat"; },
+         stop + "data1.dat"},
+        {"brute force", runBruteForce, [&](Parameters& p) { marked(p), p.names[2] = "data1.dat"; },
+         stop + "data1.dat"},
+        {"a profile not wanted", runStepSearch, [](Parameters& p) { p.names[1] = "data1.dat"; }, ""},
+        {"a profile of the brute force, which writes none", runBruteForce,
+         [&](Parameters& p) { marked(p), p.profileWanted = 1, p.names[1] = "data1.dat"; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        std::filesystem::create_directory(folder.file("sub"));
+        Parameters p;
+        c.setUp(p);
+        const std::string data = enginetest::curveFile("T", kPoints);
+        writeFile(folder.file("sepdrin35.in"), p.text());
+        writeFile(folder.file("data1.dat"), data);
+        writeFile(folder.file("data2.dat"), data);
+        writeFile(folder.file("sepdrin35.ou1"), "0\r\n");
+        EXPECT_EQ(c.run(folder.path()), c.lastLine.empty());
+        EXPECT_EQ(readFile(folder.file("data1.dat")), data);
+        EXPECT_EQ(readFile(folder.file("data2.dat")), data);
+        if (c.lastLine.empty()) {
+            EXPECT_EQ(readFile(folder.file("sepdrin35.ou1")), "2\r\n");
+            continue;
+        }
+        EXPECT_EQ(listingLines(folder), std::vector<std::string>{c.lastLine});
+        EXPECT_EQ(readFile(folder.file("sepdrin35.ou1")), "0\r\n");
+        EXPECT_FALSE(std::filesystem::exists(folder.file("sepdrin35.ou2")));
     }
 }
 

@@ -331,6 +331,60 @@ TEST(GaussianFit, AResultIntoAMissingFolderNamesTheFolderItStandsFor)
                                               drive.path() + "/data/tv4525.04: folder not found)");
 }
 
+// A result name that stands for the spectrum read stops the run before anything is written:
+// the spectrum and krestanv.par stay as they were, and the report says why. A name that only
+// looks alike (another letter case is another file here) is fitted.
+TEST(GaussianFit, AResultNamedAsTheSpectrumStopsTheRun)
+{
+    TempFolder folder, drive;
+    testsupport::ScopedEnv c("SUITE_DRIVE_C", drive.path().c_str());
+    std::filesystem::create_directory(drive.file("spectra"));
+    const std::vector<double> x = grid(1, 1, 10);
+    const std::string spectrum = curveFile("t", x, x);
+    struct Case {
+        const char* what;
+        std::string data, result;   // the file `data` of the folder (or of the drive: c:\...)
+        bool stops;
+    } cases[] = {
+        {"the same name", "data.txt", "data.txt", true},
+        {"the name with trailing blanks", "data.txt", "data.txt   ", true},
+        {"a path to it", "data.txt", "./sub/../data.txt", true},
+        {"its full path", "data.txt", folder.file("data.txt"), true},
+        {"Windows form and Linux form", "c:\\spectra\\tv1234.05", drive.file("spectra/tv1234.05"), true},
+        {"a NeXus run", "run.nxs", "run.nxs", true},
+        {"another letter case", "data.txt", "DATA.TXT", false},
+    };
+    std::filesystem::create_directory(folder.file("sub"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool nexus = c.data == "run.nxs";
+        const std::string dataPath = common::pathInFolder(folder.path(), c.data);
+        if (nexus)
+            testfixture::writeRun(dataPath, testfixture::RunSpec{});
+        else
+            writeFile(dataPath, spectrum);
+        const std::string before = readFile(dataPath);
+        Request r;
+        r.data = c.data;
+        r.result = c.result;
+        writeFile(folder.file("krestanv.par"), r.text());
+        FitOutcome outcome = runGaussianFit(folder.path());
+        if (c.stops) {
+            const std::string line = " ARRET : le resultat remplacerait les donnees : " +
+                                     c.result.substr(0, c.result.find_last_not_of(' ') + 1);
+            EXPECT_EQ(outcome.kind, FitOutcome::Kind::Stopped);
+            EXPECT_EQ(outcome.stopLine, line);
+            EXPECT_EQ(reportLines(folder), std::vector<std::string>{line});
+            EXPECT_EQ(readFile(folder.file("krestanv.par")), r.text());
+        } else {
+            EXPECT_EQ(outcome.kind, FitOutcome::Kind::Fitted) << outcome.stopLine;
+            std::filesystem::remove(folder.file(c.result));
+        }
+        EXPECT_EQ(readFile(dataPath), before);
+        std::filesystem::remove(dataPath);
+    }
+}
+
 // A report that cannot be written (a folder of its name) stops the fit: no fitted curve,
 // krestanv.par as it was, and the run returns. Also when the run stops on its own.
 TEST(GaussianFit, AReportThatCannotBeWrittenStopsTheFit)

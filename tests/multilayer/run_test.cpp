@@ -163,6 +163,44 @@ TEST(CalculationRun, FailuresLogOneLineAndLeaveTheCurveFileAsItWas)
     }
 }
 
+// A curve name that stands for a file the run reads, the abscissa file or quillan.par, writes no
+// curve: the file stays as it was and the log names the curve. An abscissa file that is not
+// read (a name of one character) is no input.
+TEST(CalculationRun, ACurveNamedAsAnInputFileIsLoggedAndWritesNothing)
+{
+    const std::string points = "POINTS\r\n     0.010\r\n     0.020\r\n     0.030\r\n";
+    struct Case {
+        const char* what;
+        std::string output, abscissa;
+        bool refused;
+    } cases[] = {
+        {"the abscissa file", "POINTS.DAT", "POINTS.DAT", true},
+        {"the abscissa file by another path", "SUB/../POINTS.DAT", "POINTS.DAT", true},
+        {"the parameter file", "quillan.par", " ", true},
+        {"the parameter file by its full path", "<folder>/quillan.par", "POINTS.DAT", true},
+        {"a file named as an abscissa file that is not read", "P", "P", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder folder;
+        std::filesystem::create_directory(folder.file("SUB"));
+        QuillanPar par;
+        par.outputName = c.output;
+        if (std::size_t at = par.outputName.find("<folder>"); at != std::string::npos)
+            par.outputName.replace(at, 8, folder.path());
+        par.abscissaFile = c.abscissa;
+        const std::string abscissaPath = folder.file(c.abscissa == " " ? "POINTS.DAT" : c.abscissa);
+        writeFile(abscissaPath, points);
+        writeFile(folder.file("quillan.par"), par.bytes());
+        RunOutcome outcome = runCalculation(folder.path());
+        EXPECT_EQ(outcome.curveWritten, !c.refused);
+        if (!c.refused) continue;
+        EXPECT_EQ(readFile(abscissaPath), points);
+        EXPECT_EQ(readFile(folder.file("quillan.par")), par.bytes());
+        EXPECT_EQ(readFile(folder.file("vostane.pb")), "  Pb cannot write over input : " + par.outputName + "\r\n");
+    }
+}
+
 // A curve named in Windows form, into a folder this machine lacks: the log names the folder
 // the name stands for, through the drive mapping.
 TEST(CalculationRun, ACurveIntoAMissingFolderNamesTheFolderItStandsFor)
