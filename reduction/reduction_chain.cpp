@@ -32,6 +32,7 @@ public:
     Outcome run()
     {
         ctx_.declined = false;
+        r_.FilesRead.clear();
         if (!steps()) {
             r_.NbPoints = 0;
             return ctx_.declined ? Outcome::Declined : Outcome::Refused;
