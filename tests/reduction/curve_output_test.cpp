@@ -561,19 +561,27 @@ TEST_F(Repeats, ARepeatNeverReplacesTheRunsItReads)
     std::vector<std::string> runs;
     for (int run = 1000; run <= 1002; ++run)
         runs.push_back(testsupport::readFile(folder.file("tv0" + std::to_string(run) + ".dat")));
-    for (bool allInOne : {false, true}) {
-        SCOPED_TRACE(allInOne ? "all in one" : "step files");
+    struct Case {
+        const char* label;
+        RepeatKind kind;
+        bool allInOne;
+        std::string chosen;   // in the runs' folder
+    };
+    // The proposal kept with the runs' own extension, or only that extension taken.
+    for (const Case& c : {Case{"step files", RepeatKind::Reflectivity, false, "tv01000.dat"},
+                          Case{"all in one", RepeatKind::Reflectivity, true, "tv01000.dat"},
+                          Case{"intensity step files", RepeatKind::Intensity, false, "x.dat"}}) {
+        SCOPED_TRACE(c.label);
         Context k;
         k.controls = t.controls;
         ScriptedDialog asked;
-        // The proposal kept with the runs' own folder and extension.
-        asked.answer = folder.file("tv01000.dat");
+        asked.answer = folder.file(c.chosen);
         RepeatControls controls;
         controls.RefRep = "3";
         controls.RefStep = "1";
-        controls.AllInOne = allInOne;
+        controls.AllInOne = c.allInOne;
         RepeatState s;
-        runRepeat(k.ctx, asked, repeatView, controls, s, RepeatKind::Reflectivity);
+        runRepeat(k.ctx, asked, repeatView, controls, s, c.kind);
         EXPECT_EQ(k.view.boxes, (std::vector<ReductionBox>{{"File read for this curve, not replaced : " +
                                                                  folder.file("tv01000.dat"),
                                                              "Warning", BoxIcon::Exclamation}}));
@@ -584,17 +592,6 @@ TEST_F(Repeats, ARepeatNeverReplacesTheRunsItReads)
         EXPECT_FALSE(k.record.AllInOneRun);
         EXPECT_FALSE(k.view.running);
     }
-    // The intensity repeat as well.
-    Context k;
-    k.controls = t.controls;
-    ScriptedDialog asked;
-    asked.answer = folder.file("x.dat");
-    RepeatControls controls;
-    controls.RefRep = "2";
-    RepeatState s;
-    runRepeat(k.ctx, asked, repeatView, controls, s, RepeatKind::Intensity);
-    ASSERT_EQ(k.view.boxes.size(), 1u);
-    EXPECT_EQ(testsupport::readFile(folder.file("tv01000.dat")), runs[0]);
 }
 
 TEST_F(Repeats, CalculateShowsNoDataRead)
