@@ -171,6 +171,7 @@ void readCurveFile(ReductionContext& ctx, const std::string& name, const std::st
     r.PlotYMax = -1.0f;
     common::CurveData curve;
     const std::string path = pathToOpen(name, typed);
+    r.FilesRead.push_back(path);
     common::CurveReadResult result = common::readCurveFileItems(path, curve, kMaxPoints, 3);
     if (!result.ok()) {
         const bool notOpened = result.error == common::CurveReadError::Open;

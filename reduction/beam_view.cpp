@@ -17,6 +17,7 @@ BeamRead readBeam(ReductionContext& ctx, const std::string& boxText, const std::
     r.DeltaTheta = 0;
     r.BeamText = boxText;
     r.BeamBox = caption;
+    r.FilesRead.clear();
     ReadBeam(ctx);
     r.CurrentFileName = r.BeamFileName;
     r.CurrentHeader = r.BeamHeader;

@@ -11,7 +11,9 @@
 #include "reduction/wavelengths.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace reduction {
 
@@ -26,6 +28,21 @@ std::size_t fileNameStart(const std::string& name)
 {
     std::size_t at = name.find_last_of("/\\");
     return at == std::string::npos ? 0 : at + 1;
+}
+
+// True, after a warning naming the file, when `outputName` is a file the curve in the record
+// was read from: writing it would destroy those data.
+bool refusesDataFile(ReductionContext& ctx, const std::string& outputName)
+{
+    const std::filesystem::path output(platform::nativePath(outputName));
+    for (const std::string& read : ctx.record.FilesRead) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(output, platform::nativePath(read), ec)) {
+            warn(ctx.view, "File read for this curve, not replaced : " + outputName);
+            return true;
+        }
+    }
+    return false;
 }
 
 void endOfRepeat(ReductionContext& ctx)
@@ -102,7 +119,7 @@ bool curveBoxesHoldNumbers(ReductionContext& ctx, CurveMode mode)
 
 bool WriteCurveFile(ReductionContext& ctx, const std::string& outputName, CurveMode mode)
 {
-    if (!curveBoxesHoldNumbers(ctx, mode))
+    if (!curveBoxesHoldNumbers(ctx, mode) || refusesDataFile(ctx, outputName))
         return false;
     CurveFileText file = curveFileText(ctx.record, ctx.controls, outputName, mode);
     if (!file.failure.empty()) {
@@ -231,6 +248,10 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
             for (int j = 1; j <= r.NbPoints; ++j)
                 line += numberField(r.YData[j] > 0 ? static_cast<double>(r.YData[j]) : 1E-9) + " ";
             allInOneText += line + "\r\n";
+            if (refusesDataFile(ctx, allInOneName)) {
+                endOfRepeat(ctx);
+                return;
+            }
             common::FileFailure failure;
             if (!common::replaceFile(allInOneName, allInOneText, failure)) {
                 ctx.view.showBox({failure.text + "<" + allInOneName + ">" + common::fileNote(allInOneName, failure.code),
@@ -240,6 +261,12 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
             }
         } else {
             std::string name = platform::joinPath(r.SaveFolder, r.CurrentFileName + extension);
+            // Every step names its file after the runs it reads: one that would replace them
+            // would do so at every step, so the repeat ends.
+            if (refusesDataFile(ctx, name)) {
+                endOfRepeat(ctx);
+                return;
+            }
             ctx.view.appendLog(name);
             ctx.view.processEvents();
             WriteCurveFile(ctx, name, mode);   // a failure is reported; the next steps still run

@@ -41,7 +41,8 @@ CurveFileText curveFileText(const WorkingRecord& record, const ReductionControls
                             const std::string& outputName, CurveMode mode);
 
 // Writes the current curve; on failure shows description + "<" + name + ">" and leaves no
-// partial file. False on failure.
+// partial file. A name that stands for a file the curve was read from (record.FilesRead) is
+// refused with a warning naming it, and nothing is written. False on failure.
 bool WriteCurveFile(ReductionContext& ctx, const std::string& outputName, CurveMode mode);
 
 // The dialog, then SaveFolder from the chosen name. nullopt when cancelled.
@@ -80,7 +81,8 @@ std::string numberField(double value);
 
 // Runs a repeat: steps k = 1.. while k <= RefRep, RunOffset = RefStep (k - 1). A step whose
 // reading or reduction gives no curve ends the repeat; files written so far stay. A step file
-// that cannot be written is reported and the next steps still run.
+// that cannot be written is reported and the next steps still run; a step file or an all-in-one
+// file that would replace a file the step read is refused and ends the repeat.
 void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repeatView, RepeatControls& controls,
                RepeatState& state, RepeatKind kind);
 

@@ -92,6 +92,7 @@ void ReadDataFile(ReductionContext& ctx, const std::string& name, const std::str
     common::NexusName split = common::splitRowSuffix(name);
     std::string typedFile = typedName.empty() ? std::string() : common::splitRowSuffix(typedName).file;
     std::string path = pathToOpen(split.file, typedFile);
+    ctx.record.FilesRead.push_back(path);
     if (common::isNexusFileName(split.file))
         readNexusFile(ctx, split.file, path, split.row);
     else

@@ -32,6 +32,7 @@ public:
     Outcome run()
     {
         ctx_.declined = false;
+        r_.FilesRead.clear();
         if (!steps()) {
             r_.NbPoints = 0;
             return ctx_.declined ? Outcome::Declined : Outcome::Refused;
@@ -173,10 +174,9 @@ private:
             return false;
         if (path_ == 0)
             return refuse("Tof base length (m) is 0");
-        std::optional<double> typedOkUpTo = typedValue(ctx_, "OK up to (%)", c_.OkUpTo);
-        if (!typedOkUpTo)
+        double okUpTo = 0;
+        if (!typedValues(ctx_, {{"OK up to (%)", c_.OkUpTo, okUpTo}}))
             return false;
-        double okUpTo = *typedOkUpTo;
         int j2 = 0;
         for (int i = 1; i <= r_.NbPoints; ++i) {
             double counts = r_.YData[i];
@@ -307,10 +307,9 @@ private:
             return refuse(std::string("Monit. is 0 in ") + beam);
         if (!std::isfinite(nh))
             return refuse(std::string("Monit. out of range in ") + beam);
-        std::optional<double> typedOkFrom = typedValue(ctx_, "OK from (cps/s/chanel)", c_.OkFrom);
-        if (!typedOkFrom)
+        double okFrom = 0;
+        if (!typedValues(ctx_, {{"OK from (cps/s/chanel)", c_.OkFrom, okFrom}}))
             return false;
-        double okFrom = *typedOkFrom;
         int j1 = 0;
         for (int i = 1; i <= r_.NbPoints; ++i)
             if ((r_.YData[i] / th) / 3600 < okFrom && j1 == 0 && lambdaOf(i) > 5.0)

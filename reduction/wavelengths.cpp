@@ -55,14 +55,6 @@ bool ComputeWavelengths(ReductionContext& ctx)
     return true;
 }
 
-double gravityAngle(const ReductionControls& controls)
-{
-    double theta = numericValue(controls.Angle);
-    if (controls.AngleInDegrees)
-        theta = theta * 0.0174533;
-    return theta;
-}
-
 namespace {
 
 // Intensity-weighted mean wavelength; nullopt when the intensities sum to 0.

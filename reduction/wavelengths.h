@@ -15,9 +15,6 @@ namespace reduction {
 // angle 0, flight path 0).
 bool ComputeWavelengths(ReductionContext& ctx);
 
-// The angle in radians as the gravity steps take it (degrees times 0.0174533).
-double gravityAngle(const ReductionControls& controls);
-
 struct GravityResult {
     double theta = 0.0;        // angle, radians
     double thetaPrime = 0.0;   // corrected angle

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace reduction {
 
@@ -55,6 +56,9 @@ struct WorkingRecord {
     double BeamMonitor = 0.0;
     std::string CurrentFileName;
     std::string CurrentHeader = std::string(256, ' ');
+    // The paths of the data and curve files opened for the curve the record holds (all the
+    // beams of the last reduction, or the one beam of the last view): no save may replace them.
+    std::vector<std::string> FilesRead;
 
     // The data file read last.
     std::string FileHeader = std::string(256, ' ');

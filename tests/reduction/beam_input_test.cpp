@@ -38,16 +38,24 @@ TEST(ReadBeam, TypedConstant)
     EXPECT_TRUE(t.view.boxes.empty());
 }
 
+// A refused constant: the beam refused as a whole, no point, and the plot's lower limit (2
+// before the reading) as it was.
+void expectConstantRefused(const Context& t, const std::string& typed)
+{
+    EXPECT_EQ(t.record.NbPoints, 0) << typed;
+    EXPECT_EQ(t.record.ConstantBeam, 0) << typed;
+    EXPECT_EQ(t.record.YData[1], 0.0f) << typed;
+    EXPECT_EQ(t.record.PlotYMin, 2.0f) << typed;
+    EXPECT_TRUE(t.record.BeamRefused) << typed;
+}
+
 TEST(ReadBeam, ConstantBeyondSinglePrecisionIsRefused)
 {
     for (const char* typed : {"1E39", "1D300", "-1e39", "1e400", "5e38 counts"}) {
         Context t;
         t.record.PlotYMin = 2;
         readBox(t, std::string(" ") + typed + "\r\n");
-        EXPECT_EQ(t.record.NbPoints, 0) << typed;
-        EXPECT_EQ(t.record.ConstantBeam, 0) << typed;
-        EXPECT_EQ(t.record.YData[1], 0.0f) << typed;
-        EXPECT_EQ(t.record.PlotYMin, 2.0f) << typed;
+        expectConstantRefused(t, typed);
         EXPECT_EQ(t.view.boxes, (std::vector<ReductionBox>{{std::string("Constant value out of range : ") + typed,
                                                              "Warning", BoxIcon::Exclamation}}));
     }
@@ -67,11 +75,7 @@ TEST(ReadBeam, AConstantThatIsNotOneNumberIsRefused)
         t.record.BeamBox = "Bkg for reflected";
         t.record.PlotYMin = 2;
         readBox(t, std::string(" ") + typed + " \r\n");
-        EXPECT_EQ(t.record.NbPoints, 0) << typed;
-        EXPECT_EQ(t.record.ConstantBeam, 0) << typed;
-        EXPECT_EQ(t.record.YData[1], 0.0f) << typed;
-        EXPECT_EQ(t.record.PlotYMin, 2.0f) << typed;
-        EXPECT_TRUE(t.record.BeamRefused) << typed;
+        expectConstantRefused(t, typed);
         EXPECT_EQ(t.view.boxes, std::vector<ReductionBox>{notANumberBox("Bkg for reflected", typed)});
     }
     for (const char* typed : {"2.5", "-3", "1E3", " 7 "}) {

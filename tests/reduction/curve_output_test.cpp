@@ -3,6 +3,7 @@
 
 #include "common/numtext.h"
 #include "platform/trim.h"
+#include "reduction/beam_view.h"
 #include "reduction/data_file.h"
 #include "reduction/run_names.h"
 #include "reduction_fixture.h"
@@ -494,6 +495,102 @@ TEST_F(Repeats, ABoxThatIsNotOneNumberRunsNoStep)
             EXPECT_TRUE(k.view.events.size() == 1u) << "no Running label, no step";
             EXPECT_TRUE(std::filesystem::is_empty(out));
         }
+    }
+}
+
+// No save replaces a file its curve was read from, whatever beam box named it and however the
+// name is spelt: a warning names the file, nothing is written and the data stay as they were.
+TEST_F(Repeats, ASaveNeverReplacesAFileTheCurveWasReadFrom)
+{
+    const std::string curve = folder.file("bkg.txt");
+    testsupport::writeFile(curve, "TV0001 bkg\r\n .4000E-02  .1000E+01  .3000E-01\r\n");
+    std::vector<float> row(20, 50.0f);
+    testfixture::writeReductionRun(folder.file("tv02000.nxs"), testfixture::ReductionRun{.rows = {row}});
+    struct Case {
+        const char* label;
+        std::function<void(ReductionControls&)> set;
+        std::string chosen;
+        bool reduceFirst;
+    };
+    const Case cases[] = {
+        {"the reflected run, proposal and extension", [](ReductionControls&) {}, "tv01000.dat", true},
+        {"the direct beam", [](ReductionControls&) {}, "direct.dat", true},
+        {"the same file spelt otherwise", [](ReductionControls&) {}, "out/../tv01000.dat", true},
+        {"a curve file in a beam box", [&](ReductionControls& c) { c.DirectBackground = curve; }, "bkg.txt", true},
+        {"a run between listed runs",
+         [&](ReductionControls& c) {
+             c.SumIntFiles = true;
+             c.Reflected = folder.file("tv01000.dat") + "\r\n" + folder.file("tv01002.dat");
+         },
+         "tv01001.dat", true},
+        {"a NeXus run", [&](ReductionControls& c) { c.Reflected = folder.file("tv02000.nxs"); }, "tv02000.nxs", true},
+        {"the plot window's save after Calc.", [](ReductionControls&) {}, "direct.dat", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Context k;
+        k.controls = t.controls;
+        c.set(k.controls);
+        if (!c.reduceFirst) {
+            ASSERT_TRUE(calculate(k.ctx));
+        }
+        const std::string target = folder.file(c.chosen);
+        const std::string before = testsupport::readFile(target);
+        ScriptedDialog asked;
+        asked.answer = target;
+        saveCurve(k.ctx, asked, CurveMode::Q, c.reduceFirst);
+        ASSERT_EQ(asked.asked.size(), 1u) << ::testing::PrintToString(k.boxTexts());
+        EXPECT_EQ(k.view.boxes, (std::vector<ReductionBox>{{"File read for this curve, not replaced : " + target,
+                                                            "Warning", BoxIcon::Exclamation}}));
+        EXPECT_EQ(testsupport::readFile(target), before);
+    }
+    // A beam only viewed: its own file is refused, another run is written.
+    Context k;
+    k.controls = t.controls;
+    ASSERT_TRUE(readBeamForView(k.ctx, folder.file("tv01003.dat")));
+    const std::string viewed = testsupport::readFile(folder.file("tv01003.dat"));
+    EXPECT_FALSE(WriteCurveFile(k.ctx, folder.file("tv01003.dat"), CurveMode::Wavelength));
+    EXPECT_EQ(testsupport::readFile(folder.file("tv01003.dat")), viewed);
+    EXPECT_TRUE(WriteCurveFile(k.ctx, out + "/tv01003.dat", CurveMode::Wavelength));
+}
+
+// A repeat whose step files or all-in-one file would replace the runs it reads writes nothing
+// over them and ends at the first such step.
+TEST_F(Repeats, ARepeatNeverReplacesTheRunsItReads)
+{
+    std::vector<std::string> runs;
+    for (int run = 1000; run <= 1002; ++run)
+        runs.push_back(testsupport::readFile(folder.file("tv0" + std::to_string(run) + ".dat")));
+    struct Case {
+        const char* label;
+        RepeatKind kind;
+        bool allInOne;
+        std::string chosen;   // in the runs' folder
+    };
+    // The proposal kept with the runs' own extension, or only that extension taken.
+    for (const Case& c : {Case{"step files", RepeatKind::Reflectivity, false, "tv01000.dat"},
+                          Case{"all in one", RepeatKind::Reflectivity, true, "tv01000.dat"},
+                          Case{"intensity step files", RepeatKind::Intensity, false, "x.dat"}}) {
+        SCOPED_TRACE(c.label);
+        Context k;
+        k.controls = t.controls;
+        ScriptedDialog asked;
+        asked.answer = folder.file(c.chosen);
+        RepeatControls controls;
+        controls.RefRep = "3";
+        controls.RefStep = "1";
+        controls.AllInOne = c.allInOne;
+        RepeatState s;
+        runRepeat(k.ctx, asked, repeatView, controls, s, c.kind);
+        EXPECT_EQ(k.view.boxes, (std::vector<ReductionBox>{{"File read for this curve, not replaced : " +
+                                                                 folder.file("tv01000.dat"),
+                                                             "Warning", BoxIcon::Exclamation}}));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(testsupport::readFile(folder.file("tv0" + std::to_string(1000 + i) + ".dat")), runs[i]) << i;
+        EXPECT_EQ(k.view.log.find("\r\n" + folder.file("tv01000.dat")), std::string::npos);
+        EXPECT_EQ(k.record.RunOffset, 0);
+        EXPECT_FALSE(k.record.AllInOneRun);
+        EXPECT_FALSE(k.view.running);
     }
 }
 

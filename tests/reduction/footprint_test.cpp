@@ -37,17 +37,31 @@ TEST(TransmittedShare, ZeroSharesTakeNothing)
     EXPECT_NEAR(transmittedShare(0, 5, 1, 1, 1, 0), 0.5, 1e-12);
 }
 
+namespace {
+
+// The geometry boxes the footprint reads, as typed.
+struct Geometry {
+    std::string slits12, slit2Sample, sampleDetector, slit1, slit2, detector, sample;
+};
+
+void setGeometry(ReductionControls& c, const Geometry& g)
+{
+    c.Slits12 = g.slits12;
+    c.Slit2Sample = g.slit2Sample;
+    c.SampleDetector = g.sampleDetector;
+    c.Slit1Aperture = g.slit1;
+    c.Slit2Aperture = g.slit2;
+    c.DetectorAperture = g.detector;
+    c.SampleSize = g.sample;
+}
+
+}  // namespace
+
 TEST(FootprintFactor, ChannelsThatSeeNoSampleGetZero)
 {
     testfixture::Context k;
-    auto& c = k.controls;
-    c.Slits12 = "2";
-    c.Slit2Sample = "0.2";
-    c.SampleDetector = "2.5";
-    c.Slit1Aperture = "2";
-    c.Slit2Aperture = "1";
-    c.DetectorAperture = "20";
-    c.SampleSize = "0";
+    setGeometry(k.controls, {.slits12 = "2", .slit2Sample = "0.2", .sampleDetector = "2.5", .slit1 = "2", .slit2 = "1",
+                             .detector = "20", .sample = "0"});
     k.record.NbPoints = 3;
     for (int i = 1; i <= 3; ++i) {
         k.record.XData[i] = 4.0f * i;
@@ -70,14 +84,8 @@ TEST(FootprintFactor, AReferenceIntegralOfMoreThanTenMillionStepsIsRefused)
     };
     for (const Case& c : {Case{"1e-9", true}, Case{"2.99999e-5", true}, Case{"3e-5", false}, Case{"0.1", false}}) {
         testfixture::Context k;
-        auto& controls = k.controls;
-        controls.Slits12 = "2";
-        controls.Slit2Sample = "0";
-        controls.SampleDetector = "2";
-        controls.Slit1Aperture = "1";
-        controls.Slit2Aperture = "1";
-        controls.DetectorAperture = c.detectorAperture;
-        controls.SampleSize = "10";
+        setGeometry(k.controls, {.slits12 = "2", .slit2Sample = "0", .sampleDetector = "2", .slit1 = "1", .slit2 = "1",
+                                 .detector = c.detectorAperture, .sample = "10"});
         k.record.NbPoints = 1;
         k.record.XData[1] = 4.0f;
         k.record.YData[1] = 0.5f;

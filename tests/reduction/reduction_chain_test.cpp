@@ -389,6 +389,15 @@ TEST_P(ChainRefusal, RefusedWithItsBox)
 using C = ReductionControls;
 using R = WorkingRecord;
 
+// The footprint correction asked, through slits 1 and 2 open 1 mm and 2 m apart; the detector
+// slit and the sample are left to each case.
+void footprintThroughSlits(C& c)
+{
+    c.NormFactor = true;
+    c.Slits12 = "2";
+    c.Slit1Aperture = c.Slit2Aperture = "1";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChainRefusal,
     ::testing::Values(
@@ -505,35 +514,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "Slit 1 aperture (mm) must be above 0"},
         Refusal{"footprint_aperture",
                 [](Chain&, C& c, R&) {
-                    c.NormFactor = true;
-                    c.Slits12 = "2";
-                    c.Slit1Aperture = "1";
+                    footprintThroughSlits(c);
                     c.Slit2Aperture = "-1";
                 },
                 "Slit 2 aperture (mm) must be above 0"},
-        Refusal{"footprint_detector_aperture",
-                [](Chain&, C& c, R&) {
-                    c.NormFactor = true;
-                    c.Slits12 = "2";
-                    c.Slit1Aperture = "1";
-                    c.Slit2Aperture = "1";
-                },
+        Refusal{"footprint_detector_aperture", [](Chain&, C& c, R&) { footprintThroughSlits(c); },
                 "Detector slit aperture must be above 0"},
         Refusal{"footprint_detector_aperture_slip",
                 [](Chain&, C& c, R&) {
-                    c.NormFactor = true;
-                    c.Slits12 = "2";
-                    c.Slit1Aperture = "1";
-                    c.Slit2Aperture = "1";
+                    footprintThroughSlits(c);
                     c.DetectorAperture = "1e-9";
                 },
                 "Detector slit aperture too small for the beam width"},
         Refusal{"footprint_reference_0",
                 [](Chain&, C& c, R&) {
-                    c.NormFactor = true;
-                    c.Slits12 = "2";
-                    c.Slit1Aperture = "1";
-                    c.Slit2Aperture = "1";
+                    footprintThroughSlits(c);
                     c.DetectorAperture = "10000";
                 },
                 "No direct beam through the slits"}),
@@ -555,9 +550,7 @@ TEST_F(Chain, ABoxThatIsNotOneNumberIsRefusedByItsName)
     using C = ReductionControls;
     auto none = [](Chain&, C&) {};
     auto footprint = [](Chain&, C& c) {
-        c.NormFactor = true;
-        c.Slits12 = "2";
-        c.Slit1Aperture = c.Slit2Aperture = "1";
+        footprintThroughSlits(c);
         c.DetectorAperture = "6";
         c.SampleSize = "50";
     };
