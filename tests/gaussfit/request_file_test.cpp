@@ -35,6 +35,22 @@ const std::string kTwoGaussiansFile =
     "c:\\data\\tv4525.03\r\nc:\\data\\tv4525.04\r\n1.5\r\n8\r\n12.5\r\n 1 \r\n-0.1\r\n 0 \r\n2\r\n"
     "3\r\nF\r\n100\r\nL\r\n1\r\nL\r\n6.5\r\nL\r\n50\r\nf\r\n1.5\r\nL\r\n";
 
+// Every value of `got` as in `want`.
+void expectValues(const RequestValues& got, const RequestValues& want, const std::string& trace)
+{
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(got.dataFile, want.dataFile);
+    EXPECT_EQ(got.resultFile, want.resultFile);
+    EXPECT_EQ(got.lower, want.lower);
+    EXPECT_EQ(got.upper, want.upper);
+    EXPECT_EQ(got.a, want.a);
+    EXPECT_EQ(got.aFixed, want.aFixed);
+    EXPECT_EQ(got.b, want.b);
+    EXPECT_EQ(got.bFixed, want.bFixed);
+    EXPECT_EQ(got.count, want.count);
+    EXPECT_EQ(got.lists, want.lists);
+}
+
 }  // namespace
 
 TEST(RequestFile, WrittenAsTheWindowShowsIt)
@@ -141,13 +157,7 @@ TEST(RequestFile, ACountOutsideZeroToFiveIsDamage)
             EXPECT_FALSE(read.complete) << c.count;
             EXPECT_EQ(read.item, 9) << c.count;
             EXPECT_EQ(read.damagedCount, c.count) << c.count;
-            const RequestValues before = twoGaussians();
-            EXPECT_EQ(v.dataFile, before.dataFile) << c.count;
-            EXPECT_EQ(v.lower, before.lower) << c.count;
-            EXPECT_EQ(v.a, before.a) << c.count;
-            EXPECT_EQ(v.bFixed, before.bFixed) << c.count;
-            EXPECT_EQ(v.count, before.count) << c.count;
-            EXPECT_EQ(v.lists, before.lists) << c.count;
+            expectValues(v, twoGaussians(), c.count);
             EXPECT_EQ(unreadRequestMessage("/w/krestanv.par", read, false),
                       "Le fichier des param\xe8tres /w/krestanv.par est endommag\xe9 : l'\xe9l\xe9ment 9 (nombre de "
                       "gaussiennes) vaut \xab " + c.count + " \xbb au lieu d'un nombre entier de 0 \xe0 5 ; le fichier "
@@ -177,7 +187,7 @@ TEST(RequestFile, ACountHoldingALineEndIsDamage)
         EXPECT_EQ(read.item, 9);
         EXPECT_EQ(read.damagedCount, "\n");
         EXPECT_EQ(v.count, "2");
-        EXPECT_EQ(v.lists, twoGaussians().lists);
+        expectValues(v, twoGaussians(), "count <LF>");
         // The message shows the line end, and keeps its own lines.
         EXPECT_NE(unreadRequestMessage("/w/krestanv.par", read, false).find("vaut \xab <LF> \xbb au lieu"),
                   std::string::npos);
@@ -212,16 +222,7 @@ TEST(RequestFile, AwkwardNamesReadBackWithEveryLaterItemInPlace)
             EXPECT_TRUE(read.complete) << c.name;
             RequestValues expected = twoGaussians();
             (result ? expected.resultFile : expected.dataFile) = c.readBack;
-            EXPECT_EQ(v.dataFile, expected.dataFile) << c.name;
-            EXPECT_EQ(v.resultFile, expected.resultFile) << c.name;
-            EXPECT_EQ(v.lower, expected.lower) << c.name;
-            EXPECT_EQ(v.upper, expected.upper) << c.name;
-            EXPECT_EQ(v.a, expected.a) << c.name;
-            EXPECT_EQ(v.aFixed, expected.aFixed) << c.name;
-            EXPECT_EQ(v.b, expected.b) << c.name;
-            EXPECT_EQ(v.bFixed, expected.bFixed) << c.name;
-            EXPECT_EQ(v.count, expected.count) << c.name;
-            EXPECT_EQ(v.lists, expected.lists) << c.name;
+            expectValues(v, expected, c.name);
         }
     }
 }
