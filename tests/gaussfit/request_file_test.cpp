@@ -3,6 +3,7 @@
 #include "gaussfit/fit_run.h"
 #include "gaussfit/request_file.h"
 
+#include "platform/trim.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -386,4 +387,48 @@ TEST(FitRun, FailuresAreToldAndTheBusyLabelHidden)
     EXPECT_FALSE(run.written);
     EXPECT_FALSE(std::filesystem::exists(folder.file("krestanv.par")));
     EXPECT_EQ(h.busy, 0);
+}
+
+// A result file ("Résultat dans:") that is the data file, in whatever form: the library would
+// write the fitted curve over the data. The fit is refused naming the file; no request is
+// written, no busy label shown and the data stay.
+TEST(FitRun, AResultNamedAsTheDataFileIsRefused)
+{
+    const struct {
+        const char* result;
+        bool refused;
+    } cases[] = {
+        {"c:\\data\\tv4525.03", true},
+        {" C:\\DATA\\TV4525.03 ", true},
+        {"tv4525.03", true},                     // relative: in the working folder
+        {"c:/data/../data/./tv4525.03", true},
+        {"c:\\data\\tv4525.04", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        testsupport::TempFolder drive;
+        testsupport::ScopedEnv cDrive("SUITE_DRIVE_C", drive.path().c_str());
+        std::filesystem::create_directory(drive.file("data"));
+        const std::string data = "TV4525.03 peak\r\n 1.000 2.000 0.100\r\n";
+        writeFile(drive.file("data/tv4525.03"), data);
+        const std::string folder = drive.file("data");
+        platform::SuiteLibrary missing("krestanf", drive.file("no-such-library.so"));
+        Hooks h;
+        RequestValues v = twoGaussians();
+        v.resultFile = c.result;
+        InitialValues init{};
+        const FitRun run = runFit(v, init, true, folder, missing, h.hooks());
+        EXPECT_EQ(h.busy, 0);
+        EXPECT_EQ(readFile(drive.file("data/tv4525.03")), data);
+        if (!c.refused) {
+            EXPECT_TRUE(run.written);
+            continue;
+        }
+        EXPECT_EQ(run.message, "Le fit ne peut pas \xeatre lanc\xe9 : \xab R\xe9sultat dans: \xbb nomme le fichier \xe0 fitter " +
+                                   platform::trimBlanks(c.result) + " ; le r\xe9sultat \xe9" "craserait les donn\xe9" "es.");
+        EXPECT_FALSE(run.written);
+        EXPECT_FALSE(run.libraryCalled);
+        EXPECT_FALSE(std::filesystem::exists(drive.file("data/krestanv.par")));
+        EXPECT_EQ(init[1], 0.0f);
+    }
 }
