@@ -2,7 +2,9 @@
 
 #include "brinmol/file_lines.h"
 #include "brinmol/fit_numbers.h"
+#include "common/file_io.h"
 #include "common/numtext.h"
+#include "common/same_file.h"
 #include "platform/trim.h"
 
 #include <cmath>
@@ -60,6 +62,10 @@ std::array<NamedText, 6> nameLines(const FitSetup& s)
     }};
 }
 
+// A name box that holds more than one character: the profiles are wanted (profile file 1), or
+// the fit is a double fit (file to fit 2).
+bool moreThanOne(const std::string& box) { return trimmed(box).size() > 1; }
+
 double rangeValue(const FitSetup& s, int row, int col) { return numericValue(s.range[row][col]); }
 
 // The caption beside the wavelength spread box, as "dl/l=cste" sets it.
@@ -72,7 +78,6 @@ std::array<CommentedNumbers, 10> settingLines(const FitSetup& s)
 {
     const double wave = numericValue(s.wavelength);
     const double spread = numericValue(s.angularSpread);
-    auto moreThanOne = [](const std::string& box) { return trimmed(box).size() > 1 ? 1.0 : 0.0; };
     auto range = [&](int row, std::string_view pattern, double scale, const char* what) {
         static const char* const cols[] = {"Min", "Max", "Step"};
         std::array<Field, 3> f;
@@ -83,7 +88,7 @@ std::array<CommentedNumbers, 10> settingLines(const FitSetup& s)
     return {{
         {{{{numericValue(s.maxIterations), kPatternI, "Max iterations:", &s.maxIterations},
            {std::fabs(s.experimentalError - 1.0), kPatternI, "Experimental error"},
-           {moreThanOne(s.profileFile1), kPatternI, "Profile file :"}}},
+           {moreThanOne(s.profileFile1) ? 1.0 : 0.0, kPatternI, "Profile file :"}}},
          "max iterations, err=cst, bplot?"},
         {{{{wave > 0.0001 ? wave : 0.0001, kPatternF6, "Wave(A):", &s.wavelength},
            {spread, kPatternF6, "dT\xb0:", &s.angularSpread},
@@ -91,7 +96,7 @@ std::array<CommentedNumbers, 10> settingLines(const FitSetup& s)
          "lambda, dteta, dlambda/lambda"},
         {{{{numericValue(s.theta), kPatternF6, "Theta(\xb0):", &s.theta},
            {spread, kPatternF6, "dT\xb0:", &s.angularSpread},
-           {moreThanOne(s.dataFile2), kPatternI, "File to fit : (spectra number 2)"}}},
+           {moreThanOne(s.dataFile2) ? 1.0 : 0.0, kPatternI, "File to fit : (spectra number 2)"}}},
          "teta, dteta(angl.fix), double fit"},
         {{{{double(s.constantDlOverL), kPatternI, "dl/l=cste"},
            {double(s.abscissaIndex + 1), kPatternI, "Type:"},
@@ -178,6 +183,30 @@ std::string checkFitParameterWidths(const FitSetup& setup)
     for (size_t i = 0; i < setup.layers.size(); ++i)
         for (const Field& f : layerFields(setup.layers[i], rowName(setup.layers, i)))
             if (formatPattern(f.value, f.pattern).size() != kFieldWidth) return tooWide(f.name, kFieldWidth);
+    return {};
+}
+
+std::string checkResultNames(const FitSetup& setup, const std::string& workingFolder)
+{
+    // Lines 1 to 6: data 1, profile 1, calculated curve 1, then the same for spectrum 2. The
+    // engine writes the profiles only when line 1's profile flag is set, and reads and writes
+    // spectrum 2 only in a double fit.
+    const std::array<NamedText, 6> names = nameLines(setup);
+    const bool profiles = moreThanOne(setup.profileFile1);
+    const bool doubleFit = moreThanOne(setup.dataFile2);
+    std::vector<const NamedText*> read = {&names[0]}, written = {&names[2]};
+    if (profiles) written.push_back(&names[1]);
+    if (doubleFit) {
+        read.push_back(&names[3]);
+        written.push_back(&names[5]);
+        if (profiles) written.push_back(&names[4]);
+    }
+    for (const NamedText* out : written)
+        for (const NamedText* in : read)
+            if (common::sameFile(common::pathInFolder(workingFolder, out->text),
+                                 common::pathInFolder(workingFolder, in->text)))
+                return "\"" + std::string(out->name) + "\" and \"" + in->name + "\" name the same file:\r\n" + out->text +
+                       "\r\nThe fit would write over the measured data.\r\nFit not started.";
     return {};
 }
 

@@ -22,6 +22,12 @@ std::string checkTypedNumbers(const FitSetup& setup);
 // refuses the fit, naming the field, or an empty text when everything fits.
 std::string checkFitParameterWidths(const FitSetup& setup);
 
+// A file the engine writes (a calculated curve, a density profile) must not be a measured file
+// it reads: the fit would replace the data with its own curve. Names are compared by the file
+// they stand for, a relative name lying in `workingFolder` (the engine's current folder).
+// Returns the message that refuses the fit, naming both boxes and the file, or an empty text.
+std::string checkResultNames(const FitSetup& setup, const std::string& workingFolder);
+
 // The whole file, every line ended by CR LF. Assumes checkFitParameterWidths passed.
 std::string formatFitParameterFile(const FitSetup& setup);
 

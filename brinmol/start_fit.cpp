@@ -50,6 +50,8 @@ StartFitOutcome startFit(const FitSetup& setup, const std::string& workingFolder
         return {StartFitEnd::Refused, why, "Warning"};
     if (std::string why = checkFitParameterWidths(setup); !why.empty())
         return {StartFitEnd::Refused, why, "Warning"};
+    if (std::string why = checkResultNames(setup, workingFolder); !why.empty())
+        return {StartFitEnd::Refused, why, "Warning"};
 
     const std::string parameterPath = platform::joinPath(workingFolder, kFitParameterFileName);
     std::string error;

@@ -5,7 +5,9 @@
 
 #include "common/file_io.h"
 #include "common/file_note.h"
+#include "common/same_file.h"
 #include "platform/paths.h"
+#include "platform/trim.h"
 
 namespace gaussfit {
 
@@ -36,6 +38,15 @@ std::string unreadRequestMessage(const std::string& path, const ReadBack& read, 
            std::to_string(read.item) + ".";
 }
 
+std::string resultOverDataRefusal(const RequestValues& values, const std::string& workingFolder)
+{
+    const std::string data = platform::trimBlanks(values.dataFile), result = platform::trimBlanks(values.resultFile);
+    if (!common::sameFile(common::pathInFolder(workingFolder, result), common::pathInFolder(workingFolder, data)))
+        return {};
+    return latin1("Le fit ne peut pas être lancé : « Résultat dans: » nomme le fichier à fitter ") + result +
+           latin1(" ; le résultat écraserait les données.");
+}
+
 FitRun runFit(RequestValues& values, InitialValues& initial, bool finalValues, const std::string& workingFolder,
               platform::SuiteLibrary& library, const FitHooks& hooks)
 {
@@ -46,6 +57,10 @@ FitRun runFit(RequestValues& values, InitialValues& initial, bool finalValues, c
     }
     adjustGaussians(values);
     if (std::string why = refusalBeforeFit(values); !why.empty()) {
+        run.message = why;
+        return run;
+    }
+    if (std::string why = resultOverDataRefusal(values, workingFolder); !why.empty()) {
         run.message = why;
         return run;
     }

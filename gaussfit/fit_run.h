@@ -27,6 +27,11 @@ struct FitRun {
     std::string message;          // for the user (Latin-1); empty when the fit ran and was read back
 };
 
+// The refusal of a fit whose result file ("Résultat dans:") is the data file ("Fichier à
+// fitter :"), compared by the file they stand for (a relative name lies in `workingFolder`, where
+// the library runs): the library would write the fitted curve over the data. Empty otherwise.
+std::string resultOverDataRefusal(const RequestValues& values, const std::string& workingFolder);
+
 // Runs one fit from `values` (changed by the count rule and by the read-back) with the working
 // folder `workingFolder`; `initial` becomes the values written. `finalValues`: "Valeurs
 // finales" is selected.

@@ -1,11 +1,22 @@
 #include "quillan/calc_ref.h"
 
 #include "common/file_io.h"
+#include "common/same_file.h"
 #include "platform/grid_editing.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 
 namespace quillan {
+
+std::string saveNameRefusal(const std::string& saveName, const std::string& workingFolder)
+{
+    const std::string name = platform::trimBlanks(saveName);
+    for (const char* read : {kSimulationFileName, kProblemLogName})
+        if (common::sameFile(common::pathInFolder(workingFolder, name), platform::joinPath(workingFolder, read)))
+            return "\"Save result in :\" names " + name + ", a file the program reads (" + read +
+                   ").\r\nGive another file for saving the results";
+    return {};
+}
 
 CalcRefOutcome calcRef(const SimulationState& state, const std::string& workingFolder,
                        platform::SuiteLibrary& library, const CalcRefHooks& hooks)
@@ -16,6 +27,10 @@ CalcRefOutcome calcRef(const SimulationState& state, const std::string& workingF
         return out;
     }
     if (std::string why = refusalBeforeWriting(state); !why.empty()) {
+        out.message = why;
+        return out;
+    }
+    if (std::string why = saveNameRefusal(state.saveName, workingFolder); !why.empty()) {
         out.message = why;
         return out;
     }

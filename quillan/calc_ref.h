@@ -24,6 +24,12 @@ struct CalcRefOutcome {
     std::string message;  // for the user; empty when the calculation ran and logged no problem
 };
 
+// The refusal of a result name ("Save result in :") that stands for a file the program reads: the
+// simulation parameter file, which the curve would replace (and the next start would read), or
+// the problem log. Names are compared by the file they stand for, a relative name lying in
+// `workingFolder`, where the calculation runs. Empty when the name is free.
+std::string saveNameRefusal(const std::string& saveName, const std::string& workingFolder);
+
 CalcRefOutcome calcRef(const SimulationState& state, const std::string& workingFolder,
                        platform::SuiteLibrary& library, const CalcRefHooks& hooks);
 

@@ -4,7 +4,7 @@
 
 #include "common/curve_file.h"
 #include "common/file_note.h"
-#include "pelmora/core/same_file.h"
+#include "common/same_file.h"
 
 #include <cmath>
 
@@ -71,7 +71,7 @@ bool SaveCutProfile(const MapRecord& record, int which, MessageSink& sink)
     std::string path = record.saveFolder + "\\" + record.saveFileName;
     // The profile never replaces the map it was cut from (nor the file last asked for).
     for (const std::string* map : {&record.mapPath, &record.mapPathRead}) {
-        if (sameFile(path, *map)) {
+        if (common::sameFile(path, *map)) {
             sink.message(mapFileOverwriteText(path, *map), "Attention", platform::Icon::Exclamation);
             return false;
         }

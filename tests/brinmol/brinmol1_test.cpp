@@ -165,6 +165,26 @@ TEST(FittingWindow, AnEngineStopIsReportedAndTheWindowStays)
     EXPECT_TRUE(f.window->Label14->isHidden());
 }
 
+// The calculated curve named as the file to fit: one message naming the file, the fit parameter
+// file left as it was and no engine call.
+TEST(FittingWindow, ACalculatedCurveNamedAsTheFileToFitStartsNothing)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    const std::string original = readFile(f.folder.file("sepdrin35.in"));
+    w.Text2->setText(w.Text1->text());
+    testsupport::CurrentFolder keep("/");
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    w.Command1->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Warning");
+    EXPECT_NE(boxes.shown[0].text.find("\r\nm:\\data\\tv1234.05\r\n"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_TRUE(f.engine->calls.empty());
+    EXPECT_EQ(readFile(f.folder.file("sepdrin35.in")), original);
+    EXPECT_EQ(w.Text2->text(), "m:\\data\\tv1234.05");
+}
+
 TEST(FittingWindow, TooWideValuesRefuseTheFit)
 {
     WindowFixture f;

@@ -15,6 +15,9 @@ inline LayerRow layerRow(const char* label, const char* nb1, const char* nbMark,
 inline FitSetup exampleSetup()
 {
     FitSetup s;
+    // The window's defaults name the file to fit as the calculated curve too: a start refuses that.
+    s.calculatedFile1 = "m:\\data\\tv1235.05";
+    s.calculatedFile2 = "m:\\data\\tv1236.05";
     s.range = {{{" 0", " 1000", " 1"}, {" 0", " 30", " .5"}, {"-1", " 10", " .01"}}};
     s.layers = {
         layerRow("Layer 1", "0", "", ".000E+0", ".000E+0", "0", "", "0", "", "", "0"),

@@ -35,10 +35,10 @@ TEST(FitParameterFile, WindowDefaultsWriteTheFileByteForByte)
     const std::string expected =
         pad44("m:\\data\\tv1234.05") + "nom du fichier exp\r\n" +
         pad44("c:\\data\\tv9999.99") + "nom du fichier Nb\r\n" +
-        pad44("m:\\data\\tv1234.05") + "nom du fichier calc\r\n" +
+        pad44("m:\\data\\tv1235.05") + "nom du fichier calc\r\n" +
         pad44("m:\\data\\tv1234.05") + "nom du fichier exp 2\r\n" +
         pad44("c:\\data\\tv9999.99") + "nom du fichier Nb 2\r\n" +
-        pad44("m:\\data\\tv1234.05") + "nom du fichier calc 2\r\n" +
+        pad44("m:\\data\\tv1236.05") + "nom du fichier calc 2\r\n" +
         pad44(" 000000010 000000001 000000001") + "max iterations, err=cst, bplot?\r\n" +
         pad44(" 05.400000 00.006000 00.005000") + "lambda, dteta, dlambda/lambda\r\n" +
         pad44(" 01.250000 00.006000 000000001") + "teta, dteta(angl.fix), double fit\r\n" +

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace brinmol;
 using brinmol::test::exampleSetup;
 using testsupport::readFile;
@@ -224,4 +226,72 @@ TEST(StartFit, NumbersWithBlanksAroundAndAnEmptySecondDensityAreTaken)
     EXPECT_EQ(readFitParameterText(written, back), "");
     EXPECT_EQ(back.layers[1][Nb2Column], "0");
     EXPECT_EQ(back.layers[2][Nb2Column], "0");
+}
+
+// A file the engine writes (a calculated curve, a density profile) named as a measured file it
+// reads, in whatever form: the fit would replace the data with its own curve. The start is
+// refused naming both boxes and the file; nothing is written, the engine is not called and the
+// data stay. A name that the engine does not write or read in that fit is no clash.
+TEST(StartFit, AResultNamedAsAFileToFitRefusesTheFit)
+{
+    using Edit = std::function<void(FitSetup&)>;
+    struct Case {
+        const char* what;
+        Edit edit;
+        const char* says;  // the boxes named, or nullptr when the fit runs
+        const char* file;  // the file named
+    };
+    const Case cases[] = {
+        {"the window's defaults", [](FitSetup& s) { s.calculatedFile1 = FitSetup{}.calculatedFile1; },
+         "\"Calculated ref :\" and \"File to fit :\"", "m:\\data\\tv1234.05"},
+        {"another letter case", [](FitSetup& s) { s.calculatedFile1 = " M:\\DATA\\TV1234.05 "; },
+         "\"Calculated ref :\" and \"File to fit :\"", "M:\\DATA\\TV1234.05"},
+        {"a relative name", [](FitSetup& s) { s.calculatedFile1 = "tv1234.05"; },
+         "\"Calculated ref :\" and \"File to fit :\"", "tv1234.05"},
+        {"another path", [](FitSetup& s) { s.calculatedFile1 = "m:/data/../data/./tv1234.05"; },
+         "\"Calculated ref :\" and \"File to fit :\"", "m:/data/../data/./tv1234.05"},
+        {"the profile", [](FitSetup& s) { s.profileFile1 = "m:\\data\\tv1234.05"; },
+         "\"Profile file :\" and \"File to fit :\"", "m:\\data\\tv1234.05"},
+        {"the second curve over the second data",
+         [](FitSetup& s) { s.calculatedFile2 = s.dataFile2 = "m:\\data\\tv1234.06"; },
+         "\"Calculated ref: (spectra number 2)\" and \"File to fit : (spectra number 2)\"", "m:\\data\\tv1234.06"},
+        {"the first curve over the second data",
+         [](FitSetup& s) { s.calculatedFile1 = s.dataFile2 = "m:\\data\\tv1234.06"; },
+         "\"Calculated ref :\" and \"File to fit : (spectra number 2)\"", "m:\\data\\tv1234.06"},
+        {"the second profile", [](FitSetup& s) { s.profileFile2 = "m:\\data\\tv1234.05"; },
+         "\"Profile file : (spectra number 2)\" and \"File to fit :\"", "m:\\data\\tv1234.05"},
+        {"no profile wanted", [](FitSetup& s) { s.profileFile1 = "x"; s.profileFile2 = "m:\\data\\tv1234.05"; },
+         nullptr, nullptr},
+        {"no double fit", [](FitSetup& s) { s.dataFile2 = ""; s.calculatedFile2 = "m:\\data\\tv1234.05"; },
+         nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder drive;
+        testsupport::ScopedEnv m("SUITE_DRIVE_M", drive.path().c_str());
+        ASSERT_EQ(::mkdir(drive.file("data").c_str(), 0700), 0);
+        const std::string data = "TV1234.05 measured\r\n .1000E-01 .9000E+00 .1000E-01\r\n";
+        writeFile(drive.file("data/tv1234.05"), data);
+        const std::string folder = drive.file("data");
+        testsupport::CurrentFolder keep(folder);
+        FakeEngine engine;
+        Busy busy;
+        FitSetup s = exampleSetup();
+        c.edit(s);
+        const StartFitOutcome outcome = startFit(s, folder, engine, busy.hooks());
+        if (!c.says) {
+            EXPECT_EQ(outcome.end, StartFitEnd::Finished) << outcome.message;
+            EXPECT_EQ(engine.calls.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(outcome.end, StartFitEnd::Refused);
+        EXPECT_EQ(outcome.message, std::string(c.says) + " name the same file:\r\n" + c.file +
+                                       "\r\nThe fit would write over the measured data.\r\nFit not started.");
+        EXPECT_EQ(outcome.title, "Warning");
+        EXPECT_FALSE(std::ifstream(drive.file("data/sepdrin35.in")).good());
+        EXPECT_FALSE(std::ifstream(drive.file("data/sepdrin35.ou1")).good());
+        EXPECT_TRUE(engine.calls.empty());
+        EXPECT_TRUE(busy.shown.empty());
+        EXPECT_EQ(readFile(drive.file("data/tv1234.05")), data);
+    }
 }

@@ -462,6 +462,9 @@ TEST(GaussFitWindow, RefusalsWriteAndCallNothing)
         // A line end inside a number: the library would read its first part only.
         {[](Krestanv2& w) { w.Texte2->setText("1\n5"); }, "a= \xab 1<LF>5 \xbb n'est pas un nombre."},
         {[](Krestanv2& w) { w.Texte5->setText("1"); }, "La limite "},
+        // The result named as the data file: the fitted curve would replace the data.
+        {[](Krestanv2& w) { w.Texte7->setText(w.Texte1->text()); },
+         "Le fit ne peut pas \xeatre lanc\xe9 : \xab R\xe9sultat dans: \xbb nomme le fichier \xe0 fitter c:\\data\\tv4525.03 ;"},
     };
     for (const Case& c : cases) {
         testsupport::ScriptedBoxes boxes;

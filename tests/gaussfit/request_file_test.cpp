@@ -3,6 +3,7 @@
 #include "gaussfit/fit_run.h"
 #include "gaussfit/request_file.h"
 
+#include "platform/trim.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,22 @@ RequestValues twoGaussians()
 const std::string kTwoGaussiansFile =
     "c:\\data\\tv4525.03\r\nc:\\data\\tv4525.04\r\n1.5\r\n8\r\n12.5\r\n 1 \r\n-0.1\r\n 0 \r\n2\r\n"
     "3\r\nF\r\n100\r\nL\r\n1\r\nL\r\n6.5\r\nL\r\n50\r\nf\r\n1.5\r\nL\r\n";
+
+// Every value of `got` as in `want`.
+void expectValues(const RequestValues& got, const RequestValues& want, const std::string& trace)
+{
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(got.dataFile, want.dataFile);
+    EXPECT_EQ(got.resultFile, want.resultFile);
+    EXPECT_EQ(got.lower, want.lower);
+    EXPECT_EQ(got.upper, want.upper);
+    EXPECT_EQ(got.a, want.a);
+    EXPECT_EQ(got.aFixed, want.aFixed);
+    EXPECT_EQ(got.b, want.b);
+    EXPECT_EQ(got.bFixed, want.bFixed);
+    EXPECT_EQ(got.count, want.count);
+    EXPECT_EQ(got.lists, want.lists);
+}
 
 }  // namespace
 
@@ -141,13 +158,7 @@ TEST(RequestFile, ACountOutsideZeroToFiveIsDamage)
             EXPECT_FALSE(read.complete) << c.count;
             EXPECT_EQ(read.item, 9) << c.count;
             EXPECT_EQ(read.damagedCount, c.count) << c.count;
-            const RequestValues before = twoGaussians();
-            EXPECT_EQ(v.dataFile, before.dataFile) << c.count;
-            EXPECT_EQ(v.lower, before.lower) << c.count;
-            EXPECT_EQ(v.a, before.a) << c.count;
-            EXPECT_EQ(v.bFixed, before.bFixed) << c.count;
-            EXPECT_EQ(v.count, before.count) << c.count;
-            EXPECT_EQ(v.lists, before.lists) << c.count;
+            expectValues(v, twoGaussians(), c.count);
             EXPECT_EQ(unreadRequestMessage("/w/krestanv.par", read, false),
                       "Le fichier des param\xe8tres /w/krestanv.par est endommag\xe9 : l'\xe9l\xe9ment 9 (nombre de "
                       "gaussiennes) vaut \xab " + c.count + " \xbb au lieu d'un nombre entier de 0 \xe0 5 ; le fichier "
@@ -177,7 +188,7 @@ TEST(RequestFile, ACountHoldingALineEndIsDamage)
         EXPECT_EQ(read.item, 9);
         EXPECT_EQ(read.damagedCount, "\n");
         EXPECT_EQ(v.count, "2");
-        EXPECT_EQ(v.lists, twoGaussians().lists);
+        expectValues(v, twoGaussians(), "count <LF>");
         // The message shows the line end, and keeps its own lines.
         EXPECT_NE(unreadRequestMessage("/w/krestanv.par", read, false).find("vaut \xab <LF> \xbb au lieu"),
                   std::string::npos);
@@ -212,16 +223,7 @@ TEST(RequestFile, AwkwardNamesReadBackWithEveryLaterItemInPlace)
             EXPECT_TRUE(read.complete) << c.name;
             RequestValues expected = twoGaussians();
             (result ? expected.resultFile : expected.dataFile) = c.readBack;
-            EXPECT_EQ(v.dataFile, expected.dataFile) << c.name;
-            EXPECT_EQ(v.resultFile, expected.resultFile) << c.name;
-            EXPECT_EQ(v.lower, expected.lower) << c.name;
-            EXPECT_EQ(v.upper, expected.upper) << c.name;
-            EXPECT_EQ(v.a, expected.a) << c.name;
-            EXPECT_EQ(v.aFixed, expected.aFixed) << c.name;
-            EXPECT_EQ(v.b, expected.b) << c.name;
-            EXPECT_EQ(v.bFixed, expected.bFixed) << c.name;
-            EXPECT_EQ(v.count, expected.count) << c.name;
-            EXPECT_EQ(v.lists, expected.lists) << c.name;
+            expectValues(v, expected, c.name);
         }
     }
 }
@@ -385,4 +387,48 @@ TEST(FitRun, FailuresAreToldAndTheBusyLabelHidden)
     EXPECT_FALSE(run.written);
     EXPECT_FALSE(std::filesystem::exists(folder.file("krestanv.par")));
     EXPECT_EQ(h.busy, 0);
+}
+
+// A result file ("Résultat dans:") that is the data file, in whatever form: the library would
+// write the fitted curve over the data. The fit is refused naming the file; no request is
+// written, no busy label shown and the data stay.
+TEST(FitRun, AResultNamedAsTheDataFileIsRefused)
+{
+    const struct {
+        const char* result;
+        bool refused;
+    } cases[] = {
+        {"c:\\data\\tv4525.03", true},
+        {" C:\\DATA\\TV4525.03 ", true},
+        {"tv4525.03", true},                     // relative: in the working folder
+        {"c:/data/../data/./tv4525.03", true},
+        {"c:\\data\\tv4525.04", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        testsupport::TempFolder drive;
+        testsupport::ScopedEnv cDrive("SUITE_DRIVE_C", drive.path().c_str());
+        std::filesystem::create_directory(drive.file("data"));
+        const std::string data = "TV4525.03 peak\r\n 1.000 2.000 0.100\r\n";
+        writeFile(drive.file("data/tv4525.03"), data);
+        const std::string folder = drive.file("data");
+        platform::SuiteLibrary missing("krestanf", drive.file("no-such-library.so"));
+        Hooks h;
+        RequestValues v = twoGaussians();
+        v.resultFile = c.result;
+        InitialValues init{};
+        const FitRun run = runFit(v, init, true, folder, missing, h.hooks());
+        EXPECT_EQ(h.busy, 0);
+        EXPECT_EQ(readFile(drive.file("data/tv4525.03")), data);
+        if (!c.refused) {
+            EXPECT_TRUE(run.written);
+            continue;
+        }
+        EXPECT_EQ(run.message, "Le fit ne peut pas \xeatre lanc\xe9 : \xab R\xe9sultat dans: \xbb nomme le fichier \xe0 fitter " +
+                                   platform::trimBlanks(c.result) + " ; le r\xe9sultat \xe9" "craserait les donn\xe9" "es.");
+        EXPECT_FALSE(run.written);
+        EXPECT_FALSE(run.libraryCalled);
+        EXPECT_FALSE(std::filesystem::exists(drive.file("data/krestanv.par")));
+        EXPECT_EQ(init[1], 0.0f);
+    }
 }

@@ -177,6 +177,9 @@ TEST(SimulationWindow, CalcRefRefusesBeforeWritingAnything)
         {[](Quillan1& w) { w.Texte8->setText("1.0"); }, "\"Number of layers (without substrat):\" must hold"},
         {[](Quillan1& w) { w.Texte8->setText("2"); }, "reads 2 but the layer table holds 1 layers"},
         {[](Quillan1& w) { w.MSFlexGrid1->setTextMatrix(2, 4, "1234567"); }, "row Subst, column Rough(A)"},
+        // The curve written over the file it is calculated from.
+        {[](Quillan1& w) { w.Texte2->setText("quillan.par"); }, "\"Save result in :\" names quillan.par, a file the program reads"},
+        {[](Quillan1& w) { w.Texte2->setText(" QUILLAN.PAR"); }, "\"Save result in :\" names QUILLAN.PAR, a file the program reads"},
     };
     for (const Case& c : cases) {
         testsupport::ScriptedBoxes boxes;

@@ -1,5 +1,5 @@
 // Comparing file names by the files they stand for.
-#include "pelmora/core/same_file.h"
+#include "common/same_file.h"
 
 #include "platform/paths.h"
 #include "platform/trim.h"
@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-namespace pelmora {
+namespace common {
 
 namespace {
 
@@ -55,4 +55,4 @@ bool sameFile(const std::string& a, const std::string& b)
            sameDiskFile(pa.parent_path(), pb.parent_path());
 }
 
-}  // namespace pelmora
+}  // namespace common

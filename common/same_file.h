@@ -1,10 +1,11 @@
-// Whether two file names stand for one file: the map a cut profile must never be saved over,
-// whatever form its name takes (Windows form, drive prefix, "..", a link, another letter case).
+// Whether two file names stand for one file: a save or a result that must never replace the file
+// its data came from, whatever form its name takes (Windows form, drive prefix, "..", a link,
+// another letter case).
 #pragma once
 
 #include <string>
 
-namespace pelmora {
+namespace common {
 
 // True when `a` and `b` (Windows or Linux form, a relative name lying in the current folder)
 // name the same file: the same file on disk when both exist, the same absolute path once links
@@ -12,4 +13,4 @@ namespace pelmora {
 // instrument's Windows folders took such names as one). False when either name is blank.
 bool sameFile(const std::string& a, const std::string& b);
 
-}  // namespace pelmora
+}  // namespace common
