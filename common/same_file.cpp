@@ -43,6 +43,11 @@ bool sameDiskFile(const fs::path& a, const fs::path& b)
 
 }  // namespace
 
+bool sameExistingFile(const std::string& a, const std::string& b)
+{
+    return sameDiskFile(platform::nativePath(a), platform::nativePath(b));
+}
+
 bool sameFile(const std::string& a, const std::string& b)
 {
     if (platform::trimBlanks(a).empty() || platform::trimBlanks(b).empty()) return false;

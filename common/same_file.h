@@ -13,4 +13,9 @@ namespace common {
 // instrument's Windows folders took such names as one). False when either name is blank.
 bool sameFile(const std::string& a, const std::string& b);
 
+// True when `a` and `b` (Windows or Linux form) both name an existing file and it is one file on
+// disk: another spelling of its path, a link to it or a second name of it. The check of a save
+// against the files its data were read from, which all exist.
+bool sameExistingFile(const std::string& a, const std::string& b);
+
 }  // namespace common

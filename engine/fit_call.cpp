@@ -4,6 +4,7 @@
 #include "engine/kernel.h"
 #include "engine/worker_pool.h"
 
+#include "common/same_file.h"
 #include "common/file_io.h"
 #include "common/numtext.h"
 #include "engine/fit_parameters.h"
@@ -11,8 +12,6 @@
 #include "platform/paths.h"
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 namespace sepdrin {
 
@@ -48,8 +47,7 @@ void FitCall::refuseOutputsOverData(bool profiles) const
     }
     for (const std::string& output : outputs) {
         for (int number = 1; number <= spectra; ++number) {
-            std::error_code ec;
-            if (std::filesystem::equivalent(path(output), path(parameters_.dataFile(number)), ec))
+            if (common::sameExistingFile(path(output), path(parameters_.dataFile(number))))
                 throw EngineStop{stopLine(" Cannot write over data file :", {output})};
         }
     }

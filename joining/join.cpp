@@ -1,14 +1,13 @@
 // The join algorithm of the joining program.
 #include "joining/join.h"
 
+#include "common/same_file.h"
 #include "common/curve_file.h"
 #include "common/file_note.h"
 #include "common/numtext.h"
-#include "platform/paths.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -43,13 +42,6 @@ std::string notANumber(const std::string& caption, const std::string& text)
 // (typedNumberRefusal).
 double number(const std::string& text) { return *common::typedNumber(text); }
 float single(const std::string& text) { return *common::typedSingle(text); }
-
-// Whether the two names stand for one file on disk, whatever form each name takes.
-bool sameFile(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    return std::filesystem::equivalent(platform::nativePath(a), platform::nativePath(b), ec);
-}
 
 // The first box of a spectrum, in the window's order, that does not hold one whole number; its
 // caption follows `spectrum` in the message.
@@ -211,7 +203,7 @@ bool Joiner::write(const std::string& outputName, bool inK, std::string* message
 {
     // The proposal, or a typed name, may be one of the spectra joined (a spectrum ending .02).
     for (std::size_t i = 0; i < files_.size(); ++i) {
-        if (sameFile(outputName, files_[i])) {
+        if (common::sameExistingFile(outputName, files_[i])) {
             if (message)
                 *message = outputName + ": fichier du " + spectrumName(static_cast<int>(i) + 1) + ", rien n'est \xe9" "crit";
             return false;

@@ -8,10 +8,9 @@
 #include "krestanf/stop.h"
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <unistd.h>
 
+#include "common/same_file.h"
 #include "common/file_io.h"
 #include "common/file_note.h"
 #include "platform/paths.h"
@@ -34,8 +33,7 @@ void writeOrStop(const std::string& folder, const std::string& name, const std::
 // True when the names `a` and `b` of `folder` stand for one existing file.
 bool sameFile(const std::string& folder, const std::string& a, const std::string& b)
 {
-    std::error_code ec;
-    return std::filesystem::equivalent(common::pathInFolder(folder, a), common::pathInFolder(folder, b), ec);
+    return common::sameExistingFile(common::pathInFolder(folder, a), common::pathInFolder(folder, b));
 }
 
 // Removes the report of an earlier run, so that a report that cannot be written now is never

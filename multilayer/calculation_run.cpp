@@ -8,9 +8,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
+#include "common/same_file.h"
 #include "common/file_io.h"
 #include "common/file_note.h"
 #include "platform/paths.h"
@@ -29,8 +28,7 @@ bool curveNamesAnInput(const std::string& folder, const SimulationParameters& p)
     if (p.readsAbscissaFile()) inputs.push_back(p.abscissaFileName);
     const std::string curve = common::pathInFolder(folder, p.outputName);
     for (const std::string& input : inputs) {
-        std::error_code ec;
-        if (std::filesystem::equivalent(curve, common::pathInFolder(folder, input), ec)) return true;
+        if (common::sameExistingFile(curve, common::pathInFolder(folder, input))) return true;
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // Curve output, save buttons and repeated reductions.
 #include "reduction/curve_output.h"
 
+#include "common/same_file.h"
 #include "common/file_io.h"
 #include "common/file_note.h"
 #include "common/numtext.h"
@@ -11,9 +12,7 @@
 #include "reduction/wavelengths.h"
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 namespace reduction {
 
@@ -34,10 +33,8 @@ std::size_t fileNameStart(const std::string& name)
 // was read from: writing it would destroy those data.
 bool refusesDataFile(ReductionContext& ctx, const std::string& outputName)
 {
-    const std::filesystem::path output(platform::nativePath(outputName));
     for (const std::string& read : ctx.record.FilesRead) {
-        std::error_code ec;
-        if (std::filesystem::equivalent(output, platform::nativePath(read), ec)) {
+        if (common::sameExistingFile(outputName, read)) {
             warn(ctx.view, "File read for this curve, not replaced : " + outputName);
             return true;
         }

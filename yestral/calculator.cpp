@@ -1,13 +1,12 @@
 // The calculator's keys, operands, point rules and save.
 #include "yestral/calculator.h"
 
+#include "common/same_file.h"
 #include "common/file_note.h"
 #include "common/numtext.h"
-#include "platform/paths.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -18,13 +17,6 @@ namespace {
 bool representable(double v)
 {
     return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
-}
-
-// Whether the two names stand for one file on disk, whatever form each name takes.
-bool sameFile(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    return std::filesystem::equivalent(platform::nativePath(a), platform::nativePath(b), ec);
 }
 
 }  // namespace
@@ -284,7 +276,7 @@ bool Calculator::save()
     if (name.empty()) return false;
     // The proposal (or a typed name) may be one of the files the result was computed from.
     for (const std::string& operand : s_.OperandFiles) {
-        if (sameFile(name, operand)) {
+        if (common::sameExistingFile(name, operand)) {
             message(operandOverwriteMessage(name, operand));
             return false;
         }
