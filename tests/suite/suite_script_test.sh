@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The `./suite run` command against a small project of its own: it must never start a program
+# older than the tree, whatever happened to the tree, the build folder or the installed files.
+# Usage: suite_script_test.sh PATH_TO_SUITE_SCRIPT
+set -euo pipefail
+
+script="$1"
+work="$(mktemp -d)"
+proj="$work/project"
+mkdir "$proj"
+trap 'touch "$work/gate" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+# Waits until a condition holds (no fixed delay: a busy machine only makes it slower).
+wait_until() {  # description, command...
+    local what="$1"; shift
+    local tries=0
+    until "$@"; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 6000 ]; then echo "gave up waiting for: $what"; exit 1; fi
+        sleep 0.1
+    done
+}
+
+cp "$script" "$proj/suite"
+cat >"$proj/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(suite_script_check LANGUAGES CXX)
+add_executable(hello hello.cpp)
+set_target_properties(hello PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+install(TARGETS hello DESTINATION bin)
+# A step after the program that waits for the test's gate file, so that a build can be held
+# while the program is already compiled.
+add_custom_target(held ALL
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_SOURCE_DIR}/../held
+  COMMAND sh ${CMAKE_SOURCE_DIR}/../wait-for-gate.sh)
+add_dependencies(held hello)
+file(WRITE ${CMAKE_BINARY_DIR}/suite-programs.txt "hello\n")
+CMAKE
+printf 'while [ ! -f "%s/gate" ]; do sleep 0.05; done\n' "$work" >"$work/wait-for-gate.sh"
+program() {  # text it prints
+    printf '#include <cstdio>\nint main() { std::puts("%s"); }\n' "$1"
+}
+program one >"$proj/hello.cpp"
+touch "$work/gate"
+
+# Prints the last line a run wrote (the program's own line).
+run_line() { (cd "$proj" && ./suite run hello 2>&1 | tail -n 1); }
+expect() {  # case, expected line, actual line
+    [ "$2" = "$3" ] && echo "ok: $1" || fail "$1: expected '$2', got '$3'"
+}
+
+expect "first run" one "$(run_line)"
+program two >"$proj/hello.cpp"
+expect "edited source" two "$(run_line)"
+expect "nothing changed" two "$(run_line)"
+
+# A file copied in place keeping an older time than the last build.
+program three >"$work/saved-elsewhere.cpp"
+touch -d '2 days ago' "$work/saved-elsewhere.cpp"
+cp -p "$work/saved-elsewhere.cpp" "$proj/hello.cpp"
+expect "file copied with an older time" three "$(run_line)"
+
+# The build run by hand, then the suite.
+program four >"$proj/hello.cpp"
+cmake --build "$proj/build/release" >/dev/null
+expect "built by hand" four "$(run_line)"
+
+# An installed program replaced by hand.
+printf '#!/bin/sh\necho stale\n' >"$proj/build/install/bin/hello"
+expect "installed file replaced" four "$(run_line)"
+
+# Both the built and the installed program deleted.
+rm -f "$proj/build/release/bin/hello" "$proj/build/install/bin/hello"
+expect "built and installed program deleted" four "$(run_line)"
+
+# Two runs at once with an edit between them: the second waits for the first, builds the edit
+# and starts it; every later run starts it too.
+rm -f "$work/gate" "$work/held"
+program five >"$proj/hello.cpp"
+(cd "$proj" && ./suite run hello >"$work/a.out" 2>&1) &
+a=$!
+wait_until "the first run to hold its build" test -f "$work/held"
+program six >"$proj/hello.cpp"
+(cd "$proj" && ./suite run hello >"$work/b.out" 2>&1) &
+b=$!
+second_run_waits_or_builds() {
+    grep -q -e "waiting for it to end" -e "Building" "$work/b.out" || ! kill -0 "$b" 2>/dev/null
+}
+wait_until "the second run to wait for the first" second_run_waits_or_builds
+grep -q "waiting for it to end" "$work/b.out" || fail "the second run did not wait for the first"
+touch "$work/gate"
+wait "$a" || fail "first of two runs failed: $(cat "$work/a.out")"
+wait "$b" || fail "second of two runs failed: $(cat "$work/b.out")"
+expect "first of two runs" five "$(tail -n 1 "$work/a.out")"
+expect "second of two runs" six "$(tail -n 1 "$work/b.out")"
+expect "run after two runs" six "$(run_line)"
+
+[ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
+echo "all cases passed"
