@@ -250,19 +250,22 @@ private:
     // hold sR and sQz.
     struct Columns {
         std::size_t count = 0;
-        double qFactor = 1.0;
+        double kDivisor = 2.0;   // k = Qz / kDivisor in Å⁻¹
+        double sQDivisor = 1.0;  // sQz in Å⁻¹ = value × sQFactor / sQDivisor
         double sQFactor = 1.0;
         double sRFactor = 1.0;
         bool hasSR = false;
         bool hasSQz = false;
     };
 
-    static std::optional<double> unitFactor(const std::string& unit)
+    // The divisor from a Qz unit to Å⁻¹ (a division keeps decimal values exact where a product
+    // by 0.1 would not).
+    static std::optional<double> unitDivisor(const std::string& unit)
     {
         if (unit == "1/angstrom")
             return 1.0;
         if (unit == "1/nm")
-            return 0.1;
+            return 10.0;
         return std::nullopt;
     }
 
@@ -287,13 +290,13 @@ private:
             return Fault{Entry{q, list.block}.line(),
                          name.empty() ? "first column is not Qz" : "first column is \"" + name + "\", not Qz"};
         const YAML::Node unit = childOf(q, "unit");
-        std::optional<double> factor = unitFactor(scalarOf(unit));
-        if (!factor)
+        std::optional<double> divisor = unitDivisor(scalarOf(unit));
+        if (!divisor)
             return Fault{Entry{unit.IsDefined() ? unit : q, list.block}.line(),
                          unit.IsDefined() && unit.IsScalar()
                              ? "unit of Qz is \"" + unit.Scalar() + "\", neither 1/angstrom nor 1/nm"
                              : "Qz has no unit, neither 1/angstrom nor 1/nm"};
-        out.qFactor = *factor;
+        out.kDivisor = 2.0 * *divisor;
         if (out.count > 2) {
             const YAML::Node c = all[2];
             out.hasSR = scalarOf(childOf(c, "name")) == "sR" || scalarOf(childOf(c, "error_of")) == "R";
@@ -302,7 +305,8 @@ private:
         if (out.count > 3) {
             const YAML::Node c = all[3];
             out.hasSQz = scalarOf(childOf(c, "name")) == "sQz" || scalarOf(childOf(c, "error_of")) == "Qz";
-            out.sQFactor = unitFactor(scalarOf(childOf(c, "unit"))).value_or(out.qFactor) * sigmaFactor(c);
+            out.sQDivisor = unitDivisor(scalarOf(childOf(c, "unit"))).value_or(*divisor);
+            out.sQFactor = sigmaFactor(c);
         }
         return std::nullopt;
     }
@@ -364,11 +368,11 @@ private:
             if (items < needed)
                 return Fault{row.number, std::to_string(items) + (items == 1 ? " number" : " numbers") +
                                              " where the columns need " + std::to_string(needed)};
-            curve.k.push_back(values[0] * columns.qFactor / 2.0);
+            curve.k.push_back(values[0] / columns.kDivisor);
             curve.r.push_back(values[1]);
             const double sR = columns.hasSR ? values[2] * columns.sRFactor : 0.0;
             curve.sR.push_back(std::isnan(sR) ? 0.0 : sR);
-            curve.sQz.push_back(columns.hasSQz ? values[3] * columns.sQFactor : std::nan(""));
+            curve.sQz.push_back(columns.hasSQz ? values[3] * columns.sQFactor / columns.sQDivisor : std::nan(""));
         }
         return std::nullopt;
     }
@@ -422,6 +426,12 @@ std::optional<OrsoName> parseOrsoName(const std::string& name)
     if (endsWithOrt(file))
         return OrsoName{std::string(file), {}};
     return std::nullopt;
+}
+
+std::string fileOfName(const std::string& name)
+{
+    std::optional<OrsoName> orso = parseOrsoName(name);
+    return orso ? orso->file : name;
 }
 
 OrsoReadResult readOrsoText(std::string_view bytes, const std::string& fileName, const std::string& dataSet,

@@ -26,6 +26,8 @@ struct OrsoName {
 };
 std::optional<OrsoName> parseOrsoName(const std::string& name);
 inline bool isOrsoName(const std::string& name) { return parseOrsoName(name).has_value(); }
+// The file a name stands for: an ORSO name without its data set, any other name as it is.
+std::string fileOfName(const std::string& name);
 
 // One data set read: the points in k = Qz/2 (Å⁻¹), R, its uncertainty sR (0 where the file has
 // none or "nan") and the resolution sQz as a standard deviation of Qz in Å⁻¹ (NaN where the file

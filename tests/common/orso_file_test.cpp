@@ -1,5 +1,6 @@
 #include "common/orso_file.h"
 #include "common/orso_writer.h"
+#include "common/same_file.h"
 
 #include "temp_folder.h"
 
@@ -189,6 +190,9 @@ TEST(OrsoFile, ReadsTheFileOfANameWithItsSuffix)
     OrsoCurve curve;
     ASSERT_TRUE(readOrsoFile(folder.file("run.ort") + ";2", curve).ok());
     EXPECT_DOUBLE_EQ(curve.k[0], 0.05);
+    // A data set's name stands for its file: no save may replace it through that name.
+    EXPECT_TRUE(sameExistingFile(folder.file("run.ort"), folder.file("run.ort") + ";2"));
+    EXPECT_TRUE(sameFile(folder.file("RUN.ort;spin_down"), folder.file("run.ort")));
     OrsoReadResult missing = readOrsoFile(folder.file("none.ort"), curve);
     EXPECT_EQ(missing.error, OrsoReadError::Open);
     EXPECT_EQ(missing.description, "File not found");
