@@ -1,6 +1,8 @@
 // Comparing file names by the files they stand for.
 #include "common/same_file.h"
 
+#include "common/orso_file.h"
+
 #include "platform/paths.h"
 #include "platform/trim.h"
 
@@ -45,13 +47,13 @@ bool sameDiskFile(const fs::path& a, const fs::path& b)
 
 bool sameExistingFile(const std::string& a, const std::string& b)
 {
-    return sameDiskFile(platform::nativePath(a), platform::nativePath(b));
+    return sameDiskFile(platform::nativePath(fileOfName(a)), platform::nativePath(fileOfName(b)));
 }
 
 bool sameFile(const std::string& a, const std::string& b)
 {
     if (platform::trimBlanks(a).empty() || platform::trimBlanks(b).empty()) return false;
-    const fs::path pa = resolved(a), pb = resolved(b);
+    const fs::path pa = resolved(fileOfName(a)), pb = resolved(fileOfName(b));
     if (sameDiskFile(pa, pb)) return true;
     if (platform::lowerCaseLatin1(pa.string()) == platform::lowerCaseLatin1(pb.string())) return true;
     // Names equal but for their letter case, in one folder reached by two different paths.

@@ -1,6 +1,6 @@
 // Whether two file names stand for one file: a save or a result that must never replace the file
 // its data came from, whatever form its name takes (Windows form, drive prefix, "..", a link,
-// another letter case).
+// another letter case). A name of an ORSO file's data set ("run.ort;2") stands for the file.
 #pragma once
 
 #include <string>

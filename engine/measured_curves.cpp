@@ -4,6 +4,7 @@
 #include "common/file_io.h"
 #include "common/numtext.h"
 #include "engine/fit_parameters.h"
+#include "engine/orso_curve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,12 +142,13 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
     for (int number = 1; number <= spectra; ++number) {
         Spectrum& sp = number == 1 ? spectrum1 : spectrum2;
         const std::string& name = parameters.dataFile(number);
+        const std::optional<common::OrsoName> orso = common::parseOrsoName(name);
         std::string bytes;
-        if (!common::readWholeFile(common::pathInFolder(folder, name), bytes))
+        if (!common::readWholeFile(common::pathInFolder(folder, orso ? orso->file : name), bytes))
             throw EngineStop{stopLine(" Cannot open data file :", {name})};
         if (number == 1 && !listing.create())
             throw EngineStop{stopLine(" Cannot create the fit listing sepdrin35.out", {})};
-        CurveText text = parseCurveText(bytes, name);
+        CurveText text = orso ? orsoCurveText(bytes, *orso) : parseCurveText(bytes, name);
         if (text.zeroSigma) {
             if (!sigmaMessage)
                 listing.line(freeLine({number == 1 ? "  No sigma in data file, I guess 1% error"
@@ -160,13 +162,15 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
                                           : std::string(" Too points for 2nd spc(max=500) for :")) +
                              common::fortranI(count, 5)};
         listing.line(" Number of points read : " + common::fortranI(count, 5));
+        if (orso && settings.abscissaType != 2)
+            listing.line(orsoAbscissaLine(settings));
         sp = Spectrum{};
         sp.title = text.title;
         sp.pointsRead = static_cast<int>(count);
         sp.k = std::move(text.x);
         sp.r = std::move(text.r);
         sp.sigma = std::move(text.sigma);
-        convertAndClean(sp, settings, number);
+        convertAndClean(sp, orso ? orsoSettings(settings) : settings, number);
     }
     return sigmaMessage;
 }

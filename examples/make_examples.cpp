@@ -3,6 +3,8 @@
 //
 //   reflectivity.txt, substrate.txt   specular reflectivity versus k of 500 A of nickel on
 //                                     silicon, and of bare silicon (curve files)
+//   reflectivity.ort                  the same two curves as the data sets "film" and
+//                                     "substrate" of one ORSO file, Qz = 2k
 //   gaussian_peak.txt                 a Gaussian peak on a flat background (curve file)
 //   tv0100.dat / .nxs                 time-of-flight runs of 256 channels of 64 us after a
 //   tv0101.dat / .nxs                 delay of 1371.25 us on a 6.25 m flight path, as raw count
@@ -18,6 +20,8 @@
 // the same at every run. Usage: make_examples FOLDER
 #include "common/curve_file.h"
 #include "common/nexus_writer.h"
+#include "common/numtext.h"
+#include "common/orso_writer.h"
 #include "common/raw_count_file.h"
 
 #include <napi.h>
@@ -94,6 +98,38 @@ bool writeBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return out ? true : fail("cannot write " + path);
+}
+
+// The two curves as the data sets of one ORSO file, each value as the curve files print it, so
+// that both files give the same points. Fixed dates and no login name: the file comes out the
+// same at every run.
+bool writeOrso(const std::string& path, const std::vector<float>& k, const std::vector<float>& film,
+               const std::vector<float>& filmError, const std::vector<float>& bare, const std::vector<float>& bareError)
+{
+    auto printed = [](float v) { return common::numericValue(common::curveField(v)); };
+    auto set = [&](const char* name, const char* sample, const std::vector<float>& r, const std::vector<float>& dr) {
+        common::OrsoDataSet s;
+        common::OrsoHeader& h = s.header;
+        h.dataSet = name;
+        h.title = "example: 500 A nickel on silicon, computed, not measured";
+        h.startDate = "2026-12-15";
+        h.sample = sample;
+        h.software = "make_examples";
+        h.version = common::suiteVersion();
+        h.timestamp = "2026-12-15T10:00:00";
+        for (std::size_t i = 0; i < k.size(); ++i) {
+            s.points.qz.push_back(2 * printed(k[i]));
+            s.points.r.push_back(printed(r[i]));
+            s.points.sR.push_back(printed(dr[i]));
+            s.points.sQz.push_back(std::nan(""));
+        }
+        return s;
+    };
+    common::FileFailure failure;
+    if (common::writeOrsoFile(path, {set("film", "Ni 500 A on Si", film, filmError),
+                                     set("substrate", "Si", bare, bareError)}, failure))
+        return true;
+    return fail(path + ": " + failure.text);
 }
 
 bool writeCurve(const std::string& path, const std::string& title, const std::vector<float>& x,
@@ -341,7 +377,8 @@ int main(int argc, char** argv)
     }
     if (!writeCurve(folder + "/reflectivity.txt", "TV0001.01 example: 500 A nickel on silicon, R versus k (A-1)", x,
                     y, dy) ||
-        !writeCurve(folder + "/substrate.txt", "TV0003.01 example: bare silicon, R versus k (A-1)", x, ys, dys))
+        !writeCurve(folder + "/substrate.txt", "TV0003.01 example: bare silicon, R versus k (A-1)", x, ys, dys) ||
+        !writeOrso(folder + "/reflectivity.ort", x, y, dy, ys, dys))
         return 1;
 
     x.clear();

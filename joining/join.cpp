@@ -5,6 +5,8 @@
 #include "common/curve_file.h"
 #include "common/file_note.h"
 #include "common/numtext.h"
+#include "common/orso_file.h"
+#include "joining/join_orso.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +49,7 @@ float single(const std::string& text) { return *common::typedSingle(text); }
 // caption follows `spectrum` in the message.
 std::optional<std::string> slotRefusal(const SpectrumSlot& s, const std::string& spectrum)
 {
-    if (!s.fileInK && !common::typedNumber(s.angle)) return notANumber(spectrum + "Angle:", s.angle);
+    if (!s.fileInK && !common::isOrsoName(s.file) && !common::typedNumber(s.angle)) return notANumber(spectrum + "Angle:", s.angle);
     if (!common::typedSingle(s.kmin)) return notANumber(spectrum + "Used from Kmin =", s.kmin);
     if (!common::typedSingle(s.kmax)) return notANumber(spectrum + "up to Kmax =", s.kmax);
     if (!common::typedSingle(s.normalisation)) return notANumber(spectrum + "Normalisation :", s.normalisation);
@@ -73,8 +75,14 @@ std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& 
     if (auto refused = slotRefusal(slot, {})) return refused;
     const std::string& name = slot.file;
     common::CurveData curve;
-    const common::CurveReadResult read = common::readCurveFileItems(
-        name, curve, std::numeric_limits<std::size_t>::max(), 3, common::CurveRows::OnePointPerLine);
+    // An ORSO file holds its points in k, whatever the File-in-K box says.
+    const bool orso = common::isOrsoName(name);
+    const common::CurveReadResult read =
+        orso ? common::CurveReadResult{}
+             : common::readCurveFileItems(name, curve, std::numeric_limits<std::size_t>::max(), 3,
+                                          common::CurveRows::OnePointPerLine);
+    if (orso)
+        if (auto problem = readOrsoSpectrum(name, curve)) return problem;
     switch (read.error) {
     case common::CurveReadError::None:
         break;
@@ -100,7 +108,7 @@ std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& 
     }
     if (title) *title = curve.title;
     auto at = [](std::array<float, kResultCapacity + 1>& v, int i) -> float& { return v[static_cast<std::size_t>(i)]; };
-    if (!slot.fileInK) {
+    if (!slot.fileInK && !orso) {
         // k = 2 pi sin(theta) / lambda
         const double s = std::sin(number(slot.angle) / 57.2958);
         for (int i = 1; i <= m; ++i) at(into.x, i) = static_cast<float>(s * (6.28318 / at(into.x, i)));
@@ -187,6 +195,7 @@ std::optional<std::string> Joiner::join(const JoinSettings& settings)
             a_ = r_;
         }
     }
+    k_.assign(r_.x.begin() + 1, r_.x.begin() + 1 + r_.m);
     if (!settings.saveInK) {
         // Back to wavelength: lambda = 2 pi sin(theta) / k.
         const double c = std::sin(number(settings.outputAngle) * 0.0174533) * 6.283185;
@@ -220,7 +229,9 @@ bool Joiner::write(const std::string& outputName, bool inK, std::string* message
         dy.push_back(r_.dy[i]);
     }
     common::FileFailure failure;
-    if (common::writeCurveFile(outputName, outputTitle(outputName, firstTitle_), x, y, dy, failure)) return true;
+    const std::string title = outputTitle(outputName, firstTitle_);
+    if (common::writeCurveFile(outputName, title, x, y, dy, failure))
+        return writeJoinedOrso(outputName, title, k_, r_, files_, message);
     if (message) *message = failure.text + ": " + outputName + common::fileNote(outputName, failure.code);
     return false;
 }

@@ -49,9 +49,10 @@ public:
     // Merges A and B into R (A and B may be exchanged).
     void merge();
 
-    // Writes R: rows from point 1 up in k, from point mR down in wavelength. False with the
-    // message to show when the file cannot be written (the old file then stays), or when the
-    // name stands for one of the spectra of the last join (nothing is then written).
+    // Writes R: rows from point 1 up in k, from point mR down in wavelength, then its ORSO file
+    // beside it (join_orso.h). False with the message to show when the file cannot be written
+    // (the old file then stays), or when the name stands for one of the spectra of the last join
+    // (nothing is then written).
     bool write(const std::string& outputName, bool inK, std::string* message) const;
 
     const WorkCurve& result() const { return r_; }
@@ -63,6 +64,7 @@ private:
     WorkCurve a_, b_, r_;
     std::string firstTitle_;
     std::vector<std::string> files_;  // the spectra's files of the last join, spectrum 1 first
+    std::vector<float> k_;            // the result's k, point 1 first (its ORSO file)
 };
 
 }  // namespace darnoch

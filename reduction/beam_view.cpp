@@ -18,6 +18,7 @@ BeamRead readBeam(ReductionContext& ctx, const std::string& boxText, const std::
     r.BeamText = boxText;
     r.BeamBox = caption;
     r.FilesRead.clear();
+    r.ReflectedFilesRead = 0;
     ReadBeam(ctx);
     r.CurrentFileName = r.BeamFileName;
     r.CurrentHeader = r.BeamHeader;

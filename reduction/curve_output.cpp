@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "reduction/beam_input.h"
 #include "reduction/beam_view.h"
+#include "reduction/orso_output.h"
 #include "reduction/reduction_chain.h"
 #include "reduction/wavelengths.h"
 
@@ -129,6 +130,9 @@ bool WriteCurveFile(ReductionContext& ctx, const std::string& outputName, CurveM
                           BoxIcon::None});
         return false;
     }
+    // A reflectivity gets its ORSO file beside the curve file.
+    if (ctx.record.ReflectedFilesRead > 0 && !refusesDataFile(ctx, common::orsoNameBeside(outputName)))
+        writeOrsoBeside(ctx, outputName);
     return true;
 }
 

@@ -42,7 +42,8 @@ CurveFileText curveFileText(const WorkingRecord& record, const ReductionControls
 
 // Writes the current curve; on failure shows description + "<" + name + ">" and leaves no
 // partial file. A name that stands for a file the curve was read from (record.FilesRead) is
-// refused with a warning naming it, and nothing is written. False on failure.
+// refused with a warning naming it, and nothing is written. False on failure. A reduced
+// reflectivity also gets its ORSO file "<name>.ort" (orso_output.h), refused in the same way.
 bool WriteCurveFile(ReductionContext& ctx, const std::string& outputName, CurveMode mode);
 
 // The dialog, then SaveFolder from the chosen name. nullopt when cancelled.

@@ -33,6 +33,7 @@ public:
     {
         ctx_.declined = false;
         r_.FilesRead.clear();
+        r_.ReflectedFilesRead = 0;
         if (!steps()) {
             r_.NbPoints = 0;
             return ctx_.declined ? Outcome::Declined : Outcome::Refused;
@@ -121,6 +122,7 @@ private:
             return false;
         r_.CurrentFileName = r_.BeamFileName;
         r_.CurrentHeader = r_.BeamHeader;
+        r_.ReflectedFilesRead = r_.FilesRead.size();
         if (r_.NbPoints == 0)
             return refuse("no points read in reflected beam");
         if (r_.ConstantBeam)

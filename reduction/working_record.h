@@ -59,6 +59,9 @@ struct WorkingRecord {
     // The paths of the data and curve files opened for the curve the record holds (all the
     // beams of the last reduction, or the one beam of the last view): no save may replace them.
     std::vector<std::string> FilesRead;
+    // How many of FilesRead, from the first, are the reflected beam's runs when the record holds
+    // a reduced reflectivity; 0 when it holds a beam (its saves get no ORSO file).
+    std::size_t ReflectedFilesRead = 0;
 
     // The data file read last.
     std::string FileHeader = std::string(256, ' ');

@@ -5,6 +5,7 @@
 #include "common/file_io.h"
 #include "common/file_note.h"
 #include "common/numtext.h"
+#include "common/orso_file.h"
 #include "common/raw_count_file.h"
 
 #include <algorithm>
@@ -88,6 +89,16 @@ OperandFile readBinary(const std::string& name)
     return f;
 }
 
+// A curve read from its last point to its first when its x decreases.
+void ascending(common::CurveData& c)
+{
+    if (c.size() > 1 && c.x.back() < c.x.front()) {
+        std::reverse(c.x.begin(), c.x.end());
+        std::reverse(c.y.begin(), c.y.end());
+        std::reverse(c.dy.begin(), c.dy.end());
+    }
+}
+
 OperandFile readCurve(const std::string& name)
 {
     OperandFile f;
@@ -110,12 +121,27 @@ OperandFile readCurve(const std::string& name)
         return failed(OperandRead::Refused,
                       readErrorMessage(name, "moins de trois nombres ligne" + common::generalText(r.line)));
     }
-    auto& c = f.curve;
-    if (c.size() > 1 && c.x.back() < c.x.front()) {
-        std::reverse(c.x.begin(), c.x.end());
-        std::reverse(c.y.begin(), c.y.end());
-        std::reverse(c.dy.begin(), c.dy.end());
+    ascending(f.curve);
+    return f;
+}
+
+// An ORSO file's data set in k, ascending like a curve file's points; a damaged file is refused
+// with the reader's message, which names the file and the line.
+OperandFile readOrso(const std::string& name)
+{
+    common::OrsoCurve orso;
+    common::OrsoReadOptions options;
+    options.capacity = kCurveCapacity;
+    const common::OrsoReadResult r = common::readOrsoFile(name, orso, options);
+    if (r.error == common::OrsoReadError::Open) {
+        const std::string file = common::parseOrsoName(name)->file;
+        return failed(OperandRead::Failed, file + r.description + common::fileNote(file, r.code));
     }
+    if (!r.ok())
+        return failed(OperandRead::Refused, r.message);
+    OperandFile f;
+    f.curve = common::orsoCurveData(orso);
+    ascending(f.curve);
     return f;
 }
 
@@ -131,6 +157,7 @@ std::string capacityMessage(const std::string& name) { return name + ": nombre d
 OperandFile readOperandFile(const std::string& name)
 {
     const std::string end = upper(name);
+    if (common::isOrsoName(name)) return readOrso(name);
     if (endsWith(end, ".DAT")) return readRaw(name);
     if (endsWith(end, ".1D")) return readBinary(name);
     return readCurve(name);

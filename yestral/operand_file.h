@@ -27,7 +27,8 @@ struct OperandFile {
 
 // Reads the operand file `name`, its format chosen by the name's end in upper case: ".DAT" a
 // raw count file (title the whole header, x = channel, dy = sqrt(count)), ".1D" a binary 1-D
-// file (title the file's name), anything else a curve file, one point per line.
+// file (title the file's name), ".ORT" (before any ";data set") an ORSO file's data set in k,
+// anything else a curve file, one point per line.
 // Messages: name & error text when the file cannot be opened; name & ":Erreur de lecture: " &
 // text for a damaged file; name & ": nombre de lignes > 1000" above the capacity.
 OperandFile readOperandFile(const std::string& name);

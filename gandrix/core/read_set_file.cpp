@@ -6,6 +6,7 @@
 #include "common/binary1d.h"
 #include "common/curve_file.h"
 #include "common/nexus_run.h"
+#include "common/orso_file.h"
 #include "common/raw_count_file.h"
 
 namespace gandrix {
@@ -55,6 +56,22 @@ bool readNexus(const std::string& name, common::CurveData& curve, std::string& m
     return common::readNexusFileForViewer(name, curve, message, MaxPoints);
 }
 
+// An ORSO file's data set in k: the reader's own message names the file and the line at fault.
+bool readOrso(const std::string& name, common::CurveData& curve, std::string& message)
+{
+    common::OrsoCurve orso;
+    common::OrsoReadOptions options;
+    options.capacity = MaxPoints;
+    const common::OrsoReadResult result = common::readOrsoFile(name, orso, options);
+    if (result.error == common::OrsoReadError::Open)
+        message = common::viewerOpenMessage(common::parseOrsoName(name)->file, result.description);
+    else if (!result.ok())
+        message = result.message;
+    else
+        curve = common::orsoCurveData(orso);
+    return result.ok();
+}
+
 bool readRawCount(const std::string& name, common::CurveData& curve, std::string& message)
 {
     return common::readRawCountFileForViewer(name, curve, message);
@@ -68,6 +85,8 @@ bool ReadSetFile(const std::string& fileName, SetPoints& points, std::string& fi
     switch (choice.kind) {
     case SetFileKind::NeXus:
         return readWith(readNexus, fileName, points, firstLine, messages);
+    case SetFileKind::Orso:
+        return readWith(readOrso, fileName, points, firstLine, messages);
     case SetFileKind::RawCount:
         return readWith(readRawCount, fileName, points, firstLine, messages);
     case SetFileKind::Binary1D:

@@ -1,5 +1,5 @@
 // Reading a data set's file: the kind of file is chosen by the end of its name (NeXus run
-// file, raw count file, binary 1-D file, otherwise curve file).
+// file, ORSO reflectivity file, raw count file, binary 1-D file, otherwise curve file).
 #pragma once
 
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace gandrix {
 
-enum class SetFileKind { NeXus, RawCount, Binary1D, Curve };
+enum class SetFileKind { NeXus, RawCount, Binary1D, Curve, Orso };
 
 struct SetFileChoice {
     SetFileKind kind = SetFileKind::Curve;
@@ -19,7 +19,8 @@ struct SetFileChoice {
 };
 
 // The kind of a set's file name as stored: a trimmed name ending in ".NXS" or ".NEX" (before any
-// ";suffix", any case) is a NeXus run file; otherwise the name as stored ending in ".DAT" is a
+// ";suffix", any case) is a NeXus run file; one ending in ".ORT" (any case, before any ";data
+// set") an ORSO reflectivity file; otherwise the name as stored ending in ".DAT" is a
 // raw count file, in ".1D" a binary 1-D file, and anything else a curve file.
 SetFileChoice chooseSetFile(const std::string& storedName);
 

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/nexus_run.h"
+#include "common/orso_file.h"
 #include "gandrix/core/read_set_file.h"
 
 namespace gandrix {
@@ -27,6 +28,8 @@ SetFileChoice chooseSetFile(const std::string& storedName)
     choice.logName = nexus.logName;
     if (common::isNexusFileName(nexus.file))
         choice.kind = SetFileKind::NeXus;
+    else if (common::isOrsoName(storedName))
+        choice.kind = SetFileKind::Orso;
     else if (upperTail(storedName, 4) == ".DAT")
         choice.kind = SetFileKind::RawCount;
     else if (upperTail(storedName, 3) == ".1D")

@@ -2,6 +2,7 @@
 // message by the reader of the program it is for.
 #include "common/curve_file.h"
 #include "common/nexus_run.h"
+#include "common/orso_file.h"
 #include "common/raw_count_file.h"
 #include "joining/join.h"
 #include "krestanf/spectrum.h"
@@ -137,6 +138,27 @@ TEST(Examples, CurvesReadByTheViewerTheCalculatorAndTheGaussianFit)
     // The calculator's two example curves share their abscissae.
     EXPECT_EQ(yestral::readOperandFile(kExamples + "/reflectivity.txt").curve.x,
               yestral::readOperandFile(kExamples + "/substrate.txt").curve.x);
+}
+
+// The ORSO example's two data sets give the points of the two curve files.
+TEST(Examples, OrsoFileHoldsTheTwoCurves)
+{
+    const struct {
+        const char* suffix;
+        const char* curve;
+    } sets[] = {{"", "reflectivity.txt"}, {";film", "reflectivity.txt"}, {";2", "substrate.txt"},
+                {";substrate", "substrate.txt"}};
+    for (const auto& s : sets) {
+        SCOPED_TRACE(s.suffix);
+        common::OrsoCurve orso;
+        const common::OrsoReadResult read = common::readOrsoFile(kExamples + "/reflectivity.ort" + s.suffix, orso);
+        ASSERT_TRUE(read.ok()) << read.message;
+        const yestral::OperandFile curve = yestral::readOperandFile(kExamples + "/" + s.curve);
+        const common::CurveData fromOrso = common::orsoCurveData(orso);
+        EXPECT_EQ(fromOrso.x, curve.curve.x);
+        EXPECT_EQ(fromOrso.y, curve.curve.y);
+        EXPECT_EQ(fromOrso.dy, curve.curve.dy);
+    }
 }
 
 TEST(Examples, TwoSpectraJoinedInK)

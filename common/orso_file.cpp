@@ -1,0 +1,473 @@
+// Reading one data set of an ORSO reflectivity file.
+#include "common/orso_file.h"
+
+#include "common/file_io.h"
+#include "common/numtext.h"
+#include "common/orso_text.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+
+namespace common {
+
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    const std::size_t first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+bool endsWithOrt(std::string_view s)
+{
+    if (s.size() < 4)
+        return false;
+    std::string_view tail = s.substr(s.size() - 4);
+    return tail[0] == '.' && (tail[1] | 0x20) == 'o' && (tail[2] | 0x20) == 'r' && (tail[3] | 0x20) == 't';
+}
+
+// One line of the file: its text without the line end, and its number (1 the first).
+struct FileLine {
+    std::string_view text;
+    std::size_t number = 0;
+};
+
+// A block of header lines ("#" first): the first one's number and its YAML text.
+struct HeaderBlock {
+    std::size_t firstLine = 0;
+    std::size_t lastLine = 0;
+    std::vector<std::string_view> lines;
+    YAML::Node root;
+    bool parsed = false;
+};
+
+// A data set: its header block (the main header for the first set) and its rows.
+struct DataSetSpan {
+    std::size_t block = 0;
+    std::vector<FileLine> rows;
+};
+
+// A fault of the file, with the line it stands on (0: the file as a whole).
+struct Fault {
+    std::size_t line = 0;
+    std::string text;
+};
+
+// A node of a header with the line its block starts on, for messages.
+struct Entry {
+    YAML::Node node;
+    const HeaderBlock* block = nullptr;
+    std::size_t line() const
+    {
+        const YAML::Mark mark = node.Mark();
+        return block->firstLine + (mark.line >= 0 ? static_cast<std::size_t>(mark.line) : 0);
+    }
+};
+
+YAML::Node childOf(const YAML::Node& node, const char* key)
+{
+    if (!node.IsDefined() || !node.IsMap())
+        return YAML::Node(YAML::NodeType::Undefined);
+    const YAML::Node& constNode = node;
+    YAML::Node child = constNode[key];
+    return child.IsDefined() ? child : YAML::Node(YAML::NodeType::Undefined);
+}
+
+YAML::Node pathOf(const YAML::Node& root, std::initializer_list<const char*> path)
+{
+    // Node's assignment writes into the tree it refers to: the walk rebinds with reset().
+    YAML::Node node(root);
+    for (const char* key : path) {
+        node.reset(childOf(node, key));
+        if (!node.IsDefined())
+            break;
+    }
+    return node;
+}
+
+std::string scalarOf(const YAML::Node& node)
+{
+    return node.IsDefined() && node.IsScalar() ? node.Scalar() : std::string();
+}
+
+class Reader {
+public:
+    Reader(std::string_view bytes, const std::string& fileName, const OrsoReadOptions& options)
+        : bytes_(bytes), fileName_(fileName), options_(options)
+    {
+    }
+
+    OrsoReadResult read(const std::string& dataSet, OrsoCurve& curve)
+    {
+        try {
+            OrsoCurve read;
+            if (std::optional<Fault> fault = readSet(dataSet, read))
+                return failed(*fault);
+            curve = std::move(read);
+            return {};
+        } catch (const YAML::Exception& e) {
+            return failed({blocks_.empty() ? 1 : blocks_.front().firstLine, "header not read: " + e.msg});
+        } catch (const std::exception& e) {
+            return failed({0, std::string("not read: ") + e.what()});
+        }
+    }
+
+private:
+    OrsoReadResult failed(const Fault& fault) const
+    {
+        OrsoReadResult result;
+        result.error = OrsoReadError::Format;
+        result.line = fault.line;
+        result.message = fault.line == 0 ? fileName_ + ": " + fault.text
+                                         : fileName_ + ", line " + std::to_string(fault.line) + ": " + fault.text;
+        return result;
+    }
+
+    // The lines, the header blocks and the rows of every data set.
+    std::optional<Fault> split()
+    {
+        std::size_t pos = 0;
+        std::size_t number = 0;
+        bool inHeader = false;
+        while (pos < bytes_.size()) {
+            std::size_t end = bytes_.find_first_of("\r\n", pos);
+            if (end == std::string_view::npos)
+                end = bytes_.size();
+            std::string_view text = bytes_.substr(pos, end - pos);
+            pos = end;
+            if (pos < bytes_.size() && bytes_[pos] == '\r')
+                ++pos;
+            if (pos < bytes_.size() && bytes_[pos] == '\n')
+                ++pos;
+            ++number;
+            if (number == 1) {
+                if (text.starts_with("\xEF\xBB\xBF"))
+                    text.remove_prefix(3);
+                if (!text.starts_with(kOrsoFirstLine))
+                    return Fault{1, "not an ORSO reflectivity file (the first line does not begin \"" +
+                                        std::string(kOrsoFirstLine) + "\")"};
+                blocks_.push_back({});
+                blocks_.back().firstLine = 2;
+                blocks_.back().lastLine = 1;
+                sets_.push_back({});
+                inHeader = true;
+                continue;
+            }
+            if (!text.empty() && text.front() == '#') {
+                if (!inHeader) {
+                    blocks_.push_back({});
+                    blocks_.back().firstLine = number;
+                    sets_.push_back({blocks_.size() - 1, {}});
+                    inHeader = true;
+                }
+                blocks_.back().lines.push_back(text);
+                blocks_.back().lastLine = number;
+                continue;
+            }
+            if (trimmed(text).empty())
+                continue;
+            inHeader = false;
+            sets_.back().rows.push_back({text, number});
+        }
+        if (number == 0)
+            return Fault{1, "not an ORSO reflectivity file (the file is empty)"};
+        return std::nullopt;
+    }
+
+    // The YAML of a block, parsed once: each line without its "#" and the blank after it.
+    std::optional<Fault> parse(HeaderBlock& block)
+    {
+        if (block.parsed)
+            return std::nullopt;
+        std::string yaml;
+        for (std::string_view line : block.lines) {
+            line.remove_prefix(1);
+            if (!line.empty() && line.front() == ' ')
+                line.remove_prefix(1);
+            yaml.append(line);
+            yaml += '\n';
+        }
+        try {
+            block.root.reset(YAML::Load(yaml));
+        } catch (const YAML::ParserException& e) {
+            const std::size_t at = e.mark.line >= 0 ? block.firstLine + static_cast<std::size_t>(e.mark.line)
+                                                    : block.firstLine;
+            return Fault{at, "header is not valid YAML (" + e.msg + ")"};
+        }
+        if (block.root.IsDefined() && !block.root.IsNull() && !block.root.IsMap())
+            return Fault{block.firstLine, "header is not a list of entries"};
+        block.parsed = true;
+        return std::nullopt;
+    }
+
+    // The entry at `path` for data set `set`: from its own block when it has one, else from the
+    // main header.
+    Entry entry(const DataSetSpan& set, std::initializer_list<const char*> path)
+    {
+        if (set.block != 0) {
+            YAML::Node own = pathOf(blocks_[set.block].root, path);
+            if (own.IsDefined())
+                return {own, &blocks_[set.block]};
+        }
+        return {pathOf(blocks_.front().root, path), &blocks_.front()};
+    }
+
+    std::optional<Fault> choose(const std::string& dataSet, std::size_t& index)
+    {
+        const std::string_view wanted = trimmed(dataSet);
+        if (wanted.empty()) {
+            index = 0;
+            return std::nullopt;
+        }
+        if (wanted.find_first_not_of("0123456789") == std::string_view::npos) {
+            std::size_t n = 0;
+            auto [end, ec] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), n);
+            if (ec != std::errc() || end != wanted.data() + wanted.size() || n == 0 || n > sets_.size())
+                return Fault{0, "no data set " + std::string(wanted) + ", the file holds " +
+                                    std::to_string(sets_.size())};
+            index = n - 1;
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < sets_.size(); ++i) {
+            if (std::optional<Fault> fault = parse(blocks_[sets_[i].block]))
+                return fault;
+            if (scalarOf(childOf(blocks_[sets_[i].block].root, "data_set")) == wanted) {
+                index = i;
+                return std::nullopt;
+            }
+        }
+        return Fault{0, "no data set \"" + std::string(wanted) + "\""};
+    }
+
+    // How the columns are read: the factor from the file's Qz unit to Å⁻¹, and which columns
+    // hold sR and sQz.
+    struct Columns {
+        std::size_t count = 0;
+        double kDivisor = 2.0;   // k = Qz / kDivisor in Å⁻¹
+        double sQDivisor = 1.0;  // sQz in Å⁻¹ = value × sQFactor / sQDivisor
+        double sQFactor = 1.0;
+        double sRFactor = 1.0;
+        bool hasSR = false;
+        bool hasSQz = false;
+    };
+
+    // The divisor from a Qz unit to Å⁻¹ (a division keeps decimal values exact where a product
+    // by 0.1 would not).
+    static std::optional<double> unitDivisor(const std::string& unit)
+    {
+        if (unit == "1/angstrom")
+            return 1.0;
+        if (unit == "1/nm")
+            return 10.0;
+        return std::nullopt;
+    }
+
+    // A FWHM of a Gaussian as its standard deviation.
+    static double sigmaFactor(const YAML::Node& column)
+    {
+        return scalarOf(childOf(column, "value_is")) == "FWHM" ? 1.0 / (2.0 * std::sqrt(2.0 * std::log(2.0))) : 1.0;
+    }
+
+    std::optional<Fault> columns(const DataSetSpan& set, Columns& out)
+    {
+        Entry list = entry(set, {"columns"});
+        if (!list.node.IsDefined())
+            return Fault{blocks_.front().firstLine, "header has no \"columns\""};
+        if (!list.node.IsSequence() || list.node.size() == 0)
+            return Fault{list.line(), "\"columns\" is not a list of columns"};
+        out.count = list.node.size();
+        const YAML::Node& all = list.node;
+        const YAML::Node q = all[0];
+        const std::string name = scalarOf(childOf(q, "name"));
+        if (name != "Qz")
+            return Fault{Entry{q, list.block}.line(),
+                         name.empty() ? "first column is not Qz" : "first column is \"" + name + "\", not Qz"};
+        const YAML::Node unit = childOf(q, "unit");
+        std::optional<double> divisor = unitDivisor(scalarOf(unit));
+        if (!divisor)
+            return Fault{Entry{unit.IsDefined() ? unit : q, list.block}.line(),
+                         unit.IsDefined() && unit.IsScalar()
+                             ? "unit of Qz is \"" + unit.Scalar() + "\", neither 1/angstrom nor 1/nm"
+                             : "Qz has no unit, neither 1/angstrom nor 1/nm"};
+        out.kDivisor = 2.0 * *divisor;
+        if (out.count > 2) {
+            const YAML::Node c = all[2];
+            out.hasSR = scalarOf(childOf(c, "name")) == "sR" || scalarOf(childOf(c, "error_of")) == "R";
+            out.sRFactor = sigmaFactor(c);
+        }
+        if (out.count > 3) {
+            const YAML::Node c = all[3];
+            out.hasSQz = scalarOf(childOf(c, "name")) == "sQz" || scalarOf(childOf(c, "error_of")) == "Qz";
+            out.sQDivisor = unitDivisor(scalarOf(childOf(c, "unit"))).value_or(*divisor);
+            out.sQFactor = sigmaFactor(c);
+        }
+        return std::nullopt;
+    }
+
+    // One item of a row as a number; false when it is none.
+    static bool number(std::string_view item, double& value)
+    {
+        const char* first = item.data();
+        const char* last = first + item.size();
+        if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+            ++first;
+        auto [end, ec] = std::from_chars(first, last, value);
+        if (end != last || ec == std::errc::invalid_argument)
+            return false;
+        if (ec == std::errc::result_out_of_range) {
+            std::optional<LeadingNumber> leading = leadingNumber(item);
+            value = leading && leading->overflow ? HUGE_VAL : 0.0;
+        }
+        return true;
+    }
+
+    std::optional<Fault> rows(const DataSetSpan& set, const Columns& columns, OrsoCurve& curve)
+    {
+        const std::size_t needed = columns.count;
+        const std::size_t reserve = std::min(set.rows.size(), options_.capacity);
+        curve.k.reserve(reserve);
+        curve.r.reserve(reserve);
+        curve.sR.reserve(reserve);
+        curve.sQz.reserve(reserve);
+        double values[4] = {0, 0, 0, 0};
+        for (const FileLine& row : set.rows) {
+            if (curve.k.size() >= options_.capacity)
+                return Fault{row.number, "more than " + std::to_string(options_.capacity) + " points"};
+            std::string_view rest = row.text;
+            std::size_t items = 0;
+            while (true) {
+                const std::size_t start = rest.find_first_not_of(" \t");
+                if (start == std::string_view::npos)
+                    break;
+                rest.remove_prefix(start);
+                const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+                const std::string_view item = rest.substr(0, end);
+                rest.remove_prefix(end);
+                double value = 0;
+                if (!number(item, value))
+                    return Fault{row.number, "\"" + std::string(item) + "\" is not a number"};
+                if (items < 4) {
+                    if (std::isnan(value) && items < 2)
+                        return Fault{row.number, std::string(items == 0 ? "Qz" : "R") + " is \"" + std::string(item) +
+                                                     "\", not a number"};
+                    if (std::isinf(value) || (options_.singlePrecision && items < 3 && !std::isnan(value) &&
+                                              !fitsSingle(value)))
+                        return Fault{row.number, std::string(item) + " is beyond " +
+                                                     (options_.singlePrecision ? "single" : "double") + " precision"};
+                    values[items] = value;
+                }
+                ++items;
+            }
+            if (items < needed)
+                return Fault{row.number, std::to_string(items) + (items == 1 ? " number" : " numbers") +
+                                             " where the columns need " + std::to_string(needed)};
+            curve.k.push_back(values[0] / columns.kDivisor);
+            curve.r.push_back(values[1]);
+            const double sR = columns.hasSR ? values[2] * columns.sRFactor : 0.0;
+            curve.sR.push_back(std::isnan(sR) ? 0.0 : sR);
+            curve.sQz.push_back(columns.hasSQz ? values[3] * columns.sQFactor / columns.sQDivisor : std::nan(""));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Fault> readSet(const std::string& dataSet, OrsoCurve& curve)
+    {
+        if (std::optional<Fault> fault = split())
+            return fault;
+        if (std::optional<Fault> fault = parse(blocks_.front()))
+            return fault;
+        std::size_t index = 0;
+        if (std::optional<Fault> fault = choose(dataSet, index))
+            return fault;
+        const DataSetSpan& set = sets_[index];
+        if (std::optional<Fault> fault = parse(blocks_[set.block]))
+            return fault;
+        Columns layout;
+        if (std::optional<Fault> fault = columns(set, layout))
+            return fault;
+        if (set.rows.empty())
+            return Fault{blocks_[set.block].lastLine, "the data set holds no point"};
+        if (std::optional<Fault> fault = rows(set, layout, curve))
+            return fault;
+        curve.hasUncertainty = layout.hasSR;
+        curve.hasResolution = layout.hasSQz;
+        curve.dataSetName = orsoToLatin1(scalarOf(entry(set, {"data_set"}).node));
+        const std::string title = scalarOf(entry(set, {"data_source", "experiment", "title"}).node);
+        const std::string sample = scalarOf(entry(set, {"data_source", "sample", "name"}).node);
+        curve.title = orsoToLatin1(title.empty() || sample.empty() ? title + sample : title + " | " + sample);
+        return std::nullopt;
+    }
+
+    std::string_view bytes_;
+    const std::string& fileName_;
+    const OrsoReadOptions& options_;
+    std::vector<HeaderBlock> blocks_;
+    std::vector<DataSetSpan> sets_;
+};
+
+}  // namespace
+
+std::optional<OrsoName> parseOrsoName(const std::string& name)
+{
+    const std::size_t semicolon = name.rfind(';');
+    if (semicolon != std::string::npos) {
+        const std::string_view file = trimmed(std::string_view(name).substr(0, semicolon));
+        if (endsWithOrt(file))
+            return OrsoName{std::string(file), std::string(trimmed(std::string_view(name).substr(semicolon + 1)))};
+    }
+    const std::string_view file = trimmed(name);
+    if (endsWithOrt(file))
+        return OrsoName{std::string(file), {}};
+    return std::nullopt;
+}
+
+std::string fileOfName(const std::string& name)
+{
+    std::optional<OrsoName> orso = parseOrsoName(name);
+    return orso ? orso->file : name;
+}
+
+OrsoReadResult readOrsoText(std::string_view bytes, const std::string& fileName, const std::string& dataSet,
+                            OrsoCurve& curve, const OrsoReadOptions& options)
+{
+    return Reader(bytes, fileName, options).read(dataSet, curve);
+}
+
+OrsoReadResult readOrsoFile(const std::string& name, OrsoCurve& curve, const OrsoReadOptions& options)
+{
+    const OrsoName parsed = parseOrsoName(name).value_or(OrsoName{name, {}});
+    std::string bytes;
+    FileFailure failure;
+    if (!readWholeFile(parsed.file, bytes, failure)) {
+        OrsoReadResult result;
+        result.error = OrsoReadError::Open;
+        result.description = failure.text;
+        result.code = failure.code;
+        return result;
+    }
+    return readOrsoText(bytes, parsed.file, parsed.dataSet, curve, options);
+}
+
+CurveData orsoCurveData(const OrsoCurve& curve)
+{
+    CurveData data;
+    data.title = curve.title;
+    data.x.reserve(curve.size());
+    data.y.reserve(curve.size());
+    data.dy.reserve(curve.size());
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        data.x.push_back(static_cast<float>(curve.k[i]));
+        data.y.push_back(static_cast<float>(curve.r[i]));
+        data.dy.push_back(static_cast<float>(curve.sR[i]));
+    }
+    return data;
+}
+
+}  // namespace common

@@ -1,0 +1,76 @@
+// The ORSO reflectivity file (".ort"), the exchange format of reflectometry: a header of YAML
+// lines each beginning "# ", then rows of numbers Qz, R, sR, sQz; later data sets each begin
+// with their own "# data_set:" line. Reading one data set as a curve in k, the suite's abscissa.
+#pragma once
+
+#include "common/curve_file.h"
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+// The line every ORSO file begins with, up to the version.
+inline constexpr std::string_view kOrsoFirstLine = "# # ORSO reflectivity data file";
+
+// A name that stands for an ORSO file: the file name ends in ".ort" (any case), optionally
+// followed by ";" and the data set: a whole number N for the N-th set of the file (1 the first),
+// any other text the set's name on its "data_set:" line. Blanks around either part are ignored.
+struct OrsoName {
+    std::string file;     // the file name without the suffix
+    std::string dataSet;  // the text after ";", empty for the first set
+};
+std::optional<OrsoName> parseOrsoName(const std::string& name);
+inline bool isOrsoName(const std::string& name) { return parseOrsoName(name).has_value(); }
+// The file a name stands for: an ORSO name without its data set, any other name as it is.
+std::string fileOfName(const std::string& name);
+
+// One data set read: the points in k = Qz/2 (Å⁻¹), R, its uncertainty sR (0 where the file has
+// none or "nan") and the resolution sQz as a standard deviation of Qz in Å⁻¹ (NaN where the file
+// has none). The title is the header's experiment title and sample name, joined by " | ".
+struct OrsoCurve {
+    std::string title;
+    std::string dataSetName;   // the set's identifier, empty when it has none
+    std::vector<double> k, r, sR, sQz;
+    bool hasUncertainty = false;   // the file has an sR column
+    bool hasResolution = false;    // the file has an sQz column
+    std::size_t size() const { return k.size(); }
+};
+
+// How a program reads: at most `capacity` points, and whether each value must fit a
+// single-precision real (the programs that keep curves in single precision).
+struct OrsoReadOptions {
+    std::size_t capacity = std::numeric_limits<std::size_t>::max();
+    bool singlePrecision = true;
+};
+
+enum class OrsoReadError { None, Open, Format };
+
+// Open: `description` and `code` are the system's (the program shows them as it shows any file
+// it cannot open). Format: `message` names the file and the line at fault, ready to show
+// ("run.ort, line 12: 2 numbers where the columns need 4").
+struct OrsoReadResult {
+    OrsoReadError error = OrsoReadError::None;
+    std::string message;
+    std::string description;
+    int code = 0;
+    std::size_t line = 0;
+    bool ok() const { return error == OrsoReadError::None; }
+};
+
+// Reads the data set that `name` (file and optional ";" suffix) selects. `curve` is filled only
+// on success.
+OrsoReadResult readOrsoFile(const std::string& name, OrsoCurve& curve, const OrsoReadOptions& options = {});
+
+// The same from the file's bytes; `fileName` is the name the messages give.
+OrsoReadResult readOrsoText(std::string_view bytes, const std::string& fileName, const std::string& dataSet,
+                            OrsoCurve& curve, const OrsoReadOptions& options = {});
+
+// The curve in the suite's single-precision arrays: x = k, y = R, dy = sR.
+CurveData orsoCurveData(const OrsoCurve& curve);
+
+}  // namespace common
