@@ -468,7 +468,8 @@ bool readNexusFileForViewer(const std::string& name, CurveData& curve, std::stri
     NexusResult result = parsed.logName.empty() ? readNexusRow(parsed.file, parsed.row, spectrum, capacity)
                                                 : readNexusLog(parsed.file, parsed.logName, spectrum, capacity);
     if (!result.ok) {
-        message = " Nexus read error ";
+        // The message names the file and what went wrong after the words every failure shows.
+        message = " Nexus read error : " + parsed.file + (result.reason.empty() ? std::string() : ": " + result.reason);
         return false;
     }
     CurveData read;

@@ -110,7 +110,7 @@ struct NexusSpectrum {
 
 struct NexusResult {
     bool ok = false;
-    std::string reason;   // what went wrong, in plain words (not shown to the user)
+    std::string reason;   // what went wrong, in plain words (the viewer shows it after the file name)
 };
 
 // Row `row` (1-based) of nxentry/nxdata/nxdata with the abscissae of nxdata/x_axis. The spectra

@@ -34,15 +34,22 @@ RawReadResult readRawCountFile(const std::string& fileName, RawCountFile& file, 
     if (!readWholeFile(fileName, bytes, failure))
         return {RawReadError::Open, failure.text, {}, failure.code};
     if (bytes.size() < kRawRecordBytes)
-        return {RawReadError::Truncated, {}, {}};
+        return {RawReadError::Truncated,
+                "the file holds " + std::to_string(bytes.size()) + " bytes, less than its 256-byte header record", {}};
     RawCountFile read;
     read.header = bytes.substr(0, kRawRecordBytes);
     double channels = std::nearbyint(rawHeaderValue(read.header, kRawNbData));
     if (!(channels >= 1 && channels <= kRawMaxChannels))
-        return {RawReadError::BadChannelCount, {}, read.header};
+        return {RawReadError::BadChannelCount,
+                "Nb data \"" + rawHeaderField(read.header, kRawNbData) + "\" is not a channel count from 1 to 256",
+                read.header};
     std::size_t countRecords = (records == RawRecords::Both || channels > 128) ? 2 : 1;
     if (bytes.size() < (1 + countRecords) * kRawRecordBytes)
-        return {RawReadError::Truncated, {}, read.header};
+        return {RawReadError::Truncated,
+                "the file ends after " + std::to_string(bytes.size()) + " bytes, before its " +
+                    std::to_string(countRecords) + " count record" + (countRecords > 1 ? "s" : "") + " (" +
+                    std::to_string((1 + countRecords) * kRawRecordBytes) + " bytes)",
+                read.header};
     read.channelCount = static_cast<int>(channels);
     read.counts.assign(kRawMaxChannels, 0);
     for (std::size_t i = 0; i < countRecords * kRawRecordBytes / 2; ++i) {
@@ -77,7 +84,10 @@ bool readRawCountFileForViewer(const std::string& fileName, CurveData& curve, st
         return false;
     }
     if (!result.ok()) {
-        message = viewerReadMessage(fileName, result.description);
+        // A header whose Nb data reads as 0 has no further description.
+        const bool noCount = result.error == RawReadError::BadChannelCount &&
+                             std::nearbyint(rawHeaderValue(result.header, kRawNbData)) == 0;
+        message = viewerReadMessage(fileName, noCount ? std::string() : result.description);
         return false;
     }
     curve = rawCountCurve(file);

@@ -54,7 +54,8 @@ enum class RawReadError { None, Open, BadChannelCount, Truncated };
 
 struct RawReadResult {
     RawReadError error = RawReadError::None;
-    std::string description;   // error description for Open ("File not found", ...)
+    std::string description;   // error description for Open ("File not found", ...); what is wrong
+                               // for BadChannelCount and Truncated
     std::string header;        // record 1 when it could be read, also when a later check failed
     int code = 0;              // the system's error number for Open
     bool ok() const { return error == RawReadError::None; }

@@ -264,7 +264,7 @@ void Form1::settingsEvent() { StoreSetSettings(); }
 
 void Form1::symbolSizeChanged()
 {
-    if (auto t = symbolSizeCorrection(bytesOf(Text1->text()))) platform::setBoxText(Text1, shown(*t));
+    // The text stays as typed: a size outside 10 to 200 is refused when the set is drawn.
     StoreSetSettings();
 }
 
@@ -276,16 +276,14 @@ void Form1::StoreSetSettings()
         return;
     }
     DataSet& d = state_.current();
-    // A number beyond the single-precision range keeps the field's value; the box shows it again.
-    std::vector<std::pair<QLineEdit*, float>> refused;
-    // A text that is not one whole number is kept with the set, which is then refused when it is
-    // used (typed_boxes.h); its field takes the number the text begins with.
+    // A text that is not one whole number, or one beyond single precision, is kept with the set
+    // as typed, and the set is refused when it is used, naming the box (typed_boxes.h); its field
+    // takes the number the text begins with, or keeps its value beyond single precision.
     d.Untyped = {};
-    auto single = [&refused, &d](QLineEdit* box, NumberBox which, float& field) {
+    auto single = [&d](QLineEdit* box, NumberBox which, float& field) {
         const std::string text = bytesOf(box->text());
         if (auto v = singleValue(text)) field = *v;
-        else refused.emplace_back(box, field);
-        if (!common::typedSingle(text) && singleValue(text)) d.Untyped[static_cast<std::size_t>(which)] = text;
+        if (!common::typedSingle(text)) d.Untyped[static_cast<std::size_t>(which)] = text;
     };
     d.FileName = bytesOf(fnomtxt->text());
     single(fmulxtxt, NumberBox::XMult, d.XMult);
@@ -312,14 +310,11 @@ void Form1::StoreSetSettings()
     if (c < 1) c = 1;
     d.Colour = ColourTable.at(c);
     d.ColourIndex = c;
-    d.SymbolSize = symbolSizeOf(bytesOf(Text1->text()));
+    const std::string size = bytesOf(Text1->text());
+    d.SymbolSize = symbolSizeOf(size);
+    if (!symbolSizeTaken(size)) d.Untyped[static_cast<std::size_t>(NumberBox::SymbolSize)] = size;
     d.Defined = 1;
     if (state_.SetCount < state_.CurrentSet) state_.SetCount = state_.CurrentSet;
-
-    for (auto& [box, value] : refused) {
-        platform::msgBox(outOfRangeMessage(bytesOf(box->text())));
-        platform::setBoxText(box, shown(common::generalText(value)));
-    }
 }
 
 void Form1::showSet(int position)
@@ -354,7 +349,7 @@ void Form1::showSet(int position)
         berchk->setChecked(d.Bars == 1);
         Drawlbo->setCurrentIndex(d.Style >= -1 && d.Style < Drawlbo->count() ? d.Style : -1);
         Combo2->setCurrentIndex(d.ColourIndex >= 1 && d.ColourIndex <= Combo2->count() ? d.ColourIndex - 1 : -1);
-        platform::setBoxText(Text1, shown(common::generalText(d.SymbolSize)));
+        platform::setBoxText(Text1, number(NumberBox::SymbolSize, static_cast<float>(d.SymbolSize)));
     }
     state_.StoreEnabled = 1;
 }

@@ -246,7 +246,8 @@ void Form2::connectHandlers()
 
 void Form2::stepRule(QLineEdit* minBox, QLineEdit* maxBox, QLineEdit* stepBox)
 {
-    platform::setBoxText(stepBox, shown(graduationStepText(bytesOf(minBox->text()), bytesOf(maxBox->text()))));
+    if (auto step = graduationStepText(bytesOf(minBox->text()), bytesOf(maxBox->text())))
+        platform::setBoxText(stepBox, shown(*step));
 }
 
 // ---- limit boxes ----

@@ -3,30 +3,23 @@
 
 #include "common/numtext.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
 namespace gandrix {
 
-std::optional<std::string> symbolSizeCorrection(const std::string& text)
-{
-    double n = common::numericValue(text);
-    if (n > 200) return std::string("200");
-    if (n < 10) return std::string("10");
-    return std::nullopt;
-}
-
 std::string symbolSizeUp(const std::string& text)
 {
     double n = common::numericValue(text);
-    return n <= 195 ? common::generalText(n + 5) : std::string("200");
+    return n <= 195 ? common::generalText(std::max(n + 5, 10.0)) : std::string("200");
 }
 
 std::string symbolSizeDown(const std::string& text)
 {
     double n = common::numericValue(text);
-    return n >= 15 ? common::generalText(n - 5) : std::string("10");
+    return n >= 15 ? common::generalText(std::min(n - 5, 200.0)) : std::string("10");
 }
 
 int symbolSizeOf(const std::string& text)
@@ -44,9 +37,11 @@ std::optional<float> singleValue(const std::string& text)
     return static_cast<float>(v);
 }
 
-std::string outOfRangeMessage(const std::string& text)
+bool symbolSizeTaken(const std::string& text)
 {
-    return "Number out of range : " + text;
+    if (!common::typedNumber(text)) return false;
+    const int size = symbolSizeOf(text);
+    return size >= 10 && size <= 200;
 }
 
 std::string legendColourLabel(int k)

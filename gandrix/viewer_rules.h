@@ -11,18 +11,17 @@
 
 namespace gandrix {
 
-// Symbol size box (10..200): the text the box takes after a change (nullopt: keep it), and the
-// texts of the up and down clicks.
-std::optional<std::string> symbolSizeCorrection(const std::string& text);
+// Symbol size box (10..200): the texts of the up and down clicks, always within 10 to 200 (a text
+// typed is kept as it is, and refused when the set is drawn if it is not a size from 10 to 200).
 std::string symbolSizeUp(const std::string& text);
 std::string symbolSizeDown(const std::string& text);
 // The stored symbol size: the number in the box rounded to the nearest integer, halves to even.
 int symbolSizeOf(const std::string& text);
+// True when the box holds one whole number whose stored size lies from 10 to 200.
+bool symbolSizeTaken(const std::string& text);
 
 // A typed number for a single-precision field: nullopt when it lies beyond that range.
 std::optional<float> singleValue(const std::string& text);
-// The message shown for such a number; the field keeps its previous value.
-std::string outOfRangeMessage(const std::string& text);
 
 // Column 0 of legend row k (1..10) when the graph window loads: "1 Black" .. "10 Light b",
 // cut or padded to 10 characters.

@@ -74,6 +74,7 @@ Krestanv2::Krestanv2(std::string workingFolder, std::string libraryPath, QWidget
     adjustGaussians();
     readRequest(true);
     state_.parInit = initialValuesOf(collectValues());
+    shownValues_ = collectValues();
 }
 
 Krestanv2::~Krestanv2() = default;
@@ -228,7 +229,20 @@ void Krestanv2::fit()
     RequestValues values = collectValues();
     const FitRun run = runFit(values, state_.parInit, Option2->isChecked(), state_.repDepart, library_, hooks);
     applyValues(values);
+    // What was written is no longer typed work that a switch of the options could lose.
+    if (run.written) shownValues_ = collectValues();
     if (!run.message.empty()) platform::msgBox(run.message, platform::Buttons::OK);
+}
+
+bool Krestanv2::mayReplaceTypedValues(const RequestValues& next, bool initial)
+{
+    const std::vector<std::string> dropped = droppedTypedBoxes(collectValues(), shownValues_, next);
+    if (dropped.empty() ||
+        platform::msgBox(dropQuestion(dropped, initial), platform::Buttons::YesNo) == platform::Answer::Yes)
+        return true;
+    // Refused: the option of the values shown stays selected.
+    (finalShown_ ? Option2 : Option1)->setChecked(true);
+    return false;
 }
 
 void Krestanv2::exitProgram()
@@ -239,24 +253,27 @@ void Krestanv2::exitProgram()
 
 void Krestanv2::initialValuesClicked()
 {
-    RequestValues values = collectValues();
-    const int rows = gaussianRows(values);
-    const InitialValues& init = state_.parInit;
-    values.a = common::generalText(init[1]);
-    values.b = common::generalText(init[2]);
-    for (GaussianList list : {Positions, Heights, Widths}) values.lists[list].clear();
-    for (int i = 1; i <= rows; ++i) {
-        values.lists[Positions].push_back(common::generalText(init[static_cast<std::size_t>(3 * i)]));
-        values.lists[Heights].push_back(common::generalText(init[static_cast<std::size_t>(3 * i + 1)]));
-        values.lists[Widths].push_back(common::generalText(init[static_cast<std::size_t>(3 * i + 2)]));
-    }
+    const RequestValues now = collectValues();
+    const RequestValues values = withInitialValues(now, state_.parInit);
+    if (!mayReplaceTypedValues(values, true)) return;
     applyValues(values);
+    finalShown_ = false;
+    shownValues_ = shownAfterSwitch(now, shownValues_, values);
 }
 
 void Krestanv2::finalValuesClicked()
 {
     QCoreApplication::processEvents();
-    readRequest(false);
+    // LitParametres with "Valeurs finales": what the file gives, as far as it can be read.
+    const RequestValues now = collectValues();
+    RequestValues values = now;
+    std::string bytes;
+    if (common::readWholeFile(platform::joinPath(state_.repDepart, kRequestFileName), bytes))
+        readRequestFile(bytes, true, values);
+    if (!mayReplaceTypedValues(values, false)) return;
+    applyValues(values);
+    finalShown_ = true;
+    shownValues_ = shownAfterSwitch(now, shownValues_, values);
 }
 
 void Krestanv2::adjustGaussians()

@@ -65,8 +65,15 @@ protected:
 
 private:
     void buildControls();
+    // Asks before `next` replaces typed values that were never written; false (the option of the
+    // values shown selected again) when the user keeps them. `initial`: "Valeurs initiales".
+    bool mayReplaceTypedValues(const RequestValues& next, bool initial);
 
     WindowState state_;
+    // The values as the window last showed them from a file or a fit, or wrote them: a box that
+    // differs holds typed work.
+    RequestValues shownValues_;
+    bool finalShown_ = true;   // "Valeurs finales" was the last option shown
     platform::SuiteLibrary library_;
 
 public:

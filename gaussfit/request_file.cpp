@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 
 #include "common/free_form.h"
 #include "common/numtext.h"
@@ -37,6 +38,17 @@ std::optional<float> requestNumber(const std::string& text)
 std::string notANumber(const std::string& box, const std::string& text)
 {
     return latin1(box + " « ") + quotedInMessage(text) + latin1(" » n'est pas un nombre.");
+}
+
+// The refusal of a text that is not one number as the library reads it: a number beyond single
+// precision is out of range, anything else not a number. Empty when the text is one number.
+std::string numberRefusal(const std::string& box, const std::string& text)
+{
+    if (requestNumber(text)) return {};
+    if (common::typedNumber(text))
+        return latin1(box + " « ") + quotedInMessage(text) +
+               latin1(" » est hors des limites : un nombre de -3.4028235E+38 à 3.4028235E+38.");
+    return notANumber(box, text);
 }
 
 }  // namespace
@@ -80,6 +92,87 @@ InitialValues initialValuesOf(const RequestValues& values)
         init[static_cast<std::size_t>(3 * i + 2)] = value(values.lists[Widths][r]);
     }
     return init;
+}
+
+RequestValues withInitialValues(RequestValues values, const InitialValues& init)
+{
+    const int rows = gaussianRows(values);
+    values.a = common::generalText(init[1]);
+    values.b = common::generalText(init[2]);
+    for (GaussianList list : {Positions, Heights, Widths}) values.lists[list].clear();
+    for (int i = 1; i <= rows; ++i) {
+        values.lists[Positions].push_back(common::generalText(init[static_cast<std::size_t>(3 * i)]));
+        values.lists[Heights].push_back(common::generalText(init[static_cast<std::size_t>(3 * i + 1)]));
+        values.lists[Widths].push_back(common::generalText(init[static_cast<std::size_t>(3 * i + 2)]));
+    }
+    return values;
+}
+
+namespace {
+
+// Calls `visit(caption, member)` for every box of the window that a switch of the options may
+// replace, the six lists last (their captions below).
+template <typename Visit>
+void forEachBox(Visit visit)
+{
+    visit("Fichier à fitter :", &RequestValues::dataFile);
+    visit("Résultat dans:", &RequestValues::resultFile);
+    visit("Fit de:", &RequestValues::lower);
+    visit("jusqu'à :", &RequestValues::upper);
+    visit("a=", &RequestValues::a);
+    visit("Fixe (a)", &RequestValues::aFixed);
+    visit("b=", &RequestValues::b);
+    visit("Fixe (b)", &RequestValues::bFixed);
+    visit("Nb de gaussiennes:", &RequestValues::count);
+    visit(nullptr, &RequestValues::lists);
+}
+
+const char* const kListCaptions[kListCount] = {"Position", "F/L (Position)", "Hauteur", "F/L (Hauteur)",
+                                               "Largeur (1/2H)", "F/L (Largeur)"};
+
+}  // namespace
+
+std::vector<std::string> droppedTypedBoxes(const RequestValues& now, const RequestValues& shown,
+                                           const RequestValues& next)
+{
+    std::vector<std::string> boxes;
+    auto dropped = [](const auto& n, const auto& s, const auto& x) { return n != s && x != n; };
+    forEachBox([&](const char* caption, auto field) {
+        if constexpr (std::is_same_v<decltype(field), decltype(&RequestValues::lists)>) {
+            for (std::size_t l = 0; l < kListCount; ++l)
+                if (dropped(now.lists[l], shown.lists[l], next.lists[l])) boxes.push_back(latin1(kListCaptions[l]));
+        } else if (dropped(now.*field, shown.*field, next.*field)) {
+            boxes.push_back(latin1(caption));
+        }
+    });
+    return boxes;
+}
+
+RequestValues shownAfterSwitch(const RequestValues& now, const RequestValues& shown, const RequestValues& next)
+{
+    RequestValues after = next;
+    // A typed box that the switch leaves as it is stays typed work.
+    auto keep = [](const auto& n, const auto& s, const auto& x, auto& a) {
+        if (n != s && x == n) a = s;
+    };
+    forEachBox([&](const char*, auto field) {
+        if constexpr (std::is_same_v<decltype(field), decltype(&RequestValues::lists)>) {
+            for (std::size_t l = 0; l < kListCount; ++l) keep(now.lists[l], shown.lists[l], next.lists[l], after.lists[l]);
+        } else {
+            keep(now.*field, shown.*field, next.*field, after.*field);
+        }
+    });
+    return after;
+}
+
+std::string dropQuestion(const std::vector<std::string>& boxes, bool initial)
+{
+    std::string named;
+    for (const std::string& box : boxes) named += (named.empty() ? "" : ", ") + latin1("« ") + box + latin1(" »");
+    return latin1("Ce qui a été tapé dans ") + named + latin1(" n'a jamais été écrit : ") +
+           (initial ? latin1("« Valeurs initiales » le remplace par les valeurs du départ du dernier fit.")
+                    : latin1("« Valeurs finales » le remplace par ce que contient ") + kRequestFileName + ".") +
+           "\r\n" + latin1("Remplacer ce qui a été tapé ?");
 }
 
 ReadBack readRequestFile(const std::string& bytes, bool finalValues, RequestValues& values)
@@ -168,25 +261,38 @@ bool countIsWhole(const std::string& count)
 
 std::string countRefusal(const RequestValues& values)
 {
-    if (countIsWhole(values.count)) return {};
-    return latin1("Nb de gaussiennes: « ") + quotedInMessage(values.count) + latin1(" » n'est pas un nombre entier.");
+    if (!countIsWhole(values.count))
+        return latin1("Nb de gaussiennes: « ") + quotedInMessage(values.count) + latin1(" » n'est pas un nombre entier.");
+    const double n = common::numericValue(values.count);
+    if (n < 0 || n > kMaxGaussians)
+        return latin1("Nb de gaussiennes: « ") + quotedInMessage(values.count) +
+               latin1(" » est hors des limites : un nombre entier de 0 à ") + std::to_string(kMaxGaussians) +
+               latin1(". Les gaussiennes restent comme elles sont.");
+    return {};
 }
 
 std::string valueRefusal(GaussianList list, int gaussian, const std::string& text)
 {
-    if (requestNumber(text)) return {};
     const char* name = list == Positions ? "Position" : list == Heights ? "Hauteur" : "Largeur (1/2H)";
-    return notANumber(std::string(name) + " de la gaussienne " + std::to_string(gaussian) + " :", text);
+    const std::string box = std::string(name) + " de la gaussienne " + std::to_string(gaussian) + " :";
+    if (std::string why = numberRefusal(box, text); !why.empty()) return why;
+    // A width is a full width at half height; a Gaussian of height 0 has no width or position to
+    // fit (the fit's gradient in both is 0).
+    const float value = *requestNumber(text);
+    if (list == Widths && !(value > 0))
+        return latin1(box + " « ") + quotedInMessage(text) + latin1(" » est hors des limites : une largeur supérieure à 0.");
+    if (list == Heights && value == 0)
+        return latin1(box + " « ") + quotedInMessage(text) + latin1(" » est hors des limites : une hauteur non nulle.");
+    return {};
 }
 
 std::string refusalBeforeFit(const RequestValues& values)
 {
-    const std::optional<float> lower = requestNumber(values.lower);
-    if (!lower) return notANumber("Fit de:", values.lower);
-    const std::optional<float> upper = requestNumber(values.upper);
-    if (!upper) return notANumber("jusqu'à :", values.upper);
-    if (!requestNumber(values.a)) return notANumber("a=", values.a);
-    if (!requestNumber(values.b)) return notANumber("b=", values.b);
+    if (std::string why = numberRefusal("Fit de:", values.lower); !why.empty()) return why;
+    if (std::string why = numberRefusal("jusqu'à :", values.upper); !why.empty()) return why;
+    const std::optional<float> lower = requestNumber(values.lower), upper = requestNumber(values.upper);
+    if (std::string why = numberRefusal("a=", values.a); !why.empty()) return why;
+    if (std::string why = numberRefusal("b=", values.b); !why.empty()) return why;
     const int rows = gaussianRows(values);
     for (int i = 0; i < rows; ++i) {
         for (GaussianList list : {Positions, Heights, Widths}) {

@@ -43,6 +43,23 @@ std::string requestFileBytes(const RequestValues& values);
 using InitialValues = std::array<float, 18>;
 InitialValues initialValuesOf(const RequestValues& values);
 
+// What "Valeurs initiales" shows: `values` with a, b and the value lists replaced by `init` (as
+// general texts) for the Gaussians the lists hold; names, limits, flags and count stay.
+RequestValues withInitialValues(RequestValues values, const InitialValues& init);
+
+// The boxes (their captions, Latin-1) typed since the window last showed or wrote its values
+// (`shown`) whose text `next` would replace: the typed work that showing `next` would drop.
+std::vector<std::string> droppedTypedBoxes(const RequestValues& now, const RequestValues& shown,
+                                           const RequestValues& next);
+
+// What the window has shown, for that rule, after it showed `next` in place of `now`: `next`,
+// but for the typed boxes `next` leaves as they are, which stay typed work.
+RequestValues shownAfterSwitch(const RequestValues& now, const RequestValues& shown, const RequestValues& next);
+
+// The question before such a drop; `initial`: "Valeurs initiales" is asked for, otherwise
+// "Valeurs finales" (krestanv.par read back).
+std::string dropQuestion(const std::vector<std::string>& boxes, bool initial);
+
 // Reading the file back into `values`: lines 1 and 2 whole (blanks around them dropped), the
 // limits, a and b (taken only with `finalValues`), the check boxes, the count; with
 // `finalValues` the six lists are emptied and refilled with count Gaussians. Reading stops at
@@ -65,15 +82,17 @@ void adjustGaussians(RequestValues& values);
 bool countIsWhole(const std::string& count);
 
 // Why a fit is refused before anything is written (empty when it may go on): a limit, a, b or a
-// value row that is not a number, or an upper limit below the lower one as the fit library
-// compares them. Messages are Latin-1 bytes.
+// value row that is not a number, or lies beyond single precision, a row out of its range
+// (valueRefusal), or an upper limit below the lower one as the fit library compares them (equal
+// limits are a window of one or two points). Messages are Latin-1 bytes.
 std::string refusalBeforeFit(const RequestValues& values);
 
 // The refusal of a value of Gaussian `gaussian` (from 1) in the list `list` (Positions, Heights
-// or Widths) that is not one number as the fit library reads it, or an empty text.
+// or Widths) that is not one number as the fit library reads it, or an empty text, or out of its
+// range: a width above 0, a height other than 0 (a position takes any number).
 std::string valueRefusal(GaussianList list, int gaussian, const std::string& text);
 
-// The refusal of a count that is not whole.
+// The refusal of a count that is not a whole number from 0 to 5: the Gaussians are then kept.
 std::string countRefusal(const RequestValues& values);
 
 }  // namespace gaussfit

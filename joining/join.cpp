@@ -40,20 +40,80 @@ std::string notANumber(const std::string& caption, const std::string& text)
     return caption + " \xab " + text + " \xbb n'est pas un nombre.";
 }
 
+std::string outOfRange(const std::string& caption, const std::string& text, const std::string& range)
+{
+    return caption + " \xab " + text + " \xbb est hors des limites : " + range + ".";
+}
+
+const char* const kSingleRange = "un nombre de -3.4028235E+38 \xe0 3.4028235E+38";
+const char* const kAngleRange = "un angle de plus de 0 \xe0 90 degr\xe9s";
+
 // The numbers of the boxes, as the join uses them; the boxes hold one whole number each
 // (typedNumberRefusal).
 double number(const std::string& text) { return *common::typedNumber(text); }
 float single(const std::string& text) { return *common::typedSingle(text); }
 
-// The first box of a spectrum, in the window's order, that does not hold one whole number; its
-// caption follows `spectrum` in the message.
+// A box that must hold one number within single precision.
+std::optional<std::string> singleRefusal(const std::string& caption, const std::string& text)
+{
+    if (common::typedSingle(text)) return std::nullopt;
+    if (common::typedNumber(text)) return outOfRange(caption, text, kSingleRange);
+    return notANumber(caption, text);
+}
+
+// An angle box: one number of more than 0 and at most 90 degrees.
+std::optional<std::string> angleRefusal(const std::string& caption, const std::string& text)
+{
+    const std::optional<double> angle = common::typedNumber(text);
+    if (!angle) return notANumber(caption, text);
+    if (!(*angle > 0 && *angle <= 90)) return outOfRange(caption, text, kAngleRange);
+    return std::nullopt;
+}
+
+// The first box of a spectrum, in the window's order, that does not hold one whole number, or
+// holds one outside its range: an angle of more than 0 and at most 90 degrees, Kmin below Kmax,
+// a normalisation above 0. Its caption follows `spectrum` in the message.
 std::optional<std::string> slotRefusal(const SpectrumSlot& s, const std::string& spectrum)
 {
-    if (!s.fileInK && !common::isOrsoName(s.file) && !common::typedNumber(s.angle)) return notANumber(spectrum + "Angle:", s.angle);
-    if (!common::typedSingle(s.kmin)) return notANumber(spectrum + "Used from Kmin =", s.kmin);
-    if (!common::typedSingle(s.kmax)) return notANumber(spectrum + "up to Kmax =", s.kmax);
-    if (!common::typedSingle(s.normalisation)) return notANumber(spectrum + "Normalisation :", s.normalisation);
-    if (!common::typedNumber(s.kshift)) return notANumber(spectrum + "K shift :", s.kshift);
+    if (!s.fileInK && !common::isOrsoName(s.file))
+        if (auto refused = angleRefusal(spectrum + "Angle:", s.angle)) return refused;
+    if (auto refused = singleRefusal(spectrum + "Used from Kmin =", s.kmin)) return refused;
+    if (auto refused = singleRefusal(spectrum + "up to Kmax =", s.kmax)) return refused;
+    if (!(single(s.kmin) < single(s.kmax)))
+        return outOfRange(spectrum + "up to Kmax =", s.kmax, "un k au-dessus de Used from Kmin = \xab " + s.kmin + " \xbb");
+    if (auto refused = singleRefusal(spectrum + "Normalisation :", s.normalisation)) return refused;
+    if (!(single(s.normalisation) > 0))
+        return outOfRange(spectrum + "Normalisation :", s.normalisation, "un facteur sup\xe9rieur \xe0 0");
+    if (auto refused = singleRefusal(spectrum + "K shift :", s.kshift)) return refused;
+    return std::nullopt;
+}
+
+// Whether two spectra read the same points: one file, and for an ORSO file one data set of it
+// (its first set named by no suffix or by 1).
+bool sameData(const std::string& a, const std::string& b)
+{
+    if (!common::sameFile(a, b)) return false;
+    const std::optional<common::OrsoName> oa = common::parseOrsoName(a), ob = common::parseOrsoName(b);
+    if (!oa || !ob) return true;
+    auto set = [](const std::string& s) { return s.empty() ? std::string("1") : s; };
+    return set(oa->dataSet) == set(ob->dataSet);
+}
+
+// Two spectra that read one file over k ranges that meet would count its points twice there
+// (the join averages equal k values and adds their errors in quadrature).
+std::optional<std::string> repeatedSpectrumRefusal(const JoinSettings& settings, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        const SpectrumSlot& a = settings.spectra[static_cast<std::size_t>(i)];
+        for (int j = i + 1; j <= n; ++j) {
+            const SpectrumSlot& b = settings.spectra[static_cast<std::size_t>(j)];
+            if (!sameData(a.file, b.file)) continue;
+            if (std::max(single(a.kmin), single(b.kmin)) > std::min(single(a.kmax), single(b.kmax))) continue;
+            return spectrumName(i) + " et " + spectrumName(j) + " : le m\xeame fichier " + b.file +
+                   " sur des k qui se recouvrent ; ses points compteraient deux fois. Changez le fichier du " +
+                   spectrumName(j) + " ou supprimez-le (Delete).";
+        }
+    }
     return std::nullopt;
 }
 
@@ -65,14 +125,15 @@ std::optional<std::string> typedNumberRefusal(const JoinSettings& settings)
     for (int i = 1; i <= n; ++i)
         if (auto refused = slotRefusal(settings.spectra[static_cast<std::size_t>(i)], spectrumName(i) + ", "))
             return refused;
-    if (!settings.saveInK && !common::typedNumber(settings.outputAngle))
-        return notANumber("Angle:", settings.outputAngle);
-    return std::nullopt;
+    if (!settings.saveInK)
+        if (auto refused = angleRefusal("Angle:", settings.outputAngle)) return refused;
+    return repeatedSpectrumRefusal(settings, n);
 }
 
-std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& into, std::string* title)
+std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& into, std::string* title,
+                                           const std::string& spectrum)
 {
-    if (auto refused = slotRefusal(slot, {})) return refused;
+    if (auto refused = slotRefusal(slot, spectrum)) return refused;
     const std::string& name = slot.file;
     common::CurveData curve;
     // An ORSO file holds its points in k, whatever the File-in-K box says.
@@ -111,7 +172,14 @@ std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& 
     if (!slot.fileInK && !orso) {
         // k = 2 pi sin(theta) / lambda
         const double s = std::sin(number(slot.angle) / 57.2958);
-        for (int i = 1; i <= m; ++i) at(into.x, i) = static_cast<float>(s * (6.28318 / at(into.x, i)));
+        for (int i = 1; i <= m; ++i) {
+            const float lambda = at(into.x, i);
+            at(into.x, i) = static_cast<float>(s * (6.28318 / lambda));
+            if (!std::isfinite(at(into.x, i)))
+                return outOfRange(spectrum + "Angle:", slot.angle,
+                                  kAngleRange + std::string(" donnant un k en simple pr\xe9" "cision pour la longueur d'onde") +
+                                      common::generalText(lambda) + " de " + name);
+        }
     }
     // The shift is added in double precision, the sum then stored as a single-precision k.
     const double shift = number(slot.kshift);
@@ -131,13 +199,24 @@ std::optional<std::string> Joiner::prepare(const SpectrumSlot& slot, WorkCurve& 
         if (at(into.x, j) < kmin) i1 = j + 1;
     for (int j = m; j >= 1; --j)
         if (at(into.x, j) > kmax) i2 = j - 1;
-    if (i2 < i1) return name + ": aucun point entre Kmin et Kmax";
+    if (i2 < i1) {
+        // The k the spectrum spans, so that a wrong angle or shift shows beside the limits.
+        if (m == 0) return name + ": aucun point entre Kmin et Kmax";
+        return name + ": aucun point entre Kmin et Kmax (ses k vont de" + common::generalText(at(into.x, 1)) + " \xe0" +
+               common::generalText(at(into.x, m)) + (slot.fileInK ? std::string() : " avec Angle: " + slot.angle) + ")";
+    }
     const float f = single(slot.normalisation);
     for (int j = i1; j <= i2; ++j) {
         const int k = j - i1 + 1;
+        const float y = at(into.y, j), dy = at(into.dy, j);
         at(into.x, k) = at(into.x, j);
-        at(into.y, k) = at(into.y, j) * f;
-        at(into.dy, k) = at(into.dy, j) * f;
+        at(into.y, k) = y * f;
+        at(into.dy, k) = dy * f;
+        if (!std::isfinite(at(into.y, k)) || !std::isfinite(at(into.dy, k)))
+            return outOfRange(spectrum + "Normalisation :", slot.normalisation,
+                              "un facteur qui garde y et dy en simple pr\xe9" "cision (" + name + ", k =" +
+                                  common::generalText(at(into.x, k)) + ", y =" + common::generalText(y) + ", dy =" +
+                                  common::generalText(dy) + ")");
     }
     into.m = i2 - i1 + 1;
     return std::nullopt;
@@ -185,9 +264,10 @@ std::optional<std::string> Joiner::join(const JoinSettings& settings)
             return spectrumName(i) + ", File : \xab " + file + " \xbb: File not found";
     }
     for (int i = 1; i <= n; ++i) files_.push_back(settings.spectra[static_cast<std::size_t>(i)].file);
-    if (auto problem = prepare(settings.spectra[1], a_, &firstTitle_)) return problem;
+    if (auto problem = prepare(settings.spectra[1], a_, &firstTitle_, spectrumName(1) + ", ")) return problem;
     for (int i = 2; i <= n; ++i) {
-        if (auto problem = prepare(settings.spectra[static_cast<std::size_t>(i)], b_)) return problem;
+        if (auto problem = prepare(settings.spectra[static_cast<std::size_t>(i)], b_, nullptr, spectrumName(i) + ", "))
+            return problem;
         merge();
         if (i < n) {
             if (r_.m > kSpectrumCapacity)
@@ -199,11 +279,19 @@ std::optional<std::string> Joiner::join(const JoinSettings& settings)
     if (!settings.saveInK) {
         // Back to wavelength: lambda = 2 pi sin(theta) / k.
         const double c = std::sin(number(settings.outputAngle) * 0.0174533) * 6.283185;
+        // A k of 0 or below (after a negative K shift) has no wavelength.
         for (int i = 1; i <= r_.m; ++i)
-            if (r_.x[static_cast<std::size_t>(i)] == 0)
-                return "k = 0 au point" + common::generalText(i) + " : pas de longueur d'onde";
-        for (int i = 1; i <= r_.m; ++i)
-            r_.x[static_cast<std::size_t>(i)] = static_cast<float>(c / r_.x[static_cast<std::size_t>(i)]);
+            if (!(r_.x[static_cast<std::size_t>(i)] > 0))
+                return "k =" + common::generalText(r_.x[static_cast<std::size_t>(i)]) + " au point" +
+                       common::generalText(i) + " : pas de longueur d'onde";
+        for (int i = 1; i <= r_.m; ++i) {
+            const float k = r_.x[static_cast<std::size_t>(i)];
+            r_.x[static_cast<std::size_t>(i)] = static_cast<float>(c / k);
+            if (!std::isfinite(r_.x[static_cast<std::size_t>(i)]))
+                return outOfRange("Angle:", settings.outputAngle,
+                                  kAngleRange + std::string(" donnant une longueur d'onde en simple pr\xe9" "cision pour k =") +
+                                      common::generalText(k));
+        }
     }
     return std::nullopt;
 }

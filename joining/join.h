@@ -31,9 +31,12 @@ std::string proposedOutputName(const std::string& fileBox);
 std::string outputTitle(const std::string& outputName, const std::string& firstTitle);
 
 // The message that refuses a join whose settings hold a number box that is not one whole number
-// ("Spectre  2, Used from Kmin = \xab abc \xbb n'est pas un nombre."): the boxes of each spectrum
-// in the order the window shows them, the angle only while the file is in wavelength, then the
-// output angle while "Save in K" is unticked. Empty when every number the join uses is one.
+// ("Spectre  2, Used from Kmin = \xab abc \xbb n'est pas un nombre."), or one outside its range
+// ("... est hors des limites : ..."): the boxes of each spectrum in the order the window shows
+// them, the angle (more than 0, at most 90 degrees) only while the file is in wavelength, Kmin
+// below Kmax, the normalisation above 0, the limits, normalisation and K shift within single
+// precision; then the output angle while "Save in K" is unticked; then two spectra that read one
+// file over k ranges that meet. Empty when every number the join uses is in its range.
 std::optional<std::string> typedNumberRefusal(const JoinSettings& settings);
 
 class Joiner {
@@ -44,8 +47,11 @@ public:
     std::optional<std::string> join(const JoinSettings& settings);
 
     // Prepares the spectrum of `slot` into `into` (the steps before the merge); refused when a
-    // number box of the slot is not one whole number.
-    std::optional<std::string> prepare(const SpectrumSlot& slot, WorkCurve& into, std::string* title = nullptr);
+    // number box of the slot is not one whole number or out of its range, or when the angle or
+    // the normalisation would take k, y or dy beyond single precision. `spectrum` begins the
+    // messages that name a box ("Spectre  2, ").
+    std::optional<std::string> prepare(const SpectrumSlot& slot, WorkCurve& into, std::string* title = nullptr,
+                                       const std::string& spectrum = {});
     // Merges A and B into R (A and B may be exchanged).
     void merge();
 

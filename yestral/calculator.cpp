@@ -39,6 +39,11 @@ std::string notANumberMessage(const std::string& prompt, const std::string& text
     return prompt + " \xab " + text + " \xbb n'est pas un nombre.";
 }
 
+std::string outOfRangeMessage(const std::string& prompt, const std::string& text, const std::string& range)
+{
+    return prompt + " \xab " + text + " \xbb est hors des limites : " + range + ".";
+}
+
 bool applyPointRule(const std::string& caption, float a, float da, float o, float dop, float& value, float& error)
 {
     const double A = a, dA = da, O = o, dO = dop;
@@ -77,6 +82,27 @@ float interpolateAt(const CurveArray& x, const CurveArray& y, int n, float a)
     const double yl = y[static_cast<std::size_t>(lo)], yh = y[static_cast<std::size_t>(hi)];
     if (xl == xh) return static_cast<float>(yl);
     return static_cast<float>(((xh - a) * yl + (a - xl) * yh) / (xh - xl));
+}
+
+DivisionByZero divisionByZero(const CalculatorState& s)
+{
+    DivisionByZero zeros;
+    if (s.PendingOperator != "/") return zeros;
+    for (int i = s.AccCount; i >= 1; --i) {
+        if (s.OperandY[static_cast<std::size_t>(i)] != 0) continue;
+        ++zeros.points;
+        zeros.firstX = s.AccX[static_cast<std::size_t>(i)];
+    }
+    return zeros;
+}
+
+std::string divisionByZeroRefusal(bool fileMode, bool fileOperand, const std::string& operand, int points)
+{
+    if (fileOperand)
+        return "Division par 0 : <" + operand + "> vaut 0 en chacun des" + common::generalText(points) +
+               " points du calcul ; rien n'est calcul\xe9.";
+    return "Division par 0 : le nombre \xab " + operand + " \xbb est nul" +
+           (fileMode ? " en chaque point de la courbe" : "") + " ; rien n'est calcul\xe9.";
 }
 
 Calculator::Calculator(CalculatorHost host) : host_(std::move(host)) { load(); }
@@ -245,6 +271,15 @@ void Calculator::operatorKey(const std::string& caption)
             s_ = before_;
             return;
         }
+        // A division by an operand that is 0 at every point has no result: the zero rule would
+        // give 0 everywhere. Where only some points are 0, those points take the rule's 0 and
+        // the message says where.
+        const DivisionByZero zeros = divisionByZero(s_);
+        if (zeros.points > 0 && zeros.points == s_.AccCount) {
+            message(divisionByZeroRefusal(s_.FileMode, before_.LastEntry == "FILE", before_.Readout, zeros.points));
+            s_ = before_;
+            return;
+        }
         // Every point is computed before any changes, so a refused operation changes nothing.
         CurveArray y{}, dy{};
         for (int i = 1; i <= s_.AccCount; ++i) {
@@ -265,6 +300,10 @@ void Calculator::operatorKey(const std::string& caption)
         s_.Readout = s_.FileMode ? s_.OutputName : common::generalText(s_.AccY[1]);
         if (s_.FileMode && host_.plot) host_.plot();
         s_.OperandsEntered = 1;
+        if (zeros.points > 0)
+            message("Division par 0 en" + common::generalText(zeros.points) + " point" + (zeros.points > 1 ? "s" : "") +
+                    " sur" + common::generalText(s_.AccCount) + " (le premier \xe0 x =" + common::generalText(zeros.firstX) +
+                    ") : valeur et erreur y sont mises \xe0 0.");
     }
     s_.LastEntry = "OPS";
     s_.PendingOperator = caption;
@@ -286,28 +325,56 @@ bool Calculator::save()
         const char* const title = "Pas d'absisse d\xe9" "finie";
         // Each answer is one number; a cancelled box, or an answer that is not one number (its
         // message names it), stops the save there.
-        auto ask = [this, title](const char* prompt, const char* defaultText) -> std::optional<float> {
-            const std::string answer = input(prompt, title, defaultText);
+        std::string answer;   // the last answer, as typed
+        auto ask = [this, title, &answer](const char* prompt, const char* defaultText) -> std::optional<float> {
+            answer = input(prompt, title, defaultText);
             if (answer.empty()) return std::nullopt;
             const std::optional<float> value = common::typedSingle(answer);
-            if (!value) message(notANumberMessage(prompt, answer));
+            if (!value)
+                message(common::typedNumber(answer)
+                            ? outOfRangeMessage(prompt, answer, "un nombre de -3.4028235E+38 \xe0 3.4028235E+38")
+                            : notANumberMessage(prompt, answer));
             return value;
         };
         const std::optional<float> X0 = ask("Donnez la valeur de X0 :", "1");
         if (!X0) return false;
-        const std::optional<float> dX = ask("Donnez la valeur de delta-X :", "1");
+        const char* const stepPrompt = "Donnez la valeur de delta-X :";
+        const std::optional<float> dX = ask(stepPrompt, "1");
         if (!dX) return false;
-        const std::optional<float> count = ask("Donner la valeur du nombre de points du fichier :", "250");
+        const std::string stepText = answer;
+        if (!(*dX > 0)) {
+            message(outOfRangeMessage(stepPrompt, stepText, "un pas sup\xe9rieur \xe0 0"));
+            return false;
+        }
+        const char* const countPrompt = "Donner la valeur du nombre de points du fichier :";
+        const std::optional<float> count = ask(countPrompt, "250");
         if (!count) return false;
         const double n = std::nearbyint(static_cast<double>(*count));
         if (!(n >= 1 && n <= kCurveCapacity)) {
-            message("Le nombre de points doit \xeatre compris entre 1 et 1000");
+            message(outOfRangeMessage(countPrompt, answer, "un nombre de points de 1 \xe0 1000"));
             return false;
+        }
+        // The abscissae, ascending and within single precision, before anything changes.
+        CurveArray x{};
+        for (int i = 1; i <= static_cast<int>(n); ++i) {
+            const double xi = static_cast<double>(*X0) + static_cast<double>(static_cast<float>(i - 1) * *dX);
+            x[static_cast<std::size_t>(i)] = static_cast<float>(*X0 + static_cast<float>(i - 1) * *dX);
+            if (!std::isfinite(x[static_cast<std::size_t>(i)]) || !std::isfinite(xi)) {
+                message(outOfRangeMessage(stepPrompt, stepText,
+                                          "les abscisses X0 + (i - 1) * delta-X d\xe9passent la simple pr\xe9" "cision"));
+                return false;
+            }
+            if (i > 1 && !(x[static_cast<std::size_t>(i)] > x[static_cast<std::size_t>(i - 1)])) {
+                message(outOfRangeMessage(stepPrompt, stepText,
+                                          "un pas qui s\xe9pare les abscisses en simple pr\xe9" "cision \xe0 partir de X0 =" +
+                                              common::generalText(*X0)));
+                return false;
+            }
         }
         s_.AccCount = static_cast<int>(n);
         for (int i = 1; i <= s_.AccCount; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            s_.AccX[k] = static_cast<float>(*X0 + static_cast<float>(i - 1) * *dX);
+            s_.AccX[k] = x[k];
             s_.AccY[k] = s_.AccY[1];
             s_.AccDY[k] = s_.AccDY[1];
         }

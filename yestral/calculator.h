@@ -40,6 +40,18 @@ struct CalculatorState {
 // error alone, when the value or the error would not be a finite single-precision number.
 bool applyPointRule(const std::string& caption, float a, float da, float o, float dop, float& value, float& error);
 
+// The points where the pending operator "/" divides by an operand point of 0 (the point rule
+// then gives 0), and the abscissa of the first of them.
+struct DivisionByZero {
+    int points = 0;
+    float firstX = 0;
+};
+DivisionByZero divisionByZero(const CalculatorState& state);
+
+// The refusal of a division whose operand is 0 at every point: a typed number (named, in file
+// mode spread over the curve), or a file (`fileOperand`) over `points` points.
+std::string divisionByZeroRefusal(bool fileMode, bool fileOperand, const std::string& operand, int points);
+
 // The operand interpolated linearly at abscissa a from the points x, y (1-based, n >= 2): the
 // two points around a, or the first two / last two outside the range; equal abscissae give
 // the lower point's value.
@@ -56,6 +68,9 @@ std::string operandOverwriteMessage(const std::string& name, const std::string& 
 // The calculator's refusal of a typed answer that is not one number: the box's prompt and the
 // text as typed.
 std::string notANumberMessage(const std::string& prompt, const std::string& text);
+
+// The calculator's refusal of a typed answer that is a number outside the range `range` takes.
+std::string outOfRangeMessage(const std::string& prompt, const std::string& text, const std::string& range);
 
 // What the calculator asks of its window.
 struct CalculatorHost {

@@ -23,7 +23,7 @@ const std::array<std::string, 6> SymbolList = {" ", "+", "x", "o", "-", "c"};
 std::string numberBoxCaption(NumberBox box)
 {
     static const std::array<const char*, NumberBoxCount> captions = {
-        "Theta", "X Mult.by", "X Dx", "X Power", "X shift", "Y Mult. by", "Y Dy", "Y Power", "Y shift"};
+        "Theta", "X Mult.by", "X Dx", "X Power", "X shift", "Y Mult. by", "Y Dy", "Y Power", "Y shift", "Symbol size"};
     return captions.at(static_cast<std::size_t>(box));
 }
 

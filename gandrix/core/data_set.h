@@ -15,8 +15,9 @@ inline constexpr int MaxSets = 10;      // data sets 1..10
 inline constexpr int MaxPoints = 2500;  // points of one set
 
 // The main window's boxes whose numbers go into a set's transform, in the window's order.
-enum class NumberBox { Theta, XMult, Dx, XPower, XShift, YMult, Dy, YPower, YShift };
-inline constexpr int NumberBoxCount = 9;
+// The symbol size box comes last.
+enum class NumberBox { Theta, XMult, Dx, XPower, XShift, YMult, Dy, YPower, YShift, SymbolSize };
+inline constexpr int NumberBoxCount = 10;
 // The box as a message names it: its frame and caption ("X Mult.by", "Y Power", "Theta").
 std::string numberBoxCaption(NumberBox box);
 
@@ -45,10 +46,10 @@ struct DataSet {
     int ColourIndex = 1;     // 1..10 into ColourTable
     std::uint32_t Colour = 0;  // RGB drawn with
     int SymbolSize = 25;     // half-size of a symbol in twips, 10..200
-    // The text of each number box that did not hold one whole number when the set was stored
-    // (its field holds the number the text begins with). The window shows it again with the
-    // set; a set holding one is neither loaded nor written to a configuration file. Not stored
-    // in configuration files.
+    // The text of each number box that did not hold one whole number, or held one beyond single
+    // precision, when the set was stored (its field then holds the number the text begins with,
+    // or keeps its value). The window shows it again with the set; a set holding one is neither
+    // loaded nor written to a configuration file. Not stored in configuration files.
     std::array<std::optional<std::string>, NumberBoxCount> Untyped{};
 };
 

@@ -6,9 +6,11 @@
 
 namespace gandrix {
 
-std::string graduationStepText(const std::string& minText, const std::string& maxText)
+std::optional<std::string> graduationStepText(const std::string& minText, const std::string& maxText)
 {
-    return common::generalText((common::numericValue(maxText) - common::numericValue(minText)) / 5);
+    const std::optional<double> min = common::typedNumber(minText), max = common::typedNumber(maxText);
+    if (!min || !max) return std::nullopt;
+    return common::generalText((*max - *min) / 5);
 }
 
 LimitBoxTexts::LimitBoxTexts(ViewerState* state) : state_(state)
@@ -20,21 +22,24 @@ void LimitBoxTexts::setText(LimitBox box, const std::string& text)
 {
     texts_[static_cast<size_t>(box)] = text;
     auto at = [this](LimitBox b) -> std::string& { return texts_[static_cast<size_t>(b)]; };
+    auto step = [&at](LimitBox min, LimitBox max, LimitBox into) {
+        if (auto t = graduationStepText(at(min), at(max))) at(into) = *t;
+    };
     switch (box) {
     case LimitBox::Xmin:
         at(LimitBox::X0) = text;
-        at(LimitBox::dX) = graduationStepText(at(LimitBox::Xmin), at(LimitBox::Xmax));
+        step(LimitBox::Xmin, LimitBox::Xmax, LimitBox::dX);
         break;
     case LimitBox::Xmax:
-        at(LimitBox::dX) = graduationStepText(at(LimitBox::Xmin), at(LimitBox::Xmax));
+        step(LimitBox::Xmin, LimitBox::Xmax, LimitBox::dX);
         if (state_) state_->LimitsNeeded = -1;
         break;
     case LimitBox::Ymin:
         at(LimitBox::Y0) = text;
-        at(LimitBox::dY) = graduationStepText(at(LimitBox::Ymin), at(LimitBox::Ymax));
+        step(LimitBox::Ymin, LimitBox::Ymax, LimitBox::dY);
         break;
     case LimitBox::Ymax:
-        at(LimitBox::dY) = graduationStepText(at(LimitBox::Ymin), at(LimitBox::Ymax));
+        step(LimitBox::Ymin, LimitBox::Ymax, LimitBox::dY);
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace gandrix {
@@ -23,8 +24,10 @@ public:
 };
 
 // The text a graduation step box receives from its two limit texts: the general text of
-// (max - min) / 5 in double precision (" .2" for 0 and 1).
-std::string graduationStepText(const std::string& minText, const std::string& maxText);
+// (max - min) / 5 in double precision (" .2" for 0 and 1). Nothing while either limit does not
+// hold one whole number: the step box then keeps its text (the slip is refused when the limits
+// are used, naming its box), rather than a step made from a text's leading digits.
+std::optional<std::string> graduationStepText(const std::string& minText, const std::string& maxText);
 
 // Texts kept in memory with the change rules of the graph window:
 //   Xmin -> X0 := Xmin text, dX := step;  Xmax -> dX := step and LimitsNeeded raised;

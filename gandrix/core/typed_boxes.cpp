@@ -10,15 +10,45 @@ std::string notANumberMessage(const std::string& caption, const std::string& tex
     return caption + " : \"" + text + "\" is not a number";
 }
 
+std::string outOfRangeMessage(const std::string& caption, const std::string& text, const std::string& range)
+{
+    return caption + " : \"" + text + "\" is out of range: " + range;
+}
+
+namespace {
+
+// A number written back as the window shows it, without the blank of its sign.
+std::string shownNumber(double value)
+{
+    std::string text = common::generalText(value);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    return text;
+}
+
+}  // namespace
+
 std::string setSlipMessage(const ViewerState& state, int k)
 {
     if (k < 1 || k > MaxSets) return {};
     const DataSet& set = state.set(k);
+    const std::string curve = " (curve" + common::generalText(k) + ")";
     for (int b = 0; b < NumberBoxCount; ++b) {
         const auto& text = set.Untyped[static_cast<std::size_t>(b)];
-        if (text) return notANumberMessage(numberBoxCaption(static_cast<NumberBox>(b)), *text) + " (curve" +
-                         common::generalText(k) + ")";
+        if (!text) continue;
+        const std::string caption = numberBoxCaption(static_cast<NumberBox>(b));
+        // A whole number that single precision cannot hold is out of range, anything else no
+        // number; the symbol size takes 10 to 200.
+        if (common::typedNumber(*text))
+            return outOfRangeMessage(caption, *text, b == static_cast<int>(NumberBox::SymbolSize) ? "10 to 200" : SingleRangeText) +
+                   curve;
+        return notANumberMessage(caption, *text) + curve;
     }
+    if (set.XKind != 0 && !(set.Theta > 0 && set.Theta <= 90))
+        return outOfRangeMessage(numberBoxCaption(NumberBox::Theta), shownNumber(set.Theta),
+                                 "more than 0 to 90 degrees") + curve;
+    if (set.SymbolSize < 10 || set.SymbolSize > 200)
+        return outOfRangeMessage(numberBoxCaption(NumberBox::SymbolSize), shownNumber(set.SymbolSize), "10 to 200") +
+               curve;
     return {};
 }
 
@@ -33,6 +63,16 @@ std::string limitSlipMessage(const LimitBoxes& boxes)
     for (const auto& [box, caption] : order) {
         const std::string text = boxes.text(box);
         if (!common::typedNumber(text)) return notANumberMessage(caption, text);
+        // The points drawn are single precision, and so are Ymax and dY.
+        if (!common::typedSingle(text)) return outOfRangeMessage(caption, text, SingleRangeText);
+    }
+    // An upper limit below its lower one: nothing could be drawn.
+    static const std::pair<LimitBox, LimitBox> pairs[] = {{LimitBox::Xmin, LimitBox::Xmax}, {LimitBox::Ymin, LimitBox::Ymax}};
+    for (const auto& [low, high] : pairs) {
+        if (*common::typedNumber(boxes.text(high)) < *common::typedNumber(boxes.text(low)))
+            return outOfRangeMessage(high == LimitBox::Xmax ? "Xmax" : "Ymax", boxes.text(high),
+                                     std::string("above ") + (low == LimitBox::Xmin ? "Xmin" : "Ymin") + " (" +
+                                         boxes.text(low) + ")");
     }
     return {};
 }

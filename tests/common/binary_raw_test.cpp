@@ -206,6 +206,24 @@ TEST(RawCountFile, RefusesBadHeadersAndShortFiles)
     std::string message;
     EXPECT_FALSE(readRawCountFileForViewer(path, curve, message));
     EXPECT_EQ(message, path + ": Read error : ");
+    // The viewer's message says what is wrong, but for a count that reads as 0 (as its reading always
+    // did): a short file names its length and what its header needs.
+    struct Told {
+        std::string bytes;
+        std::string description;
+    } told[] = {
+        {rawFile("abc"), ""},
+        {rawFile("257"), "Nb data \"257\" is not a channel count from 1 to 256"},
+        {rawFile("-12"), "Nb data \"-12\" is not a channel count from 1 to 256"},
+        {rawFile("128", 2), "the file ends after 512 bytes, before its 2 count records (768 bytes)"},
+        {rawFile("128").substr(0, 700), "the file ends after 700 bytes, before its 2 count records (768 bytes)"},
+        {std::string(100, ' '), "the file holds 100 bytes, less than its 256-byte header record"},
+    };
+    for (const Told& t : told) {
+        writeFile(path, t.bytes);
+        EXPECT_FALSE(readRawCountFileForViewer(path, curve, message));
+        EXPECT_EQ(message, path + ": Read error : " + t.description);
+    }
     EXPECT_FALSE(readRawCountFileForViewer(folder.file("none.dat"), curve, message));
     EXPECT_EQ(message, folder.file("none.dat") + "File not found");
     writeFile(path, rawFile("256"));

@@ -99,7 +99,7 @@ TEST(NexusRun, ViewerReadsALogWithTheStartTimeOffset)
     EXPECT_EQ(curve.x, (std::vector<float>{5, 6, 7}));
     EXPECT_EQ(curve.y, (std::vector<float>{7, 8, 9}));
     EXPECT_FALSE(readNexusFileForViewer(plain + ";pressure", curve, message));
-    EXPECT_EQ(message, " Nexus read error ");
+    EXPECT_EQ(message, " Nexus read error : " + plain + ": no log pressure");
 }
 
 TEST(NexusRun, BadFilesFailWithoutTouchingTheCallersData)
@@ -129,7 +129,8 @@ TEST(NexusRun, BadFilesFailWithoutTouchingTheCallersData)
         testing::internal::CaptureStderr();
         EXPECT_FALSE(readNexusFileForViewer(path + c.suffix, curve, message, c.capacity)) << c.what;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
-        EXPECT_EQ(message, " Nexus read error ") << c.what;
+        // Every failure names the file after the words it always showed, and what went wrong.
+        EXPECT_EQ(message.rfind(" Nexus read error : " + path + ": ", 0), 0u) << c.what << ": " << message;
         EXPECT_EQ(curve.title, "previous") << c.what;
     }
     std::string text = folder.file("text.nxs");
@@ -140,6 +141,7 @@ TEST(NexusRun, BadFilesFailWithoutTouchingTheCallersData)
         testing::internal::CaptureStderr();
         EXPECT_FALSE(readNexusFileForViewer(path, curve, message)) << path;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << path;
+        EXPECT_EQ(message, " Nexus read error : " + path + ": cannot open the file");
     }
     std::string noEntry = folder.file("noentry.nxs");
     {
@@ -191,7 +193,7 @@ TEST(NexusRun, LogTimesBeyondTheStartTimesRangeFail)
         if (ok) {
             EXPECT_FLOAT_EQ(curve.x.at(1), c.x) << c.time << " " << c.start;
         } else {
-            EXPECT_EQ(message, " Nexus read error ");
+            EXPECT_EQ(message, " Nexus read error : " + path + ": time_log value beyond the start time's range");
             EXPECT_EQ(curve.title, "previous");
         }
     }

@@ -286,7 +286,7 @@ TEST(GaussFitWindow, TheCountRule)
         const char* shown;
         int rows;
     };
-    const Case cases[] = {{"7", "5", 5}, {"3", "3", 3}, {"-1", "0", 0}, {"2", "2", 2}};
+    const Case cases[] = {{"5", "5", 5}, {"3", "3", 3}, {"0", "0", 0}, {"2", "2", 2}};
     for (const Case& c : cases) {
         w.Texte6->selectAll();
         QTest::keyClicks(w.Texte6, c.typed);
@@ -306,6 +306,94 @@ TEST(GaussFitWindow, TheCountRule)
     g.window->adjustGaussians();
     EXPECT_EQ(rows(g.window->Liste2), (Rows{"Hauteur", "100", "50", "33"}));
     EXPECT_EQ(rows(g.window->List2), (Rows{"F/L", "L", "f", "L"}));
+}
+
+// A whole count outside 0 to 5, at Enter or at "Fit", is refused with its range: the Gaussians
+// typed stay, and nothing is written or fitted.
+TEST(GaussFitWindow, ACountOutsideItsRangeKeepsTheGaussians)
+{
+    for (const char* typed : {"-1", "6", "10"}) {
+        for (bool byFit : {false, true}) {
+            testsupport::ScriptedBoxes boxes;
+            boxes.answer(Answer::OK);
+            WindowFixture f(kTwoGaussians);
+            Krestanv2& w = *f.window;
+            w.Liste1->item(2)->setText("7.5");
+            w.Texte6->setText(typed);
+            if (byFit) w.fit();
+            else w.adjustGaussians();
+            ASSERT_EQ(boxes.shown.size(), 1u) << typed;
+            EXPECT_EQ(boxes.shown[0].text, std::string("Nb de gaussiennes: \xab ") + typed +
+                                               " \xbb est hors des limites : un nombre entier de 0 \xe0 5. Les "
+                                               "gaussiennes restent comme elles sont.");
+            EXPECT_EQ(w.Texte6->text(), typed);
+            EXPECT_EQ(rows(w.Liste1), (Rows{"Position", "3", "7.5"}));
+            for (QListWidget* list : {w.List1, w.Liste2, w.List2, w.Liste3, w.List3}) EXPECT_EQ(list->count(), 3);
+            EXPECT_EQ(f.calls(), 0);
+            EXPECT_EQ(readFile(f.folder.file("krestanv.par")), kTwoGaussians);
+        }
+    }
+}
+
+// "Valeurs initiales" and "Valeurs finales" replace the boxes; typed values that were never
+// written are dropped only after a question that names their boxes. No keeps them and the option
+// of the values shown.
+TEST(GaussFitWindow, SwitchingTheValuesShownAsksBeforeTypedWorkIsDropped)
+{
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::No);
+        WindowFixture f(kTwoGaussians);
+        Krestanv2& w = *f.window;
+        w.Texte2->setText("14");
+        w.Liste1->item(1)->setText("3.2");
+        w.List1->item(1)->setText("L");   // a flag: "Valeurs initiales" leaves flags alone
+        QTest::mouseClick(w.Option1, Qt::LeftButton);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].buttons, platform::Buttons::YesNo);
+        EXPECT_EQ(boxes.shown[0].text,
+                  "Ce qui a \xe9t\xe9 tap\xe9 dans \xab a= \xbb, \xab Position \xbb n'a jamais \xe9t\xe9 \xe9" "crit : "
+                  "\xab Valeurs initiales \xbb le remplace par les valeurs du d\xe9part du dernier fit.\r\n"
+                  "Remplacer ce qui a \xe9t\xe9 tap\xe9 ?");
+        EXPECT_TRUE(w.Option2->isChecked());
+        EXPECT_EQ(w.Texte2->text(), "14");
+        EXPECT_EQ(rows(w.Liste1), (Rows{"Position", "3.2", "6.5"}));
+    }
+    {
+        // The data file typed, then "Valeurs initiales" (which keeps names) and "Valeurs finales",
+        // which would read the old name back: asked once, and Yes takes the file.
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::Yes);
+        WindowFixture f(kTwoGaussians);
+        Krestanv2& w = *f.window;
+        w.Texte1->setText("c:\\data\\tv4600.03");
+        QTest::mouseClick(w.Option1, Qt::LeftButton);
+        EXPECT_TRUE(boxes.shown.empty());
+        QTest::mouseClick(w.Option2, Qt::LeftButton);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("dans \xab Fichier \xe0 fitter : \xbb n'a jamais"), std::string::npos);
+        EXPECT_NE(boxes.shown[0].text.find("\xab Valeurs finales \xbb le remplace par ce que contient krestanv.par."),
+                  std::string::npos);
+        EXPECT_TRUE(w.Option2->isChecked());
+        EXPECT_EQ(w.Texte1->text(), "c:\\data\\tv4525.03");
+        // What the switch showed is no longer typed work: back and forth asks nothing.
+        QTest::mouseClick(w.Option1, Qt::LeftButton);
+        QTest::mouseClick(w.Option2, Qt::LeftButton);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
+    {
+        // Values a fit wrote are not lost by a switch: no question.
+        testsupport::ScriptedBoxes boxes;
+        WindowFixture f(kTwoGaussians);
+        writeFile(f.folder.file("krestanf_result.txt"), kFitted);
+        Krestanv2& w = *f.window;
+        w.Texte2->setText("14");
+        w.fit();
+        QTest::mouseClick(w.Option1, Qt::LeftButton);
+        EXPECT_EQ(w.Texte2->text(), " 14");
+        QTest::mouseClick(w.Option2, Qt::LeftButton);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
 }
 
 // Enter in "Nb de gaussiennes:" with a text that is not one whole number (a letter, a line end,

@@ -270,14 +270,28 @@ TEST(RequestFile, Refusals)
         {[](RequestValues& v) { v.lower = "abc"; }, "Fit de: \xab abc \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.upper = ""; }, "jusqu'\xe0 : \xab  \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.a = "1,5"; }, "a= \xab 1,5 \xbb n'est pas un nombre."},
-        {[](RequestValues& v) { v.b = "1e300"; }, "b= \xab 1e300 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.b = "1e300"; },
+         "b= \xab 1e300 \xbb est hors des limites : un nombre de -3.4028235E+38 \xe0 3.4028235E+38."},
         // Blanks inside: the library would read the first part only, the initial values the whole.
         {[](RequestValues& v) { v.a = "2 3"; }, "a= \xab 2 3 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lower = "1. 5"; }, "Fit de: \xab 1. 5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.b = "1\n5"; }, "b= \xab 1<LF>5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lists[Widths][1] = "1\t5"; },
          "Largeur (1/2H) de la gaussienne 2 : \xab 1\t5 \xbb n'est pas un nombre."},
-        {[](RequestValues& v) { v.upper = "2e39"; }, "jusqu'\xe0 : \xab 2e39 \xbb n'est pas un nombre."},
+        {[](RequestValues& v) { v.upper = "2e39"; },
+         "jusqu'\xe0 : \xab 2e39 \xbb est hors des limites : un nombre de -3.4028235E+38 \xe0 3.4028235E+38."},
+        {[](RequestValues& v) { v.lists[Positions][0] = "-4e38"; },
+         "Position de la gaussienne 1 : \xab -4e38 \xbb est hors des limites : un nombre de -3.4028235E+38 \xe0 "
+         "3.4028235E+38."},
+        // A width is above 0 and a height other than 0: the fit would go wrong from either.
+        {[](RequestValues& v) { v.lists[Widths][0] = "-1"; },
+         "Largeur (1/2H) de la gaussienne 1 : \xab -1 \xbb est hors des limites : une largeur sup\xe9rieure \xe0 0."},
+        {[](RequestValues& v) { v.lists[Widths][1] = "0"; },
+         "Largeur (1/2H) de la gaussienne 2 : \xab 0 \xbb est hors des limites : une largeur sup\xe9rieure \xe0 0."},
+        {[](RequestValues& v) { v.lists[Widths][1] = "1e-50"; },
+         "Largeur (1/2H) de la gaussienne 2 : \xab 1e-50 \xbb est hors des limites : une largeur sup\xe9rieure \xe0 0."},
+        {[](RequestValues& v) { v.lists[Heights][0] = "0.0"; },
+         "Hauteur de la gaussienne 1 : \xab 0.0 \xbb est hors des limites : une hauteur non nulle."},
         {[](RequestValues& v) { v.lists[Positions][1] = "6 .5"; },
          "Position de la gaussienne 2 : \xab 6 .5 \xbb n'est pas un nombre."},
         {[](RequestValues& v) { v.lists[Heights][1] = ""; },
@@ -302,6 +316,11 @@ TEST(RequestFile, Refusals)
     // Equal in single precision: the library goes on, so does the window.
     v.upper = "1.50000001";
     EXPECT_EQ(refusalBeforeFit(v), "");
+    // A dip is a Gaussian of negative height; a position takes any number.
+    v = twoGaussians();
+    v.lists[Heights][0] = "-20";
+    v.lists[Positions][1] = "-6.5";
+    EXPECT_EQ(refusalBeforeFit(v), "");
 }
 
 TEST(RequestFile, TheCountMustBeAnIntegerAsTheLibraryReadsIt)
@@ -313,12 +332,20 @@ TEST(RequestFile, TheCountMustBeAnIntegerAsTheLibraryReadsIt)
     };
     const Case cases[] = {
         {"2.5", true}, {"3.0", true}, {"1e0", true}, {"", true},   {"x", true},  {"2 3", true},
-        {" 3 ", false}, {"7", false},  {"-1", false}, {"+2", false}, {"0", false},
+        {" 3 ", false}, {"+2", false}, {"0", false}, {"5", false},
         // A line end, alone or beside the number, would be written as a blank line or a blank;
         // the message shows it.
         {"\n", true, "<LF>"}, {"\r\n", true, "<CR><LF>"}, {"2\n", true, "2<LF>"}, {"\n2", true, "<LF>2"},
         {"2\r", true, "2<CR>"},
     };
+    // A whole number outside 0 to 5 is refused with the range, the Gaussians kept.
+    for (const char* count : {"-1", "6", "10", "7"}) {
+        RequestValues v = twoGaussians();
+        v.count = count;
+        EXPECT_EQ(countRefusal(v), std::string("Nb de gaussiennes: \xab ") + count +
+                                       " \xbb est hors des limites : un nombre entier de 0 \xe0 5. Les gaussiennes "
+                                       "restent comme elles sont.");
+    }
     for (const Case& c : cases) {
         RequestValues v = twoGaussians();
         v.count = c.count;

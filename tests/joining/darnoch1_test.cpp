@@ -294,7 +294,8 @@ TEST(Darnoch1, SaveResultProposesWritesAndCancels)
         w.Text3->setText("5");
         w.Command2->click();
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, folder.file("tv1234.07") + ": aucun point entre Kmin et Kmax");
+        EXPECT_EQ(boxes.shown[0].text, "Spectre  1, up to Kmax = \xab " + w.Text4->text().toStdString() +
+                                           " \xbb est hors des limites : un k au-dessus de Used from Kmin = \xab 5 \xbb.");
     }
 }
 

@@ -52,6 +52,11 @@ TEST(JoinOrso, SpectraInKAndTheResultBesideItsCurveFile)
     EXPECT_NE(text.find("  software: {name: \"darnoch\""), std::string::npos);
     EXPECT_NE(text.find("    - file: \"" + folder.file("a.ort;b") + "\""), std::string::npos);
 
+    // The first set named twice, once by its number, is one set of points: refused.
+    s.spectra[2] = slot(folder.file("a.ort;1"), 0);
+    EXPECT_NE(joiner.join(s), std::nullopt);
+    s.spectra[2] = slot(folder.file("a.ort;b"), 0);
+
     // Saved in wavelength, the ORSO file still holds the points in k.
     s.saveInK = false;
     ASSERT_EQ(joiner.join(s), std::nullopt);
@@ -73,7 +78,8 @@ TEST(JoinOrso, DamagedSpectrumAndAResultThatWouldReplaceASpectrum)
     EXPECT_EQ(joiner.join(s), folder.file("bad.ort") + ", line 3: 2 numbers where the columns need 3");
     // The result "a" would put its ORSO file over spectrum 1: the curve file is written, the
     // ORSO file refused.
-    s.spectra[2] = slot(folder.file("a.ort"), 1);
+    writeFile(folder.file("b.ort"), kHead + "0.06 0.3 0.03\n0.08 0.2 0.02\n");
+    s.spectra[2] = slot(folder.file("b.ort"), 1);
     ASSERT_EQ(joiner.join(s), std::nullopt);
     const std::string before = testsupport::readFile(folder.file("a.ort"));
     std::string message;

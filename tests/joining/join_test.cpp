@@ -248,7 +248,8 @@ TEST(Join, Refusals)
          folder.file("bad.00") + ": ligne 2: Type mismatch"},
         {{inK(good), inK(file("many.00", curveText("t", many)))}, true, folder.file("many.00") + ": plus de 500 points"},
         {{inK(h1), inK(h2), inK(good)}, true, "Plus de 500 points joints avant le spectre 3"},
-        {{inK(good), inK(good, "1", "2")}, true, folder.file("good.00") + ": aucun point entre Kmin et Kmax"},
+        {{inK(good), inK(file("other.00", curveText("t", {{0.01f, 0.02f}, {1, 2}, {0, 0}})), "1", "2")}, true,
+         folder.file("other.00") + ": aucun point entre Kmin et Kmax (ses k vont de .01 \xe0 .02)"},
         {{inK(good), inK(file("empty.00", "t\r\n"))}, true, folder.file("empty.00") + ": aucun point entre Kmin et Kmax"},
         {{inK(good), inK(file("half.00", "t\r\n0.5 1 0\r\n1 1 0\r\n"), "-1", "1", "1", "-0.5")}, false,
          "k = 0 au point 1 : pas de longueur d'onde"},
@@ -272,10 +273,13 @@ TEST(Join, NumberBoxesThatAreNotOneNumberRefuseTheJoin)
 {
     TempFolder folder;
     writeFile(folder.file("good.00"), curveText("TV0001.00 t", {{0.01f, 0.02f}, {1, 2}, {0, 0}}));
+    writeFile(folder.file("good.01"), curveText("TV0001.01 t", {{0.01f, 0.02f}, {1, 2}, {0, 0}}));
     const std::string good = folder.file("good.00");
     SpectrumSlot inLambda = inK(good);
     inLambda.fileInK = 0;
     inLambda.angle = "1.0";
+    SpectrumSlot inLambda2 = inLambda;
+    inLambda2.file = folder.file("good.01");
     struct Case {
         int spectrum;  // the slot changed, 1 or 2
         std::string SpectrumSlot::*box;
@@ -285,7 +289,9 @@ TEST(Join, NumberBoxesThatAreNotOneNumberRefuseTheJoin)
     const Case cases[] = {
         {2, &SpectrumSlot::kmin, "abc", "Spectre  2, Used from Kmin = \xab abc \xbb n'est pas un nombre."},
         {2, &SpectrumSlot::kmin, "", "Spectre  2, Used from Kmin = \xab  \xbb n'est pas un nombre."},
-        {1, &SpectrumSlot::kmin, "1e39", "Spectre  1, Used from Kmin = \xab 1e39 \xbb n'est pas un nombre."},
+        {1, &SpectrumSlot::kmin, "1e39",
+         "Spectre  1, Used from Kmin = \xab 1e39 \xbb est hors des limites : un nombre de -3.4028235E+38 \xe0 "
+         "3.4028235E+38."},
         {1, &SpectrumSlot::kmax, "0.O5", "Spectre  1, up to Kmax = \xab 0.O5 \xbb n'est pas un nombre."},
         {2, &SpectrumSlot::normalisation, "4,49", "Spectre  2, Normalisation : \xab 4,49 \xbb n'est pas un nombre."},
         {1, &SpectrumSlot::kshift, "", "Spectre  1, K shift : \xab  \xbb n'est pas un nombre."},
@@ -294,7 +300,7 @@ TEST(Join, NumberBoxesThatAreNotOneNumberRefuseTheJoin)
         {1, &SpectrumSlot::angle, "0.5deg", "Spectre  1, Angle: \xab 0.5deg \xbb n'est pas un nombre."},
     };
     for (const Case& c : cases) {
-        std::vector<SpectrumSlot> spectra{inLambda, inLambda};
+        std::vector<SpectrumSlot> spectra{inLambda, inLambda2};
         spectra[static_cast<std::size_t>(c.spectrum - 1)].*c.box = c.text;
         const JoinSettings settings = settingsOf(spectra);
         EXPECT_EQ(typedNumberRefusal(settings), std::optional<std::string>(c.message));
@@ -306,15 +312,95 @@ TEST(Join, NumberBoxesThatAreNotOneNumberRefuseTheJoin)
         EXPECT_EQ(*prepared, std::string(c.message).substr(12)) << "prepare refuses the box as well";
     }
     // The output angle, only while the result is written in wavelength.
-    EXPECT_EQ(typedNumberRefusal(settingsOf({inLambda, inLambda}, false, "abc")),
+    EXPECT_EQ(typedNumberRefusal(settingsOf({inLambda, inLambda2}, false, "abc")),
               std::optional<std::string>("Angle: \xab abc \xbb n'est pas un nombre."));
-    EXPECT_EQ(typedNumberRefusal(settingsOf({inLambda, inLambda}, true, "abc")), std::nullopt);
+    EXPECT_EQ(typedNumberRefusal(settingsOf({inLambda, inLambda2}, true, "abc")), std::nullopt);
     // The angle of a file in k is not used, whatever it holds; blanks around a number are allowed.
     SpectrumSlot spaced = inK(good, " 0 ", "100 ", "\t1", "0.0");
     spaced.angle = "abc";
-    EXPECT_EQ(typedNumberRefusal(settingsOf({spaced, inLambda})), std::nullopt);
+    EXPECT_EQ(typedNumberRefusal(settingsOf({spaced, inLambda2})), std::nullopt);
     Joiner j;
-    EXPECT_FALSE(j.join(settingsOf({spaced, inLambda})));
+    EXPECT_FALSE(j.join(settingsOf({spaced, inLambda2})));
+}
+
+// A number that makes no sense where the join uses it is refused at "Save result", naming the
+// spectrum, the box and the range it takes; nothing is joined.
+TEST(Join, NumbersOutOfTheirRangeRefuseTheJoin)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.00"), curveText("TV0001.00 a", {{4, 5, 6}, {1, 2, 3}, {0.1f, 0.2f, 0.3f}}));
+    writeFile(folder.file("b.00"), curveText("TV0001.00 b", {{5, 6, 7}, {1, 2, 3}, {0.1f, 0.2f, 0.3f}}));
+    SpectrumSlot a{folder.file("a.00"), "0", "100", "1", "1.0", "0", 0};
+    SpectrumSlot b{folder.file("b.00"), "0", "100", "1", "1.0", "0", 0};
+    const std::string angles = " est hors des limites : un angle de plus de 0 \xe0 90 degr\xe9s.";
+    struct Case {
+        int spectrum;  // 0: the output angle
+        std::string SpectrumSlot::*box;
+        const char* text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {1, &SpectrumSlot::angle, "0", "Spectre  1, Angle: \xab 0 \xbb" + angles},
+        {2, &SpectrumSlot::angle, "-1", "Spectre  2, Angle: \xab -1 \xbb" + angles},
+        {2, &SpectrumSlot::angle, "90.5", "Spectre  2, Angle: \xab 90.5 \xbb" + angles},
+        {1, &SpectrumSlot::angle, "1e39", "Spectre  1, Angle: \xab 1e39 \xbb" + angles},
+        {2, &SpectrumSlot::normalisation, "0",
+         "Spectre  2, Normalisation : \xab 0 \xbb est hors des limites : un facteur sup\xe9rieur \xe0 0."},
+        {1, &SpectrumSlot::normalisation, "-1",
+         "Spectre  1, Normalisation : \xab -1 \xbb est hors des limites : un facteur sup\xe9rieur \xe0 0."},
+        {2, &SpectrumSlot::kmax, "0",
+         "Spectre  2, up to Kmax = \xab 0 \xbb est hors des limites : un k au-dessus de Used from Kmin = \xab 0 \xbb."},
+        {0, nullptr, "0", "Angle: \xab 0 \xbb" + angles},
+        {0, nullptr, "-1", "Angle: \xab -1 \xbb" + angles},
+        {0, nullptr, "1e39", "Angle: \xab 1e39 \xbb" + angles},
+    };
+    for (const Case& c : cases) {
+        std::vector<SpectrumSlot> spectra{a, b};
+        if (c.spectrum > 0) spectra[static_cast<std::size_t>(c.spectrum - 1)].*c.box = c.text;
+        const JoinSettings settings = settingsOf(spectra, c.spectrum > 0, c.spectrum > 0 ? "1.0" : c.text);
+        EXPECT_EQ(typedNumberRefusal(settings), std::optional<std::string>(c.message));
+        Joiner j;
+        EXPECT_EQ(j.join(settings), std::optional<std::string>(c.message));
+    }
+    // 90 degrees is an angle; an angle that takes the spectrum out of its k limits is named beside
+    // the k it gives.
+    std::vector<SpectrumSlot> spectra{a, b};
+    spectra[0].angle = "90";
+    Joiner j;
+    EXPECT_FALSE(j.join(settingsOf(spectra)));
+    spectra[0].kmax = "1";
+    EXPECT_EQ(j.join(settingsOf(spectra)),
+              std::optional<std::string>(folder.file("a.00") +
+                                         ": aucun point entre Kmin et Kmax (ses k vont de 1.047197 \xe0 1.570795 avec "
+                                         "Angle: 90)"));
+    spectra[0].kmax = "100";
+    // A result that single precision cannot hold names the normalisation.
+    spectra[0].angle = "1.0";
+    spectra[1].normalisation = "3.4e38";
+    const std::optional<std::string> refused = j.join(settingsOf(spectra));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->rfind("Spectre  2, Normalisation : \xab 3.4e38 \xbb est hors des limites : un facteur qui garde y "
+                             "et dy en simple pr\xe9" "cision (" + folder.file("b.00") + ", k =", 0), 0u)
+        << *refused;
+}
+
+// "+ 1" copies the spectrum shown, as it should; a copy left as it is would join one file twice
+// and count its points twice. A join that reads one file in two spectra over k ranges that meet
+// is refused; the same file over ranges apart (a bad region left out) is joined.
+TEST(Join, OneFileInTwoSpectraOverlappingIsRefused)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.00"), curveText("TV0001.00 a", {{0.01f, 0.02f, 0.03f}, {1, 2, 3}, {0.1f, 0.2f, 0.3f}}));
+    writeFile(folder.file("b.00"), curveText("TV0001.00 b", {{0.02f, 0.03f, 0.04f}, {1, 2, 3}, {0.1f, 0.2f, 0.3f}}));
+    const std::string a = folder.file("a.00"), b = folder.file("b.00");
+    Joiner j;
+    EXPECT_EQ(j.join(settingsOf({inK(a), inK(b), inK(b)})),
+              std::optional<std::string>("Spectre  2 et Spectre  3 : le m\xeame fichier " + b +
+                                         " sur des k qui se recouvrent ; ses points compteraient deux fois. Changez "
+                                         "le fichier du Spectre  3 ou supprimez-le (Delete)."));
+    EXPECT_TRUE(j.join(settingsOf({inK(a), inK(b, "0", "0.025"), inK(folder.file("./b.00"), "0.02", "1")})));
+    EXPECT_FALSE(j.join(settingsOf({inK(a), inK(b, "0", "0.025"), inK(b, "0.035", "1")})));
+    EXPECT_EQ(j.result().m, 4);
 }
 
 TEST(Join, AnEmptyFileBoxNamesItsSpectrum)

@@ -80,7 +80,6 @@ TEST(Keypad, ReadoutOfNumberSequences)
         {{"5", "+", "3", "CE", "4", "="}, " 9"},
         {{".", ".", "5", "X", "4", "="}, " 2"},
         {{"2", "^", "3", "="}, " 8"},
-        {{"7", "/", "0", "="}, " 0"},
         {{"1", "/", "3", "="}, " .3333333"},
         {{"1", "2", ".", "5", ".", "0"}, "12.50"},
         {{"."}, "0."},
@@ -94,6 +93,53 @@ TEST(Keypad, ReadoutOfNumberSequences)
         EXPECT_EQ(rig.s().Readout, c.readout);
         EXPECT_EQ(rig.plots, 0) << "a number result is not drawn";
         EXPECT_FALSE(rig.s().FileMode);
+    }
+}
+
+// A division whose operand is 0 at every point has no result: it is refused, naming the operand,
+// and the calculator stays as it was. Where only some points of a curve are 0 the zero rule
+// gives them 0, and the message says how many and where.
+TEST(Keypad, DivisionByZero)
+{
+    {
+        Rig rig;
+        rig.press({"7", "/", "0", "="});
+        EXPECT_EQ(rig.messages,
+                  std::vector<std::string>{"Division par 0 : le nombre \xab 0 \xbb est nul ; rien n'est calcul\xe9."});
+        EXPECT_EQ(rig.s().Readout, "0");
+        EXPECT_EQ(rig.accY(), (std::vector<float>{7, 7}));
+        EXPECT_EQ(rig.s().PendingOperator, "/");
+        rig.press({"CE", "2", "="});
+        EXPECT_EQ(rig.s().Readout, " 3.5");
+    }
+    TempFolder folder;
+    const std::string a = folder.file("a.05"), zeros = folder.file("z.05"), some = folder.file("s.05");
+    writeFile(a, curveText("TV1234.05 a", {1, 2, 3}, {2, 4, 6}, {0.1f, 0.2f, 0.3f}));
+    writeFile(zeros, curveText("TV1234.06 z", {1, 2, 3}, {0, 0, 0}, {0, 0, 0}));
+    writeFile(some, curveText("TV1234.07 s", {1, 2, 3}, {2, 0, 0}, {0, 0, 0}));
+    {
+        Rig rig;
+        rig.press({"F" + a, "/", "0", "="});
+        EXPECT_EQ(rig.messages, std::vector<std::string>{"Division par 0 : le nombre \xab 0 \xbb est nul en chaque point "
+                                                         "de la courbe ; rien n'est calcul\xe9."});
+        EXPECT_EQ(rig.accY(), (std::vector<float>{2, 4, 6}));
+    }
+    {
+        Rig rig;
+        rig.press({"F" + a, "/", "F" + zeros, "="});
+        EXPECT_EQ(rig.messages, std::vector<std::string>{"Division par 0 : <" + zeros +
+                                                         "> vaut 0 en chacun des 3 points du calcul ; rien n'est "
+                                                         "calcul\xe9."});
+        EXPECT_EQ(rig.accY(), (std::vector<float>{2, 4, 6}));
+        EXPECT_EQ(rig.s().Readout, zeros);
+    }
+    {
+        Rig rig;
+        rig.press({"F" + a, "/", "F" + some, "="});
+        EXPECT_EQ(rig.messages, std::vector<std::string>{"Division par 0 en 2 points sur 3 (le premier \xe0 x = 2) : "
+                                                         "valeur et erreur y sont mises \xe0 0."});
+        EXPECT_EQ(rig.accY(), (std::vector<float>{1, 0, 0}));
+        EXPECT_EQ(rig.accDY(), (std::vector<float>{0.05f, 0, 0}));
     }
 }
 
@@ -542,7 +588,26 @@ TEST(Save, AnAbscissaAnswerThatIsNotANumberWritesNothing)
         {{out, "5O0"}, "Donnez la valeur de X0 : \xab 5O0 \xbb n'est pas un nombre.", 2},
         {{out, "1", "4,49"}, "Donnez la valeur de delta-X : \xab 4,49 \xbb n'est pas un nombre.", 3},
         {{out, "1", "  "}, "Donnez la valeur de delta-X : \xab    \xbb n'est pas un nombre.", 3},
-        {{out, "1", "1e39"}, "Donnez la valeur de delta-X : \xab 1e39 \xbb n'est pas un nombre.", 3},
+        {{out, "1", "1e39"},
+         "Donnez la valeur de delta-X : \xab 1e39 \xbb est hors des limites : un nombre de -3.4028235E+38 \xe0 "
+         "3.4028235E+38.",
+         3},
+        // A step is above 0, and the abscissae it makes stay apart and within single precision.
+        {{out, "1", "0"}, "Donnez la valeur de delta-X : \xab 0 \xbb est hors des limites : un pas sup\xe9rieur \xe0 0.", 3},
+        {{out, "1", "-0.5"},
+         "Donnez la valeur de delta-X : \xab -0.5 \xbb est hors des limites : un pas sup\xe9rieur \xe0 0.", 3},
+        {{out, "1", "1e37", "250"},
+         "Donnez la valeur de delta-X : \xab 1e37 \xbb est hors des limites : les abscisses X0 + (i - 1) * delta-X "
+         "d\xe9passent la simple pr\xe9" "cision.",
+         4},
+        {{out, "1e30", "1", "3"},
+         "Donnez la valeur de delta-X : \xab 1 \xbb est hors des limites : un pas qui s\xe9pare les abscisses en simple "
+         "pr\xe9" "cision \xe0 partir de X0 = 1E+30.",
+         4},
+        {{out, "1", "1", "1001"},
+         "Donner la valeur du nombre de points du fichier : \xab 1001 \xbb est hors des limites : un nombre de points "
+         "de 1 \xe0 1000.",
+         4},
         {{out, "1", "1", "25x"},
          "Donner la valeur du nombre de points du fichier : \xab 25x \xbb n'est pas un nombre.", 4},
         {{out, "1", "1", "1 0"},

@@ -1,5 +1,6 @@
 #include "gandrix/core/load_set.h"
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -192,7 +193,8 @@ TEST(LoadSet, Refusals)
         v.boxes.setAutoScales(false);
         v.boxes.setText(LimitBox::Ymax, "1E300");
         EXPECT_FALSE(v.load({{1, 2}, {3, 4}}));
-        EXPECT_EQ(v.messages.shown, std::vector<std::string>{"Data treatment error : Overflow"});
+        EXPECT_EQ(v.messages.shown,
+                  std::vector<std::string>{"Ymax : \"1E300\" is out of range: -3.4028235E+38 to 3.4028235E+38"});
     }
 }
 
@@ -266,6 +268,83 @@ TEST(LoadSet, TextsThatAreNotNumbersAreRefused)
     }
 }
 
+// A number that makes no sense where it is used refuses the load before the file is read, naming
+// its box and the range it takes. Values the viewer gives a meaning are kept.
+TEST(LoadSet, NumbersOutOfTheirRangeAreRefused)
+{
+    const std::string single = "-3.4028235E+38 to 3.4028235E+38";
+    struct Case {
+        const char* what;
+        std::function<void(Viewer&)> change;
+        std::string message;   // empty: loaded
+    };
+    auto untyped = [](NumberBox box, const char* text) {
+        return [box, text](Viewer& v) { v.state.set(1).Untyped[static_cast<std::size_t>(box)] = text; };
+    };
+    auto theta = [](float angle) {
+        return [angle](Viewer& v) {
+            v.state.set(1).XKind = 1;
+            v.state.set(1).Theta = angle;
+        };
+    };
+    auto limit = [](LimitBox box, const char* text) {
+        return [box, text](Viewer& v) {
+            v.boxes.setAutoScales(false);
+            v.boxes.setText(box, text);
+        };
+    };
+    const Case cases[] = {
+        {"X multiplier 1e39", untyped(NumberBox::XMult, "1e39"),
+         "X Mult.by : \"1e39\" is out of range: " + single + " (curve 1)"},
+        {"Y shift -4E+38", untyped(NumberBox::YShift, "-4E+38"),
+         "Y shift : \"-4E+38\" is out of range: " + single + " (curve 1)"},
+        {"angle 0", theta(0), "Theta : \"0\" is out of range: more than 0 to 90 degrees (curve 1)"},
+        {"angle -5", theta(-5), "Theta : \"-5\" is out of range: more than 0 to 90 degrees (curve 1)"},
+        {"angle 90.5", theta(90.5f), "Theta : \"90.5\" is out of range: more than 0 to 90 degrees (curve 1)"},
+        {"angle 90", theta(90), ""},
+        {"angle 0 unused with the plain X", [](Viewer& v) { v.state.set(1).Theta = 0; }, ""},
+        {"symbol size 5", [](Viewer& v) { v.state.set(1).SymbolSize = 5; },
+         "Symbol size : \"5\" is out of range: 10 to 200 (curve 1)"},
+        {"symbol size 201", [](Viewer& v) { v.state.set(1).SymbolSize = 201; },
+         "Symbol size : \"201\" is out of range: 10 to 200 (curve 1)"},
+        {"symbol size abc", untyped(NumberBox::SymbolSize, "abc"), "Symbol size : \"abc\" is not a number (curve 1)"},
+        {"symbol size -3", untyped(NumberBox::SymbolSize, "-3"),
+         "Symbol size : \"-3\" is out of range: 10 to 200 (curve 1)"},
+        {"Ymax 1e39", limit(LimitBox::Ymax, "1e39"), "Ymax : \"1e39\" is out of range: " + single},
+        {"dY 1e39", limit(LimitBox::dY, "1e39"), "dY : \"1e39\" is out of range: " + single},
+        {"Xmin -1e39", limit(LimitBox::Xmin, "-1e39"), "Xmin : \"-1e39\" is out of range: " + single},
+        {"Xmax below Xmin", limit(LimitBox::Xmax, "0.5"), "Xmax : \"0.5\" is out of range: above Xmin (1)"},
+        {"Ymax below Ymin", limit(LimitBox::Ymax, "-2"), "Ymax : \"-2\" is out of range: above Ymin (1)"},
+        // A step of 0 or below draws no graduation on its axis: the plot goes on.
+        {"dX 0", limit(LimitBox::dX, "0"), ""},
+        {"dY -1", limit(LimitBox::dY, "-1"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Viewer v;
+        for (LimitBox box : {LimitBox::Xmin, LimitBox::Ymin, LimitBox::X0, LimitBox::Y0, LimitBox::dX, LimitBox::dY})
+            v.boxes.setText(box, "1");
+        v.boxes.setText(LimitBox::Xmax, "2");
+        v.boxes.setText(LimitBox::Ymax, "2");
+        c.change(v);
+        bool read = false;
+        const SetFileReader reader = [&read](const std::string&, SetPoints& p, std::string&, Messages&) {
+            read = true;
+            p.PointCount = 2;
+            p.RawX[1] = 1.2f, p.RawX[2] = 1.8f, p.RawY[1] = 1.2f, p.RawY[2] = 1.8f;
+            return true;
+        };
+        const bool loaded = LoadSet(v.state, v.boxes, v.messages, reader);
+        if (c.message.empty()) {
+            EXPECT_TRUE(loaded) << (v.messages.shown.empty() ? "" : v.messages.shown[0]);
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(v.messages.shown, std::vector<std::string>{c.message});
+            EXPECT_FALSE(read) << "nothing is read";
+        }
+    }
+}
+
 TEST(LimitBoxes, ChangeRules)
 {
     ViewerState state;
@@ -280,6 +359,17 @@ TEST(LimitBoxes, ChangeRules)
     boxes.setText(LimitBox::Ymax, "1");
     EXPECT_EQ(state.LimitsNeeded, 0);
     EXPECT_EQ(boxes.text(LimitBox::dY), " .2");
+    // A limit that is not one whole number leaves the step as it was: no step from its leading
+    // digits. The origin still repeats the text, and both are refused when used.
+    for (const char* bad : {"5O0", "4,49", "abc", "1e"}) {
+        boxes.setText(LimitBox::Xmin, bad);
+        EXPECT_EQ(boxes.text(LimitBox::X0), bad);
+        EXPECT_EQ(boxes.text(LimitBox::dX), " 1.6") << bad;
+        boxes.setText(LimitBox::Xmin, "2");
+        boxes.setText(LimitBox::Ymax, bad);
+        EXPECT_EQ(boxes.text(LimitBox::dY), " .2") << bad;
+        boxes.setText(LimitBox::Ymax, "1");
+    }
 }
 
 TEST(SetFileChoice, KindsAndSuffixes)

@@ -215,5 +215,5 @@ TEST(ReadSetFile, NeXusRowsAndLog)
     EXPECT_EQ(points.RawY[4], 4.5f);
 
     EXPECT_FALSE(ReadSetFile(run + ";3", points, firstLine, messages));
-    EXPECT_EQ(messages.shown, std::vector<std::string>{" Nexus read error "});
+    EXPECT_EQ(messages.shown, std::vector<std::string>{" Nexus read error : " + run + ": row outside the spectra"});
 }

@@ -431,3 +431,59 @@ TEST_F(GraphWindow, LimitBoxesThatAreNotNumbersAreRefused)
     EXPECT_TRUE(boxes->shown.empty());
     EXPECT_GT(pixels(red), 20);
 }
+
+// A number that makes no sense where it is used is refused at the plot, naming its box and the
+// range it takes; the box keeps what was typed and nothing is drawn or written.
+TEST_F(GraphWindow, NumbersOutOfTheirRangeAreRefusedWhenTheyAreUsed)
+{
+    const std::string par = v.work + "/gandri.par";
+    const std::string before = testsupport::readFile(par);
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fmulytxt", "1e39", "Y Mult. by : \"1e39\" is out of range: -3.4028235E+38 to 3.4028235E+38 (curve 1)"},
+        {"tettxt", "0", "Theta : \"0\" is out of range: more than 0 to 90 degrees (curve 1)"},
+        {"Text1", "5", "Symbol size : \"5\" is out of range: 10 to 200 (curve 1)"},
+        {"Text1", "abc", "Symbol size : \"abc\" is not a number (curve 1)"},
+        {"Ymaxtxt", "1e39", "Ymax : \"1e39\" is out of range: -3.4028235E+38 to 3.4028235E+38"},
+        {"ygritxt", "1e39", "dY : \"1e39\" is out of range: -3.4028235E+38 to 3.4028235E+38"},
+        {"Xmaxtxt", "-1", "Xmax : \"-1\" is out of range: above Xmin (0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.text);
+        v.find<QCheckBox>("Maxchk")->setChecked(false);
+        v.type("Xmintxt", "0");
+        v.type("Xmaxtxt", "20");
+        v.type("Ymintxt", "0");
+        v.type("Ymaxtxt", "200");
+        v.type("ygritxt", "40");
+        if (std::string(c.box) == "tettxt") v.find<QRadioButton>("Akopt")->setChecked(true);
+        v.type(c.box, c.text);
+        EXPECT_TRUE(boxes->shown.empty()) << "no message while typing";
+        for (const char* button : {"Command5", "Command6"}) {
+            boxes->answer(platform::Answer::OK);
+            v.click(button);
+            ASSERT_EQ(boxes->shown.size(), 1u) << button;
+            EXPECT_EQ(boxes->shown[0].text, c.message);
+            boxes->shown.clear();
+        }
+        EXPECT_EQ(pixels(red), 0) << "nothing drawn";
+        EXPECT_EQ(testsupport::readFile(par), before) << "nothing written";
+        EXPECT_EQ(v.text(c.box), c.text) << "the box keeps the text";
+        v.type("fmulytxt", "1.0");
+        v.type("Text1", "25");
+        v.find<QRadioButton>("Axopt")->setChecked(true);
+        v.find<QCheckBox>("Maxchk")->setChecked(true);
+    }
+    // A limit that is not a number leaves the step as it was.
+    v.find<QCheckBox>("Maxchk")->setChecked(false);
+    v.type("Xmaxtxt", "10");
+    v.type("Xmintxt", "0");
+    EXPECT_EQ(v.text("xgritxt"), " 2");
+    v.type("Xmintxt", "5O0");
+    EXPECT_EQ(v.text("xgritxt"), " 2");
+    EXPECT_EQ(v.text("xgr0txt"), "5O0");
+}

@@ -128,16 +128,17 @@ TEST_F(MainWindow, SuppresAllKeepsTheSettingsShown)
     EXPECT_EQ(v.state().set(2).Defined, 0);
 }
 
-TEST_F(MainWindow, SymbolSizeBoxStaysWithinItsRange)
+// The symbol size box keeps what is typed, with no message while typing; the arrows step within
+// 10 to 200.
+TEST_F(MainWindow, SymbolSizeBoxKeepsWhatIsTyped)
 {
     struct Case {
         const char* typed;
-        const char* shown;
         int stored;
-    } cases[] = {{"250", "200", 200}, {"5", "10", 10}, {"40", "40", 40}};
+    } cases[] = {{"250", 250}, {"5", 5}, {"-3", -3}, {"abc", 0}, {"40", 40}};
     for (const auto& c : cases) {
         v.type("Text1", c.typed);
-        EXPECT_EQ(v.text("Text1"), c.shown);
+        EXPECT_EQ(v.text("Text1"), c.typed);
         EXPECT_EQ(v.state().set(1).SymbolSize, c.stored);
     }
     auto* upDown = v.find<platform::UpDown>("UpDown1");
@@ -151,19 +152,25 @@ TEST_F(MainWindow, SymbolSizeBoxStaysWithinItsRange)
     emit upDown->DownClick();
     EXPECT_EQ(v.text("Text1"), "10");
     EXPECT_EQ(v.state().set(1).SymbolSize, 10);
+    v.type("Text1", "abc");
+    emit upDown->UpClick();
+    EXPECT_EQ(v.text("Text1"), " 10");
+    EXPECT_TRUE(boxes->shown.empty());
 }
 
-TEST_F(MainWindow, NumberBeyondSinglePrecisionKeepsThePreviousValue)
+// A number beyond single precision in a set box stays as typed, with no message while typing; the
+// set keeps it, shows it again, and is refused when it is drawn (graph window tests).
+TEST_F(MainWindow, NumberBeyondSinglePrecisionStaysAsTyped)
 {
     v.type("fmulxtxt", "3");
-    boxes->answer(platform::Answer::OK);
     v.type("fmulxtxt", "1e39");
-    ASSERT_EQ(boxes->shown.size(), 1u);
-    EXPECT_EQ(boxes->shown[0].text, "Number out of range : 1e39");
+    EXPECT_TRUE(boxes->shown.empty());
     EXPECT_EQ(v.state().set(1).XMult, 3.0f);
-    EXPECT_EQ(v.text("fmulxtxt"), " 3");
-    v.type("decxtxt", "2");  // nothing more is refused
+    EXPECT_EQ(v.text("fmulxtxt"), "1e39");
+    EXPECT_EQ(v.state().set(1).Untyped[static_cast<std::size_t>(gandrix::NumberBox::XMult)], std::optional<std::string>("1e39"));
+    v.type("decxtxt", "2");
     EXPECT_EQ(v.state().set(1).Dx, 2.0f);
+    EXPECT_EQ(v.text("fmulxtxt"), "1e39");
 }
 
 TEST_F(MainWindow, HelpOnTheLineAndSymbolLabels)

@@ -6,20 +6,21 @@ using namespace gandrix;
 
 TEST(SymbolSizeBox, TypedTextsAndArrowClicks)
 {
+    // A typed text is kept as typed (taken only from 10 to 200); the arrows always give a size
+    // from 10 to 200.
     struct Case {
         const char* text;
-        const char* corrected;  // nullptr: kept
+        bool taken;
         const char* up;
         const char* down;
     } cases[] = {
-        {"25", nullptr, " 30", " 20"},   {"250", "200", "200", " 245"}, {"5", "10", " 10", "10"},
-        {"197", nullptr, "200", " 192"}, {"12", nullptr, " 17", "10"},  {"195", nullptr, " 200", " 190"},
-        {"abc", "10", " 5", "10"},
+        {"25", true, " 30", " 20"},   {"250", false, "200", " 200"}, {"5", false, " 10", "10"},
+        {"197", true, "200", " 192"}, {"12", true, " 17", "10"},     {"195", true, " 200", " 190"},
+        {"abc", false, " 10", "10"},  {"-3", false, " 10", "10"},    {"10", true, " 15", "10"},
+        {"200", true, "200", " 195"}, {"1e39", false, "200", " 200"}, {"", false, " 10", "10"},
     };
     for (const auto& c : cases) {
-        auto corrected = symbolSizeCorrection(c.text);
-        if (c.corrected) EXPECT_EQ(corrected.value_or("kept"), c.corrected) << c.text;
-        else EXPECT_FALSE(corrected) << c.text;
+        EXPECT_EQ(symbolSizeTaken(c.text), c.taken) << c.text;
         EXPECT_EQ(symbolSizeUp(c.text), c.up) << c.text;
         EXPECT_EQ(symbolSizeDown(c.text), c.down) << c.text;
     }
