@@ -3,9 +3,11 @@
 #include "brinmol/file_lines.h"
 #include "brinmol/fit_numbers.h"
 #include "brinmol/fit_parameter_file.h"
+#include "brinmol/fit_ranges.h"
 #include "brinmol/fit_result_file.h"
 #include "brinmol/profile_sketch.h"
 #include "brinmol/start_fit.h"
+#include "brinmol/typed_work.h"
 #include "common/file_io.h"
 #include "common/link/plot_link_client.h"
 #include "initialisation/front_end.h"
@@ -448,6 +450,24 @@ void Brinmol1::check1Changed()
 // ---------------------------------------------------------------------------------------------
 // Reading values back
 
+bool Brinmol1::replacingTypedWorkAgreed(const FitSetup& replacement, const std::string& operation,
+                                        const std::string& path)
+{
+    const std::vector<std::string> typed = droppedTypedValues(collectSetup(), filed_, replacement);
+    if (typed.empty()) return true;
+    if (platform::msgBox(replaceTypedWorkQuestion(typed, operation, path), platform::Buttons::YesNo, "Warning",
+                         platform::Icon::None, 2) == platform::Answer::Yes)
+        return true;
+    showValuesOption(finalValuesShown_);  // the values shown stay, and so does their option
+    return false;
+}
+
+void Brinmol1::showValuesOption(bool finalValues)
+{
+    finalValuesShown_ = finalValues;
+    (finalValues ? Option2 : Option1)->setChecked(true);
+}
+
 void Brinmol1::readParameterFileIntoWindow(bool atLoad)
 {
     const std::string path = platform::joinPath(workingFolder_, kFitParameterFileName);
@@ -459,7 +479,10 @@ void Brinmol1::readParameterFileIntoWindow(bool atLoad)
     } else {
         why = readFitParameterText(bytes, s);
     }
+    if (!atLoad && !replacingTypedWorkAgreed(s, "Initial values", path)) return;
     applySetup(s);
+    filed_ = collectSetup();
+    finalValuesShown_ = false;
     if (!why.empty())
         platform::msgBox("The fit parameter file " + path + " cannot be read whole:\r\n" + why + "\r\n" +
                              (atLoad ? "The window keeps its design values where the file gives none."
@@ -477,10 +500,20 @@ void Brinmol1::readInitialValues()
 void Brinmol1::readFinalValues()
 {
     const std::string path = platform::joinPath(workingFolder_, kFitResultFileName);
+    // A fit that stopped before its first result leaves the status "0": the result file then
+    // holds an earlier fit, which is not shown as this one's.
+    if (std::string why = staleResultRefusal(workingFolder_); !why.empty()) {
+        platform::msgBox(why, platform::Buttons::OK, "Warning");
+        showValuesOption(finalValuesShown_);
+        return;
+    }
     std::string bytes;
     FitSetup s = collectSetup();
     std::string why = common::readWholeFile(path, bytes) ? readFitResultText(bytes, s) : "the file cannot be opened";
+    if (!replacingTypedWorkAgreed(s, "Final values", path)) return;
     applySetup(s, false);
+    filed_ = collectSetup();
+    finalValuesShown_ = true;
     if (!why.empty())
         platform::msgBox("The fit result file " + path + " cannot be read whole:\r\n" + why +
                              "\r\nThe values read so far are shown.",
@@ -506,7 +539,9 @@ void Brinmol1::startFit()
         if (on) Label14->repaint();
     };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
-    const StartFitOutcome outcome = brinmol::startFit(collectSetup(), workingFolder_, *engine_, hooks);
+    const FitSetup setup = collectSetup();
+    const StartFitOutcome outcome = brinmol::startFit(setup, workingFolder_, *engine_, hooks);
+    if (outcome.end != StartFitEnd::Refused && outcome.end != StartFitEnd::WriteFailed) filed_ = setup;
     if (!outcome.message.empty()) platform::msgBox(outcome.message, platform::Buttons::OK, outcome.title);
 }
 
@@ -538,12 +573,11 @@ void Brinmol1::printWindow()
 {
     // The count box decides whether the fit parameter file is printed after the window.
     const std::string countText = bytesOf(Text16->text());
-    const std::optional<double> count = typedNumber(countText);
-    if (!count) {
-        platform::msgBox(notANumber("Nb of layers :", countText) + "\r\nNothing printed.", platform::Buttons::OK,
-                         "Warning");
+    if (std::string why = layerCountRefusal(countText); !why.empty()) {
+        platform::msgBox(why + "\r\nNothing printed.", platform::Buttons::OK, "Warning");
         return;
     }
+    const std::optional<double> count = typedNumber(countText);
     try {
         std::unique_ptr<platform::PageCanvas> page = platform::openPrinter(this);
         if (!page) return;

@@ -96,6 +96,10 @@ private:
     void fixedWaveChosen();    // Option4 click
     void check1Changed();      // Check1 click
     void readParameterFileIntoWindow(bool atLoad);
+    // Before "Initial values" or "Final values" drops typed work no file holds: the question,
+    // and the option shown before kept when the answer is No.
+    bool replacingTypedWorkAgreed(const FitSetup& replacement, const std::string& operation, const std::string& path);
+    void showValuesOption(bool finalValues);
 
     std::string workingFolder_;
     std::unique_ptr<FitEngine> engine_;
@@ -105,6 +109,8 @@ private:
     std::unique_ptr<LayerGridEditor> editor_;
     plotlink::PlotLinkClient* plotLink_ = nullptr;
     bool sketchesDrawnOnce_ = false;
+    FitSetup filed_;               // the set-up as last read from a file or written to one
+    bool finalValuesShown_ = false;
 
 public:
     // Controls, by their own names.

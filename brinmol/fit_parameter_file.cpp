@@ -139,13 +139,6 @@ std::array<Field, 10> layerFields(const LayerRow& row, const std::string& rowNam
     }};
 }
 
-std::string rowName(const std::vector<LayerRow>& layers, size_t index)
-{
-    std::string label = trimmed(layers[index][LabelColumn]);
-    if (label.empty()) label = "row" + generalText(double(index + 1));
-    return label;
-}
-
 std::string tooWide(const std::string& name, size_t limit)
 {
     return "The value of \"" + name + "\" is too wide for its field of the fit parameter file (" +
@@ -160,6 +153,13 @@ bool holdsNumber(const Field& f)
 }
 
 }  // namespace
+
+std::string rowName(const std::vector<LayerRow>& layers, size_t index)
+{
+    std::string label = trimmed(layers[index][LabelColumn]);
+    if (label.empty()) label = "row" + generalText(double(index + 1));
+    return label;
+}
 
 std::string checkTypedNumbers(const FitSetup& setup)
 {

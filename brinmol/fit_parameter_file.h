@@ -12,6 +12,9 @@ namespace brinmol {
 // The fixed column header of line 17 (ten right-aligned 10-character heads).
 extern const char* const kLayerHeader;
 
+// The name messages give layer-grid row `index` (from 0): its label, or "row" and its number.
+std::string rowName(const std::vector<LayerRow>& layers, size_t index);
+
 // Every box and grid cell whose number the file takes holds one whole number (an empty Nb(2)
 // cell stands for 0). Returns the message that refuses the fit, naming the box or cell and what
 // it holds, or an empty text when every one does.

@@ -2,7 +2,10 @@
 
 #include "brinmol/file_lines.h"
 #include "brinmol/fit_numbers.h"
+#include "common/file_io.h"
 #include "common/numtext.h"
+#include "platform/paths.h"
+#include "platform/trim.h"
 
 #include <optional>
 
@@ -63,6 +66,16 @@ std::string readFitResultText(const std::string& bytes, FitSetup& s)
         row[RoughnessColumn] = cellText(v[5]);
     }
     return {};
+}
+
+std::string staleResultRefusal(const std::string& workingFolder)
+{
+    std::string status;
+    if (!common::readWholeFile(platform::joinPath(workingFolder, kFitStatusFileName), status)) return {};
+    if (platform::trimBlanks(status).substr(0, 1) != "0") return {};
+    return "The last fit stopped before it found any value (the fit status file " + std::string(kFitStatusFileName) +
+           " reads 0).\r\nThe fit result file holds an earlier fit and is not shown:\r\n" +
+           platform::joinPath(workingFolder, kFitResultFileName);
 }
 
 }  // namespace brinmol

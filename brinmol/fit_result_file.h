@@ -16,4 +16,10 @@ namespace brinmol {
 // values read so far are kept).
 std::string readFitResultText(const std::string& bytes, FitSetup& setup);
 
+// Why the fit result file of `workingFolder` is not the last fit's: the fit status file still
+// reads "0", as "Start Fit" writes it, so the engine stopped before its first result (or was
+// not run) and the result file holds an earlier fit. Empty when the status is "1" or "2", or
+// when there is no status file.
+std::string staleResultRefusal(const std::string& workingFolder);
+
 }  // namespace brinmol

@@ -1,6 +1,7 @@
 #include "brinmol/layer_grid_editing.h"
 
 #include "brinmol/fit_numbers.h"
+#include "brinmol/fit_ranges.h"
 #include "brinmol/fit_setup.h"
 #include "platform/grid_editing.h"
 #include "platform/msgbox.h"
@@ -198,25 +199,14 @@ void LayerGridEditor::showLayerCount() { host_.setLayerCountText(T(grid_.rows() 
 void LayerGridEditor::setLayerCount()
 {
     const std::string text = host_.layerCountText();
-    const std::optional<double> count = typedNumber(text);
-    if (!count) {
-        // The table stays as it is and the box keeps what was typed, to be mended.
-        platform::msgBox(notANumber("Nb of layers :", text) + "\r\nThe layers are kept.", platform::Buttons::OK,
-                         "Warning");
+    if (std::string why = layerCountRefusal(text); !why.empty()) {
+        // The table stays as it is and the box keeps what was typed, to be mended: a count below
+        // 0, above 200 or with a fraction deletes or invents no layer.
+        platform::msgBox(why + "\r\nThe layers are kept.", platform::Buttons::OK, "Warning");
         return;
     }
     ensureSubstrate();
-    const double typed = *count;
-    int64_t n = roundHalfEven(typed);
-    if (typed < 0) {
-        host_.setLayerCountText("0");
-        n = 0;
-    } else if (typed > kMaxLayerCount) {
-        host_.setLayerCountText("200");
-        n = kMaxLayerCount;
-    } else if (platform::trimBlanks(text) != platform::trimBlanks(T(double(n)))) {
-        host_.setLayerCountText(T(double(n)));  // a fractional count is rounded
-    }
+    const int64_t n = roundHalfEven(*typedNumber(text));
     const int current = grid_.rows() - 2;
     if (n == current) return;
     if (n > current) {

@@ -1,6 +1,7 @@
 #include "brinmol/profile_sketch.h"
 
 #include "brinmol/fit_numbers.h"
+#include "brinmol/fit_ranges.h"
 
 #include "platform/trim.h"
 
@@ -62,8 +63,8 @@ ProfileSketch sketchProfile(const std::vector<LayerRow>& rows, double layerCount
 std::string sketchRefusal(const std::vector<LayerRow>& rows, std::string_view layerCountText, int index)
 {
     const std::string refused = "\r\nThe profile is not drawn.";
+    if (std::string why = layerCountRefusal(layerCountText); !why.empty()) return why + refused;
     const std::optional<double> count = typedNumber(layerCountText);
-    if (!count) return notANumber("Nb of layers :", layerCountText) + refused;
     const long n = std::max(0L, long(std::min(*count, double(rows.size()) - 1)));
     const int c = index == 1 ? Nb2Column : Nb1Column;
     for (long r = 1; r <= n + 1 && size_t(r) <= rows.size(); ++r) {
@@ -83,6 +84,10 @@ std::string sketchRefusal(const std::vector<LayerRow>& rows, std::string_view la
             if (cell.column == Nb2Column && platform::trimBlanks(text).empty()) continue;
             if (!typedNumber(text))
                 return notANumber(std::string(cell.name) + " of " + label, text) + refused;
+            // A thickness or a roughness below 0 would draw the depth running backwards.
+            const TypedRange length{0, 100000, true, false};
+            if (cell.column != c && !inRange(*typedNumber(text), length))
+                return outOfRange(std::string(cell.name) + " of " + label, text, length) + refused;
         }
     }
     return {};

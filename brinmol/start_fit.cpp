@@ -1,6 +1,7 @@
 #include "brinmol/start_fit.h"
 
 #include "brinmol/fit_parameter_file.h"
+#include "brinmol/fit_ranges.h"
 #include "common/file_io.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -47,6 +48,8 @@ StartFitOutcome startFit(const FitSetup& setup, const std::string& workingFolder
                          const StartFitHooks& hooks)
 {
     if (std::string why = checkTypedNumbers(setup); !why.empty())
+        return {StartFitEnd::Refused, why, "Warning"};
+    if (std::string why = checkTypedRanges(setup); !why.empty())
         return {StartFitEnd::Refused, why, "Warning"};
     if (std::string why = checkFitParameterWidths(setup); !why.empty())
         return {StartFitEnd::Refused, why, "Warning"};

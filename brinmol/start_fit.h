@@ -16,8 +16,8 @@ struct StartFitHooks {
 };
 
 enum class StartFitEnd {
-    Refused,        // a typed text that is not a number, a text or number too wide, or a file the
-                    // engine writes named as a file it reads: nothing written
+    Refused,        // a typed text that is not a number or out of its range, a text or number too
+                    // wide, or a file the engine writes named as a file it reads: nothing written
     WriteFailed,    // a file could not be written: the engine was not called
     EngineMissing,  // the engine library or entry point could not be loaded
     Stopped,        // the engine returned with the status file still reading "0" or "1"

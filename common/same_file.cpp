@@ -47,6 +47,7 @@ bool sameDiskFile(const fs::path& a, const fs::path& b)
 
 bool sameExistingFile(const std::string& a, const std::string& b)
 {
+    if (platform::trimBlanks(a).empty() || platform::trimBlanks(b).empty()) return false;
     return sameDiskFile(platform::nativePath(fileOfName(a)), platform::nativePath(fileOfName(b)));
 }
 

@@ -15,7 +15,7 @@ bool sameFile(const std::string& a, const std::string& b);
 
 // True when `a` and `b` (Windows or Linux form) both name an existing file and it is one file on
 // disk: another spelling of its path, a link to it or a second name of it. The check of a save
-// against the files its data were read from, which all exist.
+// against the files its data were read from, which all exist. False when either name is blank.
 bool sameExistingFile(const std::string& a, const std::string& b);
 
 }  // namespace common

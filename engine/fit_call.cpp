@@ -45,9 +45,12 @@ void FitCall::refuseOutputsOverData(bool profiles) const
         outputs.push_back(parameters_.curveFile(number));
         if (profiles && s.profileWanted == 1) outputs.push_back(parameters_.profileFile(number));
     }
+    // A blank name stands for no file: the data file's own reading then says it cannot be opened.
     for (const std::string& output : outputs) {
         for (int number = 1; number <= spectra; ++number) {
-            if (common::sameExistingFile(path(output), path(parameters_.dataFile(number))))
+            const std::string& data = parameters_.dataFile(number);
+            if (output.empty() || data.empty()) continue;
+            if (common::sameExistingFile(path(output), path(data)))
                 throw EngineStop{stopLine(" Cannot write over data file :", {output})};
         }
     }

@@ -58,6 +58,10 @@ CurveText parseCurveText(const std::string& bytes, const std::string& name)
             if (!v)
                 throw EngineStop{stopLine(" Cannot read line", {freeItem(static_cast<long long>(i + 1)),
                                                                 "of data file :", name})};
+            // A curve file holds single-precision numbers: a value beyond them is no measurement.
+            if (!common::fitsSingle(*v))
+                throw EngineStop{stopLine(" Number out of range (max=3.4028235E+38) in line",
+                                          {freeItem(static_cast<long long>(i + 1)), "of data file :", name})};
             value[f] = *v;
         }
         text.x.push_back(value[0]);

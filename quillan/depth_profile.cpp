@@ -53,8 +53,12 @@ std::string profileRefusal(const std::vector<TableRow>& rows, int layers)
         for (int column : {1, 3, 4}) {
             if (column == 3 && i == n + 1) continue;  // the substrate's thickness is not drawn
             const std::string& text = rows[i - 1].cells[column - 1];
-            if (!cellNumber(text, column))
-                return cellNotANumberMessage(text, layerRowName(i, rowCount), layerColumnHeading(column));
+            const std::optional<double> value = cellNumber(text, column);
+            if (!value) return cellNotANumberMessage(text, layerRowName(i, rowCount), layerColumnHeading(column));
+            // A thickness or a roughness below 0 would draw the depth running backwards.
+            if (column != 1 && !common::inRange(*value, cellRange(column)))
+                return cellOutOfRangeMessage(text, layerRowName(i, rowCount), layerColumnHeading(column),
+                                             cellRange(column));
         }
     return {};
 }

@@ -32,10 +32,8 @@ void fillTable(platform::GridView& table, const std::vector<TableRow>& rows)
 
 std::string adjustLayerRows(platform::GridView& table, LayerCountBox& box)
 {
-    // A count that is not one whole number changes nothing: the layers typed stay.
+    // A count that is not one whole number from 0 to 500 changes nothing: the layers typed stay.
     if (std::string why = layerCountRefusal(box.layerCountText()); !why.empty()) return why;
-    if (common::numericValue(box.layerCountText()) < 0) box.setLayerCountText("0");
-    if (common::numericValue(box.layerCountText()) > kMaxLayers) box.setLayerCountText(std::to_string(kMaxLayers));
     const double n = common::numericValue(box.layerCountText());
     const int r = table.rows();
     if (r - 2 == n) return {};

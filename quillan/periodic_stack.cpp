@@ -51,9 +51,13 @@ std::string PeriodicStack::valid()
                blankSigned(n) + " times are" + blankSigned(k * n) + ".";
     const int layers = static_cast<int>(k), repetitions = static_cast<int>(n);
     for (int j = 1; j <= layers && j < stack_.rows(); ++j)
-        for (int c = 1; c <= 5; ++c)
-            if (!cellNumber(stack_.text(j, c), c))
-                return cellNotANumberMessage(stack_.text(j, c), label(j), stack_.text(0, c));
+        for (int c = 1; c <= 5; ++c) {
+            const std::optional<double> value = cellNumber(stack_.text(j, c), c);
+            if (!value) return cellNotANumberMessage(stack_.text(j, c), label(j), stack_.text(0, c));
+            // A negative thickness, roughness or absorption goes no further than the stack.
+            if (!common::inRange(*value, cellRange(c)))
+                return cellOutOfRangeMessage(stack_.text(j, c), label(j), stack_.text(0, c), cellRange(c));
+        }
     layerCount_.setLayerCountText(blankSigned(k * n));
     host_.processEvents();
     adjustLayerRows(table_, layerCount_);

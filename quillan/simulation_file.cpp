@@ -150,6 +150,25 @@ std::string refusalBeforeWriting(const SimulationState& s)
     for (const Box& b : numbers)
         if (!boxNumber(*b.text)) return notANumberMessage(b.label, *b.text);
     if (!wholeBoxNumber(s.points)) return notAWholeNumberMessage("Nb. of points:", s.points);
+    // Angles up to 90 degrees, a resolution no wider than the value it blurs (wider, it reaches
+    // below the surface or below 0 A), wavelengths the curve file's x column holds, and the
+    // points the calculation holds (at least two make a wavelength step).
+    const double theta = *boxNumber(s.theta), lambdaMin = *boxNumber(s.lambdaMin);
+    struct Ranged {
+        const char* label;
+        const std::string* text;
+        common::TypedRange range;
+    };
+    const Ranged ranged[] = {
+        {"Theta (degre):", &s.theta, {0, 90, false, true}},
+        {"delta Theta   :", &s.deltaTheta, {0, theta, true, true, false, {}, "Theta (degre):"}},
+        {"From this lambda min :", &s.lambdaMin, {1e-10, 1e9, true, false}},
+        {"Up to this lambda max", &s.lambdaMax, {lambdaMin, 1e9, false, false, false, "From this lambda min :"}},
+        {"Delta lambda:", &s.deltaLambda, {0, lambdaMin, true, true, false, {}, "From this lambda min :"}},
+        {"Nb. of points:", &s.points, {2, 300, true, true, true}},
+    };
+    for (const Ranged& b : ranged)
+        if (!common::inRange(*boxNumber(*b.text), b.range)) return boxOutOfRangeMessage(b.label, *b.text, b.range);
     if (std::string why = layerCountRefusal(s.layerCount); !why.empty()) return why;
     const int count = *wholeBoxNumber(s.layerCount);
     const int tableLayers = static_cast<int>(s.rows.size()) - 1;
@@ -162,6 +181,8 @@ std::string refusalBeforeWriting(const SimulationState& s)
             const std::string& text = s.rows[r - 1].cells[c - 1];
             const std::optional<double> value = cellNumber(text, c);
             if (!value) return cellNotANumberMessage(text, layerRowName(r, rows), layerColumnHeading(c));
+            if (c >= 2 && c <= 4 && !common::inRange(*value, cellRange(c)))
+                return cellOutOfRangeMessage(text, layerRowName(r, rows), layerColumnHeading(c), cellRange(c));
             if (rowField(*value).size() != kFieldWidth)
                 return "The value \"" + text + "\" of row " + layerRowName(r, rows) + ", column " +
                        layerColumnHeading(c) +

@@ -294,6 +294,98 @@ TEST(FittingWindow, FinalValuesFillTheGridAndInitialValuesComeBack)
     EXPECT_EQ(w.MSFlexGrid2->rows(), 5);
 }
 
+// "Initial values" and "Final values" replace values from a file. Typed values that no file
+// holds yet are not dropped without a question: No keeps them, and the option of the values
+// shown; values read from a file, or written by "Start Fit", go without one.
+TEST(FittingWindow, ReadingValuesBackAsksBeforeTypedWorkIsDropped)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    platform::FlexGrid& g = *w.MSFlexGrid2;
+    writeFile(f.folder.file("sepdrin35.ou1"), "2\r\n");
+    writeFile(f.folder.file("sepdrin35.ou2"),
+              "  0.003000  1.050000 0.12345E+02         3\r\n"
+              "  0.001000  0.002000 0.000E+00 0.000E+00     0.000     0.000\r\n"
+              "  0.031234  0.020700 0.000E+00 0.000E+00   123.457    10.500\r\n");
+    {
+        testsupport::ScriptedBoxes none;  // nothing typed: no question either way
+        w.Option2->click();
+        EXPECT_EQ(g.textMatrix(2, 5), "123.45");
+        w.Option1->click();
+        EXPECT_EQ(g.textMatrix(2, 5), "100");
+    }
+    // Typed after "Final values": "Initial values" asks, and No keeps them.
+    w.Option2->click();
+    w.Text4->setText("0.01");
+    g.setTextMatrix(3, 5, "75");
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::No);
+        w.Option1->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Typed values that no file holds yet: Fit from, Thic(A) of Layer 3.\r\n"
+                                       "\"Initial values\" replaces them with the values of\r\n" +
+                                           f.folder.file("sepdrin35.in") + "\r\nReplace them ?");
+        EXPECT_EQ(boxes.shown[0].buttons, platform::Buttons::YesNo);
+        EXPECT_EQ(boxes.shown[0].defaultButton, 2);
+        EXPECT_EQ(w.Text4->text(), "0.01");
+        EXPECT_EQ(g.textMatrix(3, 5), "75");
+        EXPECT_EQ(g.textMatrix(2, 5), "123.45");
+        EXPECT_TRUE(w.Option2->isChecked());
+        // "Final values" again would replace only the cell it reads: it asks for that one.
+        boxes.answer(Answer::No);
+        g.setTextMatrix(2, 5, "90");
+        w.Command2->click();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_NE(boxes.shown[1].text.find("yet: Thic(A) of Layer 2.\r\n\"Final values\""), std::string::npos);
+        EXPECT_EQ(g.textMatrix(2, 5), "90");
+        // Yes replaces them.
+        boxes.answer(Answer::Yes);
+        w.Option1->click();
+        ASSERT_EQ(boxes.shown.size(), 3u);
+        EXPECT_EQ(w.Text4->text(), " .005");
+        EXPECT_EQ(g.textMatrix(3, 5), "50");
+        EXPECT_TRUE(w.Option1->isChecked());
+    }
+    // Written by "Start Fit": nothing typed is lost, so no question.
+    g.setTextMatrix(3, 5, "60");
+    testsupport::CurrentFolder keep("/");
+    testsupport::ScriptedBoxes none;
+    w.Command1->click();
+    w.Option1->click();
+    EXPECT_EQ(g.textMatrix(3, 5), "60");
+}
+
+// A fit that stopped before its first result leaves the status "0": the result file is an
+// earlier fit's, and "Final values" does not show it as this one's.
+TEST(FittingWindow, FinalValuesAfterAFitThatFoundNothingShowNoEarlierFit)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    writeFile(f.folder.file("sepdrin35.ou2"),
+              "  0.003000  1.050000 0.12345E+02         3\r\n"
+              "  0.001000  0.002000 0.000E+00 0.000E+00     0.000     0.000\r\n"
+              "  0.031234  0.020700 0.000E+00 0.000E+00   123.457    10.500\r\n");
+    f.engine->finishes = false;
+    f.engine->listing = " Cannot open data file : m:\\data\\tv1234.05\r\n";
+    testsupport::CurrentFolder keep("/");
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK).answer(Answer::OK);
+    w.Command1->click();
+    w.Option2->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "The last fit stopped before it found any value (the fit status file sepdrin35.ou1 "
+                                   "reads 0).\r\nThe fit result file holds an earlier fit and is not shown:\r\n" +
+                                       f.folder.file("sepdrin35.ou2"));
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 5), "100");
+    EXPECT_EQ(w.Text14->text(), "1.23546");
+    EXPECT_TRUE(w.Option1->isChecked());
+    // A status of "1" (stopped after a result of this fit) or "2" shows the file.
+    writeFile(f.folder.file("sepdrin35.ou1"), "1\r\n");
+    w.Option2->click();
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 5), "123.45");
+}
+
 TEST(FittingWindow, MissingOrBrokenFilesGiveAMessageAndKeepTheWindow)
 {
     testsupport::ScriptedBoxes boxes;

@@ -101,5 +101,24 @@ TEST(EndToEnd, TheRealEngineRunsFromTheWindow)
             << monteCarlo << bruteForce << "\n" << testsupport::readFile(folder.file("sepdrin35.ou2"));
         EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 6), "X");
     }
+
+    // A data point beyond single precision is no measurement: the engine stops naming its line,
+    // the window says so, and "Final values" does not show the previous fit as this one's.
+    w.Option1->click();
+    const std::string fitted = w.MSFlexGrid2->textMatrix(2, 5);
+    testsupport::writeFile(folder.file("data.dat"), "TV1234.05 damaged\r\n0.1000E-01 0.9000E+00 0.9000E-01\r\n"
+                                                    "0.2000E-01 0.1000E+41 0.1000E+00\r\n");
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(platform::Answer::OK).answer(platform::Answer::OK);
+    w.Command1->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find(" Number out of range (max=3.4028235E+38) in line 3 of data file : data.dat"),
+              std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.ou1")), "0\r\n");
+    w.Option2->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[1].text.find("not shown"), std::string::npos);
+    EXPECT_EQ(w.MSFlexGrid2->textMatrix(2, 5), fitted);
 #endif
 }

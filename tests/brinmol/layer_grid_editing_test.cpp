@@ -46,22 +46,42 @@ TEST(LayerGridEditing, LayerCountFrom0To200)
     EXPECT_EQ(g.textMatrix(5, 5), "100.0");
     EXPECT_EQ(g.textMatrix(5, 10), "0");
     EXPECT_EQ(g.textMatrix(6, 0), "Substrat");
-    typeLayerCount(w, "250");
+    typeLayerCount(w, "200");
     EXPECT_EQ(g.rows(), 202);
-    EXPECT_EQ(w.Text16->text(), "200");
     typeLayerCount(w, "1");
     EXPECT_EQ(g.rows(), 3);
     EXPECT_EQ(g.textMatrix(1, 0), "Layer 1");
     EXPECT_EQ(g.textMatrix(2, 0), "Substrat");
-    typeLayerCount(w, "-3");
+    typeLayerCount(w, "0");
     EXPECT_EQ(g.rows(), 2);
-    EXPECT_EQ(w.Text16->text(), "0");
     EXPECT_EQ(g.textMatrix(1, 0), "Substrat");
-    typeLayerCount(w, "2.6");
-    EXPECT_EQ(g.rows(), 5);
-    EXPECT_EQ(w.Text16->text(), " 3");
     typeLayerCount(w, "4");
     EXPECT_EQ(w.Text16->text(), "4");
+    EXPECT_EQ(g.rows(), 6);
+}
+
+// A count outside 0 to 200, or with a fraction, deletes or invents no layer: it is refused,
+// naming the range, and the box keeps the slip to be mended (-1 was taken as 0, 1e39 as 200).
+TEST(LayerGridEditing, ALayerCountOutOfRangeKeepsTheLayers)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    platform::FlexGrid& g = *w.MSFlexGrid2;
+    const std::string secondLayer = g.textMatrix(2, 5);
+    for (const char* typed : {"-1", "-3", "201", "250", "1e39", "2.6", "-0.5"}) {
+        SCOPED_TRACE(typed);
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::OK);
+        typeLayerCount(w, typed);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, std::string("\"") + typed +
+                                           "\" in \"Nb of layers :\" is out of range: it takes a whole number from 0 "
+                                           "to 200.\r\nThe layers are kept.");
+        EXPECT_EQ(boxes.shown[0].title, "Warning");
+        EXPECT_EQ(g.rows(), 5);
+        EXPECT_EQ(g.textMatrix(2, 5), secondLayer);
+        EXPECT_EQ(w.Text16->text().toStdString(), typed);
+    }
 }
 
 // A count that is not one number deletes nothing: the layers stay, the box keeps the slip.

@@ -80,6 +80,9 @@ TEST(ProfileSketch, ATextThatIsNotANumberRefusesTheSketch)
         {2, RoughnessColumn, "2,5", "2", 0, "\"2,5\" in \"R(A) of Substrat\" is not a number."},
         {2, Nb1Column, "", "2", 0, "\"\" in \"Nb(1) of Substrat\" is not a number."},
         {0, Nb2Column, "x", "2", 1, "\"x\" in \"Nb(2) of Layer 1\" is not a number."},
+        {0, 0, nullptr, "-1", 0, "\"-1\" in \"Nb of layers :\" is out of range: it takes a whole number from 0 to 200."},
+        {1, ThicknessColumn, "-5", "2", 0, "\"-5\" in \"Thic(A) of Layer 2\" is out of range: it takes from 0 to below 100000."},
+        {0, RoughnessColumn, "-1", "2", 1, "\"-1\" in \"R(A) of Layer 1\" is out of range: it takes from 0 to below 100000."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);

@@ -204,6 +204,105 @@ TEST(StartFit, ATypedTextThatIsNotANumberRefusesTheFit)
     }
 }
 
+// A number that makes no sense where the fit uses it is refused before anything is written,
+// naming the box or cell and the range it takes; values the fit gives a meaning to are taken.
+TEST(StartFit, ANumberOutOfItsRangeRefusesTheFit)
+{
+    using Edit = std::function<void(FitSetup&)>;
+    struct Case {
+        Edit edit;
+        std::string says;  // the first line of the message; empty: the fit starts
+    };
+    auto fixedWave = [](FitSetup& s) { s.fixedAngle = false, s.constantDlOverL = 1; };
+    const Case cases[] = {
+        {[](FitSetup& s) { s.kMin = ".09", s.kMax = ".08"; },
+         "\".08\" in \"to\" is out of range: it takes above .09 (Fit from) and below 100."},
+        {[](FitSetup& s) { s.kMin = ".09", s.kMax = ".09"; },
+         "\".09\" in \"to\" is out of range: it takes above .09 (Fit from) and below 100."},
+        {[](FitSetup& s) { s.kMin = "-1"; }, "\"-1\" in \"Fit from\" is out of range: it takes from 0 to below 100."},
+        {[&](FitSetup& s) { fixedWave(s), s.wavelength = "0"; },
+         "\"0\" in \"Wave(A):\" is out of range: it takes above 0 and below 100."},
+        {[&](FitSetup& s) { fixedWave(s), s.wavelength = "-5.4"; },
+         "\"-5.4\" in \"Wave(A):\" is out of range: it takes above 0 and below 100."},
+        {[&](FitSetup& s) { fixedWave(s), s.wavelengthSpread = "1.5"; },
+         "\"1.5\" in \"Dlamd/lamd :\" is out of range: it takes from 0 to 1."},
+        {[&](FitSetup& s) { fixedWave(s), s.angularSpread = "91"; },
+         "\"91\" in \"dT\xb0:\" is out of range: it takes from 0 to 90."},
+        {[](FitSetup& s) { s.theta = "0"; }, "\"0\" in \"Theta(\xb0):\" is out of range: it takes above 0 up to 90."},
+        {[](FitSetup& s) { s.theta = "90.5"; }, "\"90.5\" in \"Theta(\xb0):\" is out of range: it takes above 0 up to 90."},
+        {[](FitSetup& s) { s.wavelengthSpread = "-1"; },
+         "\"-1\" in \"Delt lambda:\" is out of range: it takes from 0 to below 100."},
+        {[](FitSetup& s) { s.angularSpread = "-1"; },
+         "\"-1\" in \"dT\xb0:\" is out of range: it takes from 0 to 1.25 (Theta(\xb0):)."},
+        {[](FitSetup& s) { s.angularSpread = "1.3"; },
+         "\"1.3\" in \"dT\xb0:\" is out of range: it takes from 0 to 1.25 (Theta(\xb0):)."},
+        {[](FitSetup& s) { s.maxIterations = "2.5"; },
+         "\"2.5\" in \"Max iterations:\" is out of range: it takes a whole number from -99999999 to 999999999."},
+        {[](FitSetup& s) { s.coef = "0"; }, "\"0\" in \"N.F.:\" is out of range: it takes above 0 and below 100."},
+        {[](FitSetup& s) { s.fitCoef = 1, s.coefStepPercent = "0"; },
+         "\"0\" in \"d(%)\" is out of range: it takes above 0 and below 9900."},
+        {[](FitSetup& s) { s.fitResolution = 1, s.resolutionStep = "0"; },
+         "\"0\" in \"Fit d: step\" is out of range: it takes above 0 and below 100."},
+        {[](FitSetup& s) { s.constraint = "-0.1"; },
+         "\"-0.1\" in \"Constrain :\" is out of range: it takes from 0 to below 100."},
+        {[](FitSetup& s) { s.range[0] = {" 500", " 100", " 1"}; },
+         "\" 100\" in \"Thicknes Max\" is out of range: it takes above 500 (Thicknes Min) and below 100000."},
+        {[](FitSetup& s) { s.range[0][2] = "0"; },
+         "\"0\" in \"Thicknes Step\" is out of range: it takes above 0 and below 100000."},
+        {[](FitSetup& s) { s.range[0][0] = "-10"; },
+         "\"-10\" in \"Thicknes Min\" is out of range: it takes from 0 to below 100000."},
+        {[](FitSetup& s) { s.range[1][2] = "-.5"; },
+         "\"-.5\" in \"Rough Step\" is out of range: it takes above 0 and below 100000."},
+        {[](FitSetup& s) { s.range[2] = {" 10", "-1", " .01"}; },
+         "\"-1\" in \"Nb(10-6) Max\" is out of range: it takes above 10 (Nb(10-6) Min) and below 10000."},
+        {[](FitSetup& s) { s.range[2][2] = "0"; },
+         "\"0\" in \"Nb(10-6) Step\" is out of range: it takes above 0 and below 10000."},
+        {[](FitSetup& s) { s.layers[1][ThicknessColumn] = "-1"; },
+         "\"-1\" in \"Thic(A) of Layer 2\" is out of range: it takes from 0 to below 100000."},
+        {[](FitSetup& s) { s.layers[2][RoughnessColumn] = "-3"; },
+         "\"-3\" in \"R(A) of Layer 3\" is out of range: it takes from 0 to below 100000."},
+        {[](FitSetup& s) { s.layers[2][AbsorptionColumn] = "1e39"; },
+         "\"1e39\" in \"Nb(iabs) of Layer 3\" is out of range: it takes from 0 to below 1000000."},
+        {[](FitSetup& s) { s.layers[3][IncoherentColumn] = "-.1E-2"; },
+         "\"-.1E-2\" in \"Nb(idif) of Substrat\" is out of range: it takes from 0 to below 1000000."},
+        {[](FitSetup& s) { s.layers[1][Nb1Column] = "12000"; },
+         "\"12000\" in \"Nb(1) of Layer 2\" is out of range: it takes above -1000 and below 10000."},
+        // Taken: a negative Nb, no iteration, no spread, the steps and bounds of values not fitted.
+        {[](FitSetup& s) { s.layers[1][Nb1Column] = "-0.56", s.layers[3][Nb2Column] = "-2"; }, ""},
+        {[](FitSetup& s) { s.maxIterations = "-1", s.angularSpread = "0", s.wavelengthSpread = "0"; }, ""},
+        {[](FitSetup& s) { s.range[0][1] = "-5", s.range[0][2] = "0", s.fitCoef = 0, s.coefStepPercent = "0"; },
+         "\"-5\" in \"Thicknes Max\" is out of range: it takes above 0 (Thicknes Min) and below 100000."},
+        {[](FitSetup& s) {
+             for (LayerRow& l : s.layers) l[ThicknessMarkColumn] = "";
+             s.range[0] = {" 500", " 100", " 0"};
+             s.fitResolution = 0, s.resolutionStep = "0";
+         },
+         ""},
+        {[](FitSetup& s) { s.fixedAngle = true, s.wavelength = "0"; }, ""},  // hidden: 0.0001 is written
+        {[&](FitSetup& s) { fixedWave(s), s.theta = "0"; }, ""},            // hidden: the data give the angle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        TempFolder folder;
+        testsupport::CurrentFolder keep(folder.path());
+        FakeEngine engine;
+        Busy busy;
+        FitSetup s = exampleSetup();
+        c.edit(s);
+        const StartFitOutcome outcome = startFit(s, folder.path(), engine, busy.hooks());
+        if (c.says.empty()) {
+            EXPECT_EQ(outcome.end, StartFitEnd::Finished) << outcome.message;
+            continue;
+        }
+        EXPECT_EQ(outcome.end, StartFitEnd::Refused);
+        EXPECT_EQ(outcome.message, c.says + "\r\nFit not started.");
+        EXPECT_EQ(outcome.title, "Warning");
+        EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.in")).good());
+        EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.ou1")).good());
+        EXPECT_TRUE(engine.calls.empty());
+    }
+}
+
 // Blanks around a number are no slip, and an empty Nb(2) cell (as an inserted row leaves it)
 // stands for 0, as it always has.
 TEST(StartFit, NumbersWithBlanksAroundAndAnEmptySecondDensityAreTaken)

@@ -205,6 +205,20 @@ TEST(StepSearchCall, EveryStopWritesItsLineAndLeavesTheStatus)
          " Cannot create file : no/such/folder/c.dat"},
         {"second data file missing", [](Parameters& p, TempFolder&) { p.doubleFit = 1; p.names[3] = "d2.dat"; },
          " Cannot open data file : d2.dat"},
+        // Two blank names are no file, not one file written over the other.
+        {"blank data and calculated-curve names of a double fit",
+         [](Parameters& p, TempFolder&) { p.doubleFit = 1, p.names[3] = "", p.names[5] = ""; },
+         " Cannot open data file : "},
+        {"a reflectivity beyond single precision",
+         [](Parameters&, TempFolder& f) {
+             writeFile(f.file("data1.dat"), "T\r\n0.1000E-01 0.1000E-03 0.1000E-04\r\n0.1100E-01 0.1000E+41 0.1000E-04\r\n");
+         },
+         " Number out of range (max=3.4028235E+38) in line 3 of data file : data1.dat"},
+        {"an error beyond single precision",
+         [](Parameters&, TempFolder& f) {
+             writeFile(f.file("data1.dat"), "T\r\n0.1000E-01 0.1000E-03 -.1000E+40\r\n");
+         },
+         " Number out of range (max=3.4028235E+38) in line 2 of data file : data1.dat"},
     };
     for (const Case& c : cases) {
         for (const char* status : {"0\r\n", "1\r\n"}) {

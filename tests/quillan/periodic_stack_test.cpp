@@ -107,6 +107,25 @@ TEST(PeriodicStack, ValidRefusesCountsItCannotHonour)
     }
 }
 
+// A stack cell out of its range (a negative thickness, roughness or absorption) goes no further
+// than the stack: named with its range, and the layer table stays.
+TEST(PeriodicStack, ValidRefusesACellOutOfItsRange)
+{
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    StackFixture x;
+    x.q().Texte8->setText("1");
+    x.q().Text1->setText("2");
+    x.q().MSFlexGrid1->setTextMatrix(1, 3, "-10");
+    x.q().Command1->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("\"-10\""), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("is out of range: it takes from 0 to below 999999.99995."), std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_EQ(x.w().Texte8->text(), "1");
+    EXPECT_EQ(x.w().MSFlexGrid1->rows(), 3);
+}
+
 TEST(PeriodicStack, AFractionalNumberOfDifferentLayersIsRefused)
 {
     testsupport::ScriptedBoxes boxes;

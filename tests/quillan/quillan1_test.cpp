@@ -122,18 +122,38 @@ TEST(SimulationWindow, EnterInTheCountBoxAdjustsTheTable)
     EXPECT_EQ(cell(w, 4, 0), "Subst");
     EXPECT_EQ(cell(w, 4, 1), " 2.07");
 
-    w.Texte8->setText("700");
+    w.Texte8->setText("500");
     pressEnter(w.Texte8);
-    EXPECT_EQ(w.Texte8->text(), "500");
     EXPECT_EQ(w.MSFlexGrid1->rows(), 502);
     EXPECT_EQ(cell(w, 501, 0), "Subst");
 
-    w.Texte8->setText("-4");
+    w.Texte8->setText("0");
     pressEnter(w.Texte8);
-    EXPECT_EQ(w.Texte8->text(), "0");
     ASSERT_EQ(w.MSFlexGrid1->rows(), 2);
     EXPECT_EQ(cell(w, 1, 0), "Subst");
     EXPECT_EQ(cell(w, 1, 1), " 2.07");
+}
+
+// A count outside 0 to 500 deletes or invents no layer (-1 was taken as 0, deleting every
+// layer, and 700 as 500): it is refused naming the range, and the box keeps the slip.
+TEST(SimulationWindow, ALayerCountOutOfRangeKeepsTheTable)
+{
+    for (const char* typed : {"-1", "-4", "501", "700"}) {
+        SCOPED_TRACE(typed);
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::OK);
+        WindowFixture f(header("x", "250", "1") + kNi + kSi);
+        Quillan1& w = *f.window;
+        w.MSFlexGrid1->setTextMatrix(1, 3, "250");  // a layer typed by the user
+        w.Texte8->setText(typed);
+        pressEnter(w.Texte8);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, std::string("The box \"Number of layers (without substrat):\" must hold a whole "
+                                                   "number from 0 to 500, not \"") + typed + "\".");
+        EXPECT_EQ(w.MSFlexGrid1->rows(), 3);
+        EXPECT_EQ(cell(w, 1, 3), "250");
+        EXPECT_EQ(w.Texte8->text(), typed);
+    }
 }
 
 TEST(SimulationWindow, CalcRefWritesTheFileAndCallsTheLibraryInTheWorkingFolder)
@@ -248,13 +268,13 @@ TEST(SimulationWindow, TheRealLibraryWritesTheCurveAtTheTypedPath)
     EXPECT_EQ(curve.substr(0, 27), "TV9999.00,SIMULATION OF NI ");
     EXPECT_EQ(std::count(curve.begin(), curve.end(), '\n'), 251);
 
-    // 301 points: no curve, and the problem log's line is told.
+    // 301 points, more than the calculation holds: refused before anything is written.
     f.window->Texte9->setText("301");
     f.window->Texte2->setText("c:\\data\\tv9999.01");
     boxes.answer(Answer::OK);
     f.window->calcRef();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("Pb points.gt.300 : 301"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].text, "The box \"Nb. of points:\" must hold a whole number from 2 to 300, not \"301\".");
     EXPECT_FALSE(std::filesystem::exists(data.file("data/tv9999.01")));
 
     // Into a folder the drive lacks: the box names the folder the name stands for.

@@ -170,7 +170,7 @@ TEST(SimulationFile, RefusalsNameTheBox)
         EXPECT_NE(why.find(c.part), std::string::npos) << why;
     }
     // Whole numbers as the library reads them pass.
-    for (const char* points : {"250", " 250 ", "+250", "1"}) {
+    for (const char* points : {"250", " 250 ", "+250", "2", "300"}) {
         SimulationState s = exampleState();
         s.points = points;
         EXPECT_EQ(refusalBeforeWriting(s), "") << points;

@@ -103,6 +103,68 @@ TEST(TypedNumbers, CalcRefRefusesACellThatIsNotOneNumber)
     EXPECT_EQ(f.calls().size(), 1u);
 }
 
+// "CalcRef" with a number that makes no sense where the calculation uses it writes nothing and
+// calls nothing, naming the box or cell and the range it takes (lambda min 1e39 wrote an x
+// column of asterisks, an absorption of -1 gave R above 1). A negative Nb or delta Nb is taken.
+TEST(TypedNumbers, CalcRefRefusesANumberOutOfItsRange)
+{
+    struct Case {
+        int row, col;      // row 0: the box named by col (3 to 9: Texte3 to Texte9)
+        const char* text;
+        std::string message;  // empty: the calculation runs
+    };
+    const std::string box = "The box \"";
+    const Case cases[] = {
+        {0, 3, "0", box + "Theta (degre):\" must hold a number above 0 up to 90, not \"0\"."},
+        {0, 3, "91", box + "Theta (degre):\" must hold a number above 0 up to 90, not \"91\"."},
+        {0, 4, "-1", box + "delta Theta   :\" must hold a number from 0 to .5 (Theta (degre):), not \"-1\"."},
+        {0, 4, "1e39", box + "delta Theta   :\" must hold a number from 0 to .5 (Theta (degre):), not \"1e39\"."},
+        {0, 5, "1e39", box + "From this lambda min :\" must hold a number from 1E-10 to below 1000000000, not \"1e39\"."},
+        {0, 5, "0", box + "From this lambda min :\" must hold a number from 1E-10 to below 1000000000, not \"0\"."},
+        {0, 6, "2", box + "Up to this lambda max\" must hold a number above 2.5 (From this lambda min :) and below "
+                          "1000000000, not \"2\"."},
+        {0, 7, "1e39", box + "Delta lambda:\" must hold a number from 0 to 2.5 (From this lambda min :), not \"1e39\"."},
+        {0, 7, "-0.1", box + "Delta lambda:\" must hold a number from 0 to 2.5 (From this lambda min :), not \"-0.1\"."},
+        {0, 9, "1", box + "Nb. of points:\" must hold a whole number from 2 to 300, not \"1\"."},
+        {0, 9, "301", box + "Nb. of points:\" must hold a whole number from 2 to 300, not \"301\"."},
+        {1, 2, "-1", "The value \"-1\" of row Lay 1, column Absorb, is out of range: it takes from 0 to below "
+                     "999999.99995."},
+        {2, 3, "-1", "The value \"-1\" of row Lay 2, column Thickness(A), is out of range: it takes from 0 to below "
+                     "999999.99995."},
+        {3, 4, "-3", "The value \"-3\" of row Subst, column Rough(A), is out of range: it takes from 0 to below "
+                     "999999.99995."},
+        {1, 1, "-0.56", ""},
+        {2, 5, "-1.5", ""},
+        {0, 4, "0", ""},
+        {0, 7, "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testsupport::ScriptedBoxes boxes;
+        if (!c.message.empty()) boxes.answer(Answer::OK);
+        WindowFixture f(kTwoLayers);
+        Quillan1& w = *f.window;
+        const std::string before = readFile(f.folder.file("quillan.par"));
+        if (c.row == 0) {
+            QLineEdit* edit = w.findChild<QLineEdit*>(QString("Texte%1").arg(c.col));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(c.text);
+        } else {
+            w.MSFlexGrid1->setTextMatrix(c.row, c.col, c.text);
+        }
+        w.calcRef();
+        if (c.message.empty()) {
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_EQ(f.calls().size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_EQ(readFile(f.folder.file("quillan.par")), before);
+        EXPECT_TRUE(f.calls().empty());
+    }
+}
+
 // The profile is drawn only from numbers: a click on the picture with a cell the drawing uses,
 // or a count, that holds no number leaves the last drawing and says why; "Print parameters"
 // then prints nothing.

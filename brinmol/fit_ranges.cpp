@@ -1,0 +1,125 @@
+#include "brinmol/fit_ranges.h"
+
+#include "brinmol/fit_numbers.h"
+#include "brinmol/fit_parameter_file.h"
+#include "brinmol/layer_grid_editing.h"
+#include "platform/trim.h"
+
+#include <vector>
+
+namespace brinmol {
+
+namespace {
+
+// Ranges of the fit parameter file's fields as the window's units give them: a thickness or a
+// roughness in F10.3, a setting in F10.6, an Nb in F10.6 after its division by 100.
+constexpr double kBelowF3 = 100000;
+constexpr double kBelowF6 = 100;
+constexpr double kBelowNb = 10000;   // 100 in the file
+constexpr double kAboveNb = -1000;   // -10 in the file
+// N*sigma of any absorber lies far below 1 A-1 (10-6 A-1 in the grid).
+constexpr double kBelowImaginary = 1000000;
+
+TypedRange from(double low, double below) { return {low, below, true, false}; }
+TypedRange above(double low, double below) { return {low, below, false, false}; }
+
+// One number to check: the box or cell's name, its text, and the range it takes.
+struct Checked {
+    std::string name;
+    const std::string* text;
+    TypedRange range;
+    bool emptyIsZero = false;
+};
+
+std::string refusal(const Checked& c)
+{
+    if (c.emptyIsZero && platform::trimBlanks(*c.text).empty()) return {};
+    const double value = numericValue(*c.text);
+    return inRange(value, c.range) ? std::string() : outOfRange(c.name, *c.text, c.range);
+}
+
+}  // namespace
+
+std::string outOfRange(std::string_view boxName, std::string_view text, const TypedRange& range)
+{
+    return "\"" + std::string(text) + "\" in \"" + std::string(boxName) + "\" is out of range: it takes " +
+           rangeText(range) + ".";
+}
+
+TypedRange layerCountRange() { return {0, double(kMaxLayerCount), true, true, true}; }
+
+std::string layerCountRefusal(std::string_view text)
+{
+    const std::optional<double> count = typedNumber(text);
+    if (!count) return notANumber("Nb of layers :", text);
+    if (!inRange(*count, layerCountRange())) return outOfRange("Nb of layers :", text, layerCountRange());
+    return {};
+}
+
+std::string checkTypedRanges(const FitSetup& s)
+{
+    std::vector<Checked> checks;
+    // Max iterations: 0 or less runs the calculation at the starting values only.
+    checks.push_back({"Max iterations:", &s.maxIterations, {-99999999, 999999999, true, true, true}});
+    const double theta = numericValue(s.theta);
+    if (s.fixedAngle) {
+        checks.push_back({"Theta(\xb0):", &s.theta, {0, 90, false, true}});
+        // A spread wider than the angle itself reaches below the surface.
+        checks.push_back({"dT\xb0:", &s.angularSpread, {0, theta, true, true, false, {}, "Theta(\xb0):"}});
+    } else {
+        checks.push_back({"Wave(A):", &s.wavelength, above(0, kBelowF6)});
+        checks.push_back({"dT\xb0:", &s.angularSpread, {0, 90}});
+    }
+    // A relative wavelength spread (dl/l=cste, always so with "Fixed wave") of 1 or less; in A,
+    // any spread the field holds. 0 means no spread.
+    const bool relative = s.constantDlOverL == 1 || !s.fixedAngle;
+    checks.push_back({relative ? "Dlamd/lamd :" : "Delt lambda:", &s.wavelengthSpread,
+                      relative ? TypedRange{0, 1} : from(0, kBelowF6)});
+    checks.push_back({"Fit from", &s.kMin, from(0, kBelowF6)});
+    checks.push_back({"to", &s.kMax, {numericValue(s.kMin), kBelowF6, false, false, false, "Fit from"}});
+    checks.push_back({"N.F.:", &s.coef, above(0, kBelowF6)});
+    // The steps of the scale coefficient and of the resolution, where they are fitted: the
+    // multiplication factor 1 + d/100 stays below 100.
+    if (s.fitCoef == 1) checks.push_back({"d(%)", &s.coefStepPercent, above(0, 9900)});
+    if (s.fitResolution != 0) checks.push_back({"Fit d: step", &s.resolutionStep, above(0, kBelowF6)});
+    checks.push_back({"Constrain :", &s.constraint, from(0, kBelowF6)});
+
+    // The bounds and step of a range-grid row, where a layer marks that value for fitting.
+    struct RangeRow {
+        const char* name;
+        int markColumn;
+        double lowest, below;
+        bool lowestTaken;
+    };
+    const RangeRow rows[] = {{"Thicknes", ThicknessMarkColumn, 0, kBelowF3, true},
+                             {"Rough", RoughnessMarkColumn, 0, kBelowF3, true},
+                             {"Nb(10-6)", NbMarkColumn, kAboveNb, kBelowNb, false}};
+    for (int r = 0; r < 3; ++r) {
+        bool marked = false;
+        for (const LayerRow& layer : s.layers) marked = marked || markOf(layer[rows[r].markColumn]) == 1;
+        if (!marked) continue;
+        const std::string name = rows[r].name;
+        checks.push_back({name + " Min", &s.range[r][0], {rows[r].lowest, rows[r].below, rows[r].lowestTaken, false}});
+        checks.push_back({name + " Max", &s.range[r][1],
+                          {numericValue(s.range[r][0]), rows[r].below, false, false, false, name + " Min"}});
+        checks.push_back({name + " Step", &s.range[r][2], above(0, rows[r].below)});
+    }
+
+    // The layer cells: a negative Nb is a density below that of vacuum, which some materials
+    // have; thicknesses, roughnesses and the two imaginary terms are 0 or more.
+    for (size_t i = 0; i < s.layers.size(); ++i) {
+        const LayerRow& row = s.layers[i];
+        const std::string of = " of " + rowName(s.layers, i);
+        checks.push_back({"Nb(1)" + of, &row[Nb1Column], above(kAboveNb, kBelowNb)});
+        checks.push_back({"Nb(2)" + of, &row[Nb2Column], above(kAboveNb, kBelowNb), true});
+        checks.push_back({"Nb(iabs)" + of, &row[AbsorptionColumn], from(0, kBelowImaginary)});
+        checks.push_back({"Nb(idif)" + of, &row[IncoherentColumn], from(0, kBelowImaginary)});
+        checks.push_back({"Thic(A)" + of, &row[ThicknessColumn], from(0, kBelowF3)});
+        checks.push_back({"R(A)" + of, &row[RoughnessColumn], from(0, kBelowF3)});
+    }
+    for (const Checked& c : checks)
+        if (std::string why = refusal(c); !why.empty()) return why + "\r\nFit not started.";
+    return {};
+}
+
+}  // namespace brinmol
