@@ -169,7 +169,7 @@ TEST(AcquisitionDialogue, BoxesOutsideSixteenBitsOrPointsBelowOne)
     Acquisition a;
     a.session.boxes.Text_pointx = "40000";
     a.session.Command_litplot_Click();
-    EXPECT_EQ(a.logLines().back(), " Valeur hors limites : Nb de points en X :");
+    EXPECT_EQ(a.logLines().back(), " Pb : Nb de points en X \xAB 40000 \xBB hors limites : de -32768 \xE0 32767");
     EXPECT_TRUE(a.board.journal().empty());
     EXPECT_TRUE(a.session.boxes.buttonsEnabled);
 

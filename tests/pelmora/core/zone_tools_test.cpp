@@ -102,7 +102,7 @@ TEST(Resets, XYAndZ)
 
     MainTexts zoom = zone("20", "40", "30", "50");
     RecordedMessages zoomSink;
-    EXPECT_TRUE(pelmora::zoomToZone(zoom, zoomSink));
+    EXPECT_TRUE(pelmora::zoomToZone(record, zoom, zoomSink));
     EXPECT_TRUE(zoomSink.shown.empty());
     EXPECT_EQ(zoom.Text4 + zoom.Text5 + zoom.Text6 + zoom.Text7, "20403050");
 }
