@@ -220,7 +220,7 @@ TEST(TofBox, RefusesATextThatIsNotOneNumber)
     TofParameters tof{1.f, 220.f, 6.2f};
     TofBoxes emptyWidth{" 100 ", "", "5"};
     EXPECT_EQ(applyTofBoxes(emptyWidth, tof), "Pb channel width");
-    EXPECT_FLOAT_EQ(tof.delay, 100.f);
+    EXPECT_FLOAT_EQ(tof.delay, 1.f);   // a refused OK takes nothing
     TofBoxes emptyDistance{"100", "10", " "};
     EXPECT_EQ(applyTofBoxes(emptyDistance, tof), "Pb distance");
 }
