@@ -54,10 +54,6 @@ std::optional<ZoneLimits> typedZone(const MainTexts& texts, MessageSink& sink)
     return zone;
 }
 
-}  // namespace pelmora
-
-namespace pelmora {
-
 std::optional<ZoneLimits> limitsInMap(const MapRecord& record, const MainTexts& texts, MapLimits which,
                                       MessageSink& sink)
 {
