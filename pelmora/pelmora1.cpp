@@ -643,7 +643,7 @@ void PELMORA1::Command5_Click()
 void PELMORA1::Command8_Click()
 {
     MainTexts t = texts();
-    if (!zoomToZone(t, sink_)) return;
+    if (!zoomToZone(record_, t, sink_)) return;
     setTexts(t);
     for (QLineEdit* b : {Text4, Text5, Text6, Text7})
         b->repaint();

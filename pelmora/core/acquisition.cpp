@@ -70,7 +70,8 @@ bool AcquisitionSession::repaint()
     return !closing_;
 }
 
-bool AcquisitionSession::number(const std::string& box, const char* caption, std::int16_t& value)
+bool AcquisitionSession::number(const std::string& box, const char* caption, std::int16_t& value, int lowest,
+                                int highest)
 {
     const std::optional<double> typed = common::typedNumber(box);
     if (!typed) {
@@ -79,8 +80,9 @@ bool AcquisitionSession::number(const std::string& box, const char* caption, std
         return false;
     }
     double rounded = std::nearbyint(*typed);
-    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
-        log(std::string(" Valeur hors limites : ") + caption);
+    if (!(rounded >= lowest && rounded <= highest)) {
+        log(" " + outOfRangeText(boxName(caption), box,
+                                 "de " + std::to_string(lowest) + " \xE0 " + std::to_string(highest)));
         boxes.buttonsEnabled = true;
         return false;
     }
@@ -181,9 +183,9 @@ void AcquisitionSession::Command_inieee_Click()
     std::int16_t timeout = 0, eol = 0, eoi1 = 0, eoi2 = 0;
     // End-of-command code 2: empty or "none" stands for no code.
     const std::string noCode = platform::trimBlanksAndTabs(boxes.Text_eoi2);
-    if (!number(boxes.Text_timeout, kTimeoutCaption, timeout) || !number(boxes.Text_eol, kEolCaption, eol) ||
-        !number(boxes.Text_eoi1, kEoiCaption, eoi1) ||
-        (!noCode.empty() && noCode != "none" && !number(boxes.Text_eoi2, kEoi2Caption, eoi2)))
+    if (!number(boxes.Text_timeout, kTimeoutCaption, timeout, 1, 32767) ||
+        !number(boxes.Text_eol, kEolCaption, eol, 0, 255) || !number(boxes.Text_eoi1, kEoiCaption, eoi1, 0, 255) ||
+        (!noCode.empty() && noCode != "none" && !number(boxes.Text_eoi2, kEoi2Caption, eoi2, 0, 255)))
         return;
     a.timeout = timeout;
     a.eol = eol;
@@ -205,7 +207,7 @@ void AcquisitionSession::Command_envoyer_Click()
     boxes.Label_timeout = false;
     boxes.buttonsEnabled = false;
     std::int16_t address = 0;
-    if (!number(boxes.Text_ncarte, kCardCaption, address))
+    if (!number(boxes.Text_ncarte, kCardCaption, address, 0, 30))
         return;
     if (SendAndLog(address, boxes.Text_comande) != 0)
         return;
@@ -221,7 +223,7 @@ void AcquisitionSession::read()
     boxes.buttonsEnabled = false;
     boxes.Label_timeout = false;
     std::int16_t address = 0;
-    if (!number(boxes.Text_ncarte, kCardCaption, address))
+    if (!number(boxes.Text_ncarte, kCardCaption, address, 0, 30))
         return;
     if (EnterAndLog(address) == 0)
         boxes.buttonsEnabled = true;
@@ -280,7 +282,8 @@ void AcquisitionSession::readOut()
     AcquisitionSettings& a = record_.acquisition;
     std::int16_t pointsX = 0, pointsY = 0, offset = 0, dma = 0;
     if (!number(boxes.Text_pointx, kPointsXCaption, pointsX) || !number(boxes.Text_pointy, kPointsYCaption, pointsY) ||
-        !number(boxes.Text_decalage, kOffsetCaption, offset) || !number(boxes.Text_ncartedma, kDmaCaption, dma))
+        !number(boxes.Text_decalage, kOffsetCaption, offset, 0, 32767) ||
+        !number(boxes.Text_ncartedma, kDmaCaption, dma, 0, 30))
         return;
     a.pointsX = pointsX;
     a.pointsY = pointsY;

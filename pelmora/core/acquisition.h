@@ -34,9 +34,13 @@ struct AcquisitionBoxes {
 // Items of Combo_decalage.
 inline constexpr const char* kShiftItems[4] = {"0 bit", "1 bit", "2 bits", "3 bits"};
 
-// Captions of the labels beside the number boxes, named when a box holds a value outside 16 bits
-// (" Valeur hors limites : <caption>") or a text that is not one number (" Pb : <caption less its
-// colon> « <text> » n'est pas un nombre"); either is logged and the operation does nothing more.
+// Captions of the labels beside the number boxes, named when a box holds a text that is not one
+// number (" Pb : <caption less its colon> « <text> » n'est pas un nombre") or a number that
+// rounds outside the box's range (" Pb : <caption less its colon> « <text> » hors limites : de
+// <low> à <high>"); either is logged and the operation does nothing more. The ranges: time-out
+// 1 to 32767 ms; end-of-command and end-of-read codes 0 to 255 (a character code); device and
+// DMA board addresses 0 to 30 (the bus's addresses); memory offset 0 to 32767; points in X and
+// in Y 16 bits (below 1, or a point count beyond 262144, shows Label_pb).
 inline constexpr const char* kTimeoutCaption = "Time out (ms) :";
 inline constexpr const char* kEoiCaption = "Fin de commande (code ascii) :";
 inline constexpr const char* kEoi2Caption = "Fin de commande 2 (code ascii) :";
@@ -87,7 +91,8 @@ private:
     enum class Table { Send, Transmit, Receive };
 
     bool repaint();
-    bool number(const std::string& box, const char* caption, std::int16_t& value);
+    bool number(const std::string& box, const char* caption, std::int16_t& value, int lowest = -32768,
+                int highest = 32767);
     bool statusReport(std::int16_t status, Table table);
     std::int16_t SendAndLog(std::int16_t address, const std::string& text);
     std::int16_t EnterAndLog(std::int16_t address);

@@ -1,16 +1,20 @@
 // Reading a binary map file.
 #include "pelmora/core/binary_map_file.h"
 
+#include "common/numtext.h"
 #include "pelmora/core/count_kernels.h"
 #include "platform/paths.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelmora {
@@ -42,6 +46,8 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
+                if (n < 0)
+                    error_ = errno;
                 ended_ = true;
                 return;
             }
@@ -49,6 +55,8 @@ public:
         }
     }
     std::size_t ahead() const { return end_ - pos_; }
+    // The system's error number of a read that failed, 0 when the file only ended.
+    int error() const { return error_; }
     // The next `n` bytes (n <= ahead()).
     const unsigned char* take(std::size_t n)
     {
@@ -88,23 +96,25 @@ private:
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t pos_ = 0, end_ = 0;
     bool ended_ = false;
+    int error_ = 0;
 };
 
-// Counts one axis: `count` values so far, the last of them `last`. False when the file ends or
-// the axis is still increasing at its 1024th value.
-bool countAxis(Blocks& blocks, int count, double last, int& extent)
+// Counts one axis: `count` values so far, the last of them `last`. Empty when the axis is
+// counted, else what is wrong: the file ends within it, or it is still increasing at its 1024th
+// value.
+std::string countAxis(Blocks& blocks, int count, double last, int& extent, const char* axis)
 {
     for (;;) {
         double v = 0;
         if (!blocks.nextReal(v))
-            return false;
+            return std::string("fin du fichier dans l'axe ") + axis;
         ++count;
         if (!(v > last)) {
             extent = count - 1;
-            return true;
+            return {};
         }
         if (count > kMaxAxisValues)
-            return false;
+            return std::string("axe ") + axis + " de plus de 1023 valeurs";
         last = v;
     }
 }
@@ -115,23 +125,27 @@ bool readBinaryMapFile(MapRead& read)
 {
     MapRecord& record = read.record;
     const std::string native = platform::nativePath(record.mapPath);
-    if (::access(native.c_str(), F_OK) != 0) {
-        readFailure(read.sink, "Fichier inexistant");
-        read.sink.busyPointer(false);
-        return false;
-    }
-    auto noPoints = [&] {
-        readFailure(read.sink, "Pas de points dans le fichier");
+    auto fail = [&](const std::string& text) {
+        readFailure(read.sink, text);
         read.sink.busyPointer(false);
         return false;
     };
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return noPoints();
+        return fail(unreadableFileText(record.mapPath, errno));
     Blocks blocks(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return fail(unreadableFileText(record.mapPath, S_ISDIR(info.st_mode) ? EISDIR : errno));
+    // A file that ends too soon is named as cut, unless the disk failed to give its bytes.
+    auto cut = [&](const std::string& where) {
+        if (blocks.error() != 0)
+            return fail(unreadableFileText(record.mapPath, blocks.error()));
+        return fail(damagedFileText(kFileIncomplete, record.mapPath, where));
+    };
     blocks.fill(16);
     if (blocks.ahead() < 16)
-        return noPoints();
+        return cut("fin du fichier dans le titre");
     record.mapTitle = std::string(reinterpret_cast<const char*>(blocks.take(16)), 16);
 
     int sum = 1, previous = 0;
@@ -139,14 +153,19 @@ bool readBinaryMapFile(MapRead& read)
         previous = sum;
         const unsigned char* block = nullptr;
         if (!blocks.next(block))
-            return noPoints();
+            return cut("fin du fichier avant la marque des axes (0.0 puis 1.0)");
         sum = 0;
         for (int i = 0; i < 8; ++i)
             sum += block[i];
     }
     int nx = 0, ny = 0;
-    if (!countAxis(blocks, 2, 1.0, nx) || !countAxis(blocks, 1, 0.0, ny))
-        return noPoints();
+    for (auto [axis, first, last, extent] : {std::tuple{"X", 2, 1.0, &nx}, std::tuple{"Y", 1, 0.0, &ny}}) {
+        const std::string wrong = countAxis(blocks, first, last, *extent, axis);
+        if (wrong.rfind("fin", 0) == 0)
+            return cut(wrong);
+        if (!wrong.empty())
+            return fail(damagedFileText(kFileDamaged, record.mapPath, wrong));
+    }
 
     // Every cell of the map is written below, or the cells not written cleared after a failure.
     record.resizeMapToFill(nx, ny);
@@ -180,7 +199,17 @@ bool readBinaryMapFile(MapRead& read)
             // The cells after the last count read hold 0.
             std::int32_t* end = record.map.column(nx) + ny + 1;
             std::fill(counts + stored, end, 0);
-            return noPoints();
+            const std::string map = " (carte " + std::to_string(nx) + "x" + std::to_string(ny) + ")";
+            if (stored < n)
+                return fail(damagedFileText(kFileDamaged, record.mapPath,
+                                            std::string(std::isfinite(values[static_cast<std::size_t>(stored)])
+                                                            ? "comptage hors des 32 bits"
+                                                            : "comptage non fini") +
+                                                " en X=" + common::generalText(x) +
+                                                " Y=" + common::generalText(stored + 1) + map));
+            const long long counted = static_cast<long long>(x - 1) * ny + stored;
+            return cut("fin du fichier apr\xE8s" + common::generalText(counted) + " comptages sur" +
+                       common::generalText(static_cast<long long>(nx) * ny) + map);
         }
     }
     record.pointCount = nx * ny;

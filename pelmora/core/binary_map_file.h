@@ -7,8 +7,10 @@
 
 namespace pelmora {
 
-// Reads the map path into the record with the range requests; false after a failure
-// ("Fichier inexistant", "Pas de points dans le fichier"), whose message the sink has shown.
+// Reads the map path into the record with the range requests; false after a failure, whose
+// message the sink has shown: a file missing or unreadable (unreadableFileText), one cut before
+// its last count ("Fichier incomplet", naming where it ends) or a damaged one ("Fichier
+// endommagé": an axis of more than 1023 values, a count beyond 32 bits).
 bool readBinaryMapFile(MapRead& read);
 
 }  // namespace pelmora

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pelmora {
 
@@ -58,8 +59,16 @@ CutPlotPlan planCutPlot(const MapRecord& record, const CutRangeTexts& boxes, Mes
                                 {kCutRangeBoxes[lowerBox + 1], text(lowerBox + 1), upper}},
                                sink, "Plot impossible", platform::Icon::Information);
     };
+    // A channel limit names a channel: a fraction would plot one channel twice.
+    auto fraction = [&](int lowerBox, double lower, double upper, int n) -> std::optional<CutPlotPlan> {
+        for (auto [box, value] : {std::pair{lowerBox, lower}, std::pair{lowerBox + 1, upper}})
+            if (value != std::trunc(value))
+                return refuse(sink, outOfRangeText(kCutRangeBoxes[box], text(box), wholeRange(1, n)));
+        return std::nullopt;
+    };
     double yLower = 0, yUpper = 0, z1Lower = 0, z1Upper = 0, xLower = 0, xUpper = 0, z2Lower = 0, z2Upper = 0;
     if (!take(1, yLower, yUpper)) return {};
+    if (auto refused = fraction(1, yLower, yUpper, record.ny())) return *refused;
     if (yLower < 1) return refuse(sink, "Ymin<1");
     if (yUpper < yLower) return refuse(sink, "Ymax < Ymin");
     if (yUpper > record.ny()) return refuse(sink, "Ymax >" + common::generalText(record.ny()));
@@ -67,6 +76,7 @@ CutPlotPlan planCutPlot(const MapRecord& record, const CutRangeTexts& boxes, Mes
     if (z1Lower == z1Upper) z1Upper = z1Lower + 1;
     if (z1Upper < z1Lower) return refuse(sink, "Pour X: Zmax < Zmin");
     if (!take(5, xLower, xUpper)) return {};
+    if (auto refused = fraction(5, xLower, xUpper, record.nx())) return *refused;
     if (xLower < 1) return refuse(sink, "Xmin<1");
     if (xUpper < xLower) return refuse(sink, "Xmax < Xmin");
     if (xUpper > record.nx()) return refuse(sink, "Xmax >" + common::generalText(record.nx()));

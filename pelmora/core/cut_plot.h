@@ -40,9 +40,11 @@ inline constexpr const char* kCutRangeBoxes[9] = {"",      "Ymin", "Ymax", "Zmin
 
 // The checks in order, each a message with the title "Plot impossible" and the information
 // icon: a box that is not one number, named as its pair is used (an empty Text1 or Text5 reads
-// as 0); "Ymin<1", "Ymax < Ymin", "Ymax >" & Str(ny), "Pour X: Zmax < Zmin", "Xmin<1",
-// "Xmax < Xmin", "Xmax >" & Str(nx), "Pour Y: Zmax <= Zmin". Equal value limits plot lower to
-// lower + 1, and so do equal channel limits.
+// as 0); a channel limit Text1, Text2 that is not a whole number ("Pb : Ymin « 1.5 » hors
+// limites : nombre entier de 1 à <ny>"); "Ymin<1", "Ymax < Ymin", "Ymax >" & Str(ny),
+// "Pour X: Zmax < Zmin"; a fraction in Text5, Text6 (range 1 to nx), "Xmin<1", "Xmax < Xmin",
+// "Xmax >" & Str(nx), "Pour Y: Zmax <= Zmin". Equal value limits plot lower to lower + 1, and so
+// do equal channel limits.
 CutPlotPlan planCutPlot(const MapRecord& record, const CutRangeTexts& boxes, MessageSink& sink);
 
 // "Echelle auto" ticked: Text1 "1", Text2 Str(ny), Text5 "1", Text6 Str(nx), Text7, Text3,

@@ -98,7 +98,7 @@ bool cutFromZone(MapRecord& record, const MainTexts& texts, CutWindowTexts& cut,
 {
     if (record.mapLoaded != 1)
         return false;
-    const std::optional<ZoneLimits> zone = typedZone(texts, sink);
+    const std::optional<ZoneLimits> zone = limitsInMap(record, texts, MapLimits::Zone, sink);
     if (!zone || !setCutZone(record, zone->xmin, zone->ymin, zone->xmax, zone->ymax, sink))
         return false;
     ComputeCutProfiles(record);

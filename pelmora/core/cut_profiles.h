@@ -29,8 +29,8 @@ void ComputeCutProfiles(MapRecord& record);
 // (information icon, "Attention") and returns false with the record unchanged.
 bool setCutZone(MapRecord& record, double x1, double y1, double x2, double y2, MessageSink& sink);
 
-// "Coupe": nothing without a map (false); a zone box that is not one number is refused by
-// naming it ("Attention", information icon); otherwise the cut zone from Text8..Text11,
+// "Coupe": nothing without a map (false); a zone that limitsInMap refuses is refused as
+// "Valid-Sum" refuses it ("Attention", information icon); otherwise the cut zone from Text8..Text11,
 // ComputeCutProfiles, and the cut window's texts: Label1 "I(y) pour X sommé de " Str(Xmin)
 // " à" Str(Xmax), Label2 the same for I(x) and Y, Text1 " 1", Text2 Str(ny), Text3/Text4 the
 // extremes of I(y), Text5 "1", Text6 Str(nx), Text7/Text8 the extremes of I(x), extremes as

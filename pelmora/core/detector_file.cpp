@@ -3,7 +3,6 @@
 
 #include "common/file_io.h"
 #include "common/numtext.h"
-#include "platform/paths.h"
 
 namespace pelmora {
 
@@ -51,6 +50,18 @@ std::string shortDetectorFileText(const std::string& mapPath, std::size_t fileBy
     return text + ", moins qu'une carte 64x64";
 }
 
+std::string longDetectorFileText(const std::string& mapPath, std::size_t fileBytes, int n, bool fourByteCells)
+{
+    const std::string size = std::to_string(n) + "x" + std::to_string(n);
+    const std::string length = common::generalText(static_cast<long long>(fileBytes));
+    std::string text = "Fichier d\xE9tecteur trop long pour une carte " + size + " : " + mapPath + "\r\n" + length + " octets";
+    for (int other : {64, 128}) {
+        if (other != n && fileBytes == kRecord + dataBytesNeeded(other, fourByteCells))
+            return text + ", longueur d'une carte " + std::to_string(other) + "x" + std::to_string(other);
+    }
+    return text + " au lieu de " + std::to_string(kRecord + dataBytesNeeded(n, fourByteCells));
+}
+
 bool readDetectorFile(MapRead& read)
 {
     MapRecord& record = read.record;
@@ -61,8 +72,9 @@ bool readDetectorFile(MapRead& read)
         return false;
     }
     std::string file;
-    if (!common::readWholeFile(platform::nativePath(record.mapPath), file)) {
-        readFailure(read.sink, "Fichier inexistant");
+    common::FileFailure failure;
+    if (!common::readWholeFile(record.mapPath, file, failure)) {
+        readFailure(read.sink, unreadableFileText(record.mapPath, failure.code));
         read.sink.busyPointer(false);
         return false;
     }
@@ -73,6 +85,13 @@ bool readDetectorFile(MapRead& read)
     // detector counted: the read stops, naming the size the file's length fits.
     if (file.size() < kRecord + dataBytesNeeded(n, fourByteCells)) {
         readFailure(read.sink, shortDetectorFileText(record.mapPath, file.size(), n, fourByteCells));
+        read.sink.busyPointer(false);
+        return false;
+    }
+    // A longer one is a map of another size, or another kind of file under a detector file's
+    // name: nothing in it says which of its bytes would be the map.
+    if (file.size() > kRecord + dataBytesNeeded(n, fourByteCells)) {
+        readFailure(read.sink, longDetectorFileText(record.mapPath, file.size(), n, fourByteCells));
         read.sink.busyPointer(false);
         return false;
     }

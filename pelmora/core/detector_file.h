@@ -9,13 +9,17 @@ namespace pelmora {
 
 // Reads the map path into the record's present 64 × 64 or 128 × 128 map; false after a
 // failure, whose message the sink has shown and which leaves the record as it was: the file is
-// missing ("Fichier inexistant"), the map has another extent, or the file holds fewer data
-// bytes than the map needs.
+// missing or unreadable (unreadableFileText), the map has another extent, or the file's length
+// is not that of the map asked for (fewer data bytes than it needs, or more).
 bool readDetectorFile(MapRead& read);
 
 // The message of a detector file of `fileBytes` bytes too short for an n × n map: it names the
 // file, its length and the largest offered map (128 × 128, 64 × 64) smaller than n that its
 // length holds, or says that it holds less than a 64 × 64 map.
 std::string shortDetectorFileText(const std::string& mapPath, std::size_t fileBytes, int n, bool fourByteCells);
+
+// The message of a detector file of `fileBytes` bytes longer than an n × n map: it names the
+// file, its length and the other offered map whose length it has, or the length expected.
+std::string longDetectorFileText(const std::string& mapPath, std::size_t fileBytes, int n, bool fourByteCells);
 
 }  // namespace pelmora

@@ -1,7 +1,9 @@
 // Reading a NeXus map file.
 #include "pelmora/core/nexus_map_file.h"
 
+#include "common/file_note.h"
 #include "common/nexus_run.h"
+#include "platform/paths.h"
 #include "pelmora/core/count_kernels.h"
 
 #include <napi.h>
@@ -83,14 +85,20 @@ std::optional<std::string> readNexusMapFile(MapRead& read)
     MapRecord& record = read.record;
     std::string step = "open";
     std::unique_ptr<common::NexusFile> file = common::NexusFile::open(record.mapPath);
-    auto fail = [&](const std::string& text) -> std::optional<std::string> {
+    // "Erreur Nexus: <step> : <map path>", and what is wrong where the step alone does not say it.
+    auto fail = [&](const std::string& text, const std::string& what = {}) -> std::optional<std::string> {
         if (file)
             file->close();
-        read.sink.message(text, std::string(), platform::Icon::None);
+        read.sink.message(text + " : " + record.mapPath + what, std::string(), platform::Icon::None);
         return std::nullopt;
     };
-    if (!file)
-        return fail("Erreur Nexus: " + step);
+    if (!file) {
+        // A file the system cannot give is named with why; one it gives is no NeXus file.
+        if (const int code = fileProblem(record.mapPath))
+            return fail("Erreur Nexus: " + step,
+                        common::fileNoteAt(record.mapPath, platform::nativePath(record.mapPath), code));
+        return fail("Erreur Nexus: " + step, "\r\npas un fichier NeXus");
+    }
 
     bool entryLayout = false;
     if (!file->openGroup("nxentry", "NXentry")) {
@@ -125,7 +133,8 @@ std::optional<std::string> readNexusMapFile(MapRead& read)
     if (d0 < 1 || d0 > 32767 || d1 < 1 || d1 > 32767 || d0 * d1 > kMaxNexusCells)
         return fail("Erreur Nexus: " + step);
     if (read.options.NEWW8B && (d0 < 128 || d1 < 128))
-        return fail("Erreur Nexus: W8B 128x128");
+        return fail("Erreur Nexus: W8B 128x128", "\r\nle re-indexage W8B demande au moins 128x128 valeurs, le fichier en a " +
+                                                     std::to_string(d0) + "x" + std::to_string(d1));
     const int nx = static_cast<int>(d0), ny = static_cast<int>(d1);
     rangeRequest(read, Axis::X, nx);
     rangeRequest(read, Axis::Y, ny);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace pelmora {
 
@@ -43,12 +44,31 @@ const char* const kAttention = "Attention";
 
 void refuse(MessageSink& sink, const char* text) { sink.message(text, kAttention, platform::Icon::Information); }
 
-// A typed colour-scale limit as a 32-bit count (rounded, held within the 32-bit range).
-std::int64_t roundedLimit(double value)
+// A typed colour-scale limit rounded to a count; empty beyond the counts a map holds (32 bits).
+std::optional<std::int64_t> roundedLimit(double value)
 {
-    if (!std::isfinite(value))
-        return value > 0 ? 2147483647 : -2147483648LL;
-    return static_cast<std::int64_t>(std::nearbyint(std::clamp(value, -2147483648.0, 2147483647.0)));
+    const double r = std::nearbyint(value);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        return std::nullopt;
+    return static_cast<std::int64_t>(r);
+}
+
+// The colour scale Text12, Text13 as numbers within the counts of a map; the first that is not
+// is refused, naming its box and the range. `log`: a Zmin of 1 or less, which the log plot
+// replaces by min > 0, is not looked at.
+bool typedScale(MainTexts& texts, double& zmin, double& zmax, MessageSink& sink, bool log)
+{
+    if (!typedBoxNumbers({{kScaleZmin, texts.Text12, zmin}, {kScaleZmax, texts.Text13, zmax}}, sink, kAttention,
+                         platform::Icon::Information))
+        return false;
+    for (auto [box, text, value] : {std::tuple{kScaleZmin, &texts.Text12, zmin}, std::tuple{kScaleZmax, &texts.Text13, zmax}}) {
+        if (!roundedLimit(value) && !(log && text == &texts.Text12 && value <= 1)) {
+            sink.message(outOfRangeText(box, *text, "de -2147483648 \xE0 2147483647"), kAttention,
+                         platform::Icon::Information);
+            return false;
+        }
+    }
+    return true;
 }
 
 int clampBand(double k)
@@ -93,35 +113,13 @@ PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSin
         refuse(sink, "Pas de fichier lu");
         return plan;
     }
-    auto typed = [&](std::initializer_list<TypedBox> boxes) {
-        return typedBoxNumbers(boxes, sink, kAttention, platform::Icon::Information);
-    };
-    double a = 0, b = 0, c = 0, d = 0;
-    if (!typed({{kDisplayedXmin, texts.Text4, a},
-                {kDisplayedXmax, texts.Text5, b},
-                {kDisplayedYmin, texts.Text6, c},
-                {kDisplayedYmax, texts.Text7, d}}))
+    const std::optional<ZoneLimits> shown = limitsInMap(record, texts, MapLimits::Displayed, sink);
+    if (!shown)
         return plan;
-    plan.a = a;
-    plan.b = b;
-    plan.c = c;
-    plan.d = d;
-    if (plan.a < 1) {
-        refuse(sink, "Xmin < 1");
-        return plan;
-    }
-    if (plan.a > plan.b) {
-        refuse(sink, "Xmin > Xmax");
-        return plan;
-    }
-    if (plan.c < 1) {
-        refuse(sink, "Ymin < 1");
-        return plan;
-    }
-    if (plan.c > plan.d) {
-        refuse(sink, "Ymin > Ymax");
-        return plan;
-    }
+    plan.a = shown->xmin;
+    plan.b = shown->xmax;
+    plan.c = shown->ymin;
+    plan.d = shown->ymax;
     plan.scale = {plan.a - 1, plan.d, plan.b, plan.c - 1};
     plan.checked = true;
 
@@ -129,11 +127,11 @@ PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSin
         if (record.minCount >= record.maxCount)
             return plan;
         double typedZmin = 0, typedZmax = 0;
-        if (!typed({{kScaleZmin, texts.Text12, typedZmin}, {kScaleZmax, texts.Text13, typedZmax}}))
+        if (!typedScale(texts, typedZmin, typedZmax, sink, false))
             return plan;
         record.colourTable = kLinearPalette;
-        std::int64_t zmin = roundedLimit(typedZmin);
-        std::int64_t zmax = roundedLimit(typedZmax);
+        const std::int64_t zmin = *roundedLimit(typedZmin);
+        const std::int64_t zmax = *roundedLimit(typedZmax);
         if (zmin >= zmax) {
             refuse(sink, "zmin > Zmax");
             return plan;
@@ -150,7 +148,7 @@ PlotPlan planPlot(PlotKind kind, MapRecord& record, MainTexts& texts, MessageSin
     if (!(record.minPositive < record.maxCount))
         return plan;
     double zmin = 0, zmax = 0;
-    if (!typed({{kScaleZmin, texts.Text12, zmin}, {kScaleZmax, texts.Text13, zmax}}))
+    if (!typedScale(texts, zmin, zmax, sink, true))
         return plan;
     record.colourTable = kLogPalette;
     if (zmin <= 1) {

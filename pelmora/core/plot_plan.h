@@ -45,9 +45,10 @@ struct PlotPlan {
     int band(std::int32_t count) const;
 };
 
-// Steps of a plot up to its legend: "Pas de fichier lu", the range checks (a box Text4..Text7,
-// then Text12, Text13 when they are used, that is not one number is refused by naming it;
-// "Xmin < 1", "Xmin > Xmax", "Ymin < 1", "Ymin > Ymax"), the scale, the silent end of a flat map (linear) or of a
+// Steps of a plot up to its legend: "Pas de fichier lu", the displayed range's checks of
+// limitsInMap (a box that is not one whole number, "Xmin < 1", "Xmin > Xmax", "Xmax >" Str(nx),
+// "Ymin < 1", "Ymin > Ymax", "Ymax >" Str(ny)), the scale, Text12 and Text13 when they are used
+// (a box that is not one number, or one beyond the 32-bit counts, is refused by naming it), the silent end of a flat map (linear) or of a
 // map without a count above 0 (log), the colour table into the record, the colour scale check
 // ("zmin > Zmax"), the band width and the legend Text14(0..8); the log plot first puts
 // Str(min > 0) into Text12 when its value is at most 1. Messages carry the title "Attention"

@@ -6,7 +6,14 @@
 #include "pelmora/core/detector_file.h"
 #include "pelmora/core/nexus_map_file.h"
 #include "pelmora/core/typed_number.h"
+#include "common/file_note.h"
+#include "platform/paths.h"
 #include "platform/trim.h"
+
+#include <cerrno>
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelmora {
 
@@ -47,11 +54,22 @@ void prepareRead(MapRecord& record, MainTexts& texts, const OpenOptions& options
 
 bool frameNumberTyped(const OpenOptions& options, MessageSink& sink)
 {
-    if (readerFor(options.Text_dir + "\\" + options.Text_file) != MapReader::Xml ||
-        platform::trimBlanksAndTabs(options.FrameNumber).empty())
+    if (readerFor(options.Text_dir + "\\" + options.Text_file) != MapReader::Xml)
         return true;
-    return typedBoxNumber(kFrameNumberBox, options.FrameNumber, sink, kReadTitle, platform::Icon::Information)
-        .has_value();
+    // 0 or nothing reads the first frame of a Q5M line, and no frame in the scan that follows a
+    // W8B read; the default dialect read alone needs the number of a frame.
+    const int lowest = options.XmlQ5M || options.XmlW8B ? 0 : 1;
+    if (lowest == 0 && platform::trimBlanksAndTabs(options.FrameNumber).empty())
+        return true;
+    std::optional<double> frame = common::typedNumber(options.FrameNumber);
+    if (!frame && !platform::trimBlanksAndTabs(options.FrameNumber).empty())
+        return typedBoxNumber(kFrameNumberBox, options.FrameNumber, sink, kReadTitle, platform::Icon::Information)
+            .has_value();
+    if (frame && *frame == std::trunc(*frame) && *frame >= lowest && *frame <= 32767)
+        return true;
+    sink.message(outOfRangeText(kFrameNumberBox, options.FrameNumber, wholeRange(lowest, 32767)), kReadTitle,
+                 platform::Icon::Information);
+    return false;
 }
 
 void finishRead(MapRecord& record, MainTexts& texts, const OpenOptions& options)
@@ -65,6 +83,32 @@ void finishRead(MapRecord& record, MainTexts& texts, const OpenOptions& options)
 }
 
 void readFailure(MessageSink& sink, const std::string& text) { sink.message(text, kReadTitle, platform::Icon::Information); }
+
+int fileProblem(const std::string& mapPath)
+{
+    const std::string native = platform::nativePath(mapPath);
+    struct stat info {};
+    if (::stat(native.c_str(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (::access(native.c_str(), R_OK) != 0)
+        return errno;
+    return 0;
+}
+
+std::string unreadableFileText(const std::string& mapPath, int errnoValue)
+{
+    const int code = errnoValue != 0 ? errnoValue : fileProblem(mapPath);
+    const bool missing = code == ENOENT || code == ENOTDIR;
+    return std::string(missing ? "Fichier inexistant : " : "Fichier illisible : ") + mapPath +
+           common::fileNoteAt(mapPath, platform::nativePath(mapPath), code);
+}
+
+std::string damagedFileText(const std::string& heading, const std::string& mapPath, const std::string& what)
+{
+    return heading + " : " + mapPath + "\r\n" + what;
+}
 
 void rangeRequest(MapRead& read, Axis axis, int n)
 {

@@ -39,9 +39,10 @@ MapReader readerFor(const std::string& mapPath);
 // data file name take the two boxes.
 void prepareRead(MapRecord& record, MainTexts& texts, const OpenOptions& options);
 
-// "Lit/Plot" before anything else: for an XML map file the frame box FrameNumber, when not
-// empty (the first frame), must hold one number; otherwise the refusal names it (title
-// "Lecture XY.dat", information icon), the result is false and nothing is read.
+// "Lit/Plot" before anything else: for an XML map file the frame box FrameNumber must hold one
+// whole number from 1 to 32767; from 0 (and may be empty: the first frame of a Q5M line, no
+// frame in the scan after a W8B read) when XmlQ5M or XmlW8B is ticked. Otherwise the refusal
+// names it (title "Lecture XY.dat", information icon), the result is false and nothing is read.
 inline constexpr const char* kFrameNumberBox = "Num\xE9ro de frame";
 bool frameNumberTyped(const OpenOptions& options, MessageSink& sink);
 
@@ -74,5 +75,20 @@ std::string endOfReadMessage(const std::string& titleLine, const MapRecord& reco
 // Failure texts shared by the readers (title "Lecture XY.dat", information icon).
 inline constexpr const char* kReadTitle = "Lecture XY.dat";
 void readFailure(MessageSink& sink, const std::string& text);
+
+// A map file that cannot be opened or read, named with where it lies here and why:
+// "Fichier inexistant : <map path> (<path here>: file not found)" for a missing file or folder,
+// "Fichier illisible : <map path> (<path here>: is a folder)" for any other cause (a folder, no
+// permission, an error of the disk). `errnoValue` 0: the cause is read from the disk.
+std::string unreadableFileText(const std::string& mapPath, int errnoValue);
+
+// The system's error number that explains why the disk cannot give the file: missing, a
+// folder, not readable; 0 when nothing is amiss.
+int fileProblem(const std::string& mapPath);
+
+// A map file whose content is cut or damaged: "<heading> : <map path>", CR LF, what is wrong.
+inline constexpr const char* kFileIncomplete = "Fichier incomplet";
+inline constexpr const char* kFileDamaged = "Fichier endommag\xE9";
+std::string damagedFileText(const std::string& heading, const std::string& mapPath, const std::string& what);
 
 }  // namespace pelmora

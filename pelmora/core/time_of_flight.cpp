@@ -48,19 +48,21 @@ std::string applyTofBoxes(TofBoxes& boxes, TofParameters& tof)
         if (!emptyMeansRefused && !common::typedSingle(*text))
             return notANumberText(box, *text);
     }
-    tof.delay = static_cast<float>(common::numericValue(boxes.Text_retard));
-    double width = common::numericValue(boxes.Text_canalwidth);
-    if (width <= 0.0) {
+    // Nothing is taken before all three are: a refused OK leaves every parameter in use.
+    const auto delay = static_cast<float>(common::numericValue(boxes.Text_retard));
+    const auto width = static_cast<float>(common::numericValue(boxes.Text_canalwidth));
+    if (!(width > 0.0f)) {
         boxes.Text_canalwidth.clear();
         return "Pb channel width";
     }
-    tof.channelWidth = static_cast<float>(width);
-    double distance = common::numericValue(boxes.Text_distance);
-    if (distance <= 0.0) {
+    const auto distance = static_cast<float>(common::numericValue(boxes.Text_distance));
+    if (!(distance > 0.0f)) {
         boxes.Text_distance.clear();
         return "Pb distance";
     }
-    tof.distance = static_cast<float>(distance);
+    tof.delay = delay;
+    tof.channelWidth = width;
+    tof.distance = distance;
     return {};
 }
 

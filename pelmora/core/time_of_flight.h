@@ -37,11 +37,11 @@ inline constexpr const char* kChannelWidthBox = "Largeur canal (microsec.)";
 inline constexpr const char* kDistanceBox = "Distance chop-det (m)";
 
 // OK: a box whose text is not one number within single precision (an empty width or distance
-// excepted) is refused first, by naming it: nothing is taken and every box keeps its text. Then
-// the delay is taken, whatever it is; a channel width of 0 or less gives
-// "Pb channel width", a distance of 0 or less "Pb distance": the box is emptied, what was taken
-// before stays in use, and the text is returned (shown with an OK button, no icon, the
-// program's title; the dialog stays open). An empty result: all taken, the dialog hides.
+// excepted) is refused first, by naming it: nothing is taken and every box keeps its text. The
+// delay may be any number; a channel width of 0 or less gives "Pb channel width", a distance of
+// 0 or less "Pb distance": the box is emptied, nothing is taken (the three parameters in use stay
+// as they were), and the text is returned (shown with an OK button, no icon, the program's title;
+// the dialog stays open). An empty result: all three taken, the dialog hides.
 std::string applyTofBoxes(TofBoxes& boxes, TofParameters& tof);
 
 }  // namespace pelmora

@@ -14,6 +14,13 @@ namespace pelmora {
 // "Pb : <box> « <text> » n'est pas un nombre".
 std::string notANumberText(const std::string& box, const std::string& text);
 
+// "Pb : <box> « <text> » hors limites : <range>", the range as the box takes it ("nombre entier
+// de 1 à 64").
+std::string outOfRangeText(const std::string& box, const std::string& text, const std::string& range);
+
+// "nombre entier de <low> à <high>".
+std::string wholeRange(long long low, long long high);
+
 // The number of a box's text (blanks around it allowed); otherwise the refusal is shown with
 // `title` and `icon` and the result is empty.
 std::optional<double> typedBoxNumber(const std::string& box, const std::string& text, MessageSink& sink,
@@ -49,5 +56,16 @@ struct ZoneLimits {
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 std::optional<ZoneLimits> typedZone(const MainTexts& texts, MessageSink& sink);
+
+// A zone or a displayed range as cells of the map, refused ("Attention", information icon) in
+// this order: a box that is not one number; a limit that is not a whole number ("Pb : <box>
+// « <text> » hors limites : nombre entier de 1 à <nx or ny>"); then, for the zone as "Valid-Sum"
+// and "Coupe" check it, "Xmin < 1", "Xmax >" Str(nx), "Xmax < Xmin", "Ymin < 1", "Ymax >"
+// Str(ny), "Ymax < Ymin"; for the displayed range as the plots check it, "Xmin < 1",
+// "Xmin > Xmax", "Xmax >" Str(nx), "Ymin < 1", "Ymin > Ymax", "Ymax >" Str(ny). Every limit then
+// names a cell of the map and each low one is at most its high one.
+enum class MapLimits { Zone, Displayed };
+std::optional<ZoneLimits> limitsInMap(const MapRecord& record, const MainTexts& texts, MapLimits which,
+                                      MessageSink& sink);
 
 }  // namespace pelmora

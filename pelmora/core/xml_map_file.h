@@ -6,9 +6,14 @@
 
 namespace pelmora {
 
-// Messages of a read that cannot finish (title "Lecture XY.dat").
+// Messages of a read that cannot finish (title "Lecture XY.dat"): "Fichier XML incomplet : "
+// and the map path for a file cut or missing a tag, a quote or a separator; "Fichier XML
+// endommagé : " with the path, CR LF and what is wrong for a file empty or not text, a count
+// that is not one number or lies beyond 32 bits, an extent below 1, more counts than the map
+// holds, no frame at all, or no frame of the number asked for (default dialect read alone); a
+// file that cannot be read is named as unreadableFileText says.
 inline constexpr const char* kXmlIncomplete = "Fichier XML incomplet";
-inline constexpr const char* kXmlMissing = "Fichier inexistant";
+inline constexpr const char* kXmlDamaged = "Fichier XML endommag\xE9";
 
 // Each reader reads the map path of `read` and returns false when ReadMapFile must end at once:
 // after a failure (the message shown, what was stored kept) or, for the Q5M dialect, at its first

@@ -31,22 +31,9 @@ bool ValidSum(const MapRecord& record, MainTexts& texts, MessageSink& sink)
 {
     if (record.mapLoaded != 1)
         return refuse(sink, "Pas de fichier lu");
-    const std::optional<ZoneLimits> zone = typedZone(texts, sink);
+    const std::optional<ZoneLimits> zone = limitsInMap(record, texts, MapLimits::Zone, sink);
     if (!zone)
         return false;
-    const double a = zone->xmin, b = zone->xmax, c = zone->ymin, d = zone->ymax;
-    if (a < 1)
-        return refuse(sink, "Xmin < 1");
-    if (b > record.nx())
-        return refuse(sink, "Xmax > 128");
-    if (b < a)
-        return refuse(sink, "Xmax < Xmin");
-    if (c < 1)
-        return refuse(sink, "Ymin < 1");
-    if (d > record.ny())
-        return refuse(sink, "Ymax > 128");
-    if (d < c)
-        return refuse(sink, "Ymax < Ymin");
     sink.repaintChance();
     texts.Text15 = common::generalText(zoneSum(record, *zone));
     return true;
@@ -68,9 +55,10 @@ void resetZ(const MapRecord& record, MainTexts& texts)
     texts.Text13 = common::generalText(record.maxCount);
 }
 
-bool zoomToZone(MainTexts& texts, MessageSink& sink)
+bool zoomToZone(const MapRecord& record, MainTexts& texts, MessageSink& sink)
 {
-    if (!typedZone(texts, sink))
+    // Without a map the plot that follows says so.
+    if (record.mapLoaded == 1 ? !limitsInMap(record, texts, MapLimits::Zone, sink) : !typedZone(texts, sink))
         return false;
     texts.Text4 = texts.Text8;
     texts.Text5 = texts.Text9;

@@ -8,8 +8,9 @@
 namespace pelmora {
 
 // "Valid-Sum": checks, first failing one wins, each a message (information icon, "Attention"):
-// no map "Pas de fichier lu"; a zone box that is not one number (named); Xmin < 1 "Xmin < 1"; Xmax > nx "Xmax > 128"; Xmax < Xmin
-// "Xmax < Xmin"; Ymin < 1 "Ymin < 1"; Ymax > ny "Ymax > 128"; Ymax < Ymin "Ymax < Ymin".
+// no map "Pas de fichier lu"; then the zone's checks of limitsInMap (a box that is not one whole
+// number, "Xmin < 1", "Xmax >" Str(nx), "Xmax < Xmin", "Ymin < 1", "Ymax >" Str(ny),
+// "Ymax < Ymin").
 // Then the counts of the zone are summed in 64 bits and Text15 takes Str(sum). True when the
 // sum was made: the window then redraws the four zone lines and hides Label9 (before showing
 // the sum, the order the user sees).
@@ -27,8 +28,9 @@ void resetXY(MapRecord& record, MainTexts& texts);
 void resetZ(const MapRecord& record, MainTexts& texts);
 
 // "Loupe": the displayed range takes the zone's texts (the window then runs the linear plot).
-// A zone box that is not one number is refused by naming it ("Attention", information icon):
-// nothing is copied and the result is false.
-bool zoomToZone(MainTexts& texts, MessageSink& sink);
+// With a map, a zone that limitsInMap refuses is refused as "Valid-Sum" refuses it; without one,
+// a zone box that is not one number is refused by naming it ("Attention", information icon).
+// A refused zone copies nothing and the result is false.
+bool zoomToZone(const MapRecord& record, MainTexts& texts, MessageSink& sink);
 
 }  // namespace pelmora

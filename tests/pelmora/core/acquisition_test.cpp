@@ -169,7 +169,7 @@ TEST(AcquisitionDialogue, BoxesOutsideSixteenBitsOrPointsBelowOne)
     Acquisition a;
     a.session.boxes.Text_pointx = "40000";
     a.session.Command_litplot_Click();
-    EXPECT_EQ(a.logLines().back(), " Valeur hors limites : Nb de points en X :");
+    EXPECT_EQ(a.logLines().back(), " Pb : Nb de points en X \xAB 40000 \xBB hors limites : de -32768 \xE0 32767");
     EXPECT_TRUE(a.board.journal().empty());
     EXPECT_TRUE(a.session.boxes.buttonsEnabled);
 
@@ -289,6 +289,52 @@ TEST(AcquisitionDialogue, InitSendAndRead)
     EXPECT_EQ(a.record.acquisition.shiftChoice, 3);
     a.session.Command_cleartext_Click();
     EXPECT_EQ(a.session.boxes.Text_suivi, "");
+}
+
+// A number box holding a number outside what it stands for is refused in the log, naming the box
+// and its range; nothing is sent and no setting changes.
+TEST(AcquisitionDialogue, EachNumberBoxTakesItsRange)
+{
+    using pelmora::AcquisitionBoxes;
+    using pelmora::AcquisitionSession;
+    struct Case {
+        std::string AcquisitionBoxes::*box;
+        const char* typed;
+        void (AcquisitionSession::*button)();
+        const char* line;
+    };
+    const Case cases[] = {
+        {&AcquisitionBoxes::Text_timeout, "0", &AcquisitionSession::Command_inieee_Click,
+         " Pb : Time out (ms) \xAB 0 \xBB hors limites : de 1 \xE0 32767"},
+        {&AcquisitionBoxes::Text_timeout, "-100", &AcquisitionSession::Command_inieee_Click,
+         " Pb : Time out (ms) \xAB -100 \xBB hors limites : de 1 \xE0 32767"},
+        {&AcquisitionBoxes::Text_eoi1, "256", &AcquisitionSession::Command_inieee_Click,
+         " Pb : Fin de commande (code ascii) \xAB 256 \xBB hors limites : de 0 \xE0 255"},
+        {&AcquisitionBoxes::Text_eoi2, "-1", &AcquisitionSession::Command_inieee_Click,
+         " Pb : Fin de commande 2 (code ascii) \xAB -1 \xBB hors limites : de 0 \xE0 255"},
+        {&AcquisitionBoxes::Text_eol, "300", &AcquisitionSession::Command_inieee_Click,
+         " Pb : Fin de lecture (code ascii) \xAB 300 \xBB hors limites : de 0 \xE0 255"},
+        {&AcquisitionBoxes::Text_ncarte, "31", &AcquisitionSession::Command_envoyer_Click,
+         " Pb : N\xB0 carte Ieee \xAB 31 \xBB hors limites : de 0 \xE0 30"},
+        {&AcquisitionBoxes::Text_ncarte, "-1", &AcquisitionSession::Command_lire_Click,
+         " Pb : N\xB0 carte Ieee \xAB -1 \xBB hors limites : de 0 \xE0 30"},
+        {&AcquisitionBoxes::Text_ncartedma, "40", &AcquisitionSession::Command_litplot_Click,
+         " Pb : N\xB0 Carte Ieee \xAB 40 \xBB hors limites : de 0 \xE0 30"},
+        {&AcquisitionBoxes::Text_decalage, "-5", &AcquisitionSession::Command_litplot_Click,
+         " Pb : D\xE9" "calage du z\xE9ro \xAB -5 \xBB hors limites : de 0 \xE0 32767"},
+    };
+    for (const Case& c : cases) {
+        Acquisition a;
+        const pelmora::AcquisitionSettings before = a.record.acquisition;
+        a.session.boxes.*c.box = c.typed;
+        (a.session.*c.button)();
+        EXPECT_EQ(a.logLines().back(), c.line);
+        EXPECT_TRUE(a.board.journal().empty()) << c.line;
+        EXPECT_TRUE(a.session.boxes.buttonsEnabled);
+        EXPECT_EQ(a.record.acquisition.timeout, before.timeout);
+        EXPECT_EQ(a.record.acquisition.memoryOffset, before.memoryOffset);
+        EXPECT_TRUE(a.mapUnchanged());
+    }
 }
 
 TEST(AcquisitionDialogue, WithoutABoardEveryTransferTimesOut)

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 using namespace pelmora;
 using pelmoratest::BinaryMap;
 
@@ -26,6 +28,11 @@ struct Reading {
         record.mapPath = folder.file(name);
         readMapFile(record, texts, options, sink);
     }
+    // The message of a read refused for its content: heading, " : ", the map path, CR LF, why.
+    std::vector<std::string> refused(const std::string& heading, const std::string& what) const
+    {
+        return {heading + " : " + record.mapPath + "\r\n" + what};
+    }
     std::vector<std::string> messages() const
     {
         std::vector<std::string> m;
@@ -35,7 +42,8 @@ struct Reading {
     }
 };
 
-const std::string kNoPoints = "Pas de points dans le fichier";
+const std::string kCut = "Fichier incomplet";
+const std::string kDamaged = "Fichier endommag\xE9";
 
 }  // namespace
 
@@ -124,7 +132,7 @@ TEST(BinaryMapFile, AxisOf1023ValuesReadsAnd1024Fails)
             EXPECT_TRUE(r.sink.shown.empty());
             EXPECT_EQ(r.record.nx(), 1023);
         } else {
-            EXPECT_EQ(r.messages(), std::vector<std::string>{kNoPoints});
+            EXPECT_EQ(r.messages(), r.refused(kDamaged, "axe X de plus de 1023 valeurs"));
             EXPECT_EQ(r.sink.shown[0].title, "Lecture XY.dat");
             EXPECT_EQ(r.sink.shown[0].icon, platform::Icon::Information);
         }
@@ -156,17 +164,42 @@ TEST(BinaryMapFile, FileCutAtEachStage)
     const std::string whole = file.bytes();
     const std::size_t markAt = 16 + 8 * 2;
     const std::size_t countsAt = whole.size() - 8 * 12;
-    for (std::size_t cut : {std::size_t(10), std::size_t(20), markAt + 4, markAt + 8 + 3, markAt + 16 + 8, countsAt - 4,
-                            countsAt + 8 * 5 + 2}) {
+    const std::string beforeMark = "fin du fichier avant la marque des axes (0.0 puis 1.0)";
+    for (auto [cut, where] : {std::pair{std::size_t(10), std::string("fin du fichier dans le titre")},
+                              std::pair{std::size_t(20), beforeMark},
+                              std::pair{markAt + 4, beforeMark},
+                              std::pair{markAt + 8 + 3, beforeMark},
+                              std::pair{markAt + 16 + 8, std::string("fin du fichier dans l'axe X")},
+                              std::pair{countsAt - 4, std::string("fin du fichier dans l'axe Y")},
+                              std::pair{countsAt + 8 * 5 + 2,
+                                        std::string("fin du fichier apr\xE8s 5 comptages sur 12 (carte 4x3)")}}) {
         Reading r;
         r.run(whole.substr(0, cut));
-        EXPECT_EQ(r.messages(), std::vector<std::string>{kNoPoints}) << cut;
+        EXPECT_EQ(r.messages(), r.refused(kCut, where)) << cut;
         EXPECT_EQ(r.texts.Text2, "") << cut;
     }
+}
+
+// A file that the disk does not give is named with why: missing, or a folder.
+TEST(BinaryMapFile, AMissingFileOrAFolderIsNamedWithWhy)
+{
     Reading missing;
     missing.record.mapPath = missing.folder.file("none.2d");
     readMapFile(missing.record, missing.texts, missing.options, missing.sink);
-    EXPECT_EQ(missing.messages(), std::vector<std::string>{"Fichier inexistant"});
+    EXPECT_EQ(missing.messages(), std::vector<std::string>{"Fichier inexistant : " + missing.record.mapPath +
+                                                           " (file not found)"});
+    Reading noFolder;
+    noFolder.record.mapPath = noFolder.folder.file("gone/map.2d");
+    readMapFile(noFolder.record, noFolder.texts, noFolder.options, noFolder.sink);
+    EXPECT_EQ(noFolder.messages(), std::vector<std::string>{"Fichier inexistant : " + noFolder.record.mapPath +
+                                                            " (folder not found)"});
+    Reading folder;
+    folder.record.mapPath = folder.folder.file("maps.2d");
+    ASSERT_EQ(::mkdir(folder.record.mapPath.c_str(), 0700), 0);
+    readMapFile(folder.record, folder.texts, folder.options, folder.sink);
+    EXPECT_EQ(folder.messages(), std::vector<std::string>{"Fichier illisible : " + folder.record.mapPath +
+                                                          " (is a folder)"});
+    EXPECT_EQ(folder.sink.shown[0].title, "Lecture XY.dat");
 }
 
 // A read that stops at a value with no count, or at the end of the file, into a map of the same
@@ -179,12 +212,15 @@ TEST(BinaryMapFile, FailedReadLeavesNoOldCounts)
     second.count = [](int x, int y) { return x == 2 && y == 2 ? std::nan("") : 7.0 * x + y; };
     BinaryMap cut;
     cut.count = [](int x, int y) { return 7.0 * x + y; };
-    for (const std::string& bytes : {second.bytes(), cut.bytes().substr(0, whole.size() - 8 * 8)}) {
+    for (auto [bytes, refusal] :
+         {std::pair{second.bytes(), std::pair{kDamaged, std::string("comptage non fini en X= 2 Y= 2 (carte 4x3)")}},
+          std::pair{cut.bytes().substr(0, whole.size() - 8 * 8),
+                    std::pair{kCut, std::string("fin du fichier apr\xE8s 4 comptages sur 12 (carte 4x3)")}}}) {
         Reading r;
         r.run(whole);
         ASSERT_EQ(r.record.map.at(4, 3), 403);
         r.run(bytes);
-        EXPECT_EQ(r.messages(), std::vector<std::string>{kNoPoints});
+        EXPECT_EQ(r.messages(), r.refused(refusal.first, refusal.second));
         for (int x = 1; x <= 4; ++x)
             for (int y = 1; y <= 3; ++y)
                 EXPECT_EQ(r.record.map.at(x, y), x < 2 || (x == 2 && y < 2) ? 7 * x + y : 0) << x << " " << y;

@@ -34,8 +34,11 @@ TEST(CutPlot, EachRefusal)
         const char* value;
         const char* message;
     } cases[] = {
-        {1, "0", "Ymin<1"},       {1, "abc", "Pb : Ymin \xAB abc \xBB n'est pas un nombre"},  {2, "0.5", "Ymax < Ymin"}, {2, "41", "Ymax > 40"},
-        {4, "-1", "Pour X: Zmax < Zmin"}, {5, "", "Xmin<1"}, {6, "0.9", "Xmax < Xmin"}, {6, "51", "Xmax > 50"},
+        {1, "0", "Ymin<1"},       {1, "abc", "Pb : Ymin \xAB abc \xBB n'est pas un nombre"},  {2, "0", "Ymax < Ymin"}, {2, "41", "Ymax > 40"},
+        {2, "0.5", "Pb : Ymax \xAB 0.5 \xBB hors limites : nombre entier de 1 \xE0 40"},
+        {1, "2.5", "Pb : Ymin \xAB 2.5 \xBB hors limites : nombre entier de 1 \xE0 40"},
+        {4, "-1", "Pour X: Zmax < Zmin"}, {5, "", "Xmin<1"}, {6, "0", "Xmax < Xmin"}, {6, "51", "Xmax > 50"},
+        {6, "0.9", "Pb : Xmax \xAB 0.9 \xBB hors limites : nombre entier de 1 \xE0 50"},
         {8, "-5", "Pour Y: Zmax <= Zmin"},
     };
     for (const auto& c : cases) {

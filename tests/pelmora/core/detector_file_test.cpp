@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace pelmora;
 
 namespace {
@@ -173,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortCase{64, false, 0, " 0 octets, moins qu'une carte 64x64"},
                     ShortCase{128, false, 33024, nullptr},                                      // whole files are read
                     ShortCase{128, true, 65792, nullptr},
-                    ShortCase{64, false, 8448, nullptr},
-                    ShortCase{64, true, 65792, nullptr}),                                       // longer than needed
+                    ShortCase{64, false, 8448, nullptr}),
     [](const auto& info) {
         return testsupport::caseName(info.index, std::to_string(info.param.n) + (info.param.fourByte ? "x4 " : "x2 ") +
                                                      std::to_string(info.param.bytes));
@@ -202,12 +203,54 @@ TEST(DetectorFile, OtherExtentsRefused)
     EXPECT_EQ(texts.Text2, "");
 }
 
-TEST(DetectorFile, MissingFile)
+TEST(DetectorFile, MissingFileOrFolder)
 {
     Reading r(64);
     r.record.mapPath = r.folder.file("none.dat");
     readMapFile(r.record, r.texts, r.options, r.sink);
     ASSERT_EQ(r.sink.shown.size(), 1u);
-    EXPECT_EQ(r.sink.shown[0].text, "Fichier inexistant");
+    EXPECT_EQ(r.sink.shown[0].text, "Fichier inexistant : " + r.record.mapPath + " (file not found)");
     EXPECT_EQ(r.sink.shown[0].icon, platform::Icon::Information);
+
+    Reading folder(64);
+    folder.record.mapPath = folder.folder.file("runs");
+    ASSERT_EQ(::mkdir(folder.record.mapPath.c_str(), 0700), 0);
+    readMapFile(folder.record, folder.texts, folder.options, folder.sink);
+    ASSERT_EQ(folder.sink.shown.size(), 1u);
+    EXPECT_EQ(folder.sink.shown[0].text, "Fichier illisible : " + folder.record.mapPath + " (is a folder)");
+    EXPECT_EQ(folder.sink.shown[0].title, "Lecture XY.dat");
+}
+
+// A file longer than the chosen map is another map or another kind of file: refused, naming the
+// size its length fits, or the length expected; the map and its title stay as they were.
+TEST(DetectorFile, LongerThanTheChosenMapIsRefused)
+{
+    struct Case {
+        int n;
+        std::string bytes;
+        const char* end;
+    };
+    const std::string nexusStart("\x89HDF\r\n\x1A\n", 8);
+    for (const Case& c : {Case{64, pelmoratest::detectorFile(128, false, [](int, int) { return 1; }),
+                               " 33024 octets, longueur d'une carte 128x128"},
+                          Case{64, pelmoratest::detectorFile(128, true, [](int, int) { return 1; }),
+                               " 65792 octets, longueur d'une carte 128x128"},
+                          Case{64, pelmoratest::detectorFile(64, false, [](int, int) { return 1; }) + "x",
+                               " 8449 octets au lieu de 8448"},
+                          Case{128, nexusStart + std::string(40000, '\0'), " 40008 octets au lieu de 33024"},
+                          Case{128, pelmoratest::BinaryMap{}.bytes() + std::string(40000, '\x11'),
+                               " 40192 octets au lieu de 33024"}}) {
+        Reading r(c.n);
+        r.record.map.at(3, 3) = 17;
+        r.record.mapTitle = "kept";
+        r.run(c.bytes, "xy0004.dat");
+        ASSERT_EQ(r.sink.shown.size(), 1u) << c.end;
+        const std::string size = std::to_string(c.n) + "x" + std::to_string(c.n);
+        EXPECT_EQ(r.sink.shown[0].text, "Fichier d\xE9tecteur trop long pour une carte " + size + " : " +
+                                            r.record.mapPath + "\r\n" + c.end);
+        EXPECT_EQ(r.sink.shown[0].title, "Lecture XY.dat");
+        EXPECT_EQ(r.record.map.at(3, 3), 17);
+        EXPECT_EQ(r.record.mapTitle, "kept");
+        EXPECT_EQ(r.texts.Text2, "");
+    }
 }

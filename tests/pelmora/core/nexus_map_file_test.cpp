@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <limits>
 
 using namespace pelmora;
@@ -196,7 +198,8 @@ TEST(NexusMapFile, FailuresNameTheirStep)
         map.d1 = 4;
         c.change(map);
         r.run(map);
-        EXPECT_EQ(r.messages(), std::vector<std::string>{std::string("Erreur Nexus: ") + c.step}) << c.what;
+        EXPECT_EQ(r.messages(), std::vector<std::string>{std::string("Erreur Nexus: ") + c.step + " : " + r.record.mapPath})
+            << c.what;
         EXPECT_EQ(r.sink.shown[0].title, "") << c.what;
         EXPECT_EQ(r.texts.Text2, "") << c.what;
         EXPECT_EQ(r.record.minCount, kMinReset) << c.what;
@@ -208,12 +211,19 @@ TEST(NexusMapFile, FailuresNameTheirStep)
     Reading missing;
     missing.record.mapPath = missing.folder.file("none.nxs");
     readMapFile(missing.record, missing.texts, missing.options, missing.sink);
-    EXPECT_EQ(missing.messages(), std::vector<std::string>{"Erreur Nexus: open"});
+    EXPECT_EQ(missing.messages(),
+              std::vector<std::string>{"Erreur Nexus: open : " + missing.record.mapPath + " (file not found)"});
     Reading notNexus;
     testsupport::writeFile(notNexus.folder.file("text.nex"), "just text\r\n");
     notNexus.record.mapPath = notNexus.folder.file("text.nex");
     readMapFile(notNexus.record, notNexus.texts, notNexus.options, notNexus.sink);
-    EXPECT_EQ(notNexus.messages(), std::vector<std::string>{"Erreur Nexus: open"});
+    EXPECT_EQ(notNexus.messages(),
+              std::vector<std::string>{"Erreur Nexus: open : " + notNexus.record.mapPath + "\r\npas un fichier NeXus"});
+    Reading folder;
+    folder.record.mapPath = folder.folder.file("runs.nxs");
+    ASSERT_EQ(::mkdir(folder.record.mapPath.c_str(), 0700), 0);
+    readMapFile(folder.record, folder.texts, folder.options, folder.sink);
+    EXPECT_EQ(folder.messages(), std::vector<std::string>{"Erreur Nexus: open : " + folder.record.mapPath + " (is a folder)"});
 }
 
 TEST(NexusMapFile, W8BReindexing)
@@ -263,7 +273,10 @@ TEST(NexusMapFile, SmallW8BRefused)
         map.d1 = d1;
         r.options.NEWW8B = true;
         r.run(map);
-        EXPECT_EQ(r.messages(), std::vector<std::string>{"Erreur Nexus: W8B 128x128"});
+        EXPECT_EQ(r.messages(), std::vector<std::string>{"Erreur Nexus: W8B 128x128 : " + r.record.mapPath +
+                                                         "\r\nle re-indexage W8B demande au moins 128x128 valeurs, le "
+                                                         "fichier en a " +
+                                                         std::to_string(d0) + "x" + std::to_string(d1)});
         EXPECT_EQ(r.record.nx(), 0);
     }
 }
@@ -347,7 +360,7 @@ TEST_P(NexusStoredType, ReadInItsOwnTypeOrRefused)
     r.record.mapPath = path;
     readMapFile(r.record, r.texts, r.options, r.sink);
     if (c.counts.empty()) {
-        EXPECT_EQ(r.messages(), std::vector<std::string>{"Erreur Nexus: opendata"});
+        EXPECT_EQ(r.messages(), std::vector<std::string>{"Erreur Nexus: opendata : " + path});
         EXPECT_EQ(r.texts.Text2, "before");
         // Refused after the map took the data set's extents: cleared, statistics at their reset.
         EXPECT_EQ(r.record.nx(), 2);

@@ -39,8 +39,17 @@ TEST(PlotPlan, RefusalsInOrder)
     const Case cases[] = {
         {"0", "128", "1", "128", "0", "1000", "Xmin < 1"},
         {"50", "40", "0", "128", "0", "1000", "Xmin > Xmax"},
-        {"1", "128", "0.5", "128", "0", "1000", "Ymin < 1"},
+        {"1", "128", "0", "128", "0", "1000", "Ymin < 1"},
         {"1", "128", "9", "8", "500", "500", "Ymin > Ymax"},
+        // A range beyond the map is refused with the map's own size, and a fraction, which would
+        // draw a cell where another lies, with the range a limit takes.
+        {"1", "129", "1", "128", "0", "1000", "Xmax > 128"},
+        {"1", "128", "1", "200", "0", "1000", "Ymax > 128"},
+        {"1", "128", "0.5", "128", "0", "1000", "Pb : Ymin affich\xE9 \xAB 0.5 \xBB hors limites : nombre entier de 1 \xE0 128"},
+        {"20.5", "40", "1", "128", "0", "1000", "Pb : Xmin affich\xE9 \xAB 20.5 \xBB hors limites : nombre entier de 1 \xE0 128"},
+        // The colour scale holds counts of 32 bits.
+        {"1", "128", "1", "128", "0", "1e39", "Pb : Zmax \xAB 1e39 \xBB hors limites : de -2147483648 \xE0 2147483647"},
+        {"1", "128", "1", "128", "-3e9", "10", "Pb : Zmin \xAB -3e9 \xBB hors limites : de -2147483648 \xE0 2147483647"},
         {"1", "128", "1", "128", "500", "500", "zmin > Zmax"},
         {"1", "128", "1", "128", "501", "500", "zmin > Zmax"},
     };
@@ -175,6 +184,15 @@ TEST(PlotPlan, DisplayedCellsStayInsideTheMap)
     f.texts.Text5 = "40";
     f.texts.Text6 = "4";
     f.texts.Text7 = "9";
+    // Beyond the map the range is refused, naming the map's size, instead of a squeezed map.
+    EXPECT_FALSE(planPlot(PlotKind::Linear, f.record, f.texts, f.sink).draw);
+    ASSERT_EQ(f.sink.shown.size(), 1u);
+    EXPECT_EQ(f.sink.shown[0].text, "Xmax > 10");
+    f.texts.Text5 = "10";
+    EXPECT_FALSE(planPlot(PlotKind::Linear, f.record, f.texts, f.sink).draw);
+    ASSERT_EQ(f.sink.shown.size(), 2u);
+    EXPECT_EQ(f.sink.shown[1].text, "Ymax > 5");
+    f.texts.Text7 = "5";
     PlotPlan plan = planPlot(PlotKind::Linear, f.record, f.texts, f.sink);
     ASSERT_TRUE(plan.draw);
     std::vector<std::pair<double, double>> cells;
@@ -190,6 +208,8 @@ TEST(PlotPlan, DisplayedCellsInRowOrderWithBands)
     f.record.map.at(1, 1) = 0;
     f.record.map.at(2, 1) = 130;
     f.record.map.at(3, 2) = 999;
+    f.texts.Text5 = "3";
+    f.texts.Text7 = "2";
     PlotPlan plan = planPlot(PlotKind::Linear, f.record, f.texts, f.sink);
     ASSERT_TRUE(plan.draw);
     std::vector<std::tuple<double, double, int>> cells;

@@ -49,7 +49,8 @@ void PrintTo(const OkCase& c, std::ostream* out)
 
 class TofOk : public ::testing::TestWithParam<OkCase> {};
 
-TEST_P(TofOk, TakesTheDelayFirstThenRefusesABadWidthOrDistance)
+// A refused OK takes nothing: neither the delay nor a width typed beside a refused distance.
+TEST_P(TofOk, TakesAllThreeOrNothing)
 {
     const OkCase& c = GetParam();
     TofParameters tof{1.f, 220.f, 6.2f};
@@ -58,7 +59,7 @@ TEST_P(TofOk, TakesTheDelayFirstThenRefusesABadWidthOrDistance)
     boxes.Text_canalwidth = c.width;
     boxes.Text_distance = c.distance;
     EXPECT_EQ(pelmora::applyTofBoxes(boxes, tof), c.message);
-    EXPECT_FLOAT_EQ(tof.delay, 1347.f);
+    EXPECT_FLOAT_EQ(tof.delay, c.message[0] == '\0' ? 1347.f : 1.f);
     EXPECT_EQ(boxes.Text_canalwidth, c.widthAfter);
     EXPECT_EQ(boxes.Text_distance, c.distanceAfter);
     EXPECT_FLOAT_EQ(tof.channelWidth, c.widthInUse);
@@ -70,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OkCase{"0", "7", "Pb channel width", "", "7", 220.f, 6.2f},
                       OkCase{"-5", "7", "Pb channel width", "", "7", 220.f, 6.2f},
                       OkCase{"", "7", "Pb channel width", "", "7", 220.f, 6.2f},
-                      OkCase{"100", "-2", "Pb distance", "100", "", 100.f, 6.2f},
-                      OkCase{"100", "0", "Pb distance", "100", "", 100.f, 6.2f},
+                      OkCase{"100", "-2", "Pb distance", "100", "", 220.f, 6.2f},
+                      OkCase{"100", "0", "Pb distance", "100", "", 220.f, 6.2f},
+                      OkCase{"1e-46", "7", "Pb channel width", "", "7", 220.f, 6.2f},   // 0 in single precision
                       OkCase{" 100 ", "7.5\t", "", " 100 ", "7.5\t", 100.f, 7.5f}),
     [](const auto& info) {
         return testsupport::caseName(info.index, std::string("width ") + info.param.width + " distance " +

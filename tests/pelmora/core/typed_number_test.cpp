@@ -75,7 +75,7 @@ bool runTool(const std::string& tool, MapRecord& record, MainTexts& texts, Messa
     if (tool == "RePlot Lin") return planPlot(PlotKind::Linear, record, texts, sink).draw;
     if (tool == "RePlot Log10") return planPlot(PlotKind::Log, record, texts, sink).draw;
     if (tool == "Valid-Sum") return ValidSum(record, texts, sink);
-    if (tool == "Loupe") return zoomToZone(texts, sink);
+    if (tool == "Loupe") return zoomToZone(record, texts, sink);
     CutWindowTexts cut;
     return cutFromZone(record, texts, cut, sink);
 }
@@ -220,7 +220,7 @@ TEST(TofBox, RefusesATextThatIsNotOneNumber)
     TofParameters tof{1.f, 220.f, 6.2f};
     TofBoxes emptyWidth{" 100 ", "", "5"};
     EXPECT_EQ(applyTofBoxes(emptyWidth, tof), "Pb channel width");
-    EXPECT_FLOAT_EQ(tof.delay, 100.f);
+    EXPECT_FLOAT_EQ(tof.delay, 1.f);   // a refused OK takes nothing
     TofBoxes emptyDistance{"100", "10", " "};
     EXPECT_EQ(applyTofBoxes(emptyDistance, tof), "Pb distance");
 }
@@ -324,13 +324,47 @@ TEST(FrameNumberBox, RefusesATextThatIsNotOneNumberForAnXmlMap)
         options.Text_file = "map.2d";
         EXPECT_TRUE(frameNumberTyped(options, sink)) << "not used for other maps";
     }
-    for (const char* typed : {"", " ", "3", " 2 "}) {
+    for (const char* typed : {"3", " 2 "}) {
         OpenOptions options;
         options.Text_file = "map.XML";
         options.FrameNumber = typed;
         RecordedMessages sink;
         EXPECT_TRUE(frameNumberTyped(options, sink)) << typed;
         EXPECT_TRUE(sink.shown.empty());
+    }
+}
+
+// The frame box takes a whole number: from 1 for the default dialect read alone, which needs
+// a frame of the file; from 0 (or nothing), the first frame of a Q5M line or no frame in the
+// scan after a W8B read, when either box is ticked.
+TEST(FrameNumberBox, TakesAWholeNumberOfItsRange)
+{
+    struct Case {
+        const char* typed;
+        bool q5m, w8b;
+        bool taken;
+    };
+    for (const Case& c : {Case{"", false, false, false}, Case{"0", false, false, false}, Case{"-5", false, false, false},
+                          Case{"1.5", false, false, false}, Case{"40000", false, false, false},
+                          Case{"32767", false, false, true}, Case{"1", false, false, true},
+                          Case{"", true, false, true}, Case{" ", false, true, true}, Case{"0", true, false, true},
+                          Case{"0", false, true, true}, Case{"-1", true, false, false}, Case{"2.5", false, true, false}}) {
+        OpenOptions options;
+        options.Text_file = "map.xml";
+        options.FrameNumber = c.typed;
+        options.XmlQ5M = c.q5m;
+        options.XmlW8B = c.w8b;
+        RecordedMessages sink;
+        EXPECT_EQ(frameNumberTyped(options, sink), c.taken) << c.typed;
+        if (c.taken) {
+            EXPECT_TRUE(sink.shown.empty()) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(sink.shown.size(), 1u) << c.typed;
+        EXPECT_EQ(sink.shown[0].text, std::string("Pb : Num\xE9ro de frame \xAB ") + c.typed +
+                                          " \xBB hors limites : nombre entier de " + (c.q5m || c.w8b ? "0" : "1") +
+                                          " \xE0 32767");
+        EXPECT_EQ(sink.shown[0].title, "Lecture XY.dat");
     }
 }
 

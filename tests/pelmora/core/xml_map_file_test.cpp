@@ -31,10 +31,14 @@ struct XmlRead {
         record.mapPath = folder.file(name);
         pelmora::readMapFile(record, texts, options, sink, pelmora::xmlMapReaders());
     }
-    bool failedWith(const char* text) const
+    // One message: the heading, " : ", the map path, and what is wrong when `what` is given.
+    bool failedWith(const std::string& heading, const std::string& what = "") const
     {
-        return sink.shown.size() == 1 && sink.shown[0].text == text && sink.shown[0].title == "Lecture XY.dat";
+        const std::string named = heading + " : " + record.mapPath;
+        return sink.shown.size() == 1 && sink.shown[0].title == "Lecture XY.dat" &&
+               (what.empty() ? sink.shown[0].text == named : sink.shown[0].text == named + "\r\n" + what);
     }
+    std::string shown() const { return sink.shown.empty() ? std::string() : sink.shown[0].text; }
 };
 
 // A W8B file with the given line end, axes 1..nx and 1..ny and the count rows.
@@ -85,22 +89,29 @@ TEST(XmlW8B, AxisItemsTitleAndValuesBeyondNy)
     XmlRead read;
     read.options.XmlW8B = true;
     std::string text = "<title></title>\r\n<xaxis>0.5 1.5 2.5</xaxis>\r\n<yaxis>1 2</yaxis>\r\n<counts\r\n"
-                       "1\t2\t99\r\n3.5\t-2.5\r\n4\r\n";
+                       "1\t2\t\r\n3.5\t-2.5\r\n4\r\n";
     read.run(text);
-    ASSERT_TRUE(read.sink.shown.empty());
+    ASSERT_TRUE(read.sink.shown.empty()) << read.shown();
     EXPECT_EQ(read.record.mapTitle, "");
     EXPECT_EQ(read.record.nx(), 2);   // 2.5 rounds to the even 2
     EXPECT_EQ(read.record.map.at(2, 1), 4);
     EXPECT_EQ(read.record.map.at(2, 2), -2);
     EXPECT_EQ(read.record.minCount, -2);
-    EXPECT_EQ(read.record.maxCount, 4);   // 99 lies beyond ny and is ignored
+    EXPECT_EQ(read.record.maxCount, 4);
 
-    // An item list ending with a blank gives 0; no title line keeps the previous title.
+    // A count beyond ny is a row that does not belong to this map.
+    XmlRead beyond;
+    beyond.options.XmlW8B = true;
+    beyond.run("<xaxis>1 2</xaxis>\r\n<yaxis>1 2</yaxis>\r\n<counts\r\n1\t2\t99\r\n3\t4\r\n");
+    EXPECT_TRUE(beyond.failedWith("Fichier XML endommag\xE9", "ligne de X= 1 : plus de 2 comptages (axe Y)"))
+        << beyond.shown();
+
+    // An item list ending with a blank gives 0, a map of no cell once its counts come; no title
+    // line keeps the previous title.
     XmlRead blank;
     blank.options.XmlW8B = true;
     blank.run("<xaxis>1 2 </xaxis>\r\n<yaxis>1</yaxis>\r\n<counts>\r\n");
-    EXPECT_TRUE(blank.sink.shown.empty());
-    EXPECT_EQ(blank.record.nx(), 0);
+    EXPECT_TRUE(blank.failedWith("Fichier XML endommag\xE9", "carte 0x1 : aucune cellule")) << blank.shown();
     EXPECT_EQ(blank.record.mapTitle, "previous");
 }
 
@@ -121,7 +132,7 @@ std::string q5mFrame(const std::string& title, const std::string& x, const std::
 
 TEST(XmlQ5M, FrameNumberSelectsAFrameOfTheFirstLine)
 {
-    std::string line = "<Frames>" + q5mFrame("first", "2", "2", "1;2;3;4") + q5mFrame("second", "1", "3", "7;8;9;10");
+    std::string line = "<Frames>" + q5mFrame("first", "2", "2", "1;2;3;4") + q5mFrame("second", "1", "3", "7;8;9");
     struct Case {
         const char* frameNumber;
         const char* title;
@@ -134,7 +145,7 @@ TEST(XmlQ5M, FrameNumberSelectsAFrameOfTheFirstLine)
         read.options.XmlQ5M = true;
         read.options.FrameNumber = c.frameNumber;
         read.run(line + "\r\n");
-        ASSERT_TRUE(read.sink.shown.empty()) << c.frameNumber;
+        ASSERT_TRUE(read.sink.shown.empty()) << c.frameNumber << read.shown();
         EXPECT_EQ(read.record.mapTitle, c.title) << c.frameNumber;
         EXPECT_EQ(read.record.nx(), c.nx) << c.frameNumber;
         EXPECT_EQ(read.record.ny(), c.ny) << c.frameNumber;
@@ -163,7 +174,7 @@ TEST(XmlQ5M, LaterLinesReplaceTheMapAndALineWithoutFrameEndsTheRead)
     none.options.XmlQ5M = true;
     none.texts.Text2 = "untouched";
     none.run("<F sample=\"a\" x=\"1\" y=\"1\">5</F>\r\n");   // "sample=" before the 8th character
-    EXPECT_TRUE(none.sink.shown.empty());
+    EXPECT_TRUE(none.failedWith("Fichier XML endommag\xE9", "aucune frame Q5M (sample=) en ligne 1")) << none.shown();
     EXPECT_EQ(none.record.nx(), 128);
     EXPECT_EQ(none.texts.Text2, "untouched");
 }
@@ -179,7 +190,7 @@ TEST(XmlQ5M, XMayCarryTextButYMustBeANumber)
     XmlRead bad;
     bad.options.XmlQ5M = true;
     bad.run("<Frames>" + q5mFrame("t", "2", "1 px", "1;2") + "\r\n");
-    EXPECT_TRUE(bad.failedWith("Fichier XML incomplet"));
+    EXPECT_TRUE(bad.failedWith("Fichier XML endommag\xE9", "y=\"1 px\" n'est pas un nombre")) << bad.shown();
 }
 
 TEST(XmlDefault, XGivesNyAndYGivesNxAfterOneSeparator)
@@ -207,9 +218,11 @@ TEST(XmlDefault, XGivesNyAndYGivesNxAfterOneSeparator)
     EXPECT_EQ(third.record.map.at(1, 2), 0);
     EXPECT_EQ(third.record.minPositive, 5);     // 0.4 rounds to 0 and never sets min > 0
 
+    // No frame of the number asked for: the read is refused, naming the frames the file holds.
     XmlRead zero;
     zero.options.FrameNumber = "0";
     zero.run("<Frame Title_Sample=\"one\"><Data x=\"1\" y=\"1\">;9</Data>\r\n");
+    EXPECT_TRUE(zero.failedWith("Fichier XML endommag\xE9", "pas de frame 0 : le fichier en compte 1")) << zero.shown();
     EXPECT_EQ(zero.record.nx(), 128);
     EXPECT_EQ(zero.record.mapTitle, "previous");
 }
@@ -228,6 +241,7 @@ TEST(XmlDefault, TheNextFrameOfALineIsSearchedFromItsHundredthCharacter)
     XmlRead close;
     close.options.FrameNumber = "2";
     close.run(first + second + "\r\n");
+    EXPECT_TRUE(close.failedWith("Fichier XML endommag\xE9", "pas de frame 2 : le fichier en compte 1")) << close.shown();
     EXPECT_EQ(close.record.mapTitle, "previous");
     EXPECT_EQ(close.record.nx(), 128);
 }
@@ -240,17 +254,11 @@ struct FailureCase {
 
 TEST(XmlFailures, EachEndsWithIncompleteAndKeepsWhatWasStored)
 {
-    std::string big = std::to_string(1LL << 32);
     for (const FailureCase& c : {
              FailureCase{"rows past the end", true, false, "<xaxis>1 2 3</xaxis>\r\n<counts>\r\n1\t2\r\n3\t4\r\n"},
              FailureCase{"title too short", true, false, "<title>x\r\n"},
              FailureCase{"axis without close", true, false, "<xaxis>1 2 3\r\n"},
              FailureCase{"axis without >", true, false, "<xaxis\r\n"},
-             FailureCase{"nx beyond 16 bits", true, false, "<xaxis>1 40000</xaxis>\r\n"},
-             FailureCase{"ny negative", true, false, "<yaxis>-1</yaxis>\r\n"},
-             FailureCase{"too many cells", true, false,
-                         "<xaxis>5000</xaxis>\r\n<yaxis>5000</yaxis>\r\n<counts>\r\n"},
-             FailureCase{"count beyond 32 bits", true, false, w8b("\r\n", 1, 1, {big})},
              FailureCase{"q5m quote missing", false, true, "<Frames><Frame sample=\"t x=\"1\r\n"},
              FailureCase{"q5m too few values", false, true, "<Frames>" + q5mFrame("t", "2", "2", "1;2;3") + "\r\n"},
              FailureCase{"q5m no closing <", false, true, "<Frames><Frame sample=\"t\" x=\"1\" y=\"1\">5\r\n"},
@@ -263,7 +271,7 @@ TEST(XmlFailures, EachEndsWithIncompleteAndKeepsWhatWasStored)
         read.texts.Text2 = "untouched";
         read.record.map.at(1, 1) = 42;
         read.run(c.bytes);
-        EXPECT_TRUE(read.failedWith("Fichier XML incomplet")) << c.name;
+        EXPECT_TRUE(read.failedWith("Fichier XML incomplet")) << c.name << read.shown();
         EXPECT_EQ(read.texts.Text2, "untouched") << c.name;
     }
     // What a read stored before the failure stays.
@@ -275,12 +283,117 @@ TEST(XmlFailures, EachEndsWithIncompleteAndKeepsWhatWasStored)
     EXPECT_EQ(partial.record.map.at(2, 2), 4);
 }
 
+// A file whose content is no map of the dialect asked for is refused, naming the file and what
+// is wrong; nothing of it reaches the end-of-read text.
+struct DamagedCase {
+    const char* name;
+    bool w8b, q5m;
+    std::string bytes;
+    std::string what;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
+class XmlDamaged : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(XmlDamaged, IsRefusedNamingTheFileAndTheFault)
+{
+    const DamagedCase& c = GetParam();
+    XmlRead read;
+    read.options.XmlW8B = c.w8b;
+    read.options.XmlQ5M = c.q5m;
+    read.texts.Text2 = "untouched";
+    read.run(c.bytes);
+    EXPECT_TRUE(read.failedWith("Fichier XML endommag\xE9", c.what)) << read.shown();
+    EXPECT_EQ(read.texts.Text2, "untouched");
+    EXPECT_EQ(read.record.mapTitle, "previous");
+}
+
+std::string q5mSquare(const std::string& x, int n)
+{
+    std::string counts;
+    for (int i = 1; i <= n * n; ++i)
+        counts += (i > 1 ? ";" : "") + std::to_string(i);
+    return "<Frames>" + q5mFrame("t", x, std::to_string(n), counts) + "\r\n";
+}
+
+std::string defaultSquare(const std::string& x, int n)
+{
+    std::string counts;
+    for (int i = 1; i <= n * n; ++i)
+        counts += ";" + std::to_string(i);
+    return "<Frame Title_Sample=\"t\"><Data x=\"" + x + "\" y=\"" + std::to_string(n) + "\">" + counts + "</Data></Frame>\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlDamaged,
+    testing::Values(
+        DamagedCase{"w8b_letters", true, false, w8b("\r\n", 1, 2, {"7\tabc"}),
+                    "comptage \xAB abc \xBB n'est pas un nombre en X= 1 Y= 2"},
+        DamagedCase{"w8b_letter_O_for_zero", true, false, w8b("\r\n", 1, 1, {"5O0"}),
+                    "comptage \xAB 5O0 \xBB n'est pas un nombre en X= 1 Y= 1"},
+        DamagedCase{"w8b_decimal_comma", true, false, w8b("\r\n", 1, 1, {"4,5"}),
+                    "comptage \xAB 4,5 \xBB n'est pas un nombre en X= 1 Y= 1"},
+        DamagedCase{"w8b_beyond_32_bits", true, false, w8b("\r\n", 1, 1, {"1e39"}),
+                    "comptage \xAB 1e39 \xBB hors des 32 bits en X= 1 Y= 1"},
+        DamagedCase{"w8b_two_to_the_32", true, false, w8b("\r\n", 1, 1, {std::to_string(1LL << 32)}),
+                    "comptage \xAB 4294967296 \xBB hors des 32 bits en X= 1 Y= 1"},
+        DamagedCase{"w8b_beyond_a_double", true, false, w8b("\r\n", 1, 1, {"1e400"}),
+                    "comptage \xAB 1e400 \xBB hors limites en X= 1 Y= 1"},
+        DamagedCase{"w8b_nx_beyond_16_bits", true, false, "<xaxis>1 40000</xaxis>\r\n",
+                    "axe X de dernier \xE9l\xE9ment 40000 hors limites (0 \xE0 32767)"},
+        DamagedCase{"w8b_ny_negative", true, false, "<yaxis>-1</yaxis>\r\n",
+                    "axe Y de dernier \xE9l\xE9ment -1 hors limites (0 \xE0 32767)"},
+        DamagedCase{"w8b_too_many_cells", true, false, "<xaxis>5000</xaxis>\r\n<yaxis>5000</yaxis>\r\n<counts>\r\n",
+                    "carte 5000x5000 trop grande"},
+        DamagedCase{"q5m_letters", false, true, "<Frames>" + q5mFrame("t", "1", "2", "3;x") + "\r\n",
+                    "comptage \xAB x \xBB n'est pas un nombre en X= 1 Y= 2"},
+        DamagedCase{"q5m_x_zero", false, true, q5mSquare("0", 2), "x=\"0\" hors limites (1 \xE0 32767)"},
+        DamagedCase{"q5m_x_letters", false, true, q5mSquare("abc", 2), "x=\"abc\" n'est pas un nombre"},
+        DamagedCase{"q5m_x_63_on_64_by_64", false, true, q5mSquare("63", 64),
+                    "4096 comptages pour une carte 63x64 (4032)"},
+        DamagedCase{"default_letters", false, false, "<Data x=\"2\" y=\"1\">;1;5O0</Data>\r\n",
+                    "comptage \xAB 5O0 \xBB n'est pas un nombre en X= 1 Y= 2"},
+        DamagedCase{"default_x_zero", false, false, defaultSquare("0", 2), "x=\"0\" hors limites (1 \xE0 32767)"},
+        DamagedCase{"default_x_letters", false, false, defaultSquare("abc", 2), "x=\"abc\" n'est pas un nombre"},
+        DamagedCase{"default_x_63_on_64_by_64", false, false, defaultSquare("63", 64),
+                    "4096 comptages pour une carte 64x63 (4032)"},
+        DamagedCase{"default_no_frame", false, false, "x;y;z\r\n1;2;3\r\n",
+                    "pas de frame 1 : aucune frame (<Frame ou <Data) dans le fichier"},
+        DamagedCase{"empty_w8b", true, false, "", "fichier vide"},
+        DamagedCase{"empty_q5m", false, true, "", "fichier vide"},
+        DamagedCase{"empty_default", false, false, "", "fichier vide"},
+        DamagedCase{"binary", false, false, std::string("\x89HD\0\x01\x02<Data x=\"1\" y=\"1\">;1</Data>", 32),
+                    "pas un fichier texte (octet 0 en position 4)"}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+// A frame number that the file does not hold (default dialect read alone) is refused, naming it
+// and the frames the file holds, instead of an empty map with " Min = 10000000   Max = 0".
+TEST(XmlDefault, AFrameTheFileDoesNotHoldIsRefused)
+{
+    for (auto [frame, named] : {std::pair{"2", " 2"}, std::pair{"0", " 0"}, std::pair{"-5", " -5"},
+                                std::pair{"1.5", " 1.5"}, std::pair{"40000", " 40000"}}) {
+        XmlRead read;
+        read.options.FrameNumber = frame;
+        read.texts.Text2 = "untouched";
+        read.run(defaultSquare("1", 1));
+        EXPECT_TRUE(read.failedWith("Fichier XML endommag\xE9", std::string("pas de frame") + named +
+                                                                    " : le fichier en compte 1"))
+            << read.shown();
+        EXPECT_EQ(read.texts.Text2, "untouched") << frame;
+    }
+    // A "<Frame" line without its "<Data" is a frame of the file that holds no counts.
+    XmlRead titleOnly;
+    titleOnly.run("<Frame Title_Sample=\"t\">\r\n<Data x=\"1\" y=\"1\">;5</Data>\r\n");
+    EXPECT_TRUE(titleOnly.failedWith("Fichier XML endommag\xE9", "frame 1 sans comptages (<Data)")) << titleOnly.shown();
+}
+
 TEST(XmlFailures, AMissingFile)
 {
     XmlRead read;
     read.record.mapPath = read.folder.file("absent.xml");
     pelmora::readMapFile(read.record, read.texts, read.options, read.sink, pelmora::xmlMapReaders());
-    EXPECT_TRUE(read.failedWith("Fichier inexistant"));
+    EXPECT_EQ(read.shown(), "Fichier inexistant : " + read.record.mapPath + " (file not found)");
     EXPECT_EQ(read.record.nx(), 128);
 }
 

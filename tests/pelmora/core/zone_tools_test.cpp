@@ -43,10 +43,15 @@ TEST(ValidSum, ChecksInOrderThenSums)
 {
     MapRecord record = mapOf(64, 64, [](int x, int y) { return 10 * x + y; });
     for (const SumCase& c : {SumCase{"0", "100", "0", "0", "Xmin < 1", "0"},
-                             SumCase{"1", "100", "1", "2", "Xmax > 128", "0"},
+                             SumCase{"1", "100", "1", "2", "Xmax > 64", "0"},   // the map's own size
                              SumCase{"5", "4", "1", "2", "Xmax < Xmin", "0"},
                              SumCase{"1", "2", "0", "2", "Ymin < 1", "0"},
-                             SumCase{"1", "2", "1", "65", "Ymax > 128", "0"},
+                             SumCase{"1", "2", "1", "65", "Ymax > 64", "0"},
+                             // A fraction would count a cell twice (39.5 and 40.5 both round to 40).
+                             SumCase{"39.5", "40.5", "24", "24",
+                                     "Pb : Xmin de la zone \xAB 39.5 \xBB hors limites : nombre entier de 1 \xE0 64", "0"},
+                             SumCase{"40", "40", "24", "24.5",
+                                     "Pb : Ymax de la zone \xAB 24.5 \xBB hors limites : nombre entier de 1 \xE0 64", "0"},
                              SumCase{"1", "2", "3", "2", "Ymax < Ymin", "0"},
                              SumCase{"1", "2", "1", "2", "", " 66"},
                              SumCase{"2", "2", "3", "3", "", " 23"}}) {
@@ -102,7 +107,7 @@ TEST(Resets, XYAndZ)
 
     MainTexts zoom = zone("20", "40", "30", "50");
     RecordedMessages zoomSink;
-    EXPECT_TRUE(pelmora::zoomToZone(zoom, zoomSink));
+    EXPECT_TRUE(pelmora::zoomToZone(record, zoom, zoomSink));
     EXPECT_TRUE(zoomSink.shown.empty());
     EXPECT_EQ(zoom.Text4 + zoom.Text5 + zoom.Text6 + zoom.Text7, "20403050");
 }
@@ -151,25 +156,30 @@ TEST(Cut, AZeroMapHasExtremesZeroAndThirdsAreFourByteQuotients)
     EXPECT_EQ(thirds.profileXMax, 1.f);
 }
 
-TEST(Cut, ReversedAndOutsideLimitsAreOrderedAndHeldInTheMap)
+// "Coupe" checks its zone as "Valid-Sum" does, with the same messages, instead of ordering the
+// limits and holding them in the map in silence.
+TEST(Cut, AZoneOutsideTheMapOrReversedIsRefusedAsByValidSum)
 {
     MapRecord record = mapOf(10, 10, [](int x, int y) { return x * y; });
     CutWindowTexts cut;
     RecordedMessages sink;
-    ASSERT_TRUE(pelmora::cutFromZone(record, zone("12", "9", "-3", "2"), cut, sink));
-    EXPECT_EQ(record.cut.xmin, 9);
-    EXPECT_EQ(record.cut.xmax, 10);
-    EXPECT_EQ(record.cut.ymin, 1);
-    EXPECT_EQ(record.cut.ymax, 2);
+    ASSERT_TRUE(pelmora::cutFromZone(record, zone("9", "10", "1", "2"), cut, sink));
     EXPECT_FLOAT_EQ(record.profileY[2], 19.f);   // (9*2 + 10*2) / 2
     EXPECT_TRUE(sink.shown.empty());
 
-    for (MainTexts outside : {zone("11", "20", "1", "5"), zone("1", "5", "-5", "0"), zone("1e9", "2e9", "1", "2")}) {
+    for (auto [outside, message] : {std::pair{zone("12", "9", "-3", "2"), "Xmax < Xmin"},
+                                    std::pair{zone("5", "4", "1", "2"), "Xmax < Xmin"},
+                                    std::pair{zone("11", "20", "1", "5"), "Xmax > 10"},
+                                    std::pair{zone("1", "5", "-5", "0"), "Ymin < 1"},
+                                    std::pair{zone("1", "5", "3", "11"), "Ymax > 10"},
+                                    std::pair{zone("1e9", "2e9", "1", "2"), "Xmax > 10"},
+                                    std::pair{zone("1", "2.5", "1", "2"),
+                                              "Pb : Xmax de la zone \xAB 2.5 \xBB hors limites : nombre entier de 1 \xE0 10"}}) {
         MapRecord before = record;
         RecordedMessages refused;
-        EXPECT_FALSE(pelmora::cutFromZone(record, outside, cut, refused));
+        EXPECT_FALSE(pelmora::cutFromZone(record, outside, cut, refused)) << message;
         ASSERT_EQ(refused.shown.size(), 1u);
-        EXPECT_EQ(refused.shown[0].text, "Zone de coupe hors de la carte");
+        EXPECT_EQ(refused.shown[0].text, message);
         EXPECT_EQ(refused.shown[0].title, "Attention");
         EXPECT_EQ(record.cut.xmin, before.cut.xmin);
         EXPECT_EQ(record.profileY, before.profileY);
@@ -179,6 +189,18 @@ TEST(Cut, ReversedAndOutsideLimitsAreOrderedAndHeldInTheMap)
     RecordedMessages silent;
     EXPECT_FALSE(pelmora::cutFromZone(none, zone("1", "2", "1", "2"), cut, silent));
     EXPECT_TRUE(silent.shown.empty());
+}
+
+// "Loupe" refuses the same zones before it copies anything into the displayed range.
+TEST(Loupe, AZoneOutsideTheMapIsRefusedBeforeTheCopy)
+{
+    MapRecord record = mapOf(64, 64, [](int, int) { return 1; });
+    MainTexts texts = zone("1", "100", "1", "64");
+    RecordedMessages sink;
+    EXPECT_FALSE(pelmora::zoomToZone(record, texts, sink));
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Xmax > 64");
+    EXPECT_EQ(texts.Text5, MainTexts{}.Text5);
 }
 
 TEST(Cut, TheMiddleButtonDragOrdersItsCornersAndTakesTheDisplayedHighEnds)

@@ -112,13 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"extent_1023_by_7", 1023, 7, 300, 300, PlotKind::Linear, "1", "1023", "1", "7", "-10", "1600"},
         DrawingCase{"odd_picture", 128, 128, 257, 131, PlotKind::Linear, "1", "128", "1", "128", "10", "11"},
         DrawingCase{"zoomed", 128, 128, 256, 256, PlotKind::Linear, "20", "40", "5", "13", "0", "1000"},
-        DrawingCase{"zoomed_by_fractions", 128, 128, 256, 240, PlotKind::Linear, "1.5", "30.5", "2.6", "9.4", "0", "1000"},
+        DrawingCase{"zoomed_to_the_corner", 128, 128, 256, 240, PlotKind::Linear, "100", "128", "120", "128", "0", "1000"},
         DrawingCase{"one_cell", 128, 128, 100, 100, PlotKind::Linear, "7", "7", "9", "9", "0", "1000"},
-        DrawingCase{"display_past_the_map", 128, 96, 256, 256, PlotKind::Linear, "100", "200", "50", "150", "0", "1000"},
-        DrawingCase{"display_far_past_the_map", 40, 40, 200, 200, PlotKind::Linear, "1", "100000", "1", "1e9", "0", "1000"},
+        DrawingCase{"display_to_the_map_edges", 128, 96, 256, 256, PlotKind::Linear, "100", "128", "50", "96", "0", "1000"},
+        DrawingCase{"last_column", 40, 40, 200, 200, PlotKind::Linear, "40", "40", "1", "40", "0", "1000"},
         DrawingCase{"log_larger", 700, 900, 250, 320, PlotKind::Log, "1", "700", "1", "900", "0", "3000"},
         DrawingCase{"log_smaller", 40, 30, 333, 222, PlotKind::Log, "1", "40", "1", "30", "5", "2000000000"},
-        DrawingCase{"log_zoomed_past_the_map", 64, 64, 300, 300, PlotKind::Log, "30", "80", "60", "70", "1", "1000"}),
+        DrawingCase{"log_zoomed_to_the_edge", 64, 64, 300, 300, PlotKind::Log, "30", "64", "60", "64", "1", "1000"}),
     [](const testing::TestParamInfo<DrawingCase>& info) { return info.param.name; });
 
 }  // namespace

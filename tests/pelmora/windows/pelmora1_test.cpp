@@ -201,18 +201,23 @@ TEST(Pelmora1, LogPlotAndNarrowDisplay)
     EXPECT_EQ(w.cellColour(7, 9), qColour(kLogPalette[1]));
     EXPECT_EQ(w.cellColour(9, 9), qColour(kLogPalette[1]));
 
-    // A display from 20 to 40 fills the picture's width; one reaching past the map draws only
-    // the map's cells.
+    // A display from 20 to 40 fills the picture's width; one reaching past the map is refused,
+    // naming the map's size, and the picture keeps its plot.
     w.window->Text4->setText("20");
     w.window->Text5->setText("40");
     w.window->Command2->click();
     EXPECT_EQ(w.window->Picture1->scaleLeft(), 19);
     EXPECT_EQ(w.window->Picture1->scaleWidth(), 21);
+    EXPECT_EQ(w.cellColour(30, 30), qColour(kLinearPalette[1]));
+    const QImage before = w.window->Picture1->image();
+    boxes.answer(platform::Answer::OK);
     w.window->Text5->setText("100");
     w.window->Text7->setText("100");
     w.window->Command2->click();
-    EXPECT_EQ(w.cellColour(90, 90), w.window->Picture1->backColor());
-    EXPECT_EQ(w.cellColour(30, 30), qColour(kLinearPalette[1]));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Xmax > 64");
+    EXPECT_EQ(w.window->Picture1->image(), before);
+    EXPECT_EQ(w.window->Picture1->scaleWidth(), 21);
 }
 
 TEST(Pelmora1, ZoneLinesDrawnAndErasedLeaveThePictureUnchanged)
@@ -307,12 +312,14 @@ TEST(Pelmora1, ReadOutWithAndWithoutWavelengths)
     w.window->Check_xtdv->setChecked(true);
     w.mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, 99.5, 6.5);
     EXPECT_EQ(w.window->Text3->toPlainText().toStdString().substr(0, 22), "   Curseur:\n X= .78656");
-    // Past the map: no count.
+    // A display past the map is refused: the read-out stays within the map's cells.
+    boxes.answer(platform::Answer::OK);
     w.window->Text5->setText("200");
     w.window->Command2->click();
+    EXPECT_EQ(boxes.shown.at(0).text, "Xmax > 128");
     w.window->Check_xtdv->setChecked(false);
     w.mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, 150.5, 6.5);
-    EXPECT_EQ(w.window->Text3->toPlainText().toStdString(), "   Curseur:\n X= 151\n Y= 7\n Z= 0");
+    EXPECT_EQ(w.window->Text3->toPlainText().toStdString(), "   Curseur:\n X= 128\n Y= 7\n Z= 813");
 }
 
 TEST(Pelmora1, ZoneTools)
@@ -324,7 +331,7 @@ TEST(Pelmora1, ZoneTools)
     w.window->Text9->setText("100");
     w.window->Command6->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Xmax > 128");
+    EXPECT_EQ(boxes.shown[0].text, "Xmax > 64");   // the map's own size
     w.window->Text8->setText("3");
     w.window->Text9->setText("3");
     w.window->Text10->setText("7");
@@ -446,13 +453,17 @@ TEST(Pelmora1, TimeOfFlightDialog)
     tdv->Command_ok->click();
     EXPECT_EQ(boxes.shown.at(0).text, "Pb channel width");
     EXPECT_EQ(text(tdv->Text_canalwidth), "");
-    EXPECT_FLOAT_EQ(w.window->record().tof.delay, 100);
+    // A refused OK takes nothing: the delay typed beside it stays out of use, and out of pelmora.par.
+    EXPECT_FLOAT_EQ(w.window->record().tof.delay, 1347);
     EXPECT_FLOAT_EQ(w.window->record().tof.channelWidth, 220);
     tdv->Text_canalwidth->setText("10");
     tdv->Text_distance->setText("0");
     tdv->Command_ok->click();
     EXPECT_EQ(boxes.shown.at(1).text, "Pb distance");
-    EXPECT_FLOAT_EQ(w.window->record().tof.channelWidth, 10);
+    EXPECT_FLOAT_EQ(w.window->record().tof.delay, 1347);
+    EXPECT_FLOAT_EQ(w.window->record().tof.channelWidth, 220);
+    EXPECT_NE(pelmora::parameterFileText(w.window->record(), w.window->texts()).find(" 1347 \r\n 220 \r\n"),
+              std::string::npos);
     tdv->Command_cancel->click();
     EXPECT_FALSE(tdv->isVisible());
     w.window->Command_edittdv->click();
@@ -602,7 +613,7 @@ class FailedRead : public testing::TestWithParam<FailedReadCase> {};
 
 // A read that fails, with the automatic ranges and Z scale chosen, leaves the map, its
 // statistics, every box and the picture as the previous read left them; "@" in a message stands
-// for the map path.
+// for the map path, "#" for the path of the file on this machine.
 TEST_P(FailedRead, LeavesThePreviousMapBoxesAndPicture)
 {
     const FailedReadCase& c = GetParam();
@@ -630,8 +641,11 @@ TEST_P(FailedRead, LeavesThePreviousMapBoxesAndPicture)
 
     ASSERT_EQ(boxes.shown.size(), 1u);
     std::string message = c.message;
+    const std::string name = c.file.empty() ? "absent.2d" : c.file;
     if (std::size_t at = message.find('@'); at != std::string::npos)
-        message.replace(at, 1, w.folder.path() + "\\" + c.file);
+        message.replace(at, 1, w.folder.path() + "\\" + name);
+    if (std::size_t at = message.find('#'); at != std::string::npos)
+        message.replace(at, 1, w.folder.file(name));
     EXPECT_EQ(boxes.shown[0].text, message);
     const MainTexts after = w.window->texts();
     for (auto [name, a, b] : {std::tuple{"Text2", before.Text2, after.Text2}, {"Text4", before.Text4, after.Text4},
@@ -653,18 +667,26 @@ TEST_P(FailedRead, LeavesThePreviousMapBoxesAndPicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FailedRead,
-    testing::Values(FailedReadCase{"missing_binary_map", "", "", false, "Fichier inexistant"},
+    testing::Values(FailedReadCase{"missing_binary_map", "", "", false, "Fichier inexistant : @ (#: file not found)"},
                     FailedReadCase{"damaged_binary_map", "short.2d", std::string(40, '\0'), false,
-                                   "Pas de points dans le fichier"},
-                    FailedReadCase{"not_a_nexus_file", "map.nxs", "not hdf5", false, "Erreur Nexus: open"},
+                                   "Fichier incomplet : @\r\nfin du fichier avant la marque des axes (0.0 puis 1.0)"},
+                    FailedReadCase{"not_a_nexus_file", "map.nxs", "not hdf5", false,
+                                   "Erreur Nexus: open : @\r\npas un fichier NeXus"},
                     FailedReadCase{"xml_cut_inside_its_title", "cut.xml",
-                                   "<?xml version=\"1.0\"?>\r\n<title>W8B d", true, "Fichier XML incomplet"},
+                                   "<?xml version=\"1.0\"?>\r\n<title>W8B d", true, "Fichier XML incomplet : @"},
                     FailedReadCase{"xml_cut_before_its_counts", "cut.xml",
                                    "<title>W8B</title>\r\n<xaxis>1 2</xaxis>\r\n<yaxis>1 2</yaxis>\r\n", true,
-                                   "Fichier XML incomplet"},
+                                   "Fichier XML incomplet : @"},
                     FailedReadCase{"xml_cut_inside_its_counts", "cut.xml",
                                    "<title>W8B</title>\r\n<xaxis>1 2</xaxis>\r\n<yaxis>1 2</yaxis>\r\n<counts>\r\n1\t2\r\n3",
-                                   true, "Fichier XML incomplet"},
+                                   true, "Fichier XML incomplet : @"},
+                    // Frame 1 asked of a file whose only frame holds no counts: not an empty map.
+                    FailedReadCase{"xml_without_the_frame_asked_for", "frames.xml",
+                                   "<Frame Title_Sample=\"t\"></Frame>\r\n", false,
+                                   "Fichier XML endommag\xE9 : @\r\nframe 1 sans comptages (<Data)"},
+                    FailedReadCase{"xml_damaged_count", "counts.xml",
+                                   "<title>W8B</title>\r\n<xaxis>1 2</xaxis>\r\n<yaxis>1</yaxis>\r\n<counts>\r\n5O0\r\n3\r\n",
+                                   true, "Fichier XML endommag\xE9 : @\r\ncomptage \xAB 5O0 \xBB n'est pas un nombre en X= 1 Y= 1"},
                     // A 64 x 64 detector file read as the default 128 x 128 ("@": the map path).
                     FailedReadCase{"detector_file_shorter_than_the_map", "xy0004.dat",
                                    pelmoratest::detectorFile(64, false, [](int x, int y) { return 100 * x + y; }),

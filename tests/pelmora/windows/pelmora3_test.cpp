@@ -91,15 +91,20 @@ TEST(Pelmora3, MiddleButtonCutTakesTheDisplayedHighs)
 TEST(Pelmora3, DisplayedHighBeyondTheMapIsRefusedByThePlot)
 {
     testsupport::ScriptedBoxes boxes;
-    boxes.answer(platform::Answer::OK);
+    boxes.answer(platform::Answer::OK).answer(platform::Answer::OK);
     CutFixture f;
     f.window->Text7->setText("50");
     f.window->Command2->click();
-    f.mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, 3.5, 3.5);
-    f.mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, 5.5, 5.5);
+    // The main window's plot refuses the display first, naming the map's size.
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Ymax > 30");
-    EXPECT_EQ(boxes.shown[0].title, "Plot impossible");
+    EXPECT_EQ(boxes.shown[0].title, "Attention");
+    // A drag then takes the high box as typed, and the cut window's plot refuses it too.
+    f.mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, 3.5, 3.5);
+    f.mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, 5.5, 5.5);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "Ymax > 30");
+    EXPECT_EQ(boxes.shown[1].title, "Plot impossible");
 }
 
 TEST(Pelmora3, PlotDrawsPointsAndTheCutLines)
