@@ -78,12 +78,23 @@ TEST(ReadBeam, AConstantThatIsNotOneNumberIsRefused)
         expectConstantRefused(t, typed);
         EXPECT_EQ(t.view.boxes, std::vector<ReductionBox>{notANumberBox("Bkg for reflected", typed)});
     }
-    for (const char* typed : {"2.5", "-3", "1E3", " 7 "}) {
+    for (const char* typed : {"2.5", "0", "1E3", " 7 "}) {
         Context t;
         readBox(t, typed);
         EXPECT_EQ(t.record.NbPoints, 1) << typed;
         EXPECT_FALSE(t.record.BeamRefused) << typed;
         EXPECT_TRUE(t.view.boxes.empty()) << typed;
+    }
+    // A constant stands for counts: a negative one is refused with the range.
+    for (const char* typed : {"-3", "-1e-3"}) {
+        Context t;
+        t.record.BeamBox = "Bkg for direct";
+        readBox(t, typed);
+        EXPECT_EQ(t.record.NbPoints, 0) << typed;
+        EXPECT_TRUE(t.record.BeamRefused) << typed;
+        EXPECT_EQ(t.view.boxes, (std::vector<ReductionBox>{{std::string("Bkg for direct : \"") + typed +
+                                                                "\" is out of range (0 or more)",
+                                                            "Warning", BoxIcon::Exclamation}}));
     }
     Context empty;
     readBox(empty, " \r\n");

@@ -395,6 +395,9 @@ void footprintThroughSlits(C& c)
 {
     c.NormFactor = true;
     c.Slits12 = "2";
+    c.Slit2Sample = "1";
+    c.SampleSize = "50";
+    c.Angle = "1";
     c.Slit1Aperture = c.Slit2Aperture = "1";
 }
 
@@ -486,6 +489,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"gravity_no_direct",
                 [](Chain&, C& c, R&) {
                     c.GravityAngle = true;
+                    c.Slits12 = "2";
+                    c.Slit2Sample = "1";
+                    c.Angle = "1";
                     c.SuppressInBackground = true;
                     c.DirectBackground = "5000";
                 },
@@ -578,6 +584,10 @@ TEST_F(Chain, ABoxThatIsNotOneNumberIsRefusedByItsName)
     };
     c.Reflected = raw("r.dat", counts([](int) { return 100; }));
     c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    // A geometry every correction takes.
+    c.Angle = "1";
+    c.Slits12 = "2";
+    c.Slit2Sample = "1";
     const ReductionControls base = c;
     for (const TypedBox& b : boxes) {
         ReductionControls reads = base;
