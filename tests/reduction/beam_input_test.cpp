@@ -333,6 +333,32 @@ TEST(ReadBeam, MissingCurveFileIsAReadingError)
     EXPECT_EQ(t.record.NbPoints, 0);
 }
 
+// A binary file named in a beam box (a binary 1-D file ".1D", whole, cut short or holding 1e39)
+// reads as a curve file's title alone: it is named as not being a curve file, not as an empty
+// one; a curve file with its title alone is still "Empty file".
+TEST(ReadBeam, ABinaryFileIsNotACurveFile)
+{
+    testsupport::TempFolder folder;
+    std::string binary(496, '\0');
+    double values[] = {1.0, 2.0, 0.0, 0.0, 1e39, 5.0};
+    binary.append(reinterpret_cast<const char*>(values), sizeof values);
+    for (std::size_t length : {binary.size(), std::size_t{500}}) {
+        const std::string name = folder.file("run.1d");
+        testsupport::writeFile(name, binary.substr(0, length));
+        Context t;
+        readBox(t, name);
+        EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading " + platform::lowerCaseLatin1(name) +
+                                                         " : not a curve file (binary data)"});
+        EXPECT_TRUE(t.record.BeamRefused);
+        EXPECT_EQ(t.record.NbPoints, 0);
+    }
+    const std::string titleOnly = folder.file("title.txt");
+    testsupport::writeFile(titleOnly, "TV0001 title\r\n");
+    Context t;
+    readBox(t, titleOnly);
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Empty file"});
+}
+
 TEST(ReadBeam, PathsAreCurveFilesNotConstants)
 {
     testsupport::TempFolder folder;
