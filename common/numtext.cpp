@@ -530,6 +530,36 @@ std::optional<float> typedSingle(std::string_view text)
     return static_cast<float>(*value);
 }
 
+bool inRange(double value, const NumberRange& range)
+{
+    if (std::isnan(value) || (range.whole && value != std::floor(value)))
+        return false;
+    bool aboveLow = range.lowIncluded ? value >= range.low : value > range.low;
+    bool belowHigh = range.highIncluded ? value <= range.high : value < range.high;
+    return aboveLow && belowHigh;
+}
+
+std::string rangeText(const NumberRange& range)
+{
+    auto number = [](double v) {
+        std::string text = generalText(v);
+        return text.starts_with(' ') ? text.substr(1) : text;
+    };
+    bool low = std::isfinite(range.low), high = std::isfinite(range.high);
+    std::string words = range.whole ? "a whole number " : "";
+    if (low && high && range.lowIncluded && range.highIncluded)
+        return words + "from " + number(range.low) + " to " + number(range.high);
+    if (low)
+        words += range.lowIncluded ? number(range.low) + " or more" : "above " + number(range.low);
+    if (low && high)
+        words += " and ";
+    if (high)
+        words += (range.highIncluded ? "up to " : "below ") + number(range.high);
+    if (!low && !high)
+        words += "any number";
+    return words;
+}
+
 bool fitsSingle(double value)
 {
     return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();

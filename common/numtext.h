@@ -6,6 +6,7 @@
 #pragma once
 
 #include <concepts>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,20 @@ std::optional<double> typedNumber(std::string_view text);
 
 // The same, for a box whose number is kept in single precision: nullopt also beyond its range.
 std::optional<float> typedSingle(std::string_view text);
+
+// The range a typed number takes where it is used, to refuse a number that makes no sense
+// there: each end included, excluded or absent (infinite), whole numbers only when `whole`.
+// rangeText gives it in words for the refusal: "above 0", "0 or more", "up to 90", "below 2",
+// "above 0 and up to 90", "from 0 to 999999", "a whole number from 1 to 32767".
+struct NumberRange {
+    double low = -std::numeric_limits<double>::infinity();
+    bool lowIncluded = false;
+    double high = std::numeric_limits<double>::infinity();
+    bool highIncluded = false;
+    bool whole = false;
+};
+bool inRange(double value, const NumberRange& range);
+std::string rangeText(const NumberRange& range);
 
 // ---------------------------------------------------------------------------------------------
 // General text of a number

@@ -120,6 +120,16 @@ private:
     int filesRead_ = 0;
 };
 
+// True, with the beam dropped, when the window closed while the beam was being read.
+bool stopped(ReductionContext& ctx)
+{
+    if (!ctx.stopRequested)
+        return false;
+    ctx.record.NbPoints = 0;
+    ctx.record.BeamRefused = true;
+    return true;
+}
+
 void readFileList(ReductionContext& ctx, const std::string& original, const std::string& text,
                   const std::string& typedText)
 {
@@ -137,6 +147,8 @@ void readFileList(ReductionContext& ctx, const std::string& original, const std:
             ctx.view.appendLog(listed.name);
         }
         ctx.view.processEvents();
+        if (stopped(ctx))
+            return;
         if (ctx.controls.SumIntFiles && reflected) {
             std::optional<RunName> run = splitRunName(listed.name);
             std::optional<RunName> typedRun = splitRunName(listed.typed);
@@ -147,7 +159,7 @@ void readFileList(ReductionContext& ctx, const std::string& original, const std:
                     ctx.view.appendLog(between.name);
                     ReadDataFile(ctx, between.name, between.typed);
                     ctx.view.processEvents();
-                    if (!sum.combine(between.name)) {
+                    if (stopped(ctx) || !sum.combine(between.name)) {
                         ctx.view.setRunning(false);
                         return;
                     }
@@ -190,6 +202,13 @@ void readCurveFile(ReductionContext& ctx, const std::string& name, const std::st
     if (r.NbPoints == 1)
         r.PlotYMax = r.PlotYMin + 1;
     if (r.NbPoints == 0) {
+        // A file of another kind (a binary 1-D file, a map) has no line end where a curve file's
+        // title ends, so it reads as a title alone: name what it is, not an empty curve.
+        if (curve.title.find('\0') != std::string::npos) {
+            warn(ctx.view, "Error while reading " + name + " : not a curve file (binary data)");
+            r.BeamRefused = true;
+            return;
+        }
         warn(ctx.view, "Empty file");
         return;
     }
@@ -234,6 +253,13 @@ void ReadBeam(ReductionContext& ctx)
         const std::optional<float> constant = common::typedSingle(text);
         if (!constant) {
             ctx.view.showBox(notANumberBox(r.BeamBox.empty() ? "Beam" : r.BeamBox, trimBlanks(typed)));
+            r.BeamRefused = true;
+            return;
+        }
+        // A constant stands for counts, which are never negative.
+        if (*constant < 0) {
+            ctx.view.showBox(outOfRangeBox(r.BeamBox.empty() ? "Beam" : r.BeamBox, typed,
+                                           common::rangeText(ranges::kZeroOrMore)));
             r.BeamRefused = true;
             return;
         }

@@ -13,7 +13,9 @@
 #include "reduction/wavelengths.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace reduction {
 
@@ -110,14 +112,19 @@ CurveFileText curveFileText(const WorkingRecord& r, const ReductionControls& c, 
 
 bool curveBoxesHoldNumbers(ReductionContext& ctx, CurveMode mode)
 {
-    if (mode == CurveMode::Q && !typedValue(ctx, "Angle", ctx.controls.Angle))
+    const ReductionControls& c = ctx.controls;
+    double angle = 0, norm = 0;
+    if (mode == CurveMode::Q
+        && !typedValues(ctx, {{"Angle", c.Angle, angle, &ranges::angle(c.AngleInDegrees)}}))
         return false;
-    return typedValue(ctx, "Norm.", ctx.controls.Norm).has_value();
+    return typedValues(ctx, {{"Norm.", c.Norm, norm, &ranges::kAboveZero}});
 }
 
 bool WriteCurveFile(ReductionContext& ctx, const std::string& outputName, CurveMode mode)
 {
-    if (!curveBoxesHoldNumbers(ctx, mode) || refusesDataFile(ctx, outputName))
+    if (!curveBoxesHoldNumbers(ctx, mode)
+        || !normFitsCurve(ctx, ctx.controls.Norm, common::typedNumber(ctx.controls.Norm).value_or(0))
+        || refusesDataFile(ctx, outputName))
         return false;
     CurveFileText file = curveFileText(ctx.record, ctx.controls, outputName, mode);
     if (!file.failure.empty()) {
@@ -172,33 +179,74 @@ bool calculate(ReductionContext& ctx)
     return true;
 }
 
-void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repeatView, RepeatControls& rc,
-               RepeatState& state, RepeatKind kind)
+namespace {
+
+// A box of a series refused with its range and the condition that sets it.
+bool refuseForSeries(ReductionContext& ctx, std::string_view caption, const std::string& typed,
+                     const common::NumberRange& range, const std::string& condition)
+{
+    ctx.view.showBox(outOfRangeBox(caption, typed, common::rangeText(range) + condition));
+    ctx.declined = true;
+    return false;
+}
+
+// The repeat's boxes, each a number in its range, before any step runs: a whole count of steps
+// the run offsets can hold, a run step that moves every step on to other runs, and with an
+// all-in-one file the angle and an angle step that keeps every step's angle an angle.
+bool repeatBoxesInRange(ReductionContext& ctx, const RepeatControls& rc, double& count, double& step, double& angle,
+                        double& angleStep)
+{
+    if (!typedValues(ctx, {{"Repeat", rc.RefRep, count, &ranges::kRepeatCount}, {"time by step of", rc.RefStep, step}}))
+        return false;
+    const std::string withRepeat = " when Repeat is " + common::generalText(count).substr(1);
+    if (count > 1 && !common::inRange(step, ranges::kRunStep))
+        return refuseForSeries(ctx, "time by step of", rc.RefStep, ranges::kRunStep, withRepeat);
+    if (!rc.AllInOne)
+        return true;
+    const common::NumberRange& angles = ranges::angle(ctx.controls.AngleInDegrees);
+    if (!typedValues(ctx, {{"Angle", ctx.controls.Angle, angle, &angles}, {"Step(\xB0)", rc.RefStepDeg, angleStep}}))
+        return false;
+    if (count > 1 && !common::inRange(angle + (count - 1) * angleStep, angles)) {
+        common::NumberRange steps{.low = (angles.low - angle) / (count - 1),
+                                  .high = (angles.high - angle) / (count - 1),
+                                  .highIncluded = true};
+        return refuseForSeries(ctx, "Step(\xB0)", rc.RefStepDeg, steps, withRepeat);
+    }
+    return true;
+}
+
+// Step files take their runs' names, not the name typed in the dialog (which gives their folder
+// and extension): before the first one that would replace a file other than the one chosen there
+// (which the dialog asked about), the name is asked about once for the series. False for No.
+bool stepFileAgreed(ReductionContext& ctx, const std::string& name, const std::string& chosen, bool& agreed)
+{
+    std::error_code ec;
+    if (agreed || name == chosen || !std::filesystem::is_regular_file(platform::nativePath(name), ec))
+        return true;
+    agreed = ctx.view.askYesNo(
+        {name + " exists. Replace it and the files of the next steps ?", "Warning", BoxIcon::Exclamation});
+    return agreed;
+}
+
+}  // namespace
+
+void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatControls& rc, RepeatState& state,
+               RepeatKind kind)
 {
     WorkingRecord& r = ctx.record;
     CurveMode mode = kind == RepeatKind::Reflectivity && rc.InQ ? CurveMode::Q : CurveMode::Wavelength;
-    // Every box the repeat reads holds one number before any step runs: the count and the run
-    // step, the angle and its step for the all-in-one rows, the angle and "Norm." of the step
-    // files.
-    double count = 0, step = 0;
-    if (!typedValues(ctx, {{"Repeat", rc.RefRep, count}, {"time by step of", rc.RefStep, step}}))
+    // Every box the repeat reads holds one number in its range before any step runs: the count
+    // and the run step, the angle and its step for the all-in-one rows, the angle and "Norm." of
+    // the step files.
+    double count = 0, step = 0, angle = 0, angleStep = 0;
+    if (!repeatBoxesInRange(ctx, rc, count, step, angle, angleStep))
         return;
-    double angle = 0, angleStep = 0;
-    if (rc.AllInOne) {
-        if (!typedValues(ctx, {{"Angle", ctx.controls.Angle, angle}, {"Step(\xB0)", rc.RefStepDeg, angleStep}}))
-            return;
-    } else if (!curveBoxesHoldNumbers(ctx, mode)) {
+    if (!rc.AllInOne && !curveBoxesHoldNumbers(ctx, mode))
         return;
-    }
     ctx.view.setRunning(true);
     r.DeltaTheta = 0;
     if (kind == RepeatKind::Reflectivity && rc.AllInOne)
         r.AllInOneRun = true;
-    if (count < 0) {
-        rc.RefRep = "1";
-        repeatView.setRepeatCount(rc.RefRep);
-        count = 1;
-    }
     // The offset of the last step must be a 16-bit run offset.
     if (count >= 2) {
         double last = std::nearbyint(step * (std::floor(count) - 1));
@@ -210,8 +258,11 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
     }
     std::string& extension =
         kind == RepeatKind::Intensity ? state.intensityExtension : state.reflectivityExtension;
-    std::string allInOneName, allInOneText;
+    std::string allInOneName, allInOneText, chosenName;
+    bool replaceAgreed = false;
     for (long k = 1; k <= count; ++k) {
+        if (ctx.stopRequested)
+            break;
         r.RunOffset = static_cast<std::int16_t>(std::nearbyint(step * (k - 1)));
         if (kind == RepeatKind::Intensity) {
             if (!readBeamForView(ctx, ctx.controls.Reflected, "Reflected")) {
@@ -229,6 +280,7 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
                 endOfRepeat(ctx);
                 return;
             }
+            chosenName = *chosen;
             if (chosenFolder(*chosen)) {
                 std::string part = chosen->substr(chosen->find_last_of("/\\") + 1);
                 std::size_t dot = part.find('.');
@@ -264,7 +316,7 @@ void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repe
             std::string name = platform::joinPath(r.SaveFolder, r.CurrentFileName + extension);
             // Every step names its file after the runs it reads: one that would replace them
             // would do so at every step, so the repeat ends.
-            if (refusesDataFile(ctx, name)) {
+            if (refusesDataFile(ctx, name) || !stepFileAgreed(ctx, name, chosenName, replaceAgreed)) {
                 endOfRepeat(ctx);
                 return;
             }

@@ -64,13 +64,6 @@ struct RepeatControls {
 
 enum class RepeatKind { Intensity, Reflectivity };   // CalcInt, CalcRef
 
-// What the repeat tells the window besides the reduction view: RefRep rewritten to "1".
-class RepeatView {
-public:
-    virtual ~RepeatView() = default;
-    virtual void setRepeatCount(const std::string& text) = 0;
-};
-
 // The repeat extensions of the two buttons (from the first "." of the chosen name's file part).
 struct RepeatState {
     std::string intensityExtension;
@@ -80,12 +73,16 @@ struct RepeatState {
 // The number field of a curve row or an all-in-one cell: ".0000E+00" right-aligned in 10.
 std::string numberField(double value);
 
-// Runs a repeat: steps k = 1.. while k <= RefRep, RunOffset = RefStep (k - 1). A step whose
-// reading or reduction gives no curve ends the repeat; files written so far stay. A step file
-// that cannot be written is reported and the next steps still run; a step file or an all-in-one
-// file that would replace a file the step read is refused and ends the repeat.
-void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatView& repeatView, RepeatControls& controls,
-               RepeatState& state, RepeatKind kind);
+// Runs a repeat: steps k = 1.. while k <= RefRep, RunOffset = RefStep (k - 1). RefRep is a whole
+// number from 1 to 32767 and, above 1, RefStep 1 or more: every step reads other runs; with an
+// all-in-one file every step's angle stays in the angle's range. A step whose reading or
+// reduction gives no curve ends the repeat; files written so far stay. A step file that cannot be
+// written is reported and the next steps still run; a step file or an all-in-one file that would
+// replace a file the step read is refused and ends the repeat. Step files take their runs' names:
+// the first one that would replace a file other than the one chosen in the dialog is asked about
+// once, and No ends the repeat. A stop requested in the context ends it before the next step.
+void runRepeat(ReductionContext& ctx, OutputNameDialog& dialog, RepeatControls& controls, RepeatState& state,
+               RepeatKind kind);
 
 // Calc.: the reduction; false after "No data read" when it leaves no curve to plot.
 bool calculate(ReductionContext& ctx);

@@ -18,6 +18,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <limits>
+#include <tuple>
+
 namespace reduction {
 
 using platform::bytesOf;
@@ -157,12 +160,24 @@ std::array<float, 3> Saturation::values() const
 
 bool Saturation::storable()
 {
-    const std::pair<const char*, QLineEdit*> boxes[] = {{"Coefx", Text1}, {"Coefx2", Text2}, {"aux236", Text3}};
-    for (const auto& [caption, box] : boxes) {
+    // The coefficients are kept in single precision; the exponent aux236 enhances (above 1) or
+    // reduces (below 1) the correction, down to none at 0.
+    constexpr double largest = std::numeric_limits<float>::max();
+    static constexpr common::NumberRange coefficient{
+        .low = -largest, .lowIncluded = true, .high = largest, .highIncluded = true};
+    static constexpr common::NumberRange exponent{.low = 0, .lowIncluded = true, .high = largest, .highIncluded = true};
+    const std::tuple<const char*, QLineEdit*, const common::NumberRange&> boxes[] = {
+        {"Coefx", Text1, coefficient}, {"Coefx2", Text2, coefficient}, {"aux236", Text3, exponent}};
+    for (const auto& [caption, box, range] : boxes) {
         std::string typed = bytesOf(box->text());
-        if (!common::typedSingle(typed)) {
-            ReductionBox refusal = notANumberBox(caption, typed);
-            platform::msgBox(refusal.text, platform::Buttons::OK, refusal.title, platform::Icon::Exclamation);
+        std::optional<double> value = common::typedNumber(typed);
+        std::optional<ReductionBox> refusal;
+        if (!value)
+            refusal = notANumberBox(caption, typed);
+        else if (!common::inRange(*value, range))
+            refusal = outOfRangeBox(caption, typed, common::rangeText(range));
+        if (refusal) {
+            platform::msgBox(refusal->text, platform::Buttons::OK, refusal->title, platform::Icon::Exclamation);
             box->setFocus();
             return false;
         }

@@ -86,6 +86,13 @@ bool FootprintFactor(ReductionContext& ctx, double thetaPrime, double meanFall, 
         plotImpossible(ctx.view, refusal);
         return false;
     }
+    double angle = 0;
+    if (!inRange(ctx, "Slits 1 to 2 distance (m)", c.Slits12, typed[0], ranges::kAboveZero)
+        || !inRange(ctx, "Slit 2 to sample (m)", c.Slit2Sample, l2s, ranges::kAboveZero)
+        || !inRange(ctx, "Sample to detector (m)", c.SampleDetector, lsd, ranges::kAboveZero)
+        || !inRange(ctx, "Sample size (mm)", c.SampleSize, sample, ranges::kAboveZero)
+        || !typedValues(ctx, {{"Angle", c.Angle, angle, &ranges::angle(c.AngleInDegrees)}}))
+        return false;
     ctx.view.setWaitCursor(true);
 
     // 1. Beam widths at the detector.

@@ -6,6 +6,7 @@
 #include "common/numtext.h"
 #include "common/param_list.h"
 #include "platform/paths.h"
+#include "reduction/reduction_context.h"
 
 #include <cmath>
 
@@ -220,6 +221,58 @@ ReductionBox parameterFileMessage(ParamFileResult result, const std::string& wor
     const std::string path = workingFolder + "/" + fileName;
     const std::string note = result == ParamFileResult::ReadFailed ? std::string() : common::fileNote(path, errnoValue);
     return {literal + path + note, "Warning", BoxIcon::Critical};
+}
+
+std::optional<ReductionBox> settingsRefusal(const ParameterSet& set)
+{
+    using common::NumberRange;
+    const bool degrees = set[ParamItem::Option1].state;
+    const NumberRange any;
+    struct Box {
+        ParamItem item;
+        const char* caption;
+        const NumberRange& range;
+        bool zeroOrEmpty = false;   // 0 (or, for a plot limit, an empty box) has a meaning
+    };
+    const Box boxes[] = {
+        {ParamItem::Text5, "Slits 1 to 2 distance (m)", ranges::kAboveZero},
+        {ParamItem::Text6, "Slit 2 to sample (m)", ranges::kAboveZero},
+        {ParamItem::Text7, "Sample to detector (m)", ranges::kAboveZero, true},
+        {ParamItem::Text9, "Slit 1 aperture (mm)", ranges::kAboveZero},
+        {ParamItem::Text10, "Slit 2 aperture (mm)", ranges::kAboveZero},
+        {ParamItem::Text11, "Detector slit aperture", ranges::kAboveZero},
+        {ParamItem::Text12, "Sample size (mm)", ranges::kAboveZero},
+        {ParamItem::Text1, "Delay(mus)", ranges::kDelay},
+        {ParamItem::Text2, "Channel width (mus)", ranges::kChannelWidth},
+        {ParamItem::Text3, "Tof base length (m)", ranges::kAboveZero},
+        {ParamItem::Text4, "Angle", ranges::angle(degrees), true},
+        {ParamItem::Text19, "OK from (cps/s/chanel)", ranges::kZeroOrMore},
+        {ParamItem::Text21, "OK up to (%)", ranges::kZeroOrMore},
+        {ParamItem::Text18, "Norm.", ranges::kAboveZero},
+        {ParamItem::PlotXMin, "Xmin", any, true},
+        {ParamItem::PlotXMax, "Xmax", any, true},
+        {ParamItem::PlotYMin, "Ymin", any, true},
+        {ParamItem::PlotYMax, "Ymax", any, true},
+        {ParamItem::RefRep, "Repeat", ranges::kRepeatCount},
+        {ParamItem::RefStep, "time by step of", any},
+        {ParamItem::RefStepDeg, "Step(\xB0)", any},
+        {ParamItem::Text13, "Ch. freq.(Hz)", ranges::kAboveZero},
+        {ParamItem::DiscChopDist, "Discs dist(m)", ranges::kZeroOrMore},
+    };
+    for (const Box& box : boxes) {
+        const std::string& text = set[box.item].text;
+        const bool plotLimit = &box.range == &any && box.zeroOrEmpty;
+        if (plotLimit && text.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        std::optional<double> value = common::typedNumber(text);
+        if (!value)
+            return notANumberBox(box.caption, text);
+        if (box.zeroOrEmpty && *value == 0)
+            continue;
+        if (!common::inRange(*value, box.range))
+            return outOfRangeBox(box.caption, text, common::rangeText(box.range));
+    }
+    return std::nullopt;
 }
 
 bool applyToRecord(WorkingRecord& r, ParamItem item, const ParamValue& v)

@@ -72,6 +72,11 @@ ParamFileResult readParameterFile(const std::string& path, WorkingRecord& record
 ReductionBox parameterFileMessage(ParamFileResult result, const std::string& workingFolder,
                                   const std::string& fileName, int errnoValue = 0);
 
+// The first box of the settings whose text is not one number in the range the box takes
+// (the plot limits may be empty; an angle or a sample-to-detector distance of 0 serves a scale
+// without them): its refusal, or nullopt. "Save a config." stores nothing then; exit asks.
+std::optional<ReductionBox> settingsRefusal(const ParameterSet& set);
+
 // The items that belong to the working record (save folder, saved plot options): stored there;
 // false for the window's own items.
 bool applyToRecord(WorkingRecord& record, ParamItem item, const ParamValue& value);

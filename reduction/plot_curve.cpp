@@ -33,14 +33,21 @@ double clampInto(double v, double a, double b)
 
 std::optional<ReductionBox> plotTypedRefusal(const ReductionControls& c, const PlotWindowOptions& o)
 {
-    std::vector<std::pair<const char*, const std::string*>> boxes{{"Norm.", &c.Norm}};
+    const common::NumberRange any;
+    std::vector<std::tuple<const char*, const std::string*, const common::NumberRange*>> boxes{
+        {"Norm.", &c.Norm, &ranges::kAboveZero}};
     if (!o.lambda)
-        boxes.push_back({"Angle", &c.Angle});
+        boxes.push_back({"Angle", &c.Angle, &ranges::angle(c.AngleInDegrees)});
     if (!o.autoScale)
-        boxes.insert(boxes.end(), {{"Xmin", &o.xMin}, {"Xmax", &o.xMax}, {"Ymin", &o.yMin}, {"Ymax", &o.yMax}});
-    for (const auto& [caption, text] : boxes)
-        if (!common::typedNumber(*text))
+        boxes.insert(boxes.end(),
+                     {{"Xmin", &o.xMin, &any}, {"Xmax", &o.xMax, &any}, {"Ymin", &o.yMin, &any}, {"Ymax", &o.yMax, &any}});
+    for (const auto& [caption, text, range] : boxes) {
+        std::optional<double> value = common::typedNumber(*text);
+        if (!value)
             return notANumberBox(caption, *text);
+        if (!common::inRange(*value, *range))
+            return outOfRangeBox(caption, *text, common::rangeText(*range));
+    }
     return std::nullopt;
 }
 

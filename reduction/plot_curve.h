@@ -35,8 +35,9 @@ struct ErrorBar {
     double x = 0, low = 0, high = 0;
 };
 
-// The box that refuses a drawing because a box it reads is not one number: "Norm.", the angle
-// under Q, the four limits when they are typed. nullopt when all hold numbers.
+// The box that refuses a drawing because a box it reads is not one number, or not one in its
+// range: "Norm." (above 0), the angle under Q (an angle above 0), the four limits when they are
+// typed. nullopt when all hold numbers in range.
 std::optional<ReductionBox> plotTypedRefusal(const ReductionControls& controls, const PlotWindowOptions& options);
 
 // The x limits drawn under auto scale: the first and last stored abscissae or, under Q, the Q

@@ -20,7 +20,11 @@ std::optional<double> countRateCorrection(const WorkingRecord& r, double counts,
     double base = 1 + r.coefx * x + r.coefx2 * x * x;
     if (!(base > 0))
         return std::nullopt;
-    return std::pow(base, static_cast<double>(r.aux236));
+    // A divisor of 0 or beyond the range of a number would leave no intensity.
+    double corr = std::pow(base, static_cast<double>(r.aux236));
+    if (!(corr > 0) || !std::isfinite(corr))
+        return std::nullopt;
+    return corr;
 }
 
 namespace {
@@ -89,6 +93,9 @@ private:
             return refuse("Channel width (mus) is 0");
         if (frequency_ == 0)
             return refuse("Ch. freq.(Hz) is 0");
+        if (!inRange(ctx_, "Channel width (mus)", c_.ChannelWidth, saturationWidth_, ranges::kChannelWidth)
+            || !inRange(ctx_, "Ch. freq.(Hz)", c_.ChopperFrequency, frequency_, ranges::kAboveZero))
+            return false;
         if (duration == 0)
             return refuse(std::string("Duration is 0 in ") + beam);
         return true;
@@ -114,7 +121,8 @@ private:
     bool steps()
     {
         // The plot limits and every curve written take the "Norm." factor.
-        if (!typedValue(ctx_, "Norm.", c_.Norm))
+        double normFactor = 0;
+        if (!typedValues(ctx_, {{"Norm.", c_.Norm, normFactor, &ranges::kAboveZero}}))
             return false;
 
         // 1. Reflected beam.
@@ -176,8 +184,10 @@ private:
             return false;
         if (path_ == 0)
             return refuse("Tof base length (m) is 0");
+        if (!timeOfFlightInRange(ctx_, t0_, width_, path_))
+            return false;
         double okUpTo = 0;
-        if (!typedValues(ctx_, {{"OK up to (%)", c_.OkUpTo, okUpTo}}))
+        if (!typedValues(ctx_, {{"OK up to (%)", c_.OkUpTo, okUpTo, &ranges::kZeroOrMore}}))
             return false;
         int j2 = 0;
         for (int i = 1; i <= r_.NbPoints; ++i) {
@@ -261,6 +271,8 @@ private:
         ComputeXRange(r_);
         if (c_.SuppressNull && !r_.AllInOneRun)
             removeEmptyPoints();
+        if (!normFitsCurve(ctx_, c_.Norm, normFactor))
+            return false;
         ComputeXRange(r_);
         ComputeYRange(r_, c_);
         return true;
@@ -310,7 +322,7 @@ private:
         if (!std::isfinite(nh))
             return refuse(std::string("Monit. out of range in ") + beam);
         double okFrom = 0;
-        if (!typedValues(ctx_, {{"OK from (cps/s/chanel)", c_.OkFrom, okFrom}}))
+        if (!typedValues(ctx_, {{"OK from (cps/s/chanel)", c_.OkFrom, okFrom, &ranges::kZeroOrMore}}))
             return false;
         int j1 = 0;
         for (int i = 1; i <= r_.NbPoints; ++i)

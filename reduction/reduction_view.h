@@ -22,6 +22,8 @@ public:
     virtual ~ReductionView() = default;
     // A modal box with an OK button.
     virtual void showBox(const ReductionBox& box) = 0;
+    // A modal box with Yes and No buttons: true for Yes.
+    virtual bool askYesNo(const ReductionBox& box) = 0;
     // Text24 receives CR LF followed by `line`.
     virtual void appendLog(const std::string& line) = 0;
     // Text2 takes `text` (its change handling runs, hiding Label14).
@@ -46,6 +48,17 @@ public:
 class RecordedView : public ReductionView {
 public:
     void showBox(const ReductionBox& box) override { boxes.push_back(box); events.push_back("box:" + box.text); }
+    // Questions take the answers given in order; a question with none left is answered No.
+    bool askYesNo(const ReductionBox& box) override
+    {
+        questions.push_back(box);
+        events.push_back("ask:" + box.text);
+        if (answers.empty())
+            return false;
+        bool yes = answers.front();
+        answers.erase(answers.begin());
+        return yes;
+    }
     void appendLog(const std::string& line) override { log += "\r\n" + line; events.push_back("log:" + line); }
     void setChannelWidth(const std::string& text) override
     {
@@ -75,6 +88,8 @@ public:
     void printFactor(const std::string& text) override { printed.push_back(text); }
 
     std::vector<ReductionBox> boxes;
+    std::vector<ReductionBox> questions;
+    std::vector<bool> answers;
     std::vector<std::string> events;
     std::string log;
     std::string channelWidth;

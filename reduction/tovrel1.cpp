@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QUrl>
 
 namespace reduction {
@@ -365,7 +366,11 @@ void Tovrel1::guarded(const std::function<void()>& work)
         ~Busy() { --count; }
     } busy(busy_);
     controls_ = controls();
+    ctx_.stopRequested = false;
     work();
+    // The window was closed meanwhile: the operation stopped early, and the window now closes.
+    if (busy_ == 1 && closeAfterWork_)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 Tovrel4* Tovrel1::plotWindow()
@@ -500,6 +505,12 @@ void Tovrel1::showBox(const ReductionBox& box)
     platform::msgBox(box.text, platform::Buttons::OK, box.title, icon);
 }
 
+bool Tovrel1::askYesNo(const ReductionBox& box)
+{
+    return platform::msgBox(box.text, platform::Buttons::YesNo, box.title, platform::Icon::Exclamation)
+           == platform::Answer::Yes;
+}
+
 void Tovrel1::appendLog(const std::string& line)
 {
     Text24->moveCursor(QTextCursor::End);
@@ -585,10 +596,6 @@ std::optional<int> Tovrel1::chooseSlot(const std::array<std::string, 5>& firstLi
     return chosen;
 }
 
-void Tovrel1::setRepeatCount(const std::string& value)
-{
-    RefRep->setText(shown(value));
-}
 
 // ---------------------------------------------------------------------------------------------
 // Buttons
@@ -621,7 +628,7 @@ void Tovrel1::view(BeamBox* box, const char* caption, const char* title, int cod
     BeamRead read = readBeam(ctx_, box->text(), caption);
     if (read == BeamRead::NoPoint && !record.BeamRefused)
         plotImpossible(*this, "No data read");
-    if (read != BeamRead::Read)
+    if (read != BeamRead::Read || !normFitsCurve(ctx_, controls_.Norm, common::typedNumber(controls_.Norm).value_or(0)))
         return;
     ComputeYRange(record, controls_);
     plot = plotWindow();
@@ -683,7 +690,7 @@ void Tovrel1::repeat(RepeatKind kind)
     repeatControls_.RefStepDeg = text(RefStepDeg);
     repeatControls_.AllInOne = checkValue(AllInOne) == 1;
     repeatControls_.InQ = checkValue(Check9) == 1;
-    runRepeat(ctx_, *this, *this, repeatControls_, repeatState_, kind);
+    runRepeat(ctx_, *this, repeatControls_, repeatState_, kind);
 }
 
 void Tovrel1::readConfig()
@@ -693,6 +700,12 @@ void Tovrel1::readConfig()
 
 void Tovrel1::saveConfig()
 {
+    // A configuration is kept to be used again: one holding a box that no reduction takes is
+    // refused, naming the box, and no slot is written.
+    if (std::optional<ReductionBox> refusal = settingsRefusal(parameters())) {
+        showBox(*refusal);
+        return;
+    }
     saveConfiguration(record, *this, [this] {
         if (plot_)
             record.plotOptions = plot_->savedOptions();
@@ -838,15 +851,38 @@ ParameterSet Tovrel1::parameters() const
 
 void Tovrel1::closeEvent(QCloseEvent* e)
 {
-    if (busy() || ending_) {
+    if (ending_) {
         e->ignore();
         return;
     }
-    ending_ = true;
+    // A running operation (a series of reductions) stops at its next step; the window closes
+    // then.
+    if (busy()) {
+        ctx_.stopRequested = true;
+        closeAfterWork_ = true;
+        e->ignore();
+        return;
+    }
+    closeAfterWork_ = false;
     record.parameterFileName = "tovrel.par";
     if (plot_)
         record.plotOptions = plot_->savedOptions();
-    writeParameters();
+    // Settings holding a box that no reduction takes are saved only when the user says so;
+    // Cancel keeps the window open.
+    bool write = true;
+    if (std::optional<ReductionBox> refusal = settingsRefusal(parameters())) {
+        platform::Answer answer = platform::msgBox(refusal->text + "\r\nSave the settings as they are ?",
+                                                   platform::Buttons::YesNoCancel, "Warning",
+                                                   platform::Icon::Exclamation);
+        if (answer == platform::Answer::Cancel) {
+            e->ignore();
+            return;
+        }
+        write = answer == platform::Answer::Yes;
+    }
+    ending_ = true;
+    if (write)
+        writeParameters();
     // The plot window goes at once without its own unload handling; it is deleted once any
     // drawing of its own has returned.
     if (plot_) {

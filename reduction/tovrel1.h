@@ -77,8 +77,7 @@ protected:
 class Tovrel1 : public QWidget,
                 public ReductionView,
                 public OutputNameDialog,
-                public SlotChooser,
-                public RepeatView {
+                public SlotChooser {
     Q_OBJECT
 public:
     explicit Tovrel1(const std::string& workingFolder, QWidget* parent = nullptr);
@@ -123,6 +122,7 @@ public:
 
     // ReductionView
     void showBox(const ReductionBox& box) override;
+    bool askYesNo(const ReductionBox& box) override;
     void appendLog(const std::string& line) override;
     void setChannelWidth(const std::string& text) override;
     void showChannelWidthMismatch() override;
@@ -137,8 +137,6 @@ public:
     std::optional<std::string> chooseOutputName(const std::string& proposal, const std::string& folder) override;
     // SlotChooser
     std::optional<int> chooseSlot(const std::array<std::string, 5>& firstLines) override;
-    // RepeatView
-    void setRepeatCount(const std::string& text) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -179,6 +177,8 @@ private:
     std::vector<std::string> printed_;
     int busy_ = 0;
     bool ending_ = false;
+    // A close that came while an operation ran: the window closes once it has ended.
+    bool closeAfterWork_ = false;
 };
 
 }  // namespace reduction

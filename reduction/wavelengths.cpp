@@ -9,6 +9,14 @@ namespace reduction {
 
 using common::numericValue;
 
+bool timeOfFlightInRange(ReductionContext& ctx, double delay, double width, double length)
+{
+    const ReductionControls& c = ctx.controls;
+    return inRange(ctx, "Delay(mus)", c.Delay, delay, ranges::kDelay)
+           && inRange(ctx, "Channel width (mus)", c.ChannelWidth, width, ranges::kChannelWidth)
+           && inRange(ctx, "Tof base length (m)", c.TofLength, length, ranges::kAboveZero);
+}
+
 bool ComputeWavelengths(ReductionContext& ctx)
 {
     WorkingRecord& r = ctx.record;
@@ -26,8 +34,15 @@ bool ComputeWavelengths(ReductionContext& ctx)
                            {"Delay(mus)", c.Delay, t0},
                            {"Channel width (mus)", c.ChannelWidth, width}}))
         return false;
+    // An angle or a sample-to-detector distance of 0 adds nothing to the flight path; the scale
+    // of a beam measured straight through takes them.
+    if ((angle != 0 && !inRange(ctx, "Angle", c.Angle, angle, ranges::angle(c.AngleInDegrees)))
+        || (lsd != 0 && !inRange(ctx, "Sample to detector (m)", c.SampleDetector, lsd, ranges::kAboveZero))
+        || !inRange(ctx, "Delay(mus)", c.Delay, t0, ranges::kDelay)
+        || !inRange(ctx, "Channel width (mus)", c.ChannelWidth, width, ranges::kChannelWidth))
+        return false;
     double discs = 0;
-    if (c.Multidiscs && !typedValues(ctx, {{"Discs dist(m)", c.DiscDistance, discs}}))
+    if (c.Multidiscs && !typedValues(ctx, {{"Discs dist(m)", c.DiscDistance, discs, &ranges::kZeroOrMore}}))
         return false;
     double theta = angle;
     if (c.AngleInDegrees)
@@ -38,6 +53,14 @@ bool ComputeWavelengths(ReductionContext& ctx)
         return false;
     }
     double path = tofLength + (1 / cosine - 1) * lsd;
+    // A base length of 0 that leaves no flight path at all has a message of its own below.
+    if (!(tofLength == 0 && path == 0) && !inRange(ctx, "Tof base length (m)", c.TofLength, tofLength, ranges::kAboveZero))
+        return false;
+    // The flight path starts midway between the discs: they stand within it.
+    if (c.Multidiscs && 2 * path - discs < 0
+        && !inRange(ctx, "Discs dist(m)", c.DiscDistance, discs,
+                    {.low = 0, .lowIncluded = true, .high = 2 * path}))
+        return false;
     ctx.view.appendLog(common::generalText(path));
     if (c.Multidiscs ? 2 * path - discs == 0 : path == 0) {
         plotImpossible(ctx.view, "Flight path is 0");
@@ -94,11 +117,16 @@ bool computeGravity(ReductionContext& ctx, std::span<const float> direct, std::s
                            {"Slit 2 to sample (m)", c.Slit2Sample, l2s},
                            {"Sample to detector (m)", c.SampleDetector, lsd}}))
         return false;
-    l12h /= 2;
     if (lsd == 0) {
         plotImpossible(ctx.view, "Sample to detector (m) is 0");
         return false;
     }
+    if (!inRange(ctx, "Slits 1 to 2 distance (m)", c.Slits12, l12h, ranges::kAboveZero)
+        || !inRange(ctx, "Slit 2 to sample (m)", c.Slit2Sample, l2s, ranges::kAboveZero)
+        || !inRange(ctx, "Sample to detector (m)", c.SampleDetector, lsd, ranges::kAboveZero)
+        || !inRange(ctx, "Angle", c.Angle, *angle, ranges::angle(c.AngleInDegrees)))
+        return false;
+    l12h /= 2;
     double wfd = 0, wfr = 0;
     if (!meanWavelength(direct, r.XData, points, wfd)) {
         plotImpossible(ctx.view, "No intensity in direct beam");

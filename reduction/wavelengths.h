@@ -15,6 +15,11 @@ namespace reduction {
 // angle 0, flight path 0).
 bool ComputeWavelengths(ReductionContext& ctx);
 
+// The typed delay, channel width and time-of-flight base length, each in the range its box takes
+// (the delay and the width as a raw header holds them, the length above 0); false after the box
+// of the first one outside it.
+bool timeOfFlightInRange(ReductionContext& ctx, double delay, double width, double length);
+
 struct GravityResult {
     double theta = 0.0;        // angle, radians
     double thetaPrime = 0.0;   // corrected angle

@@ -130,22 +130,17 @@ public:
         return scratchFolder() + "/all.dat";
     }
 };
-class NoRepeatView : public RepeatView {
-public:
-    void setRepeatCount(const std::string&) override {}
-};
 
 void BM_CalcRefFiftySteps(benchmark::State& state)
 {
     Setup s;
     s.controls.Reflected = scratchFolder() + "/tv01000.nxs";
     AnswerAllInOne dialog;
-    NoRepeatView repeatView;
     RepeatState repeatState;
     const RepeatControls fifty{std::string("50"), std::string("1"), std::string("0.3"), true, false};
     for (auto _ : state) {
         RepeatControls rc = fifty;
-        runRepeat(s.ctx, dialog, repeatView, rc, repeatState, RepeatKind::Reflectivity);
+        runRepeat(s.ctx, dialog, rc, repeatState, RepeatKind::Reflectivity);
         s.view.events.clear();
         s.view.log.clear();
         s.view.printed.clear();

@@ -90,6 +90,37 @@ TEST(NumericValue, TypedNumberIsTheWholeBox)
     }
 }
 
+// The range a typed number takes where it is used, and its words in the box that refuses one.
+TEST(NumericValue, NumberRangesAndTheirWords)
+{
+    struct Case {
+        NumberRange range;
+        std::string words;
+        std::vector<double> inside, outside;
+    };
+    const Case cases[] = {
+        {{.low = 0}, "above 0", {1e-300, 1e300}, {0, -1, NAN}},
+        {{.low = 0, .lowIncluded = true}, "0 or more", {0, 5}, {-1e-300}},
+        {{.high = 2}, "below 2", {-1e300, 1.999}, {2, 1e300}},
+        {{.high = 90, .highIncluded = true}, "up to 90", {90, -5}, {90.0000001}},
+        {{.low = 0, .high = 90, .highIncluded = true}, "above 0 and up to 90", {90, 1e-9}, {0, 91}},
+        {{.low = 0, .lowIncluded = true, .high = 2}, "0 or more and below 2", {0, 1.5}, {2, -1}},
+        {{.low = 0, .lowIncluded = true, .high = 999999, .highIncluded = true}, "from 0 to 999999", {0, 999999}, {1e6}},
+        {{.low = -0.5, .high = 44.5, .highIncluded = true}, "above -.5 and up to 44.5", {44.5}, {-0.5}},
+        {{.low = 1, .lowIncluded = true, .high = 32767, .highIncluded = true, .whole = true},
+         "a whole number from 1 to 32767", {1, 32767}, {0, 2.5, 32768, 1e39, -1}},
+        {{}, "any number", {0, -1e300, 1e300}, {NAN}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        EXPECT_EQ(rangeText(c.range), c.words);
+        for (double v : c.inside)
+            EXPECT_TRUE(inRange(v, c.range)) << v;
+        for (double v : c.outside)
+            EXPECT_FALSE(inRange(v, c.range)) << v;
+    }
+}
+
 TEST(NumericValue, SinglePrecisionRange)
 {
     struct Case {

@@ -78,12 +78,23 @@ TEST(ReadBeam, AConstantThatIsNotOneNumberIsRefused)
         expectConstantRefused(t, typed);
         EXPECT_EQ(t.view.boxes, std::vector<ReductionBox>{notANumberBox("Bkg for reflected", typed)});
     }
-    for (const char* typed : {"2.5", "-3", "1E3", " 7 "}) {
+    for (const char* typed : {"2.5", "0", "1E3", " 7 "}) {
         Context t;
         readBox(t, typed);
         EXPECT_EQ(t.record.NbPoints, 1) << typed;
         EXPECT_FALSE(t.record.BeamRefused) << typed;
         EXPECT_TRUE(t.view.boxes.empty()) << typed;
+    }
+    // A constant stands for counts: a negative one is refused with the range.
+    for (const char* typed : {"-3", "-1e-3"}) {
+        Context t;
+        t.record.BeamBox = "Bkg for direct";
+        readBox(t, typed);
+        EXPECT_EQ(t.record.NbPoints, 0) << typed;
+        EXPECT_TRUE(t.record.BeamRefused) << typed;
+        EXPECT_EQ(t.view.boxes, (std::vector<ReductionBox>{{std::string("Bkg for direct : \"") + typed +
+                                                                "\" is out of range (0 or more)",
+                                                            "Warning", BoxIcon::Exclamation}}));
     }
     Context empty;
     readBox(empty, " \r\n");
@@ -320,6 +331,32 @@ TEST(ReadBeam, MissingCurveFileIsAReadingError)
     readBox(t, "/no/such/Curve");
     EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading /no/such/curve (folder not found)"});
     EXPECT_EQ(t.record.NbPoints, 0);
+}
+
+// A binary file named in a beam box (a binary 1-D file ".1D", whole, cut short or holding 1e39)
+// reads as a curve file's title alone: it is named as not being a curve file, not as an empty
+// one; a curve file with its title alone is still "Empty file".
+TEST(ReadBeam, ABinaryFileIsNotACurveFile)
+{
+    testsupport::TempFolder folder;
+    std::string binary(496, '\0');
+    double values[] = {1.0, 2.0, 0.0, 0.0, 1e39, 5.0};
+    binary.append(reinterpret_cast<const char*>(values), sizeof values);
+    for (std::size_t length : {binary.size(), std::size_t{500}}) {
+        const std::string name = folder.file("run.1d");
+        testsupport::writeFile(name, binary.substr(0, length));
+        Context t;
+        readBox(t, name);
+        EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Error while reading " + platform::lowerCaseLatin1(name) +
+                                                         " : not a curve file (binary data)"});
+        EXPECT_TRUE(t.record.BeamRefused);
+        EXPECT_EQ(t.record.NbPoints, 0);
+    }
+    const std::string titleOnly = folder.file("title.txt");
+    testsupport::writeFile(titleOnly, "TV0001 title\r\n");
+    Context t;
+    readBox(t, titleOnly);
+    EXPECT_EQ(t.boxTexts(), std::vector<std::string>{"Empty file"});
 }
 
 TEST(ReadBeam, PathsAreCurveFilesNotConstants)

@@ -25,16 +25,13 @@ public:
     std::optional<std::string> chooseOutputName(const std::string& proposal, const std::string& folder) override
     {
         asked.push_back({proposal, folder});
+        if (onAsk)
+            onAsk();
         return answer;
     }
     std::optional<std::string> answer;
+    std::function<void()> onAsk;
     std::vector<std::pair<std::string, std::string>> asked;
-};
-
-class RecordedRepeat : public RepeatView {
-public:
-    void setRepeatCount(const std::string& text) override { counts.push_back(text); }
-    std::vector<std::string> counts;
 };
 
 std::string header250()
@@ -151,6 +148,7 @@ TEST(WriteCurveFile, ZeroAbscissaInQModeWritesNothing)
     }
     std::string name = folder.file("z.dat");
     testsupport::writeFile(name, "old");
+    t.controls.Angle = "1";
     EXPECT_FALSE(WriteCurveFile(t.ctx, name, CurveMode::Q));
     EXPECT_EQ(t.view.boxes, (std::vector<ReductionBox>{{"Division by zero<" + name + ">", "", BoxIcon::None}}));
     EXPECT_EQ(testsupport::readFile(name), "old");
@@ -196,7 +194,7 @@ protected:
         std::filesystem::create_directory(out);
         dialog.answer = out + "/chosen.dat";
     }
-    void repeat(RepeatKind kind = RepeatKind::Reflectivity) { runRepeat(t.ctx, dialog, repeatView, rc, state, kind); }
+    void repeat(RepeatKind kind = RepeatKind::Reflectivity) { runRepeat(t.ctx, dialog, rc, state, kind); }
     void expectEnded()
     {
         EXPECT_EQ(t.record.RunOffset, 0);
@@ -208,58 +206,115 @@ protected:
     testsupport::TempFolder folder;
     Context t;
     ScriptedDialog dialog;
-    RecordedRepeat repeatView;
     RepeatControls rc;
     RepeatState state;
     std::string out;
 };
 
-TEST_F(Repeats, CountsOfSteps)
+// A repeat runs a whole count of steps, each reading other runs: a count or a run step outside
+// that, or an all-in-one angle step that takes a step's angle outside the angles, is refused by
+// its box with its range before any step runs, and nothing is asked or written.
+TEST_F(Repeats, CountsAndStepsOutsideTheirRangesRunNoStep)
 {
     struct Case {
-        std::string refRep;
-        int steps;
-        bool rewritten;
+        std::string refRep, refStep, refStepDeg;
+        bool allInOne;
+        std::string message;
     };
-    for (const Case& c : {Case{"0", 0, false}, Case{"-3", 1, true}, Case{"2.5", 2, false}}) {
-        Context fresh;
-        fresh.controls = t.controls;
-        ScriptedDialog d;
-        d.answer = dialog.answer;
-        RecordedRepeat view;
-        RepeatControls controls;
-        controls.RefRep = c.refRep;
-        controls.RefStep = "1";
-        RepeatState s;
-        runRepeat(fresh.ctx, d, view, controls, s, RepeatKind::Reflectivity);
-        EXPECT_EQ(d.asked.size(), c.steps ? 1u : 0u) << c.refRep;
-        EXPECT_EQ(view.counts, c.rewritten ? std::vector<std::string>{"1"} : std::vector<std::string>{}) << c.refRep;
-        EXPECT_EQ(controls.RefRep, c.rewritten ? "1" : c.refRep);
-        std::size_t logged = 0;
-        for (std::size_t at = fresh.view.log.find("\r\n"); at != std::string::npos; at = fresh.view.log.find("\r\n", at + 2))
-            ++logged;
-        // each step logs the flight path of its reduction and its file name; later steps also
-        // their shifted run
-        EXPECT_EQ(logged, c.steps ? 3u * c.steps - 1 : 0u) << c.refRep;
-        EXPECT_EQ(std::filesystem::exists(out + "/tv01001.dat"), c.steps >= 2) << c.refRep;
+    const Case cases[] = {
+        {"0", "1", "0.3", false, "Repeat : \"0\" is out of range (a whole number from 1 to 32767)"},
+        {"-1", "1", "0.3", false, "Repeat : \"-1\" is out of range (a whole number from 1 to 32767)"},
+        {"2.5", "1", "0.3", false, "Repeat : \"2.5\" is out of range (a whole number from 1 to 32767)"},
+        {"1e39", "0", "0.3", false, "Repeat : \"1e39\" is out of range (a whole number from 1 to 32767)"},
+        {"32768", "1", "0.3", false, "Repeat : \"32768\" is out of range (a whole number from 1 to 32767)"},
+        {"3", "0", "0.3", false, "time by step of : \"0\" is out of range (1 or more when Repeat is 3)"},
+        {"2", "-1", "0.3", true, "time by step of : \"-1\" is out of range (1 or more when Repeat is 2)"},
+        {"3", "0.5", "0.3", false, "time by step of : \"0.5\" is out of range (1 or more when Repeat is 3)"},
+        {"3", "1", "50", true, "Step(\xB0) : \"50\" is out of range (above -.5 and up to 44.5 when Repeat is 3)"},
+        {"3", "1", "-0.5", true, "Step(\xB0) : \"-0.5\" is out of range (above -.5 and up to 44.5 when Repeat is 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refRep + " " + c.refStep + " " + c.refStepDeg);
+        Context k;
+        k.controls = t.controls;
+        RepeatControls controls{c.refRep, c.refStep, c.refStepDeg, c.allInOne, false};
+        ScriptedDialog asked;
+        asked.answer = out + "/all.dat";
+        RepeatState repeatState;
+        runRepeat(k.ctx, asked, controls, repeatState, RepeatKind::Reflectivity);
+        EXPECT_EQ(k.view.boxes, (std::vector<ReductionBox>{{c.message, "Warning", BoxIcon::Exclamation}}));
+        EXPECT_TRUE(asked.asked.empty());
+        EXPECT_EQ(k.view.events.size(), 1u) << "no Running label, no step";
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+        EXPECT_EQ(controls.RefRep, c.refRep) << "the box keeps what was typed";
     }
+    // With one step the run step is not used: the design's 0 runs it.
+    rc.RefRep = "1";
+    repeat();
+    EXPECT_TRUE(t.view.boxes.empty());
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
+    expectEnded();
 }
 
-TEST_F(Repeats, StepZeroWritesOneNameThreeTimes)
+// Step files take the names of their runs, not the name typed in the dialog (which gives their
+// folder and extension): before the first one that would replace a file, that name is asked
+// about once for the series; No ends the repeat with nothing replaced.
+TEST_F(Repeats, StepFilesAskAboutTheNameTheyWrite)
 {
     rc.RefRep = "3";
+    rc.RefStep = "1";
+    const std::string earlier = out + "/tv01001.dat";
+    testsupport::writeFile(earlier, "earlier result\r\n");
+    testsupport::writeFile(out + "/tv01002.dat", "earlier result\r\n");
+    dialog.answer = out + "/new.dat";
+    t.view.answers = {true};
     repeat();
-    ASSERT_EQ(dialog.asked.size(), 1u);
-    EXPECT_EQ(dialog.asked[0].first, "tv01000");
-    std::string name = out + "/tv01000.dat";
-    std::string line = "\r\n" + name;
-    std::size_t count = 0;
-    for (std::size_t at = t.view.log.find(line); at != std::string::npos; at = t.view.log.find(line, at + 1))
-        ++count;
-    EXPECT_EQ(count, 3u);
-    EXPECT_TRUE(std::filesystem::exists(name));
-    EXPECT_EQ(t.record.SaveFolder, out);
-    EXPECT_EQ(state.reflectivityExtension, ".dat");
+    ASSERT_EQ(t.view.questions.size(), 1u);
+    EXPECT_EQ(t.view.questions[0], (ReductionBox{earlier + " exists. Replace it and the files of the next steps ?",
+                                                 "Warning", BoxIcon::Exclamation}));
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/new.dat"));
+    // Yes covers the series: tv01002.dat is replaced without a second question
+    EXPECT_NE(testsupport::readFile(earlier), "earlier result\r\n");
+    EXPECT_NE(testsupport::readFile(out + "/tv01002.dat"), "earlier result\r\n");
+
+    // An existing first step file is named; No replaces nothing.
+    Context k;
+    k.controls = t.controls;
+    testsupport::writeFile(out + "/tv01000.dat", "kept\r\n");
+    RepeatControls controls = rc;
+    ScriptedDialog asked;
+    asked.answer = out + "/other.dat";
+    RepeatState s;
+    runRepeat(k.ctx, asked, controls, s, RepeatKind::Reflectivity);
+    ASSERT_EQ(k.view.questions.size(), 1u);
+    EXPECT_EQ(k.view.questions[0].text, out + "/tv01000.dat exists. Replace it and the files of the next steps ?");
+    EXPECT_EQ(testsupport::readFile(out + "/tv01000.dat"), "kept\r\n");
+    EXPECT_EQ(k.record.RunOffset, 0);
+    EXPECT_FALSE(k.view.running);
+
+    // The name the dialog proposed and asked about is not asked again.
+    Context same;
+    same.controls = t.controls;
+    ScriptedDialog proposed;
+    proposed.answer = out + "/tv01000.dat";
+    RepeatControls one = rc;
+    one.RefRep = "1";
+    runRepeat(same.ctx, proposed, one, s, RepeatKind::Reflectivity);
+    EXPECT_TRUE(same.view.questions.empty());
+    EXPECT_NE(testsupport::readFile(out + "/tv01000.dat"), "kept\r\n");
+}
+
+// A stop asked for while a series runs (the window closing) ends it before its next step.
+TEST_F(Repeats, AStopEndsTheSeriesBeforeItsNextStep)
+{
+    rc.RefRep = "3";
+    rc.RefStep = "1";
+    // the first step's file is written once the stop has come
+    dialog.onAsk = [this] { t.ctx.stopRequested = true; };
+    repeat();
+    EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/tv01001.dat"));
     expectEnded();
 }
 
@@ -310,6 +365,7 @@ TEST_F(Repeats, AllInOneAbscissaRowAsTheCurveFilesWriteIt)
 TEST_F(Repeats, CancelAtTheFirstStep)
 {
     rc.RefRep = "3";
+    rc.RefStep = "1";
     rc.AllInOne = true;
     dialog.answer.reset();
     repeat();
@@ -334,7 +390,7 @@ TEST_F(Repeats, RefusedStepEndsTheRepeat)
     RepeatControls controls = rc;
     controls.AllInOne = true;
     RepeatState s;
-    runRepeat(fresh.ctx, dialog, repeatView, controls, s, RepeatKind::Reflectivity);
+    runRepeat(fresh.ctx, dialog, controls, s, RepeatKind::Reflectivity);
     std::string text = testsupport::readFile(dialog.answer.value());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     EXPECT_EQ(fresh.record.RunOffset, 0);
@@ -384,6 +440,7 @@ TEST_F(Repeats, OffsetsBeyondSixteenBitsRefuseFirst)
 TEST_F(Repeats, AllInOneFileThatCannotBeWritten)
 {
     rc.RefRep = "2";
+    rc.RefStep = "1";
     rc.AllInOne = true;
     dialog.answer = out + "/no/such/all.dat";
     repeat();
@@ -486,12 +543,10 @@ TEST_F(Repeats, ABoxThatIsNotOneNumberRunsNoStep)
             c.set(controls, k.controls, typed);
             ScriptedDialog asked;
             asked.answer = out + "/all.dat";
-            RecordedRepeat view;
             RepeatState repeatState;
-            runRepeat(k.ctx, asked, view, controls, repeatState, c.kind);
+            runRepeat(k.ctx, asked, controls, repeatState, c.kind);
             EXPECT_EQ(k.view.boxes, std::vector<ReductionBox>{notANumberBox(c.caption, typed)});
             EXPECT_TRUE(asked.asked.empty());
-            EXPECT_TRUE(view.counts.empty());
             EXPECT_TRUE(k.view.events.size() == 1u) << "no Running label, no step";
             EXPECT_TRUE(std::filesystem::is_empty(out));
         }
@@ -581,7 +636,7 @@ TEST_F(Repeats, ARepeatNeverReplacesTheRunsItReads)
         controls.RefStep = "1";
         controls.AllInOne = c.allInOne;
         RepeatState s;
-        runRepeat(k.ctx, asked, repeatView, controls, s, c.kind);
+        runRepeat(k.ctx, asked, controls, s, c.kind);
         EXPECT_EQ(k.view.boxes, (std::vector<ReductionBox>{{"File read for this curve, not replaced : " +
                                                                  folder.file("tv01000.dat"),
                                                              "Warning", BoxIcon::Exclamation}}));

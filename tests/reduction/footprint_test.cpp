@@ -53,6 +53,7 @@ void setGeometry(ReductionControls& c, const Geometry& g)
     c.Slit2Aperture = g.slit2;
     c.DetectorAperture = g.detector;
     c.SampleSize = g.sample;
+    c.Angle = "0.6";
 }
 
 }  // namespace
@@ -60,15 +61,16 @@ void setGeometry(ReductionControls& c, const Geometry& g)
 TEST(FootprintFactor, ChannelsThatSeeNoSampleGetZero)
 {
     testfixture::Context k;
+    // A sample moved far off the beam (a mean fall of 1 m) sends nothing into the detector slit.
     setGeometry(k.controls, {.slits12 = "2", .slit2Sample = "0.2", .sampleDetector = "2.5", .slit1 = "2", .slit2 = "1",
-                             .detector = "20", .sample = "0"});
+                             .detector = "20", .sample = "10"});
     k.record.NbPoints = 3;
     for (int i = 1; i <= 3; ++i) {
         k.record.XData[i] = 4.0f * i;
         k.record.YData[i] = 0.5f;
     }
     float factor = -1;
-    ASSERT_TRUE(FootprintFactor(k.ctx, 0.01, 0, factor, 0, 0));
+    ASSERT_TRUE(FootprintFactor(k.ctx, 0.01, 1000, factor, 0, 0));
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(k.record.YData[i], 0.0f);
     EXPECT_EQ(factor, 0.0f);
@@ -84,8 +86,8 @@ TEST(FootprintFactor, AReferenceIntegralOfMoreThanTenMillionStepsIsRefused)
     };
     for (const Case& c : {Case{"1e-9", true}, Case{"2.99999e-5", true}, Case{"3e-5", false}, Case{"0.1", false}}) {
         testfixture::Context k;
-        setGeometry(k.controls, {.slits12 = "2", .slit2Sample = "0", .sampleDetector = "2", .slit1 = "1", .slit2 = "1",
-                                 .detector = c.detectorAperture, .sample = "10"});
+        setGeometry(k.controls, {.slits12 = "2", .slit2Sample = "0.5", .sampleDetector = "1.5", .slit1 = "1",
+                                 .slit2 = "1", .detector = c.detectorAperture, .sample = "10"});
         k.record.NbPoints = 1;
         k.record.XData[1] = 4.0f;
         k.record.YData[1] = 0.5f;

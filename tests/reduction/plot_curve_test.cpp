@@ -116,8 +116,7 @@ TEST(PlanPlot, AutoScaleLimitsAreThoseOfTheAbscissaDrawn)
     };
     const Case cases[] = {{"wavelengths", {1.212f, 3.0f, 11.22f}, "1.5"},
                           {"first_abscissa_0", {0.0f, 2.0f, 4.0f}, "1.5"},
-                          {"angle_0", {1.0f, 2.0f}, "0"},
-                          {"negative_angle", {1.0f, 2.0f}, "-1.5"}};
+                          {"angle_90", {1.0f, 2.0f}, "90"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
         WorkingRecord r;
@@ -210,6 +209,43 @@ TEST(PlanPlot, ABoxThatIsNotOneNumberDrawsNothing)
     o.xMin = "abc";
     EXPECT_FALSE(plotTypedRefusal(c, o));
     EXPECT_EQ(planPlot(r, c, o).points.size(), 5u);
+}
+
+// A number that makes no sense where the drawing uses it is refused by its box with its range:
+// "Norm." above 0, the angle under Q an angle.
+TEST(PlanPlot, ANumberOutsideItsRangeDrawsNothing)
+{
+    WorkingRecord r = curve(5);
+    struct Case {
+        const char* norm;
+        const char* angle;
+        bool degrees;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"0", "1", true, "Norm. : \"0\" is out of range (above 0)"},
+        {"-1", "1", true, "Norm. : \"-1\" is out of range (above 0)"},
+        {"1", "0", true, "Angle : \"0\" is out of range (above 0 and up to 90)"},
+        {"1", "-1.5", true, "Angle : \"-1.5\" is out of range (above 0 and up to 90)"},
+        {"1", "91", true, "Angle : \"91\" is out of range (above 0 and up to 90)"},
+        {"1", "2", false, "Angle : \"2\" is out of range (above 0 and up to 1.5707963267949)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message);
+        ReductionControls c;
+        c.Norm = k.norm;
+        c.Angle = k.angle;
+        c.AngleInDegrees = k.degrees;
+        PlotWindowOptions o;
+        o.lambda = false;
+        PlotPlan plan = planPlot(r, c, o);
+        EXPECT_EQ(plan.notANumber, (ReductionBox{k.message, "Warning", BoxIcon::Exclamation}));
+        EXPECT_TRUE(plan.points.empty());
+    }
+    // Under Lambda the angle is not read.
+    ReductionControls c;
+    c.Angle = "0";
+    EXPECT_EQ(planPlot(r, c, PlotWindowOptions{}).points.size(), 5u);
 }
 
 TEST(PlanPlot, EmptyCurveAndZeroNorm)

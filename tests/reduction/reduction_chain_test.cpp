@@ -1,6 +1,8 @@
 // The reduction chain against an independent computation of its steps.
 #include "reduction/reduction_chain.h"
 
+#include "reduction/curve_output.h"
+
 #include "common/numtext.h"
 #include "platform/trim.h"
 #include "reduction/run_names.h"
@@ -395,6 +397,9 @@ void footprintThroughSlits(C& c)
 {
     c.NormFactor = true;
     c.Slits12 = "2";
+    c.Slit2Sample = "1";
+    c.SampleSize = "50";
+    c.Angle = "1";
     c.Slit1Aperture = c.Slit2Aperture = "1";
 }
 
@@ -486,6 +491,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"gravity_no_direct",
                 [](Chain&, C& c, R&) {
                     c.GravityAngle = true;
+                    c.Slits12 = "2";
+                    c.Slit2Sample = "1";
+                    c.Angle = "1";
                     c.SuppressInBackground = true;
                     c.DirectBackground = "5000";
                 },
@@ -578,6 +586,10 @@ TEST_F(Chain, ABoxThatIsNotOneNumberIsRefusedByItsName)
     };
     c.Reflected = raw("r.dat", counts([](int) { return 100; }));
     c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    // A geometry every correction takes.
+    c.Angle = "1";
+    c.Slits12 = "2";
+    c.Slit2Sample = "1";
     const ReductionControls base = c;
     for (const TypedBox& b : boxes) {
         ReductionControls reads = base;
@@ -602,6 +614,97 @@ TEST_F(Chain, ABoxThatIsNotOneNumberIsRefusedByItsName)
             EXPECT_EQ(k.controls.*b.box, typed);
         }
     }
+}
+
+// A number that makes no sense where the reduction uses it is refused by its box with the range
+// the box takes, alone ("No data read" does not follow), and nothing is computed.
+TEST_F(Chain, ANumberOutsideItsRangeIsRefusedByItsBox)
+{
+    using C = ReductionControls;
+    struct Case {
+        std::string C::*box;
+        const char* typed;
+        std::function<void(C&)> setUp;
+        std::string message;
+    };
+    auto none = [](C&) {};
+    auto gravity = [](C& c) {
+        c.GravityAngle = true;
+        c.Slits12 = "2";
+        c.Slit2Sample = "1";
+    };
+    auto footprint = [](C& c) {
+        c.NormFactor = true;
+        c.Slits12 = "2";
+        c.Slit2Sample = "1";
+        c.Slit1Aperture = c.Slit2Aperture = "1";
+        c.DetectorAperture = "6";
+        c.SampleSize = "50";
+    };
+    auto saturation = [](C& c) {
+        c.Saturation = true;
+        c.ChopperFrequency = "22";
+    };
+    const Case cases[] = {
+        {&C::Norm, "0", none, "Norm. : \"0\" is out of range (above 0)"},
+        {&C::Norm, "-1", none, "Norm. : \"-1\" is out of range (above 0)"},
+        {&C::ChannelWidth, "0", none, "Channel width (mus) : \"0\" is out of range (above 0 and up to 99999)"},
+        {&C::TofLength, "-1", none, "Tof base length (m) : \"-1\" is out of range (above 0)"},
+        {&C::Delay, "1e39", none, "Delay(mus) : \"1e39\" is out of range (from 0 to 999999)"},
+        {&C::OkUpTo, "-5", none, "OK up to (%) : \"-5\" is out of range (0 or more)"},
+        {&C::Angle, "-1", none, "Angle : \"-1\" is out of range (above 0 and up to 90)"},
+        {&C::Angle, "0", gravity, "Angle : \"0\" is out of range (above 0 and up to 90)"},
+        {&C::SampleDetector, "-1", gravity, "Sample to detector (m) : \"-1\" is out of range (above 0)"},
+        {&C::Slit2Sample, "0", gravity, "Slit 2 to sample (m) : \"0\" is out of range (above 0)"},
+        {&C::Slits12, "-2", gravity, "Slits 1 to 2 distance (m) : \"-2\" is out of range (above 0)"},
+        {&C::SampleSize, "0", footprint, "Sample size (mm) : \"0\" is out of range (above 0)"},
+        {&C::Angle, "0", footprint, "Angle : \"0\" is out of range (above 0 and up to 90)"},
+        {&C::ChopperFrequency, "-22", saturation, "Ch. freq.(Hz) : \"-22\" is out of range (above 0)"},
+        {&C::ChannelWidth, "1e6", saturation,
+         "Channel width (mus) : \"1e6\" is out of range (above 0 and up to 99999)"},
+    };
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    c.Angle = "1";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message);
+        Context x;
+        x.controls = c;
+        k.setUp(x.controls);
+        x.view.readOut = "previous";
+        {
+            Context valid;
+            valid.controls = x.controls;
+            ASSERT_EQ(ComputeReflectivity(valid.ctx), Outcome::Done) << valid.boxTexts().size();
+        }
+        x.controls.*k.box = k.typed;
+        EXPECT_EQ(ComputeReflectivity(x.ctx), Outcome::Declined);
+        EXPECT_EQ(x.record.NbPoints, 0);
+        EXPECT_EQ(x.view.boxes, (std::vector<ReductionBox>{{k.message, "Warning", BoxIcon::Exclamation}}));
+        EXPECT_EQ(x.view.readOut, "previous");
+        EXPECT_FALSE(calculate(x.ctx));
+        EXPECT_EQ(x.view.boxes.size(), 2u) << "the box again, no \"No data read\"";
+    }
+}
+
+// "Norm." times the reflectivity must stay within single precision, the precision of the
+// curve files and of the plot's limits: beyond that the box is refused with the largest value
+// the curve leaves it.
+TEST_F(Chain, ANormThatWouldOverflowTheCurveIsRefused)
+{
+    c.Reflected = raw("r.dat", counts([](int) { return 100; }));
+    c.DirectLow = raw("d.dat", counts([](int) { return 1000; }));
+    c.Norm = "1e40";
+    EXPECT_EQ(reduce(), Outcome::Declined);
+    ASSERT_EQ(t.view.boxes.size(), 1u);
+    // the reflectivity is .1 with an error of .1 x (1/10 + 1/sqrt(1000)): the largest is .1
+    EXPECT_EQ(t.view.boxes[0].text.substr(0, 52), "Norm. : \"1e40\" is out of range (above 0 and up to 3.");
+    EXPECT_NE(t.view.boxes[0].text.find("E+39)"), std::string::npos);
+    c.Norm = "1e38";
+    Context ok;
+    ok.controls = c;
+    EXPECT_EQ(ComputeReflectivity(ok.ctx), Outcome::Done);
+    EXPECT_TRUE(std::isfinite(ok.record.PlotYMax));
 }
 
 TEST_F(Chain, BoxesTheReductionDoesNotReadMayHoldAnything)

@@ -240,6 +240,7 @@ TEST(Tovrel1Exit, ABoxTextBeginningWithAQuoteKeepsEveryLaterItemInPlace)
         Window w;
         w.window->Text1->setText("\"15\"00");
         w.window->Text2->setText("\"220");
+        w.boxes.answer(Answer::Yes);   // save the settings as they are
         w.window->close();
         written = testsupport::readFile(w.folder.file("tovrel.par"));
     }
@@ -264,6 +265,74 @@ TEST(Tovrel1Exit, SaveAConfigWithCancelWritesNothing)
     w.window->Text8->setText("Mine");
     w.click(w.window->Command2);
     EXPECT_EQ(testsupport::readFile(w.folder.file("tovrel2.par")).substr(0, 6), "Mine\r\n");
+}
+
+// Settings holding a box that no reduction takes ("1e400", "xyz", "4,49", "abc", "5O0", a "Norm."
+// of 0): "Save a config." names the box and writes no slot, without opening the chooser.
+TEST(Tovrel1Exit, SaveAConfigRefusesABoxNoReductionTakes)
+{
+    struct Case {
+        const char* box;
+        const char* typed;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Text5", "1e400", "Slits 1 to 2 distance (m) : \"1e400\" is not a number"},
+        {"Text1", "xyz", "Delay(mus) : \"xyz\" is not a number"},
+        {"Text4", "4,49", "Angle : \"4,49\" is not a number"},
+        {"RefRep", "abc", "Repeat : \"abc\" is not a number"},
+        {"Text18", "5O0", "Norm. : \"5O0\" is not a number"},
+        {"Text18", "0", "Norm. : \"0\" is out of range (above 0)"},
+        {"Text12", "-75", "Sample size (mm) : \"-75\" is out of range (above 0)"},
+        {"Text4", "91", "Angle : \"91\" is out of range (above 0 and up to 90)"},
+        {"RefRep", "2.5", "Repeat : \"2.5\" is out of range (a whole number from 1 to 32767)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Window w;
+        w.window->findChild<QLineEdit*>(c.box)->setText(c.typed);
+        bool chooserOpened = false;
+        w.window->chooserHook = [&](Tovrel2&) {
+            chooserOpened = true;
+            return 2;
+        };
+        w.boxes.answer(Answer::OK);
+        w.click(w.window->Command2);
+        ASSERT_EQ(w.boxes.shown.size(), 1u);
+        EXPECT_EQ(w.boxes.shown[0].text, c.message);
+        EXPECT_EQ(w.boxes.shown[0].title, "Warning");
+        EXPECT_FALSE(chooserOpened);
+        EXPECT_FALSE(std::filesystem::exists(w.folder.file("tovrel2.par")));
+    }
+    // An angle of 0 (a beam measured straight) and empty plot limits are settings to keep.
+    Window w;
+    w.window->Text4->setText("0");
+    w.window->chooserHook = [](Tovrel2&) { return 2; };
+    w.click(w.window->Command2);
+    EXPECT_TRUE(w.boxes.shown.empty());
+    EXPECT_TRUE(std::filesystem::exists(w.folder.file("tovrel2.par")));
+}
+
+// At exit such settings are saved only when the user says so: Cancel keeps the window open, No
+// ends without writing tovrel.par, Yes writes them as typed.
+TEST(Tovrel1Exit, ExitAsksBeforeSavingABoxNoReductionTakes)
+{
+    for (Answer answer : {Answer::Cancel, Answer::No, Answer::Yes}) {
+        Window w;
+        const std::string before = testsupport::readFile(w.folder.file("tovrel.par"));
+        w.window->Text18->setText("abc");
+        w.boxes.answer(answer);
+        w.window->close();
+        ASSERT_EQ(w.boxes.shown.size(), 1u);
+        EXPECT_EQ(w.boxes.shown[0].text, "Norm. : \"abc\" is not a number\r\nSave the settings as they are ?");
+        EXPECT_EQ(w.boxes.shown[0].buttons, platform::Buttons::YesNoCancel);
+        EXPECT_EQ(w.ended, answer == Answer::Cancel ? 0 : 1);
+        const std::string after = testsupport::readFile(w.folder.file("tovrel.par"));
+        if (answer == Answer::Yes)
+            EXPECT_NE(after.find("\r\nabc\r\n"), std::string::npos);
+        else
+            EXPECT_EQ(after, before);
+    }
 }
 
 TEST(Tovrel1Exit, PlotOptionsOfTheClosedWindowAreSaved)
@@ -635,6 +704,7 @@ TEST(Tovrel1Repeat, AClickDuringARepeatIsIgnored)
         return out + "/x.dat";
     });
     w.window->RefRep->setText("2");
+    w.window->RefStep->setText("1");
     bool clicked = false, dropped = true;
     QTimer::singleShot(0, w.window.get(), [&] {
         clicked = true;
@@ -650,31 +720,63 @@ TEST(Tovrel1Repeat, AClickDuringARepeatIsIgnored)
     EXPECT_FALSE(dropped);
     EXPECT_FALSE(w.window->cadre1->isVisibleTo(w.window.get()));
     EXPECT_FALSE(w.plot()->isVisible());
+    // The close stops the series in the step under way (its beam was being read), then ends
+    // the program.
     EXPECT_EQ(w.ended, 0);
-    EXPECT_TRUE(std::filesystem::exists(out + "/tv01000.dat"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/tv01000.dat"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/tv01001.dat"));
     EXPECT_FALSE(w.window->Label23->isVisible());
     EXPECT_EQ(w.window->record.RunOffset, 0);
+    EXPECT_TRUE(testsupport::waitFor([&] { return w.ended == 1; }));
+    EXPECT_TRUE(std::filesystem::exists(w.folder.file("tovrel.par")));
 }
 
 TEST(Tovrel1Saturation, ABoxThatIsNotOneNumberKeepsTheWindowOpen)
 {
-    for (const char* typed : {"abc", "", "-8,5", "1e39"}) {
+    struct Case {
+        const char* box;
+        const char* typed;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Coefx2", "abc", "Coefx2 : \"abc\" is not a number"},
+        {"Coefx2", "", "Coefx2 : \"\" is not a number"},
+        {"Coefx2", "-8,5", "Coefx2 : \"-8,5\" is not a number"},
+        {"Coefx", "1e39",
+         "Coefx : \"1e39\" is out of range (from -3.40282346638529E+38 to 3.40282346638529E+38)"},
+        {"Coefx2", "-1e39",
+         "Coefx2 : \"-1e39\" is out of range (from -3.40282346638529E+38 to 3.40282346638529E+38)"},
+        {"aux236", "-1", "aux236 : \"-1\" is out of range (from 0 to 3.40282346638529E+38)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string box = c.box;
+        const char* typed = c.typed;
         Window w;
         bool stillOpen = false;
         w.window->saturationHook = [&](Saturation& s) {
-            s.Text2->setText(typed);
+            QLineEdit* edited = box == "Coefx" ? s.Text1 : box == "Coefx2" ? s.Text2 : s.Text3;
+            edited->setText(typed);
             w.boxes.answer(Answer::OK);
             s.done(0);
-            stillOpen = s.result() == 0 && s.Text2->text() == typed;
+            stillOpen = s.result() == 0 && edited->text() == typed;
         };
         w.boxes.answer(Answer::OK);
         w.click(w.window->Command13);
         ASSERT_EQ(w.boxes.shown.size(), 2u) << typed;
-        EXPECT_EQ(w.boxes.shown[0].text, std::string("Coefx2 : \"") + typed + "\" is not a number");
+        EXPECT_EQ(w.boxes.shown[0].text, c.message);
         EXPECT_EQ(w.boxes.shown[0].title, "Warning");
         EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(w.window->record.coefx, -8.5724f) << typed;
         EXPECT_EQ(w.window->record.coefx2, -31.229f) << typed;
+        EXPECT_EQ(w.window->record.aux236, 1.0f) << typed;
     }
+    // An exponent of 0 turns the correction off.
+    Window w;
+    w.window->saturationHook = [](Saturation& s) { s.Text3->setText("0"); };
+    w.click(w.window->Command13);
+    EXPECT_TRUE(w.boxes.shown.empty());
+    EXPECT_EQ(w.window->record.aux236, 0.0f);
 }
 
 TEST(Tovrel1Saturation, ValuesAreStoredOnClosing)

@@ -55,16 +55,53 @@ TEST(ComputeWavelengths, FlightPathAndMultidiscs)
     }
 }
 
-TEST(ComputeWavelengths, NegativeLambdaIsLoggedAndKept)
+// Every box the scale reads takes the range that gives wavelengths: a number outside it is
+// refused by its box with the range, and no wavelength or log line is written. An angle and a
+// sample-to-detector distance of 0 add nothing to the flight path and are taken.
+TEST(ComputeWavelengths, ANumberOutsideItsRangeIsRefused)
 {
-    Context t;
-    t.record.NbPoints = 3;
-    t.controls.Delay = "-64";
-    t.controls.ChannelWidth = "32";   // times -48, -16, 16
-    ASSERT_TRUE(ComputeWavelengths(t.ctx));
-    EXPECT_EQ(t.view.log, "\r\n 1\r\nPb negative lambda\r\nPb negative lambda");
-    EXPECT_LT(t.record.XData[1], 0.0f);
-    EXPECT_GT(t.record.XData[3], 0.0f);
+    struct Case {
+        std::string ReductionControls::*box;
+        const char* typed;
+        std::string message;   // empty: taken
+    };
+    using C = ReductionControls;
+    const Case cases[] = {
+        {&C::Delay, "-64", "Delay(mus) : \"-64\" is out of range (from 0 to 999999)"},
+        {&C::Delay, "1e39", "Delay(mus) : \"1e39\" is out of range (from 0 to 999999)"},
+        {&C::ChannelWidth, "0", "Channel width (mus) : \"0\" is out of range (above 0 and up to 99999)"},
+        {&C::ChannelWidth, "-32", "Channel width (mus) : \"-32\" is out of range (above 0 and up to 99999)"},
+        {&C::TofLength, "-1", "Tof base length (m) : \"-1\" is out of range (above 0)"},
+        {&C::Angle, "-1", "Angle : \"-1\" is out of range (above 0 and up to 90)"},
+        {&C::Angle, "90.5", "Angle : \"90.5\" is out of range (above 0 and up to 90)"},
+        {&C::SampleDetector, "-1", "Sample to detector (m) : \"-1\" is out of range (above 0)"},
+        {&C::DiscDistance, "-0.5", "Discs dist(m) : \"-0.5\" is out of range (0 or more)"},
+        {&C::DiscDistance, "3", "Discs dist(m) : \"3\" is out of range (0 or more and below 2)"},
+        {&C::Angle, "0", ""},
+        {&C::SampleDetector, "0", ""},
+        {&C::Delay, "999999", ""},
+        {&C::DiscDistance, "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Context t;
+        t.record.NbPoints = 3;
+        t.record.XData[1] = -7;
+        t.controls.Angle = "1";
+        t.controls.SampleDetector = c.box == &C::DiscDistance ? "0" : "0.3";
+        t.controls.Multidiscs = c.box == &C::DiscDistance;
+        t.controls.*c.box = c.typed;
+        EXPECT_EQ(ComputeWavelengths(t.ctx), c.message.empty());
+        if (c.message.empty()) {
+            EXPECT_TRUE(t.view.boxes.empty());
+            EXPECT_GT(t.record.XData[1], 0.0f);
+            continue;
+        }
+        EXPECT_EQ(t.view.boxes, (std::vector<ReductionBox>{{c.message, "Warning", BoxIcon::Exclamation}}));
+        EXPECT_TRUE(t.ctx.declined);
+        EXPECT_EQ(t.record.XData[1], -7.0f);
+        EXPECT_TRUE(t.view.log.empty());
+    }
 }
 
 TEST(ComputeWavelengths, ZeroFlightPathIsRefused)
