@@ -51,7 +51,7 @@ TEST(Uncertainties, AgreeWithTheFormulaOnTheEnginesCost)
     Parameters p = filmInLineOne();
     p.layers[0].thicknessMark = p.layers[0].nbMark = p.layers[0].roughnessMark = 1;
     p.maxIterations = 0;
-    const std::string data = noisyData(modelCurve(p, 60), 0.05, 7);
+    const std::string data = noisyData(modelPoints(p, 60), 0.05, 7);
     // The model the call ends at: off the data's model, so that the cost is that of a fit.
     p.layers[0].thickness = 150.4;
     p.layers[0].nb1 = p.layers[0].nb2 = 0.0401;
@@ -284,14 +284,14 @@ TEST_P(UncertaintyEdges, FileHoldsTheCase)
         p.angularSpreadWave = 0.03;
         p.wavelengthSpread = 0.05;
     }
-    const std::string data = noisyData(modelCurve(p, 60), 0.05, 11);
+    const std::string data = noisyData(modelPoints(p, 60), 0.05, 11);
     c.set(p);
     if (c.twoSpectra) {
         p.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
         p.doubleFit = 1;
     }
     FitFolder f(p, data);
-    if (c.twoSpectra) testsupport::writeFile(f.folder.file("data2.dat"), noisyData(modelCurve(filmInLineOne(), 60), 0.05, 12));
+    if (c.twoSpectra) testsupport::writeFile(f.folder.file("data2.dat"), noisyData(modelPoints(filmInLineOne(), 60), 0.05, 12));
     testsupport::writeFile(f.folder.file("sepdrin35.ou3"), "an earlier call\r\n");
     ASSERT_TRUE(c.method(f.folder.path()));
     EXPECT_EQ(f.status(), "2\r\n");
@@ -342,7 +342,7 @@ TEST(Uncertainties, TakeAtMostTwoEvaluationsPerValueAndOne)
     Parameters p = filmInLineOne();
     p.fitCoef = 1;
     p.layers[0].thicknessMark = p.layers[0].nbMark = p.layers[0].roughnessMark = 1;
-    FitFolder f(p, noisyData(modelCurve(p, 60), 0.05, 3));
+    FitFolder f(p, noisyData(modelPoints(p, 60), 0.05, 3));
     sepdrin::FitCall call(f.folder.path());
     call.prepare(" SEPDRIN35 : INPUT LAYER PARAMETERS");
     const sepdrin::Uncertainties u = sepdrin::computeUncertainties(call);

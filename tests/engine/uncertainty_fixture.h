@@ -65,27 +65,6 @@ inline Parameters filmInLineOne()
     return p;
 }
 
-// The model reflectivity of `p` at `points` k values from 0.01 Å⁻¹ by 0.0015 Å⁻¹ as the engine
-// computes it (k, R).
-inline std::vector<Point> modelCurve(Parameters p, int points)
-{
-    testsupport::TempFolder scratch;
-    std::vector<Point> grid;
-    for (int i = 0; i < points; ++i) grid.push_back({0.01 + 0.0015 * i, 1e-3, 1e-4});
-    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
-    p.maxIterations = 0;
-    p.doubleFit = 0;
-    testsupport::writeFile(scratch.file("sepdrin35.in"), p.text());
-    testsupport::writeFile(scratch.file("data1.dat"), curveFile("TV0100.00 film", grid));
-    testsupport::writeFile(scratch.file("sepdrin35.ou1"), "0\r\n");
-    EXPECT_TRUE(sepdrin::runStepSearch(scratch.path()));
-    std::vector<std::string> rows = linesOf(testsupport::readFile(scratch.file("calc1.dat")));
-    std::vector<Point> curve;
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        curve.push_back({std::stod(rows[i].substr(0, 10)), std::stod(rows[i].substr(11, 10)), 0.0});
-    return curve;
-}
-
 // Data drawn from a model curve: ln R with Gaussian noise of `relative`, σ = relative·R, so that
 // every residual of the cost at the model is a standard normal draw.
 inline std::string noisyData(const std::vector<Point>& curve, double relative, std::uint64_t seed)

@@ -82,7 +82,7 @@ TEST(UncertaintyStatistics, SpreadOfRepeatedFitsMatchesTheReportedSigma)
     // One engine thread, before any engine work: the forked processes then hold no worker.
     reflectivity::setEvaluationThreads(1);
     const Parameters model = filmInLineOne();
-    const std::vector<Point> curve = modelCurve(model, kPoints);
+    const std::vector<Point> curve = modelPoints(model, kPoints);
 
     // The steps: a twentieth of the σ of a first data set, to 6 decimals.
     double steps[3] = {1.0, 1.0, 0.001};
