@@ -8,6 +8,7 @@
 #include "brinmol/profile_sketch.h"
 #include "brinmol/start_fit.h"
 #include "brinmol/typed_work.h"
+#include "brinmol/uncertainty_window.h"
 #include "common/file_io.h"
 #include "common/link/plot_link_client.h"
 #include "initialisation/front_end.h"
@@ -247,6 +248,8 @@ void Brinmol1::buildControls()
     Label14->hide();
     Command3 = button("Command3", "Print", 9100, 6320, 1300);
     Command10 = button("Command10", "Info", 9100, 6750, 1300);
+    // Beside Info, under the layer grid's buttons: no control of the form moves for it.
+    Command11 = button("Command11", "Uncertainties", 7600, 6750, 1350);
 
     Text17 = new QLineEdit("Text17", this);
     named(Text17, "Text17");
@@ -263,6 +266,7 @@ void Brinmol1::buildControls()
     connect(Command5, &QPushButton::clicked, this, [this] { fromPlot(2); });
     connect(Command6, &QPushButton::clicked, this, [this] { fromPlot(3); });
     connect(Command10, &QPushButton::clicked, this, [this] { showInfo(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { showUncertainties(); });
     connect(Command7, &QPushButton::clicked, this, [this] { editor_->replacePressed(); });
     connect(Command8, &QPushButton::clicked, this, [this] { editor_->copyPressed(); });
     connect(Command9, &QPushButton::clicked, this, [this] { editor_->viewClipboardPressed(); });
@@ -633,6 +637,19 @@ void Brinmol1::drawProfileSketch(int index)
 }
 
 void Brinmol1::applyLayerCount() { editor_->setLayerCount(); }
+
+void Brinmol1::showUncertainties()
+{
+    UncertaintyFile file;
+    if (std::string why = readCurrentUncertainties(workingFolder_, file); !why.empty()) {
+        platform::msgBox(why, platform::Buttons::OK, "Uncertainties");
+        return;
+    }
+    // One window at a time, showing the last fit.
+    if (auto* earlier = findChild<UncertaintyWindow*>("Uncertainties", Qt::FindDirectChildrenOnly)) delete earlier;
+    auto* window = new UncertaintyWindow(file, collectSetup().layers, this);
+    window->show();
+}
 
 void Brinmol1::fromPlot(int request)
 {

@@ -69,6 +69,7 @@ public:
     void drawProfileSketches();      // sketch 0 then sketch 1
     void applyLayerCount();          // Enter in Text16
     void fromPlot(int request);      // Command4 (1 curve), Command5 (2 lower k), Command6 (3 upper k)
+    void showUncertainties();        // Command11: the uncertainties of the last fit, or why not
 
     plotlink::PlotLinkClient& plotLink() { return *plotLink_; }
 
@@ -118,7 +119,7 @@ public:
         *Text12, *Text13, *Text14, *Text15, *Text16, *Text17, *Text18, *Text19, *Text20, *Text21;
     QLabel *Label5, *Label7, *Label8, *Label14;
     QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6, *Command7, *Command8,
-        *Command9, *Command10;
+        *Command9, *Command10, *Command11;
     QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5, *Check6, *Check7;
     QRadioButton *Option1, *Option2, *Option3, *Option4;
     QComboBox* Combo1;

@@ -207,6 +207,7 @@ void bruteForceCall(FitCall& call)
         std::vector<SweepDigit> digits;
         for (const SweepEntry& e : entries) digits.emplace_back(e, call.settings(), call.lines());
         sweep(call, digits);
+        call.writeUncertainties();
     }
     call.endCall();
 }

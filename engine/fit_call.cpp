@@ -9,15 +9,19 @@
 #include "common/numtext.h"
 #include "engine/fit_parameters.h"
 #include "engine/measured_curves.h"
+#include "engine/uncertainties.h"
 #include "platform/paths.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace sepdrin {
 
 FitCall::FitCall(std::string folder)
     : folder_(std::move(folder)), listing_(platform::joinPath(folder_, "sepdrin35.out"))
 {
+    // A call that stops before its end leaves no uncertainties of an earlier call behind.
+    std::remove(path(kUncertaintyFileName).c_str());
 }
 
 std::string FitCall::path(const std::string& name) const
@@ -326,7 +330,13 @@ void FitCall::finish(long long counter)
         }
     }
     listing_.line(iterationsLine(counter, cost / static_cast<double>(spectrum1_.size() - 1)));
+    writeUncertainties();
     endCall();
+}
+
+void FitCall::writeUncertainties()
+{
+    replaceOrStop(kUncertaintyFileName, uncertaintyFileText(computeUncertainties(*this)));
 }
 
 void FitCall::endCall()

@@ -105,6 +105,9 @@ public:
     void finish(long long counter);
     // The last step of every call: the fit listing closed, status "2".
     void endCall();
+    // Before the final status of a call that wrote its result: the uncertainties of the fitted
+    // values at the current (best) values into "sepdrin35.ou3".
+    void writeUncertainties();
 
     // The listing's iteration block: iterations line, resolution line, layer rows.
     void writeIterationBlock(long long counter, double cost);
@@ -114,6 +117,11 @@ public:
     FitSettings& settings() { return parameters_.settings; }
     std::vector<LayerLine>& lines() { return parameters_.lines; }
     Resolution& resolution() { return resolution_; }
+    const FitParameterFile& parameters() const { return parameters_; }
+    const FitSettings& settings() const { return parameters_.settings; }
+    const std::vector<LayerLine>& lines() const { return parameters_.lines; }
+    const Resolution& resolution() const { return resolution_; }
+    const CostSettings& costSettings() const { return cost_; }
     const Spectrum& spectrum(int number) const { return number == 1 ? spectrum1_ : spectrum2_; }
     const FineGrid& grid(int number) const { return number == 1 ? grid1_ : grid2_; }
     const SpectrumModel& model(int number) const { return number == 1 ? model1_ : model2_; }

@@ -11,6 +11,11 @@
 // of a 300-line model with a 500-point curve, whole and split into its formatting and its three
 // file replacements, beside its floors: the same numbers through std::to_chars, and the same
 // bytes written into files kept open.
+//
+// The uncertainties written at the end of a fit ("sepdrin35.ou3") beside the step-search fit
+// itself, for the 300-line stack and for the examples' nickel film as the fitting program's
+// walk-through fits it: the whole fit (the uncertainties included), and the uncertainties alone
+// with their share of the fit's time.
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
 #include "engine/kernel.h"
@@ -22,8 +27,10 @@
 
 #include "common/file_io.h"
 #include "engine/result_files.h"
+#include "engine/uncertainties.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -95,8 +102,8 @@ private:
     enginetest::Parameters parameters_;
 };
 
-template <class Method>
-void runFit(benchmark::State& state, FitFolder& folder, Method method)
+template <class Folder, class Method>
+void runFit(benchmark::State& state, Folder& folder, Method method)
 {
     long long evaluations = 0;
     int finePoints = 0;
@@ -359,5 +366,99 @@ void progressWriteFloor(benchmark::State& state)
     for (int fd : files) ::close(fd);
 }
 BENCHMARK(progressWriteFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Arg 0: the whole step-search fit, its uncertainties included; 1: the uncertainties alone at
+// the fit's end, with the share of one fit's time they take ("share") and their evaluations.
+template <class Folder>
+void fitAndUncertainties(benchmark::State& state, Folder& folder)
+{
+    if (state.range(0) == 0) {
+        runFit(state, folder, sepdrin::stepSearchCall);
+        return;
+    }
+    sepdrin::FitCall call(folder.path());
+    const auto started = std::chrono::steady_clock::now();
+    if (!call.guarded(sepdrin::stepSearchCall)) state.SkipWithError("the fit stopped");
+    const double fitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    sepdrin::Uncertainties u;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto begun = std::chrono::steady_clock::now();
+        u = sepdrin::computeUncertainties(call);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        benchmark::DoNotOptimize(u.reducedCost);
+    }
+    state.counters["parameters"] = static_cast<double>(u.parameters.size());
+    state.counters["evaluations"] = u.evaluations;
+    state.counters["fit_evaluations"] = static_cast<double>(call.evaluations());
+    state.counters["fit_ms"] = fitSeconds * 1e3;
+    state.counters["share"] = seconds / static_cast<double>(state.iterations()) / fitSeconds;
+}
+
+void uncertainties300(benchmark::State& state)
+{
+    // Three thicknesses of the 300-line stack 10 Å off, by steps of 0.5 Å, and one roughness.
+    static FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
+    folder.setUp([](enginetest::Parameters& p) {
+        p.maxIterations = 100;
+        p.thickness = {0, 200, 0.5};
+        p.roughness = {0, 20, 0.25};
+        for (int line : {100, 150, 200}) {
+            p.layers[static_cast<std::size_t>(line)].thicknessMark = 1;
+            p.layers[static_cast<std::size_t>(line)].thickness += 10;
+        }
+        p.layers[120].roughnessMark = 1;
+        p.layers[120].roughness += 2;
+    });
+    state.SetLabel(state.range(0) == 0 ? "fit" : "uncertainties");
+    fitAndUncertainties(state, folder);
+}
+BENCHMARK(uncertainties300)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The examples' film (examples/reflectivity.txt) as the fitting program's walk-through fits it:
+// Nb and thickness of the nickel from 0.09 and 480 Å, up to 0.08 Å⁻¹.
+class ExampleFolder {
+public:
+    ExampleFolder()
+    {
+        char pattern[] = "/tmp/engine-bench-XXXXXX";
+        path_ = mkdtemp(pattern);
+        enginetest::Parameters p;
+        p.names = {"reflectivity.txt", "toto", "fit.txt", "", "toto", ""};
+        p.maxIterations = 100;
+        p.errorFlag = 1;
+        p.wavelength = 5.4;
+        p.angularSpreadWave = 0.006;
+        p.wavelengthSpread = 0.005;
+        p.theta = 1.25;
+        p.angularSpreadAngle = 0.006;
+        p.fixedAngle = 1;
+        p.kMin = 0.005;
+        p.kMax = 0.08;
+        p.thickness = {0, 2000, 1};
+        p.roughness = {0, 30, 0.5};
+        p.nb = {-0.02, 0.1, 0.0001};
+        p.resolutionStep = 0.00001;
+        p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0},
+                    {0, 1, 0.09, 0.09, 0, 0, 1, 480.0, 0, 0.0},
+                    {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 0.0}};
+        write(path_ / "sepdrin35.in", p.text());
+        write(path_ / "sepdrin35.ou1", "0\r\n");
+        std::filesystem::copy_file(SUITE_EXAMPLES "/reflectivity.txt", path_ / "reflectivity.txt");
+    }
+    ~ExampleFolder() { std::filesystem::remove_all(path_); }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void uncertaintiesExample(benchmark::State& state)
+{
+    static ExampleFolder example;
+    state.SetLabel(state.range(0) == 0 ? "fit" : "uncertainties");
+    fitAndUncertainties(state, example);
+}
+BENCHMARK(uncertaintiesExample)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -34,9 +34,9 @@ inline std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-// Measured data as the engine computes them for the model of `p`, at `points` k values from
-// 0.01 Å⁻¹ by 0.0015 Å⁻¹, each with a 10 % uncertainty.
-inline std::string computedData(Parameters p, int points = 40)
+// The model reflectivity of `p` as the engine computes it, at `points` k values from 0.01 Å⁻¹
+// by 0.0015 Å⁻¹, each with a 10 % uncertainty.
+inline std::vector<Point> modelPoints(Parameters p, int points = 40)
 {
     testsupport::TempFolder scratch;
     std::vector<Point> grid;
@@ -55,7 +55,13 @@ inline std::string computedData(Parameters p, int points = 40)
         double k = std::stod(rows[i].substr(0, 10)), r = std::stod(rows[i].substr(11, 10));
         data.push_back({k, r, r / 10.0});
     }
-    return curveFile("TV0100.00 film", data);
+    return data;
+}
+
+// Measured data as the engine computes them for the model of `p` (modelPoints).
+inline std::string computedData(Parameters p, int points = 40)
+{
+    return curveFile("TV0100.00 film", modelPoints(std::move(p), points));
 }
 
 // A folder for one call: the fit parameter file, data file 1, the status "0".

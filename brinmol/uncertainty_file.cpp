@@ -1,0 +1,185 @@
+#include "brinmol/uncertainty_file.h"
+
+#include "brinmol/file_lines.h"
+#include "brinmol/fit_numbers.h"
+#include "common/numtext.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+namespace brinmol {
+
+namespace {
+
+// The blank-separated fields of a line.
+std::vector<std::string> fieldsOf(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    std::string field;
+    while (in >> field) fields.push_back(field);
+    return fields;
+}
+
+std::string lineProblem(size_t number, const std::string& what)
+{
+    return "line " + std::to_string(number) + ": " + what;
+}
+
+// A general text without its leading blank.
+std::string plain(double value)
+{
+    std::string text = generalText(value);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    return text;
+}
+
+// Three significant digits.
+std::string threeDigits(double value)
+{
+    if (value == 0.0 || !std::isfinite(value)) return plain(value);
+    const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(std::abs(value)))));
+    std::string text = roundedBoxText(value, decimals, 24);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    return text;
+}
+
+}  // namespace
+
+std::string readUncertaintyText(const std::string& bytes, UncertaintyFile& file)
+{
+    file = UncertaintyFile{};
+    std::vector<std::string> lines = splitLines(bytes);
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
+    if (lines.empty()) return "the file is empty";
+    std::vector<std::string> head = fieldsOf(lines[0]);
+    std::optional<double> n, p, s2;
+    if (head.size() == 3) {
+        n = common::parseNumber(head[0]);
+        p = common::parseNumber(head[1]);
+        s2 = common::parseNumber(head[2]);
+    }
+    if (!n || !p || !s2 || *p < 0 || *p != std::floor(*p) || *p > 10000)
+        return lineProblem(1, "\"" + lines[0] + "\" is not the count of points, of values and the reduced cost");
+    const size_t count = static_cast<size_t>(*p);
+    if (lines.size() != 1 + 2 * count) return "the file holds " + std::to_string(lines.size()) + " lines, not " +
+                                              std::to_string(1 + 2 * count);
+    file.points = static_cast<int>(*n);
+    file.reducedCost = *s2;
+    for (size_t j = 0; j < count; ++j) {
+        const std::string& line = lines[1 + j];
+        std::vector<std::string> f = fieldsOf(line);
+        UncertaintyEntry e;
+        std::optional<double> number, value, sigma;
+        if (f.size() >= 4) {
+            number = common::parseNumber(f[0]);
+            value = common::parseNumber(f[2]);
+            e.determined = f[3] != "undetermined";
+            if (e.determined) sigma = common::parseNumber(f[3]);
+        }
+        const bool tail = f.size() == 4 || (f.size() == 5 && f[4] == "bound");
+        if (!number || !value || (e.determined && !sigma) || !tail)
+            return lineProblem(2 + j, "\"" + line + "\" is not a fitted value with its uncertainty");
+        e.line = static_cast<int>(*number);
+        e.name = f[1];
+        e.value = *value;
+        e.sigma = sigma.value_or(0.0);
+        e.onBound = f.size() == 5;
+        file.entries.push_back(e);
+    }
+    for (size_t j = 0; j < count; ++j) {
+        const std::string& line = lines[1 + count + j];
+        std::vector<double> row;
+        for (const std::string& field : fieldsOf(line)) {
+            std::optional<double> r = common::parseNumber(field);
+            if (!r) return lineProblem(2 + count + j, "\"" + field + "\" is not a correlation");
+            row.push_back(*r);
+        }
+        if (row.size() != count)
+            return lineProblem(2 + count + j, "a row of the correlations holds " + std::to_string(row.size()) +
+                                                  " numbers, not " + std::to_string(count));
+        file.correlation.push_back(row);
+    }
+    return {};
+}
+
+std::string readCurrentUncertainties(const std::string& workingFolder, UncertaintyFile& file)
+{
+    namespace fs = std::filesystem;
+    const std::string path = platform::joinPath(workingFolder, kUncertaintyFileName);
+    const std::string result = platform::joinPath(workingFolder, kFitResultFileName);
+    std::error_code missing, noResult;
+    const fs::file_time_type written = fs::last_write_time(path, missing);
+    if (missing)
+        return "There are no uncertainties to show: the file " + path +
+               " is not there.\r\nThe engine writes it at the end of a fit that runs to its end; the last fit "
+               "in this folder stopped early, or none has run.";
+    const fs::file_time_type resultWritten = fs::last_write_time(result, noResult);
+    if (!noResult && written < resultWritten)
+        return "The uncertainties are not shown: the file " + path + " is older than the fit result file " +
+               result + ", so its numbers are not those of the last fit.";
+    std::string bytes;
+    if (!common::readWholeFile(path, bytes)) return "The uncertainty file " + path + " cannot be opened.";
+    if (std::string why = readUncertaintyText(bytes, file); !why.empty())
+        return "The uncertainty file " + path + " cannot be read:\r\n" + why;
+    return {};
+}
+
+std::string shortParameterName(const UncertaintyEntry& e)
+{
+    if (e.name == "coef") return "N.F.";
+    if (e.name == "resolution") return "dT";
+    const std::string line = std::to_string(e.line) + " ";
+    if (e.name == "Nb1") return line + "Nb1";
+    if (e.name == "Nb2") return line + "Nb2";
+    if (e.name == "thickness") return line + "Thic";
+    if (e.name == "roughness") return line + "R";
+    return line + e.name;
+}
+
+std::vector<UncertaintyRow> uncertaintyRows(const UncertaintyFile& file, const std::vector<LayerRow>& layers)
+{
+    std::vector<UncertaintyRow> rows;
+    for (const UncertaintyEntry& e : file.entries) {
+        UncertaintyRow row;
+        // Nb shows in the grid's unit, 10-6 A-2, as the grid shows read-back values.
+        const double unit = e.name == "Nb1" || e.name == "Nb2" ? 100.0 : 1.0;
+        if (e.name == "coef") {
+            row.parameter = "N.F.";
+        } else if (e.name == "resolution") {
+            row.parameter = "dT\xb0";
+        } else {
+            std::string label = e.line >= 1 && size_t(e.line) <= layers.size() ? layers[size_t(e.line) - 1][LabelColumn]
+                                                                                 : "Layer" + generalText(double(e.line));
+            const char* column = e.name == "Nb1"         ? "Nb(1)"
+                                 : e.name == "Nb2"       ? "Nb(2)"
+                                 : e.name == "thickness" ? "Thic(A)"
+                                 : e.name == "roughness" ? "R(A)"
+                                                         : e.name.c_str();
+            row.parameter = label + " " + column;
+        }
+        if (e.onBound) row.parameter += " (on its bound)";
+        row.value = plain(e.value * unit);
+        if (e.determined) {
+            row.sigma = threeDigits(e.sigma * unit);
+            if (e.value != 0.0) row.percent = threeDigits(100.0 * e.sigma / std::abs(e.value));
+        } else {
+            row.sigma = "undetermined";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+CorrelationColour correlationColour(double r)
+{
+    r = std::isnan(r) ? 0.0 : std::clamp(r, -1.0, 1.0);
+    const int fade = static_cast<int>(std::lround(255.0 * (1.0 - std::abs(r))));
+    if (r >= 0) return {255, fade, fade};
+    return {fade, fade, 255};
+}
+
+}  // namespace brinmol

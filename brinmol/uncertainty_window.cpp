@@ -1,0 +1,119 @@
+#include "brinmol/uncertainty_window.h"
+
+#include "platform/flex_grid.h"
+#include "platform/fonts.h"
+#include "platform/latin1.h"
+#include "platform/msgbox.h"
+#include "platform/printer.h"
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace brinmol {
+
+namespace {
+
+constexpr int kSquare = 44;   // pixels of one square
+constexpr int kMargin = 64;   // pixels for the names along the top and the left
+
+}  // namespace
+
+QImage correlationImage(const UncertaintyFile& file)
+{
+    const int p = static_cast<int>(file.entries.size());
+    const int side = kMargin + std::max(p, 1) * kSquare + 1;
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    for (int j = 0; j < p; ++j) {
+        const QString name = platform::shown(shortParameterName(file.entries[size_t(j)]));
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(kMargin + j * kSquare, 0, kSquare, kMargin - 4), Qt::AlignHCenter | Qt::AlignBottom,
+                         name);
+        painter.drawText(QRect(0, kMargin + j * kSquare, kMargin - 4, kSquare), Qt::AlignRight | Qt::AlignVCenter,
+                         name);
+        for (int k = 0; k < p; ++k) {
+            const double r = file.correlation[size_t(j)][size_t(k)];
+            const CorrelationColour c = correlationColour(r);
+            const QRect square(kMargin + k * kSquare, kMargin + j * kSquare, kSquare, kSquare);
+            painter.fillRect(square, QColor(c.red, c.green, c.blue));
+            painter.setPen(QColor(128, 128, 128));
+            painter.drawRect(square);
+            // Dark squares take white figures.
+            painter.setPen(std::abs(r) > 0.6 ? Qt::white : Qt::black);
+            painter.drawText(square, Qt::AlignCenter, QString::number(r, 'f', 2));
+        }
+    }
+    return image;
+}
+
+UncertaintyWindow::UncertaintyWindow(const UncertaintyFile& file, const std::vector<LayerRow>& layers, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName("Uncertainties");
+    setWindowTitle("Uncertainties");
+    setAttribute(Qt::WA_DeleteOnClose);
+    platform::setFormFont(this);
+    using platform::kTwipsPerPixel;
+    using platform::makeControl;
+
+    const std::vector<UncertaintyRow> rows = uncertaintyRows(file, layers);
+    MSFlexGrid1 = makeControl<platform::FlexGrid>(this, "MSFlexGrid1", 120, 120, 6300, 300);
+    platform::FlexGrid& g = *MSFlexGrid1;
+    g.setCols(4);
+    g.setRows(int(rows.size()) + 1);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    const int widths[] = {2700, 1300, 1300, 900};
+    const char* heads[] = {"Parameter", "Value", "\xb1 sigma", "sigma (%)"};
+    for (int c = 0; c < 4; ++c) {
+        g.setColWidth(c, widths[c]);
+        g.setTextMatrix(0, c, heads[c]);
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int at = int(r) + 1;
+        g.setTextMatrix(at, 0, rows[r].parameter);
+        g.setTextMatrix(at, 1, rows[r].value);
+        g.setTextMatrix(at, 2, rows[r].sigma);
+        g.setTextMatrix(at, 3, rows[r].percent);
+    }
+    const int tableHeight = std::min(5000, (int(rows.size()) + 2) * 300);
+    platform::setTwipsGeometry(MSFlexGrid1, 120, 120, 6400, tableHeight);
+
+    const QImage picture = correlationImage(file);
+    const int pictureTwips = picture.width() * kTwipsPerPixel;
+    Picture1 = makeControl<QLabel>(this, "Picture1", 6700, 120, pictureTwips, pictureTwips);
+    Picture1->setPixmap(QPixmap::fromImage(picture));
+
+    const int below = 120 + std::max(tableHeight, pictureTwips) + 120;
+    makeControl<QLabel>(this, "Label1", QString("%1 points, reduced cost %2").arg(file.points).arg(file.reducedCost),
+                        120, below, 4000, 300);
+    Command1 = makeControl<QPushButton>(this, "Command1", "Print", 4300, below, 1200, 330);
+    Command2 = makeControl<QPushButton>(this, "Command2", "Close", 5600, below, 1200, 330);
+    resize((6700 + pictureTwips + 120) / kTwipsPerPixel, (below + 450) / kTwipsPerPixel);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { printWindow(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void UncertaintyWindow::printWindow()
+{
+    try {
+        std::unique_ptr<platform::PageCanvas> page = platform::openPrinter(this);
+        if (!page) return;
+        page->printWindowImage(*this);
+        page->endDoc();
+    } catch (const std::exception& e) {
+        platform::msgBox(e.what(), platform::Buttons::OK);
+    }
+}
+
+}  // namespace brinmol

@@ -1,0 +1,413 @@
+// Standard uncertainties and correlations of the fitted values at the best model, and the
+// uncertainty file "sepdrin35.ou3".
+#include "engine/uncertainties.h"
+
+#include "engine/fit_call.h"
+#include "engine/model.h"
+#include "engine/resolution.h"
+#include "engine/result_files.h"
+
+#include "common/numtext.h"
+
+#include <Eigen/Dense>
+#include <Eigen/SVD>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sepdrin {
+
+namespace {
+
+// Central differences: a step of 1E-4 of the value, or of the value's usual size when the value
+// is smaller (Å for thickness and roughness, file units for Nb, degrees for the resolution).
+constexpr double kRelativeStep = 1e-4;
+double stepScale(ParameterKind kind)
+{
+    switch (kind) {
+    case ParameterKind::Thickness:
+    case ParameterKind::Roughness: return 1.0;
+    case ParameterKind::Nb1:
+    case ParameterKind::Nb2: return 1e-3;
+    case ParameterKind::Resolution: return 1e-4;
+    case ParameterKind::Coef: return 1e-3;
+    }
+    return 1.0;
+}
+
+// A value changes the residuals by less than this part of the residuals' own scale (Σ (R/σ)²)^½
+// over two steps: it has no effect on the curve.
+constexpr double kNoEffect = 1e-9;
+// Singular values of the scaled Jacobian below this part of the largest: no curvature.
+constexpr double kRankTolerance = 1e-6;
+// A value whose unit vector has more than this length in the directions without curvature is
+// not fixed by the data.
+constexpr double kNullComponent = 1e-3;
+
+// The values one evaluation of the residuals is made at.
+struct Values {
+    std::vector<LayerLine> lines;
+    double fullAngularSpread = 0.0;
+    double coef = 0.0;
+};
+
+double valueOf(const Values& v, const FittedParameter& p)
+{
+    switch (p.kind) {
+    case ParameterKind::Resolution: return v.fullAngularSpread;
+    case ParameterKind::Coef: return v.coef;
+    case ParameterKind::Thickness: return v.lines[static_cast<std::size_t>(p.line)].thickness;
+    case ParameterKind::Roughness: return v.lines[static_cast<std::size_t>(p.line)].roughness;
+    case ParameterKind::Nb1: return v.lines[static_cast<std::size_t>(p.line)].nb1;
+    case ParameterKind::Nb2: return v.lines[static_cast<std::size_t>(p.line)].nb2;
+    }
+    return 0.0;
+}
+
+// Moves one value by `delta`; Nb1 of a pair that moves together moves Nb2 by as much.
+void move(Values& v, const FittedParameter& p, double delta)
+{
+    switch (p.kind) {
+    case ParameterKind::Resolution: v.fullAngularSpread += delta; return;
+    case ParameterKind::Coef: v.coef += delta; return;
+    default: break;
+    }
+    LayerLine& l = v.lines[static_cast<std::size_t>(p.line)];
+    switch (p.kind) {
+    case ParameterKind::Thickness: l.thickness += delta; break;
+    case ParameterKind::Roughness: l.roughness += delta; break;
+    case ParameterKind::Nb1:
+        l.nb1 += delta;
+        if (p.nbTogether) l.nb2 += delta;
+        break;
+    case ParameterKind::Nb2: l.nb2 += delta; break;
+    default: break;
+    }
+}
+
+// The cost's residuals t_i = (ln Rc − ln R)·R/σ (R and σ scaled by coef) of both spectra at
+// given values, computed beside the call without changing it. A change of the resolution
+// keeps the fine grid and each point's window and makes their weights again for the new
+// widths, so that the residuals change smoothly with it.
+class Residuals {
+public:
+    explicit Residuals(const FitCall& call) : call_(call), spectra_(call.settings().isDoubleFit() ? 2 : 1)
+    {
+        plain_ = call_.costSettings();
+        plain_.highQWeight = 0;
+        plain_.constraint = 0.0;
+    }
+
+    // False when the values give no residuals (a width that is not positive).
+    bool at(const Values& v, bool sameCurves, std::vector<double>& t, std::vector<double>& costs)
+    {
+        t.clear();
+        costs.assign(static_cast<std::size_t>(spectra_), 0.0);
+        for (int number = 1; number <= spectra_; ++number) {
+            const Spectrum* spectrum = &call_.spectrum(number);
+            Spectrum rescaled;
+            if (v.coef != call_.settings().coef) {
+                rescaled = *spectrum;
+                rescaled.rescale(v.coef);
+                spectrum = &rescaled;
+            }
+            if (!sameCurves) {
+                const FineGrid* grid = &call_.grid(number);
+                FineGrid reweighted;
+                if (v.fullAngularSpread != 2.0 * call_.resolution().halfAngularSpread) {
+                    if (!reweigh(v.fullAngularSpread, *spectrum, *grid, reweighted)) return false;
+                    grid = &reweighted;
+                }
+                SpectrumModel model;
+                model.setAllDensities(v.lines, number);
+                model.evaluate(v.lines, *grid, *spectrum, plain_);
+                curves_[number - 1] = model.modelReflectivity();
+            }
+            const std::vector<double>& rc = curves_[number - 1];
+            double cost = 0.0;
+            for (int i = 0; i < spectrum->size(); ++i) {
+                const double r = spectrum->scaledR[static_cast<std::size_t>(i)];
+                double ti = (std::log(rc[static_cast<std::size_t>(i)]) - std::log(r)) * r /
+                            spectrum->scaledSigma[static_cast<std::size_t>(i)];
+                t.push_back(ti);
+                cost += ti * ti;
+            }
+            costs[static_cast<std::size_t>(number - 1)] = cost;
+        }
+        return true;
+    }
+
+private:
+    bool reweigh(double fullSpread, const Spectrum& spectrum, const FineGrid& grid, FineGrid& out) const
+    {
+        if (!grid.withResolution) return false;
+        Resolution resolution = call_.resolution();
+        resolution.halfAngularSpread = fullSpread / 2.0;
+        resolution.refreshDerived();
+        out = grid;
+        for (int i = 0; i < spectrum.size(); ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            const double w = halfWidth(resolution, spectrum.k[at], spectrum.lambda[at]);
+            if (!(w > 0.0) || !std::isfinite(w)) return false;
+            out.width[at] = w;
+            reflectivity::setWindowWeights(out.k.data(), w, reflectivity::kEngineWeightRule, out.windows[at]);
+        }
+        return true;
+    }
+
+    const FitCall& call_;
+    const int spectra_;
+    CostSettings plain_;
+    std::vector<double> curves_[2];
+};
+
+bool allFinite(const std::vector<double>& v)
+{
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
+// The value lies within one search step of its min or max, or beyond.
+bool onBound(const FittedParameter& p, double value, const FitSettings& s, const std::vector<LayerLine>& lines)
+{
+    double min = -HUGE_VAL, max = HUGE_VAL, step = 0.0;
+    const std::size_t at = static_cast<std::size_t>(p.line);
+    const double mark = p.line >= 0 ? 1.0 : 0.0;
+    switch (p.kind) {
+    case ParameterKind::Resolution:
+        min = 0.0;
+        step = 2.0 * s.resolutionStep;
+        break;
+    case ParameterKind::Coef: return false;
+    case ParameterKind::Thickness:
+        min = s.thicknessMin;
+        max = s.thicknessMax;
+        step = s.thicknessStep * std::abs(static_cast<double>(lines[at].thicknessMark)) * mark;
+        break;
+    case ParameterKind::Roughness: {
+        // The step search keeps a roughness within half the thickness of its line and of the line above.
+        min = s.roughnessMin;
+        max = s.roughnessMax;
+        if (at + 1 != lines.size()) max = std::min(max, lines[at].thickness / 2.0);
+        if (at != 0) max = std::min(max, lines[at - 1].thickness / 2.0);
+        step = s.roughnessStep * std::abs(static_cast<double>(lines[at].roughnessMark));
+        break;
+    }
+    case ParameterKind::Nb1:
+    case ParameterKind::Nb2:
+        min = s.nbMin;
+        max = s.nbMax;
+        step = s.nbStep * std::abs(static_cast<double>(lines[at].nbMark));
+        break;
+    }
+    const double reach = std::abs(step) * (1.0 - 1e-6);
+    return value - min <= reach || max - value <= reach;
+}
+
+}  // namespace
+
+const char* parameterName(ParameterKind kind)
+{
+    switch (kind) {
+    case ParameterKind::Resolution: return "resolution";
+    case ParameterKind::Coef: return "coef";
+    case ParameterKind::Thickness: return "thickness";
+    case ParameterKind::Roughness: return "roughness";
+    case ParameterKind::Nb1: return "Nb1";
+    case ParameterKind::Nb2: return "Nb2";
+    }
+    return "";
+}
+
+std::vector<FittedParameter> fittedParameterList(const FitSettings& s, const std::vector<LayerLine>& lines)
+{
+    std::vector<FittedParameter> list;
+    if (s.fitResolution != 0) list.push_back({ParameterKind::Resolution, -1, false});
+    if (s.fitCoef == 1) list.push_back({ParameterKind::Coef, -1, false});
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count; ++i)
+        if (lines[static_cast<std::size_t>(i)].thicknessMark != 0) list.push_back({ParameterKind::Thickness, i, false});
+    for (int i = 0; i < count; ++i)
+        if (lines[static_cast<std::size_t>(i)].roughnessMark != 0) list.push_back({ParameterKind::Roughness, i, false});
+    const bool twoSpectra = s.isDoubleFit();
+    auto together = [&](const LayerLine& l) { return twoSpectra && std::abs(l.nb1 - l.nb2) < kCloseNb; };
+    for (int i = 0; i < count; ++i) {
+        const LayerLine& l = lines[static_cast<std::size_t>(i)];
+        if (l.nbMark != 0) list.push_back({ParameterKind::Nb1, i, together(l)});
+    }
+    if (twoSpectra) {
+        for (int i = 0; i < count; ++i) {
+            const LayerLine& l = lines[static_cast<std::size_t>(i)];
+            if (l.nbMark != 0 && !together(l)) list.push_back({ParameterKind::Nb2, i, false});
+        }
+    }
+    return list;
+}
+
+void covarianceFromJacobian(const std::vector<double>& jacobian, int n, const std::vector<bool>& noEffect,
+                            double s2, Uncertainties& u)
+{
+    const std::size_t p = u.parameters.size();
+    u.correlation.assign(p * p, 0.0);
+    for (std::size_t j = 0; j < p; ++j) {
+        u.correlation[j * p + j] = 1.0;
+        u.parameters[j].determined = false;
+        u.parameters[j].sigma = 0.0;
+    }
+    if (p == 0 || n <= 0 || !std::isfinite(s2)) return;
+
+    Eigen::Map<const Eigen::MatrixXd> J(jacobian.data(), n, static_cast<Eigen::Index>(p));
+    // The columns that move the curve, each scaled to unit length.
+    std::vector<std::size_t> active;
+    std::vector<double> scale;
+    for (std::size_t j = 0; j < p; ++j) {
+        const double norm = J.col(static_cast<Eigen::Index>(j)).norm();
+        if (noEffect[j] || !(norm > 0.0) || !std::isfinite(norm)) continue;
+        active.push_back(j);
+        scale.push_back(norm);
+    }
+    const Eigen::Index a = static_cast<Eigen::Index>(active.size());
+    if (a == 0) return;
+    Eigen::MatrixXd scaled(n, a);
+    for (Eigen::Index c = 0; c < a; ++c)
+        scaled.col(c) = J.col(static_cast<Eigen::Index>(active[static_cast<std::size_t>(c)])) / scale[static_cast<std::size_t>(c)];
+
+    Eigen::BDCSVD<Eigen::MatrixXd> svd(scaled, Eigen::ComputeFullV);
+    const Eigen::VectorXd& sv = svd.singularValues();
+    const Eigen::MatrixXd& V = svd.matrixV();
+    const double largest = sv.size() > 0 ? sv(0) : 0.0;
+    Eigen::Index rank = 0;
+    while (rank < sv.size() && sv(rank) > kRankTolerance * largest) ++rank;
+
+    // Directions without curvature: V's columns from the rank on (more values than points
+    // leave some whatever the singular values).
+    std::vector<bool> fixed(static_cast<std::size_t>(a), true);
+    for (Eigen::Index c = 0; c < a; ++c) {
+        const double null = V.row(c).tail(a - rank).squaredNorm();
+        if (null > kNullComponent * kNullComponent) fixed[static_cast<std::size_t>(c)] = false;
+    }
+    const Eigen::MatrixXd Vr = V.leftCols(rank);
+    const Eigen::VectorXd inverse = sv.head(rank).array().square().inverse();
+    const Eigen::MatrixXd covariance = Vr * inverse.asDiagonal() * Vr.transpose();
+
+    std::vector<double> sigma(static_cast<std::size_t>(a), 0.0);
+    for (Eigen::Index c = 0; c < a; ++c) {
+        if (!fixed[static_cast<std::size_t>(c)]) continue;
+        const double variance = s2 * covariance(c, c) / (scale[static_cast<std::size_t>(c)] * scale[static_cast<std::size_t>(c)]);
+        if (!(variance >= 0.0) || !std::isfinite(variance)) {
+            fixed[static_cast<std::size_t>(c)] = false;
+            continue;
+        }
+        sigma[static_cast<std::size_t>(c)] = std::sqrt(variance);
+        ParameterUncertainty& pu = u.parameters[active[static_cast<std::size_t>(c)]];
+        pu.sigma = sigma[static_cast<std::size_t>(c)];
+        pu.determined = true;
+    }
+    for (Eigen::Index c = 0; c < a; ++c) {
+        for (Eigen::Index d = 0; d < a; ++d) {
+            if (c == d || !fixed[static_cast<std::size_t>(c)] || !fixed[static_cast<std::size_t>(d)]) continue;
+            // r = C_cd/(σ_c σ_d), s² and the column scales cancelling.
+            const double r = covariance(c, d) / std::sqrt(covariance(c, c) * covariance(d, d));
+            u.correlation[active[static_cast<std::size_t>(c)] * p + active[static_cast<std::size_t>(d)]] =
+                std::clamp(r, -1.0, 1.0);
+        }
+    }
+}
+
+Uncertainties computeUncertainties(const FitCall& call)
+{
+    const FitSettings& s = call.settings();
+    const std::vector<LayerLine>& lines = call.lines();
+    const bool twoSpectra = s.isDoubleFit();
+    const int n1 = call.spectrum(1).size(), n2 = twoSpectra ? call.spectrum(2).size() : 0;
+
+    Uncertainties u;
+    u.points = n1 + n2;
+    Values best{lines, 2.0 * call.resolution().halfAngularSpread, s.coef};
+    for (const FittedParameter& p : fittedParameterList(s, lines)) {
+        ParameterUncertainty pu;
+        pu.parameter = p;
+        pu.value = valueOf(best, p);
+        pu.onBound = onBound(p, pu.value, s, lines);
+        u.parameters.push_back(pu);
+    }
+    const std::size_t p = u.parameters.size();
+
+    Residuals residuals(call);
+    std::vector<double> t0, costs;
+    const bool base = residuals.at(best, false, t0, costs);
+    ++u.evaluations;
+    double cost = costs.empty() ? 0.0 : costs[0];
+    if (twoSpectra && costs.size() > 1) cost += costs[1];
+    u.reducedCost = base ? reducedCost(cost, n1, n2, call.parameters().fittedParameters) : NAN;
+    if (!base || !allFinite(t0)) {
+        covarianceFromJacobian({}, 0, std::vector<bool>(p, true), NAN, u);
+        return u;
+    }
+    // The residuals' own scale: R/σ of every point.
+    double weight = 0.0;
+    for (int number = 1; number <= (twoSpectra ? 2 : 1); ++number) {
+        const Spectrum& sp = call.spectrum(number);
+        for (int i = 0; i < sp.size(); ++i) {
+            const double w = sp.scaledR[static_cast<std::size_t>(i)] / sp.scaledSigma[static_cast<std::size_t>(i)];
+            weight += w * w;
+        }
+    }
+    weight = std::sqrt(weight);
+
+    const int n = static_cast<int>(t0.size());
+    std::vector<double> jacobian(static_cast<std::size_t>(n) * p, 0.0);
+    std::vector<bool> noEffect(p, false);
+    std::vector<double> up, down;
+    for (std::size_t j = 0; j < p; ++j) {
+        const FittedParameter& fp = u.parameters[j].parameter;
+        const double h = kRelativeStep * std::max(std::abs(u.parameters[j].value), stepScale(fp.kind));
+        // The coef changes only the scaled data: the model curves of the best model serve.
+        const bool sameCurves = fp.kind == ParameterKind::Coef;
+        Values v = best;
+        move(v, fp, h);
+        bool ok = residuals.at(v, sameCurves, up, costs);
+        v = best;
+        move(v, fp, -h);
+        ok = residuals.at(v, sameCurves, down, costs) && ok;
+        if (!sameCurves) u.evaluations += 2;
+        if (!ok || !allFinite(up) || !allFinite(down)) {
+            noEffect[j] = true;
+            continue;
+        }
+        double change = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double d = up[static_cast<std::size_t>(i)] - down[static_cast<std::size_t>(i)];
+            change += d * d;
+            jacobian[j * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] = d / (2.0 * h);
+        }
+        if (std::sqrt(change) <= kNoEffect * weight) noEffect[j] = true;
+    }
+    covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, u);
+    return u;
+}
+
+std::string uncertaintyFileText(const Uncertainties& u)
+{
+    FieldWriter fields;
+    const std::size_t p = u.parameters.size();
+    std::string text = common::fortranI(u.points, 6) + common::fortranI(static_cast<long long>(p), 6) + " " +
+                       fields.e(u.reducedCost, 12, 5) + "\r\n";
+    for (const ParameterUncertainty& pu : u.parameters) {
+        const ParameterKind kind = pu.parameter.kind;
+        std::string name = parameterName(kind);
+        name.resize(10, ' ');
+        const bool layerUnits = kind == ParameterKind::Thickness || kind == ParameterKind::Roughness;
+        text += common::fortranI(pu.parameter.line + 1, 5) + " " + name + " " +
+                fields.f(pu.value, 10, layerUnits ? 3 : 6) + " " +
+                (pu.determined ? fields.e(pu.sigma, 12, 5) : std::string("undetermined")) +
+                (pu.onBound ? " bound" : "") + "\r\n";
+    }
+    for (std::size_t j = 0; j < p; ++j) {
+        std::string row;
+        for (std::size_t k = 0; k < p; ++k) row += " " + common::fortranF(u.r(j, k), 6, 3);
+        text += row + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace sepdrin
