@@ -43,6 +43,16 @@ bool sameDiskFile(const fs::path& a, const fs::path& b)
 
 }  // namespace
 
+std::optional<FileIdentity> fileIdentity(const std::string& name)
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (!identity(platform::nativePath(name), device, inode)) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode)};
+}
+
+std::string resolvedPath(const std::string& name) { return resolved(name).string(); }
+
 bool sameExistingFile(const std::string& a, const std::string& b)
 {
     return sameDiskFile(platform::nativePath(a), platform::nativePath(b));

@@ -3,6 +3,8 @@
 // another letter case).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace common {
@@ -17,5 +19,16 @@ bool sameFile(const std::string& a, const std::string& b);
 // disk: another spelling of its path, a link to it or a second name of it. The check of a save
 // against the files its data were read from, which all exist.
 bool sameExistingFile(const std::string& a, const std::string& b);
+
+// A file on disk, while it exists: its device and inode.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::string& name);
+
+// The absolute path of a name (Windows or Linux form, a relative name lying in the current
+// folder), links and "." / ".." resolved as far as the path exists.
+std::string resolvedPath(const std::string& name);
 
 }  // namespace common

@@ -3,6 +3,9 @@
 #include "printer.h"
 
 #include "platform/latin1.h"
+#include "platform/replace_check.h"
+
+#include "common/files_read.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -167,11 +170,19 @@ std::unique_ptr<PageCanvas> openPrinter(QWidget* parent)
         if (pdf && *pdf) {
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(QString::fromLocal8Bit(pdf));
+            // The named PDF is rewritten by every print of the run, as an output box's file.
+            static OutputBoxGuard environmentPdf(englishReplaceTexts());
+            if (!environmentPdf.mayWrite("SUITE_PRINT_TO_PDF", pdf, pdf)) return nullptr;
         } else if (g_dialogHook) {
             if (!g_dialogHook(*printer)) return nullptr;
+            const std::string file = bytesOf(printer->outputFileName());
+            if (!file.empty() && !mayReplace(file, file)) return nullptr;
         } else {
             QPrintDialog dialog(printer.get(), parent);
             if (dialog.exec() != QDialog::Accepted) return nullptr;
+            // "Print to File": the dialog itself asked before replacing an existing file.
+            const std::string file = bytesOf(printer->outputFileName());
+            if (!file.empty() && !mayReplaceAsked(file, file)) return nullptr;
         }
         return std::make_unique<PrinterCanvas>(std::move(printer));
     } catch (...) {

@@ -2,6 +2,7 @@
 #include "pelmora/core/binary_map_file.h"
 
 #include "pelmora/core/count_kernels.h"
+#include "common/files_read.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -128,6 +129,7 @@ bool readBinaryMapFile(MapRead& read)
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return noPoints();
+    common::noteFileRead(record.mapPath);
     Blocks blocks(fd);
     blocks.fill(16);
     if (blocks.ahead() < 16)
