@@ -78,6 +78,15 @@ bool readInThisRun(const std::string& path)
     return std::any_of(r.read.begin(), r.read.end(), [&](const NamedFile& known) { return same(known, file); });
 }
 
+bool ownOutputOfThisRun(const std::string& path)
+{
+    if (platform::trimBlanks(path).empty()) return false;
+    const std::string resolved = platform::lowerCaseLatin1(resolvedPath(path));
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    return std::find(r.ownOutput.begin(), r.ownOutput.end(), resolved) != r.ownOutput.end();
+}
+
 void forgetFilesRead()
 {
     Record& r = record();

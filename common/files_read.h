@@ -20,6 +20,9 @@ void noteOwnOutput(const std::string& path);
 // sameFile compares names).
 bool readInThisRun(const std::string& path);
 
+// True when `path` names a file noted by noteOwnOutput in this run.
+bool ownOutputOfThisRun(const std::string& path);
+
 // Forgets every file read and written (tests start each case as a new run).
 void forgetFilesRead();
 

@@ -5,6 +5,7 @@
 
 #include "gaussfit/request_file.h"
 #include "platform/library_loader.h"
+#include "platform/replace_check.h"
 
 #include <QWidget>
 
@@ -68,6 +69,7 @@ private:
 
     WindowState state_;
     platform::SuiteLibrary library_;
+    platform::OutputBoxGuard resultBox_{platform::frenchOutputBoxTexts()};  // "Résultat dans:"
 
 public:
     // Controls, by their own names.

@@ -85,6 +85,11 @@ bool mayReplace(const std::string& name, const std::string& path, const ReplaceT
     return agreed(name, path, texts) && mayReplaceAsked(name, path, texts);
 }
 
+bool mayRewrite(const std::string& name, const std::string& path, const ReplaceTexts& texts)
+{
+    return common::ownOutputOfThisRun(path) ? mayReplaceAsked(name, path, texts) : mayReplace(name, path, texts);
+}
+
 bool OutputBoxGuard::mayWrite(const std::string& box, const std::string& name, const std::string& path,
                               const std::vector<std::string>& programFiles)
 {

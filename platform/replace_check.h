@@ -31,6 +31,10 @@ bool mayReplace(const std::string& name, const std::string& path, const ReplaceT
 bool mayReplaceAsked(const std::string& name, const std::string& path,
                      const ReplaceTexts& texts = englishReplaceTexts());
 
+// A destination every print of the run rewrites (SUITE_PRINT_TO_PDF): as mayReplace, but an
+// existing file the program wrote itself in this run is replaced without a question.
+bool mayRewrite(const std::string& name, const std::string& path, const ReplaceTexts& texts = englishReplaceTexts());
+
 // The output boxes that name a file every run rewrites by design: the question comes once,
 // before the first write, when the box names an existing file other than the one this box last
 // wrote. A file read in this run, and the program's own configuration and parameter files, are
