@@ -20,7 +20,7 @@ struct FitHooks {
     std::function<bool(const std::string&)> makeCurrent;    // the working folder made current
     // The result file (trimmed "Résultat dans:") cleared for writing; false: refused or kept,
     // the user already told.
-    std::function<bool(const std::string&)> mayWriteResult;
+    std::function<bool(const std::string&)> mayWriteResult = {};
 };
 
 struct FitRun {

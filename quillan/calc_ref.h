@@ -19,7 +19,7 @@ struct CalcRefHooks {
     std::function<void()> processEvents;  // pending window events run once
     // The result file (trimmed "Save result in :") cleared for writing; false: refused or kept,
     // the user already told.
-    std::function<bool(const std::string&)> mayWriteResult;
+    std::function<bool(const std::string&)> mayWriteResult = {};
 };
 
 struct CalcRefOutcome {
