@@ -225,12 +225,18 @@ TEST(FittingWindow, TheResultBoxesAskOnceAndNeverNameAFileReadOrOfTheProgram)
             for (Answer a : c.answers) boxes.answer(a);
             f.window->Command1->click();
             ASSERT_EQ(boxes.shown.size(), c.shown.empty() ? 0u : 1u);
-            if (!c.shown.empty()) EXPECT_EQ(boxes.shown[0].text, c.name + c.shown);
+            if (!c.shown.empty()) {
+                EXPECT_EQ(boxes.shown[0].text, c.name + c.shown);
+            }
         }
         EXPECT_EQ(f.engine->calls.size(), c.started ? 1u : 0u);
-        if (!c.started) EXPECT_EQ(readFile(f.folder.file("sepdrin35.in")), parameters);
+        if (!c.started) {
+            EXPECT_EQ(readFile(f.folder.file("sepdrin35.in")), parameters);
+        }
         for (const char* name : {"substrate.txt", "measured.dat", "brinmol.cnf"})
-            if (!c.started) EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
+            if (!c.started) {
+                EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
+            }
         if (c.started) {
             testsupport::ScriptedBoxes none;  // the next fits: no question
             f.window->Command1->click();

@@ -30,7 +30,10 @@ struct ReaderCase {
 
 void writeCurve(const std::string& path) { writeFile(path, "title\r\n 1.0 2.0 0.1\r\n"); }
 
-common::Table noTable(const std::string&, const std::string&) { return {}; }
+struct AnyTable {
+    std::string message;
+};
+AnyTable noTable(const std::string&, const std::string&) { return {}; }
 
 class EveryReader : public ::testing::TestWithParam<ReaderCase> {};
 

@@ -516,7 +516,9 @@ TEST(GaussFitWindow, TheResultBoxAsksOnceAndNeverNamesAFileReadOrOfTheProgram)
             for (Answer a : c.answers) boxes.answer(a);
             f.window->fit();
             ASSERT_EQ(boxes.shown.size(), c.shown.empty() ? 0u : 1u);
-            if (!c.shown.empty()) EXPECT_EQ(boxes.shown[0].text, c.name + c.shown);
+            if (!c.shown.empty()) {
+                EXPECT_EQ(boxes.shown[0].text, c.name + c.shown);
+            }
         }
         EXPECT_EQ(f.calls(), c.called ? 1 : 0);
         if (!c.called) {

@@ -75,7 +75,9 @@ TEST_P(EveryLayer, RefusesAFileReadAndAsksBeforeAnyOtherExistingFile)
     const std::string path = folder.file("destination.dat");
     if (d.exists) writeFile(path, "kept\r\n");
     std::string bytes;
-    if (d.read) ASSERT_TRUE(common::readWholeFile(path, bytes));
+    if (d.read) {
+        ASSERT_TRUE(common::readWholeFile(path, bytes));
+    }
     testsupport::ScriptedBoxes boxes;
     for (Answer a : d.answers) boxes.answer(a);
     EXPECT_EQ(layer.clears(path), d.clears) << layer.name << ", " << d.what;
@@ -86,7 +88,9 @@ TEST_P(EveryLayer, RefusesAFileReadAndAsksBeforeAnyOtherExistingFile)
         EXPECT_EQ(boxes.shown[0].text, path + d.shown);
         EXPECT_EQ(boxes.shown[0].buttons, d.answers[0] == Answer::OK ? platform::Buttons::OK : platform::Buttons::YesNo);
     }
-    if (d.exists) EXPECT_EQ(readFile(path), "kept\r\n");
+    if (d.exists) {
+        EXPECT_EQ(readFile(path), "kept\r\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

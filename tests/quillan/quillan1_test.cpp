@@ -231,12 +231,18 @@ TEST(SimulationWindow, TheResultBoxAsksOnceAndNeverNamesAFileReadOrOfTheProgram)
             for (Answer a : c.answers) boxes.answer(a);
             f.window->calcRef();
             ASSERT_EQ(boxes.shown.size(), c.shown.empty() ? 0u : 1u);
-            if (!c.shown.empty()) EXPECT_EQ(boxes.shown[0].text, platform::trimBlanks(c.box) + c.shown);
+            if (!c.shown.empty()) {
+                EXPECT_EQ(boxes.shown[0].text, platform::trimBlanks(c.box) + c.shown);
+            }
         }
         EXPECT_EQ(f.calls().size(), c.called ? 1u : 0u);
-        if (!c.called) EXPECT_EQ(readFile(f.folder.file("quillan.par")), before);
+        if (!c.called) {
+            EXPECT_EQ(readFile(f.folder.file("quillan.par")), before);
+        }
         for (const char* name : {"reflectivity.txt", "measured.dat", "quillan1.cnf"})
-            if (!c.called) EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
+            if (!c.called) {
+                EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
+            }
         if (c.called) {
             // The next runs write the same file without a question.
             testsupport::ScriptedBoxes none;

@@ -210,6 +210,7 @@ TEST(CalculatorWindow, TheSaveAsksOnceBeforeAnotherFileAndNeverReplacesAFileRead
     ASSERT_TRUE(common::readWholeFile(read, bytes));
     CalculatorWindow w;
     takeFile(w, folder.file("a.00"));
+    click(w, "Operator(1)");  // the accumulator holds the curve
     const std::string ask = peak + " existe d\xE9j\xE0.\r\nVoulez-vous le remplacer ?";
     struct Step {
         std::string name;
@@ -232,7 +233,9 @@ TEST(CalculatorWindow, TheSaveAsksOnceBeforeAnotherFileAndNeverReplacesAFileRead
         for (platform::Answer a : s.answers) boxes.answer(a);
         click(w, "savcmd");
         ASSERT_EQ(boxes.shown.size(), before + (s.shown.empty() ? 1 : 2));
-        if (!s.shown.empty()) EXPECT_EQ(boxes.shown.back().text, s.shown);
+        if (!s.shown.empty()) {
+            EXPECT_EQ(boxes.shown.back().text, s.shown);
+        }
         EXPECT_EQ(testsupport::readFile(s.name) != "kept\r\n", s.written);
     }
 }

@@ -314,6 +314,7 @@ struct TwoMapsRead : MainWindow {
         (duni ? dialog->Option_duni : dialog->Option_duno)->setChecked(true);
         dialog->Command_litplot->click();
     }
+    PELMORA3& cut() { return *window->cutWindow(); }
     std::string firstMap;
 };
 
@@ -354,7 +355,9 @@ TEST(Pelmora3, ACutSaveNeverReplacesAMapReadEarlierAndAsksBeforeAnotherFile)
         ASSERT_EQ(boxes.shown.size(), shown + 1);
         EXPECT_EQ(boxes.shown[shown].text, c.shown);
         EXPECT_EQ(testsupport::readFile(f.folder.file("xy0001.2d")), f.firstMap);
-        if (!c.earlierAfter.empty()) EXPECT_EQ(testsupport::readFile(f.folder.file("earlier.00")), c.earlierAfter);
+        if (!c.earlierAfter.empty()) {
+            EXPECT_EQ(testsupport::readFile(f.folder.file("earlier.00")), c.earlierAfter);
+        }
     }
     EXPECT_EQ(testsupport::readFile(f.folder.file("earlier.00")).substr(0, 10), "earlier.00");
 }
@@ -372,7 +375,7 @@ TEST(Pelmora3, PrintToFileOntoAMapReadIsRefused)
             printer.setOutputFileName(QString::fromStdString(f.folder.file(map)));
             return true;
         });
-        for (QPushButton* print : {f.window->Command5, f.cut().Command1}) {
+        for (QPushButton* print : {f.window->Command5, static_cast<QPushButton*>(f.cut().Command1)}) {
             boxes.answer(platform::Answer::OK);
             print->click();
             ASSERT_FALSE(boxes.shown.empty());
