@@ -15,9 +15,9 @@ void noteFileRead(const std::string& path);
 // own output, not one of its sources, even when the program reads it back.
 void noteOwnOutput(const std::string& path);
 
-// True when `path` names a file read in this run: the same file on disk (device and inode) while
-// it exists, or the same absolute path, links and "." / ".." resolved (letter case aside, as
-// sameFile compares names).
+// True when `path` names a file read in this run: the same file on disk (device, inode and content
+// time) while it exists, or the same absolute path, links and "." / ".." resolved (letter case
+// aside, as sameFile compares names).
 bool readInThisRun(const std::string& path);
 
 // True when `path` names a file noted by noteOwnOutput in this run.

@@ -45,10 +45,10 @@ bool sameDiskFile(const fs::path& a, const fs::path& b)
 
 std::optional<FileIdentity> fileIdentity(const std::string& name)
 {
-    dev_t device = 0;
-    ino_t inode = 0;
-    if (!identity(platform::nativePath(name), device, inode)) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode)};
+    struct stat info {};
+    if (::stat(platform::nativePath(name).c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 std::string resolvedPath(const std::string& name) { return resolved(name).string(); }

@@ -20,9 +20,11 @@ bool sameFile(const std::string& a, const std::string& b);
 // against the files its data were read from, which all exist.
 bool sameExistingFile(const std::string& a, const std::string& b);
 
-// A file on disk, while it exists: its device and inode.
+// A file on disk, while it exists: its device and inode, and when its content last changed (an
+// inode freed by a deleted file and taken by a new one is another file).
 struct FileIdentity {
     std::uint64_t device = 0, inode = 0;
+    std::int64_t modifiedNs = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> fileIdentity(const std::string& name);
