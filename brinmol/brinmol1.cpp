@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/picture_box.h"
 #include "platform/printer.h"
+#include "platform/trim.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -543,6 +544,24 @@ void Brinmol1::startFit()
         if (on) Label14->repaint();
     };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    hooks.mayWriteResults = [this] {
+        // Calculated curves, and profiles when wanted; those of spectrum 2 in a double fit.
+        auto named = [](QLineEdit* box) { return platform::trimBlanks(bytesOf(box->text())).size() > 1; };
+        std::vector<QLineEdit*> written{Text2};
+        if (named(Text3)) written.push_back(Text3);
+        if (named(Text19)) written.push_back(Text20);
+        if (named(Text19) && named(Text3)) written.push_back(Text21);
+        std::vector<std::string> own{platform::joinPath(workingFolder_, "brinmol.cnf")};
+        for (const char* name : {kFitParameterFileName, kFitStatusFileName, kFitResultFileName, kFitListingFileName,
+                                 kUncertaintyFileName})
+            own.push_back(platform::joinPath(workingFolder_, name));
+        for (QLineEdit* box : written) {
+            const std::string name = platform::trimBlanks(bytesOf(box->text()));
+            if (!outputBoxes_.mayWrite(bytesOf(box->objectName()), name, common::pathInFolder(workingFolder_, name), own))
+                return false;
+        }
+        return true;
+    };
     const FitSetup setup = collectSetup();
     const StartFitOutcome outcome = brinmol::startFit(setup, workingFolder_, *engine_, hooks);
     if (outcome.end != StartFitEnd::Refused && outcome.end != StartFitEnd::WriteFailed) filed_ = setup;

@@ -6,6 +6,7 @@
 #include "brinmol/fit_engine.h"
 #include "brinmol/fit_setup.h"
 #include "brinmol/layer_grid_editing.h"
+#include "platform/replace_check.h"
 
 #include <QWidget>
 
@@ -103,6 +104,7 @@ private:
     void showValuesOption(bool finalValues);
 
     std::string workingFolder_;
+    platform::OutputBoxGuard outputBoxes_;  // the files the engine writes, named by boxes
     std::unique_ptr<FitEngine> engine_;
     std::unique_ptr<GridView> layerView_;
     std::unique_ptr<GridView> rangeView_;

@@ -55,6 +55,7 @@ StartFitOutcome startFit(const FitSetup& setup, const std::string& workingFolder
         return {StartFitEnd::Refused, why, "Warning"};
     if (std::string why = checkResultNames(setup, workingFolder); !why.empty())
         return {StartFitEnd::Refused, why, "Warning"};
+    if (hooks.mayWriteResults && !hooks.mayWriteResults()) return {StartFitEnd::Refused, {}, {}};
 
     const std::string parameterPath = platform::joinPath(workingFolder, kFitParameterFileName);
     std::string error;

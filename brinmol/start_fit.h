@@ -13,6 +13,8 @@ namespace brinmol {
 struct StartFitHooks {
     std::function<void(bool)> showBusy;     // the "Fit running" label shown (true) or hidden
     std::function<void()> processEvents;    // let the window system run pending events once
+    std::function<bool()> mayWriteResults = {};  // the files the engine writes cleared (false: refused
+                                                 // or kept, the user already told)
 };
 
 enum class StartFitEnd {

@@ -1,6 +1,7 @@
 // Whole-file reading and replacement through a temporary file.
 #include "common/file_io.h"
 
+#include "common/files_read.h"
 #include "platform/paths.h"
 
 #include <atomic>
@@ -108,6 +109,7 @@ bool readWholeFile(const std::string& path, std::string& bytes, FileFailure& fai
     content.resize(have);
     ::close(fd);
     bytes = std::move(content);
+    noteFileRead(path);
     return true;
 }
 

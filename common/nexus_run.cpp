@@ -1,6 +1,7 @@
 // Reading NeXus run files through the NeXus C library.
 #include "common/nexus_run.h"
 
+#include "common/files_read.h"
 #include "common/numtext.h"
 #include "common/raw_count_file.h"
 #include "platform/paths.h"
@@ -151,6 +152,7 @@ std::unique_ptr<NexusFile> NexusFile::open(const std::string& path)
         return nullptr;
     if (NXopen(native.c_str(), NXACC_READ, &handle) != NX_OK)
         return nullptr;
+    noteFileRead(path);
     return std::unique_ptr<NexusFile>(new NexusFile(handle));
 }
 

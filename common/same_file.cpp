@@ -45,6 +45,16 @@ bool sameDiskFile(const fs::path& a, const fs::path& b)
 
 }  // namespace
 
+std::optional<FileIdentity> fileIdentity(const std::string& name)
+{
+    struct stat info {};
+    if (::stat(platform::nativePath(name).c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+std::string resolvedPath(const std::string& name) { return resolved(name).string(); }
+
 bool sameExistingFile(const std::string& a, const std::string& b)
 {
     if (platform::trimBlanks(a).empty() || platform::trimBlanks(b).empty()) return false;

@@ -3,6 +3,8 @@
 // another letter case). A name of an ORSO file's data set ("run.ort;2") stands for the file.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace common {
@@ -17,5 +19,18 @@ bool sameFile(const std::string& a, const std::string& b);
 // disk: another spelling of its path, a link to it or a second name of it. The check of a save
 // against the files its data were read from, which all exist. False when either name is blank.
 bool sameExistingFile(const std::string& a, const std::string& b);
+
+// A file on disk, while it exists: its device and inode, and when its content last changed (an
+// inode freed by a deleted file and taken by a new one is another file).
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::string& name);
+
+// The absolute path of a name (Windows or Linux form, a relative name lying in the current
+// folder), links and "." / ".." resolved as far as the path exists.
+std::string resolvedPath(const std::string& name);
 
 }  // namespace common

@@ -64,6 +64,7 @@ FitRun runFit(RequestValues& values, InitialValues& initial, bool finalValues, c
         run.message = why;
         return run;
     }
+    if (hooks.mayWriteResult && !hooks.mayWriteResult(platform::trimBlanks(values.resultFile))) return run;
 
     hooks.showBusy(true);
     hooks.processEvents();

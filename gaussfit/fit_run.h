@@ -18,6 +18,9 @@ struct FitHooks {
     std::function<void(bool)> showBusy;                     // "Fit en cours" shown or hidden
     std::function<void()> processEvents;                    // pending window events run once
     std::function<bool(const std::string&)> makeCurrent;    // the working folder made current
+    // The result file (trimmed "Résultat dans:") cleared for writing; false: refused or kept,
+    // the user already told.
+    std::function<bool(const std::string&)> mayWriteResult = {};
 };
 
 struct FitRun {

@@ -226,6 +226,12 @@ void Krestanv2::fit()
     };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
     hooks.makeCurrent = [](const std::string& folder) { return platform::changeDirectory(folder); };
+    hooks.mayWriteResult = [this](const std::string& result) {
+        const std::string& folder = state_.repDepart;
+        return resultBox_.mayWrite("Texte7", result, common::pathInFolder(folder, result),
+                                   {platform::joinPath(folder, "krestanv.cnf"), platform::joinPath(folder, kRequestFileName),
+                                    platform::joinPath(folder, kReportFileName)});
+    };
     RequestValues values = collectValues();
     const FitRun run = runFit(values, state_.parInit, Option2->isChecked(), state_.repDepart, library_, hooks);
     applyValues(values);

@@ -5,6 +5,7 @@
 
 #include "gaussfit/request_file.h"
 #include "platform/library_loader.h"
+#include "platform/replace_check.h"
 
 #include <QWidget>
 
@@ -75,6 +76,7 @@ private:
     RequestValues shownValues_;
     bool finalShown_ = true;   // "Valeurs finales" was the last option shown
     platform::SuiteLibrary library_;
+    platform::OutputBoxGuard resultBox_{platform::frenchOutputBoxTexts()};  // "Résultat dans:"
 
 public:
     // Controls, by their own names.

@@ -634,7 +634,7 @@ void PELMORA1::Command7_Click() { QApplication::clipboard()->setImage(Picture1->
 
 void PELMORA1::Command5_Click()
 {
-    std::unique_ptr<platform::PageCanvas> page = platform::openPrinter(this);
+    std::unique_ptr<platform::PageCanvas> page = platform::openPrinter(this, platform::frenchReplaceTexts());
     if (!page) return;
     page->printWindowImage(*this);
     page->endDoc();

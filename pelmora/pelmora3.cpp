@@ -93,7 +93,7 @@ PELMORA3::PELMORA3(PELMORA1& main) : QWidget(&main, Qt::Window), main_(main)
         PlotCutProfiles();
     });
     connect(Command1, &QPushButton::clicked, this, [this] {
-        std::unique_ptr<platform::PageCanvas> page = platform::openPrinter(this);
+        std::unique_ptr<platform::PageCanvas> page = platform::openPrinter(this, platform::frenchReplaceTexts());
         if (!page) return;
         page->printWindowImage(*this);
         page->endDoc();
@@ -192,7 +192,10 @@ void PELMORA3::saveDialogHidden()
 {
     const int which = pendingSave_;
     pendingSave_ = 0;
-    if (which != 0 && main_.record().saveConfirmed) SaveCutProfile(main_.record(), which, main_.messages());
+    if (which != 0 && main_.record().saveConfirmed)
+        SaveCutProfile(main_.record(), which, main_.messages(), [](const std::string& path) {
+            return platform::mayReplace("<" + path + ">", path, platform::frenchReplaceTexts());
+        });
 }
 
 }  // namespace pelmora

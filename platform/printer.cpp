@@ -3,6 +3,8 @@
 #include "printer.h"
 
 #include "platform/latin1.h"
+#include "platform/replace_check.h"
+
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -159,7 +161,7 @@ void PrinterCanvas::closeDocument()
 
 void setPrintDialogHook(PrintDialogHook hook) { g_dialogHook = std::move(hook); }
 
-std::unique_ptr<PageCanvas> openPrinter(QWidget* parent)
+std::unique_ptr<PageCanvas> openPrinter(QWidget* parent, const ReplaceTexts& texts)
 {
     try {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -167,11 +169,18 @@ std::unique_ptr<PageCanvas> openPrinter(QWidget* parent)
         if (pdf && *pdf) {
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(QString::fromLocal8Bit(pdf));
+            // The named PDF is rewritten by every print of the run.
+            if (!mayRewrite(pdf, pdf, texts)) return nullptr;
         } else if (g_dialogHook) {
             if (!g_dialogHook(*printer)) return nullptr;
+            const std::string file = bytesOf(printer->outputFileName());
+            if (!file.empty() && !mayReplace(file, file, texts)) return nullptr;
         } else {
             QPrintDialog dialog(printer.get(), parent);
             if (dialog.exec() != QDialog::Accepted) return nullptr;
+            // "Print to File": the dialog itself asked before replacing an existing file.
+            const std::string file = bytesOf(printer->outputFileName());
+            if (!file.empty() && !mayReplaceAsked(file, file, texts)) return nullptr;
         }
         return std::make_unique<PrinterCanvas>(std::move(printer));
     } catch (...) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "page_canvas.h"
+#include "replace_check.h"
 
 #include <functional>
 #include <memory>
@@ -46,8 +47,12 @@ private:
 
 // Asks for a printer: with SUITE_PRINT_TO_PDF set to a path, a PDF printer writing there and no
 // dialog; otherwise the print dialog, modal over `parent`. Returns nullptr when the dialog is
-// cancelled or fails (nothing is printed then, and nothing is said).
-std::unique_ptr<PageCanvas> openPrinter(QWidget* parent = nullptr);
+// cancelled or fails (nothing is printed then, and nothing is said). A file to print into goes
+// through the replace check (in the program's language, `texts`): a file read in this run is
+// refused, naming it; an existing file is replaced only after Yes (asked by the print dialog
+// itself, by the check in place of the tests' hook, and once per run for SUITE_PRINT_TO_PDF).
+// nullptr then too.
+std::unique_ptr<PageCanvas> openPrinter(QWidget* parent = nullptr, const ReplaceTexts& texts = englishReplaceTexts());
 
 // Tests answer the print dialog instead of showing it: the hook gets the printer the dialog
 // would set up and returns true for Print, false for Cancel. nullptr: the real dialog again.

@@ -3,6 +3,7 @@
 
 #include "platform/latin1.h"
 #include "platform/paths.h"
+#include "platform/replace_check.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -39,14 +40,17 @@ std::vector<std::string> saveDialogFilters(const std::string& pairs)
     return filters;
 }
 
-std::optional<std::string> saveFileDialog(QWidget* parent, const SaveDialogRequest& request)
+namespace {
+
+std::optional<std::string> chosenFile(QWidget* parent, const SaveDialogRequest& request)
 {
     if (hook())
         return hook()(request);
     QFileDialog dialog(parent, shown(request.title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    // The question about an existing file is the replace check's, the same with the tests' hook.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     QStringList filters;
     for (const std::string& f : saveDialogFilters(request.filters))
         filters << shown(f);
@@ -60,6 +64,15 @@ std::optional<std::string> saveFileDialog(QWidget* parent, const SaveDialogReque
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return bytesOf(dialog.selectedFiles().front());
+}
+
+}  // namespace
+
+std::optional<std::string> saveFileDialog(QWidget* parent, const SaveDialogRequest& request)
+{
+    std::optional<std::string> path = chosenFile(parent, request);
+    if (path && !mayReplace(*path, *path)) return std::nullopt;
+    return path;
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The save dialog of the window programs: a proposed file name, an initial folder and a list of
 // filters given as pairs "description|pattern|description|pattern..."; the first filter is
-// preselected and the dialog asks before replacing an existing file. Tests answer it through a
-// hook instead of showing it.
+// preselected. A file read in this run is refused, and the dialog asks before replacing any other
+// existing file (platform/replace_check.h). Tests answer it through a hook instead of showing it.
 #pragma once
 
 #include <functional>
@@ -20,14 +20,16 @@ struct SaveDialogRequest {
     std::string title;          // empty: the dialog's own title
 };
 
-// The full path chosen, or nullopt when the dialog is cancelled or fails.
+// The full path chosen, or nullopt when the dialog is cancelled or fails, the file was read in
+// this run (refused, naming it) or the user would not replace it.
 std::optional<std::string> saveFileDialog(QWidget* parent, const SaveDialogRequest& request);
 
 // The filters of a request as the dialog lists them ("*.dat (*.dat)").
 std::vector<std::string> saveDialogFilters(const std::string& pairs);
 
 // Tests answer the dialog instead of showing it: the hook gets the request and returns the
-// chosen path or nullopt for Cancel. nullptr: the real dialog again.
+// chosen path or nullopt for Cancel; the replace check follows as after the real dialog.
+// nullptr: the real dialog again.
 using SaveDialogHook = std::function<std::optional<std::string>(const SaveDialogRequest&)>;
 void setSaveDialogHook(SaveDialogHook hook);
 

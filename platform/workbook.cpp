@@ -4,6 +4,8 @@
 // within a size limit, and parsed with QXmlStreamReader.
 #include "platform/workbook.h"
 
+#include "common/files_read.h"
+
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -39,6 +41,7 @@ public:
             zip_error_fini(&error);
             throw WorkbookError(text);
         }
+        common::noteFileRead(path);
     }
     ~Archive()
     {

@@ -34,6 +34,7 @@ CalcRefOutcome calcRef(const SimulationState& state, const std::string& workingF
         out.message = why;
         return out;
     }
+    if (hooks.mayWriteResult && !hooks.mayWriteResult(platform::trimBlanks(state.saveName))) return out;
     hooks.hourglass(true);
     auto finish = [&](std::string message) {
         hooks.hourglass(false);

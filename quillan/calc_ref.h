@@ -17,6 +17,9 @@ struct CalcRefHooks {
     std::function<void(bool)> hourglass;  // the mouse pointer as an hourglass (true) or back
     std::function<void(bool)> showBusy;   // the "Running" label shown or hidden
     std::function<void()> processEvents;  // pending window events run once
+    // The result file (trimmed "Save result in :") cleared for writing; false: refused or kept,
+    // the user already told.
+    std::function<bool(const std::string&)> mayWriteResult = {};
 };
 
 struct CalcRefOutcome {

@@ -1,5 +1,6 @@
 #include "quillan/quillan1.h"
 
+#include "common/file_io.h"
 #include "common/numtext.h"
 #include "initialisation/front_end.h"
 #include "platform/flex_grid.h"
@@ -222,6 +223,11 @@ void Quillan1::calcRef()
         if (on) Etiquette9->repaint();
     };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    hooks.mayWriteResult = [this](const std::string& saveName) {
+        return outputBox_.mayWrite("Texte2", saveName, common::pathInFolder(workingFolder_, saveName),
+                                   {platform::joinPath(workingFolder_, "quillan1.cnf"),
+                                    platform::joinPath(workingFolder_, kSimulationFileName)});
+    };
     const CalcRefOutcome outcome = quillan::calcRef(collectState(), workingFolder_, library_, hooks);
     if (!outcome.message.empty()) platform::msgBox(outcome.message, platform::Buttons::OK);
 }

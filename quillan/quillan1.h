@@ -4,6 +4,7 @@
 
 #include "platform/grid_view.h"
 #include "platform/library_loader.h"
+#include "platform/replace_check.h"
 #include "quillan/layer_table.h"
 #include "quillan/layer_table_editing.h"
 #include "quillan/simulation_file.h"
@@ -101,6 +102,7 @@ private:
     Quillan5& loadInsertWindow();
 
     std::string workingFolder_;
+    platform::OutputBoxGuard outputBox_;  // "Save result in :"
     platform::SuiteLibrary library_;
     std::unique_ptr<platform::GridView> tableView_;
     std::unique_ptr<platform::TextClipboard> clipboard_;

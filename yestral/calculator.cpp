@@ -320,6 +320,7 @@ bool Calculator::save()
             return false;
         }
     }
+    if (host_.mayWrite && !host_.mayWrite(name)) return false;
     s_.OutputName = name;
     if (!s_.FileMode) {
         const char* const title = "Pas d'absisse d\xe9" "finie";

@@ -79,6 +79,8 @@ struct CalculatorHost {
     std::function<std::string(const std::string& prompt, const std::string& title, const std::string& defaultText)> input;
     std::function<void()> plot;           // draw the accumulator
     std::function<void(bool on)> busy;    // hourglass pointer on / off
+    // The file a save names cleared for writing; false: refused or kept, the user already told.
+    std::function<bool(const std::string& name)> mayWrite = {};
 };
 
 class Calculator {

@@ -174,6 +174,7 @@ CalculatorWindow::CalculatorWindow(QWidget* parent)
                                   corner.y() * platform::kTwipsPerPixel + 500);
     };
     host.plot = [this] { plotResult(); };
+    host.mayWrite = [this](const std::string& name) { return saveBox_.mayWrite("savcmd", name, name); };
     host.busy = [](bool on) {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/drive_list.h"
+#include "platform/replace_check.h"
 #include "yestral/calculator.h"
 
 #include <QWidget>
@@ -57,6 +58,7 @@ private:
     platform::DriveWalk walk_;
     std::string folder_;
     bool settingDrive_ = false;
+    platform::OutputBoxGuard saveBox_{platform::frenchReplaceTexts()};  // "Sauvegarde"
 
     QLabel* readout_;
     std::array<QPushButton*, 10> number_{};

@@ -1,6 +1,7 @@
 // Reading a binary map file.
 #include "pelmora/core/binary_map_file.h"
 
+#include "common/files_read.h"
 #include "common/numtext.h"
 #include "pelmora/core/count_kernels.h"
 #include "platform/paths.h"
@@ -133,6 +134,7 @@ bool readBinaryMapFile(MapRead& read)
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(unreadableFileText(record.mapPath, errno));
+    common::noteFileRead(record.mapPath);
     Blocks blocks(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))

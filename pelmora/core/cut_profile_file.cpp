@@ -66,7 +66,8 @@ std::string mapFileOverwriteText(const std::string& path, const std::string& map
            " : rien n'est \xE9" "crit";
 }
 
-bool SaveCutProfile(const MapRecord& record, int which, MessageSink& sink)
+bool SaveCutProfile(const MapRecord& record, int which, MessageSink& sink,
+                    const std::function<bool(const std::string& path)>& mayWrite)
 {
     std::string path = record.saveFolder + "\\" + record.saveFileName;
     // The profile never replaces the map it was cut from (nor the file last asked for).
@@ -76,6 +77,7 @@ bool SaveCutProfile(const MapRecord& record, int which, MessageSink& sink)
             return false;
         }
     }
+    if (mayWrite && !mayWrite(path)) return false;
     const std::vector<float>& profile = which == 1 ? record.profileY : record.profileX;
     std::size_t n = static_cast<std::size_t>(which == 1 ? record.ny() : record.nx());
     n = std::min(n, profile.empty() ? 0 : profile.size() - 1);

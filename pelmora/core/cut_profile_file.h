@@ -4,6 +4,7 @@
 
 #include "pelmora/core/map_record.h"
 
+#include <functional>
 #include <string>
 
 namespace pelmora {
@@ -46,8 +47,10 @@ std::string cutProfileTitleLine(const std::string& namePart, const std::string& 
 // failure shows its description & "<" & the path & ">" (OK, no icon, the program's title) and
 // returns false. A path that names the map file (the map path, or that of the map shown after
 // a failed read), in whatever form, writes nothing: mapFileOverwriteText is shown ("Attention",
-// exclamation icon) and the result is false.
-bool SaveCutProfile(const MapRecord& record, int which, MessageSink& sink);
+// exclamation icon) and the result is false. Past that, `mayWrite` (when given) decides on the
+// path: false (a file read in this run, or an existing file the user keeps) writes nothing.
+bool SaveCutProfile(const MapRecord& record, int which, MessageSink& sink,
+                    const std::function<bool(const std::string& path)>& mayWrite = {});
 
 // "<path> est le fichier de la carte lue <map path> : rien n'est écrit", the map path left out
 // when it reads as the path.

@@ -251,6 +251,32 @@ TEST_F(Activation2Loaded, PrintThroughTheDialog)
     EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u);
 }
 
+// "Print to File" onto any of the three sources the window read (the table, the transport list,
+// the workbook): refused, naming it, and nothing is written.
+TEST_F(Activation2Loaded, PrintToFileNeverReplacesASourceRead)
+{
+    testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", nullptr);
+    std::string target;
+    DialogHookGuard guard([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(target));
+        return true;
+    });
+    window->show();
+    for (const char* source :
+         {"activation4.da4", "limites-radioactivite-autorisation-transport.txt", "activation-echantillons-V3.xlsm"}) {
+        SCOPED_TRACE(source);
+        target = folder.file(source);
+        const std::string before = testsupport::readFile(target);
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::OK);
+        window->findChild<QPushButton*>("Command3")->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, target + " was read by this program and is not replaced: nothing is written");
+        EXPECT_EQ(testsupport::readFile(target), before);
+    }
+}
+
 TEST_F(Activation2Loaded, APrintFailureShowsTheError)
 {
     testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", nullptr);

@@ -1,6 +1,7 @@
 #include "brinmol/brinmol1.h"
 
 #include "box_script_guard.h"
+#include "common/file_io.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
 #include "platform/printer.h"
@@ -183,6 +184,65 @@ TEST(FittingWindow, ACalculatedCurveNamedAsTheFileToFitStartsNothing)
     EXPECT_TRUE(f.engine->calls.empty());
     EXPECT_EQ(readFile(f.folder.file("sepdrin35.in")), original);
     EXPECT_EQ(w.Text2->text(), "m:\\data\\tv1234.05");
+}
+
+// The files the engine writes, named by "Calculated ref :" and "Profile file :", are rewritten by
+// every fit: an existing file is asked about once, before the first write; a file read in this
+// run and the program's own files are refused, naming them, and nothing is started.
+TEST(FittingWindow, TheResultBoxesAskOnceAndNeverNameAFileReadOrOfTheProgram)
+{
+    const std::string ask = " already exists.\r\nDo you want to replace it?";
+    const std::string read = " was read by this program and is not replaced: nothing is computed or written";
+    const std::string own = " is a file of this program and is not replaced: nothing is computed or written";
+    struct Case {
+        const char* box;
+        const char* name;
+        std::vector<Answer> answers;
+        std::string shown;  // after the name; empty: no box
+        bool started;
+    };
+    const Case cases[] = {
+        {"Text2", "new.dat", {}, "", true},
+        {"Text2", "substrate.txt", {Answer::No}, ask, false},
+        {"Text2", "substrate.txt", {Answer::Yes}, ask, true},
+        {"Text3", "substrate.txt", {Answer::Yes}, ask, true},
+        {"Text2", "measured.dat", {Answer::OK}, read, false},
+        {"Text3", "measured.dat", {Answer::OK}, read, false},
+        {"Text2", "brinmol.cnf", {Answer::OK}, own, false},
+        {"Text3", "sepdrin35.in", {Answer::OK}, own, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.name);
+        WindowFixture f;
+        for (const char* name : {"substrate.txt", "measured.dat", "brinmol.cnf"}) writeFile(f.folder.file(name), "kept\r\n");
+        std::string bytes;
+        ASSERT_TRUE(common::readWholeFile(f.folder.file("measured.dat"), bytes));
+        const std::string parameters = readFile(f.folder.file("sepdrin35.in"));
+        f.window->findChild<QLineEdit*>(c.box)->setText(c.name);
+        testsupport::CurrentFolder keep("/");
+        {
+            testsupport::ScriptedBoxes boxes;
+            for (Answer a : c.answers) boxes.answer(a);
+            f.window->Command1->click();
+            ASSERT_EQ(boxes.shown.size(), c.shown.empty() ? 0u : 1u);
+            if (!c.shown.empty()) {
+                EXPECT_EQ(boxes.shown[0].text, c.name + c.shown);
+            }
+        }
+        EXPECT_EQ(f.engine->calls.size(), c.started ? 1u : 0u);
+        if (!c.started) {
+            EXPECT_EQ(readFile(f.folder.file("sepdrin35.in")), parameters);
+        }
+        for (const char* name : {"substrate.txt", "measured.dat", "brinmol.cnf"})
+            if (!c.started) {
+                EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
+            }
+        if (c.started) {
+            testsupport::ScriptedBoxes none;  // the next fits: no question
+            f.window->Command1->click();
+            EXPECT_EQ(f.engine->calls.size(), 2u);
+        }
+    }
 }
 
 TEST(FittingWindow, TooWideValuesRefuseTheFit)

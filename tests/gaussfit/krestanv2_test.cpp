@@ -568,6 +568,60 @@ TEST(GaussFitWindow, RefusalsWriteAndCallNothing)
     }
 }
 
+// "Résultat dans:" names the file every fit rewrites: an existing file is asked about once,
+// before the first write; a file read in this run and the program's own files are refused,
+// naming them, and nothing is written or called.
+TEST(GaussFitWindow, TheResultBoxAsksOnceAndNeverNamesAFileReadOrOfTheProgram)
+{
+    const std::string ask = " existe d\xE9j\xE0.\r\nVoulez-vous le remplacer ?";
+    const std::string read =
+        " a \xE9t\xE9 lu par ce programme et n'est pas remplac\xE9 : rien n'est calcul\xE9 ni \xE9" "crit";
+    const std::string own =
+        " est un fichier de ce programme et n'est pas remplac\xE9 : rien n'est calcul\xE9 ni \xE9" "crit";
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+        std::string shown;  // after the name; empty: no box
+        bool called;
+    };
+    const Case cases[] = {
+        {"new.dat", {}, "", true},
+        {"reflectivity.txt", {Answer::No}, ask, false},
+        {"reflectivity.txt", {Answer::Yes}, ask, true},
+        {"measured.dat", {Answer::OK}, read, false},
+        {"krestanv.par", {Answer::OK}, own, false},
+        {"krestanv.cnf", {Answer::OK}, own, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f(kTwoGaussians);
+        for (const char* name : {"reflectivity.txt", "measured.dat", "krestanv.cnf"}) writeFile(f.folder.file(name), "kept\r\n");
+        std::string bytes;
+        ASSERT_TRUE(common::readWholeFile(f.folder.file("measured.dat"), bytes));
+        f.window->Texte7->setText(c.name);
+        {
+            testsupport::ScriptedBoxes boxes;
+            for (Answer a : c.answers) boxes.answer(a);
+            f.window->fit();
+            ASSERT_EQ(boxes.shown.size(), c.shown.empty() ? 0u : 1u);
+            if (!c.shown.empty()) {
+                EXPECT_EQ(boxes.shown[0].text, c.name + c.shown);
+            }
+        }
+        EXPECT_EQ(f.calls(), c.called ? 1 : 0);
+        if (!c.called) {
+            EXPECT_EQ(readFile(f.folder.file("krestanv.par")), kTwoGaussians);
+            for (const char* name : {"reflectivity.txt", "measured.dat", "krestanv.cnf"})
+                EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
+        } else {
+            testsupport::ScriptedBoxes none;  // the next fits: no question
+            f.window->Texte7->setText(c.name);
+            f.window->fit();
+            EXPECT_EQ(f.calls(), 2);
+        }
+    }
+}
+
 TEST(GaussFitWindow, AStopIsToldAndTheWindowStaysAsWritten)
 {
     testsupport::ScriptedBoxes boxes;

@@ -1,6 +1,8 @@
 // The save dialog's filters and its test hook.
 #include "platform/save_dialog.h"
 
+#include "box_script_guard.h"
+
 #include "temp_folder.h"
 #include "wait_for.h"
 
@@ -71,7 +73,8 @@ TEST_F(RealSaveDialog, ShowsTheProposalAndItsFilters)
         EXPECT_EQ(d.directory().absolutePath().toStdString(), folder.path());
         EXPECT_EQ(d.nameFilters(), (QStringList{"*.dat (*.dat)", "*.00 (*.00)", "*.01 (*.01)"}));
         EXPECT_EQ(d.selectedNameFilter(), "*.dat (*.dat)");
-        EXPECT_FALSE(d.testOption(QFileDialog::DontConfirmOverwrite));
+        // The question about an existing file is the replace check's, asked once after the dialog.
+        EXPECT_TRUE(d.testOption(QFileDialog::DontConfirmOverwrite));
         ASSERT_FALSE(d.selectedFiles().isEmpty());
         EXPECT_EQ(QFileInfo(d.selectedFiles().front()).fileName(), "tv01234");
         d.reject();
@@ -92,25 +95,27 @@ TEST_F(RealSaveDialog, SaveGivesTheFullPath)
 
 namespace {
 
-TEST_F(RealSaveDialog, AsksBeforeReplacingAFile)
+TEST_F(RealSaveDialog, AsksOnceBeforeReplacingAFile)
 {
     testsupport::writeFile(folder.file("old.dat"), "kept");
-    bool asked = false;
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(platform::Answer::No);
+    bool qtAsked = false;
     auto chosen = run([&](QFileDialog& d) {
+        // The dialog's own question would come inside its accept: answered No, and noted.
         QTimer::singleShot(0, [&] {
-            QMessageBox* question = nullptr;
-            asked = testsupport::waitFor([&] {
-                question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                return question != nullptr;
-            });
-            if (question)
+            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                qtAsked = true;
                 question->button(QMessageBox::No)->click();
-            QTimer::singleShot(0, &d, [&d] { d.reject(); });
+                QTimer::singleShot(0, &d, [&d] { d.reject(); });
+            }
         });
         d.selectFile("old.dat");
         QMetaObject::invokeMethod(&d, "accept");
     });
-    EXPECT_TRUE(asked);
+    EXPECT_FALSE(qtAsked);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, folder.file("old.dat") + " already exists.\r\nDo you want to replace it?");
     EXPECT_FALSE(chosen.has_value());
     EXPECT_EQ(testsupport::readFile(folder.file("old.dat")), "kept");
 }

@@ -2,6 +2,8 @@
 #include "quillan/quillan4.h"
 
 #include "box_script_guard.h"
+#include "common/file_io.h"
+#include "platform/trim.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
 #include "platform/recording_canvas.h"
@@ -213,6 +215,60 @@ TEST(SimulationWindow, CalcRefRefusesBeforeWritingAnything)
         EXPECT_EQ(boxes.shown[0].buttons, platform::Buttons::OK);
         EXPECT_EQ(readFile(f.folder.file("quillan.par")), before);
         EXPECT_TRUE(f.calls().empty());
+    }
+}
+
+// "Save result in :" names a file every run rewrites: an existing file is asked about once, before
+// the first write; a file read in this run and the program's own files are refused, naming them.
+TEST(SimulationWindow, TheResultBoxAsksOnceAndNeverNamesAFileReadOrOfTheProgram)
+{
+    const std::string ask = " already exists.\r\nDo you want to replace it?";
+    const std::string read = " was read by this program and is not replaced: nothing is computed or written";
+    const std::string own = " is a file of this program and is not replaced: nothing is computed or written";
+    struct Case {
+        const char* box;
+        std::vector<Answer> answers;  // to the boxes of the first CalcRef
+        std::string shown;            // after the name; empty: no box
+        bool called;
+    };
+    const Case cases[] = {
+        {"new.dat", {}, "", true},
+        {"reflectivity.txt", {Answer::No}, ask, false},
+        {" reflectivity.txt ", {Answer::Yes}, ask, true},
+        {"measured.dat", {Answer::OK}, read, false},
+        {"quillan1.cnf", {Answer::OK}, own, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        WindowFixture f(header("c:\\data\\tv9999.00", "250", "1") + kNi + kSi);
+        for (const char* name : {"reflectivity.txt", "measured.dat", "quillan1.cnf"}) writeFile(f.folder.file(name), "kept\r\n");
+        std::string bytes;
+        ASSERT_TRUE(common::readWholeFile(f.folder.file("measured.dat"), bytes));
+        const std::string before = readFile(f.folder.file("quillan.par"));
+        f.window->Texte2->setText(c.box);
+        {
+            testsupport::ScriptedBoxes boxes;
+            for (Answer a : c.answers) boxes.answer(a);
+            f.window->calcRef();
+            ASSERT_EQ(boxes.shown.size(), c.shown.empty() ? 0u : 1u);
+            if (!c.shown.empty()) {
+                EXPECT_EQ(boxes.shown[0].text, platform::trimBlanks(c.box) + c.shown);
+            }
+        }
+        EXPECT_EQ(f.calls().size(), c.called ? 1u : 0u);
+        if (!c.called) {
+            EXPECT_EQ(readFile(f.folder.file("quillan.par")), before);
+        }
+        for (const char* name : {"reflectivity.txt", "measured.dat", "quillan1.cnf"})
+            if (!c.called) {
+                EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
+            }
+        if (c.called) {
+            // The next runs write the same file without a question.
+            testsupport::ScriptedBoxes none;
+            f.window->calcRef();
+            EXPECT_EQ(f.calls().size(), 2u);
+        }
     }
 }
 

@@ -202,6 +202,34 @@ TEST_F(Hortune1Window, PrintCancelledPrintsNothingConfirmedPrintsTheWindow)
     EXPECT_EQ(testsupport::readFile(pdf).rfind("%PDF", 0), 0u);
 }
 
+// "Print to File" onto the table the window read: refused, naming it, and the table stays whole
+// (the program would otherwise start with no elements); another existing file is asked about.
+TEST_F(Hortune1Window, PrintToFileNeverReplacesTheTableRead)
+{
+    testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", nullptr);
+    const std::string table = folder.file("nbdat3.dat"), other = folder.file("other.pdf");
+    testsupport::writeFile(other, "kept");
+    std::string target;
+    DialogHookGuard guard([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(target));
+        return true;
+    });
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(platform::Answer::OK).answer(platform::Answer::No);
+    window->show();
+    const std::string before = testsupport::readFile(table);
+    for (const std::string& t : {table, other}) {
+        target = t;
+        window->findChild<QPushButton*>("Command3")->click();
+    }
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, table + " was read by this program and is not replaced: nothing is written");
+    EXPECT_EQ(boxes.shown[1].text, other + " already exists.\r\nDo you want to replace it?");
+    EXPECT_EQ(testsupport::readFile(table), before);
+    EXPECT_EQ(testsupport::readFile(other), "kept");
+}
+
 TEST_F(Hortune1Window, PrintFailureShowsTheError)
 {
     testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/picture_box.h"
 #include "box_script_guard.h"
+#include "common/file_io.h"
 #include "calculator_fixtures.h"
 #include "temp_folder.h"
 
@@ -193,4 +194,48 @@ TEST(CalculatorWindow, FileChooser)
     w.driveChanged(driveQ);
     EXPECT_EQ(w.folder(), drive.path());
     EXPECT_EQ(drives->currentIndex(), driveQ);
+}
+
+// "Sauvegarde" onto an existing file: asked once, before the first write, and not again while the
+// save keeps that name; a file read in this run is refused, naming it.
+TEST(CalculatorWindow, TheSaveAsksOnceBeforeAnotherFileAndNeverReplacesAFileRead)
+{
+    ScriptedBoxes boxes;
+    TempFolder folder;
+    writeFile(folder.file("a.00"), curveText("TV0001.00 a", {1, 2}, {3, 4}, {0, 0}));
+    const std::string peak = folder.file("gaussian_peak.txt"), read = folder.file("read.txt");
+    writeFile(peak, "kept\r\n");
+    writeFile(read, "kept\r\n");
+    std::string bytes;
+    ASSERT_TRUE(common::readWholeFile(read, bytes));
+    CalculatorWindow w;
+    takeFile(w, folder.file("a.00"));
+    click(w, "Operator(1)");  // the accumulator holds the curve
+    const std::string ask = peak + " existe d\xE9j\xE0.\r\nVoulez-vous le remplacer ?";
+    struct Step {
+        std::string name;
+        std::vector<platform::Answer> answers;
+        std::string shown;  // the box after the input box; empty: none
+        bool written;
+    };
+    const Step steps[] = {
+        {peak, {platform::Answer::No}, ask, false},
+        {peak, {platform::Answer::Yes}, ask, true},
+        {peak, {}, "", true},
+        {read, {platform::Answer::OK},
+         read + " a \xE9t\xE9 lu par ce programme et n'est pas remplac\xE9 : rien n'est \xE9" "crit", false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const std::size_t before = boxes.shown.size();
+        writeFile(s.name, "kept\r\n");
+        boxes.type(s.name);
+        for (platform::Answer a : s.answers) boxes.answer(a);
+        click(w, "savcmd");
+        ASSERT_EQ(boxes.shown.size(), before + (s.shown.empty() ? 1 : 2));
+        if (!s.shown.empty()) {
+            EXPECT_EQ(boxes.shown.back().text, s.shown);
+        }
+        EXPECT_EQ(testsupport::readFile(s.name) != "kept\r\n", s.written);
+    }
 }

@@ -5,11 +5,13 @@
 #include "pelmora/pelmora3.h"
 #include "pelmora/pelmora_orc.h"
 #include "pelmora/pelmora_sauve.h"
+#include "platform/printer.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QRadioButton>
 
 
@@ -291,4 +293,102 @@ TEST(Pelmora3, AcquisitionClearingDoesNothingBeforeTheWindowExists)
     CutFixture f;
     f.window->clearCutPictures();
     EXPECT_EQ(f.window->cutWindow(), nullptr);
+}
+
+namespace {
+
+// The walk-through with the example maps copied into the working folder: xy0001.2d read, then
+// xy0004.dat (Duni), and "Coupe".
+struct TwoMapsRead : MainWindow {
+    TwoMapsRead()
+    {
+        for (const char* name : {"xy0001.2d", "xy0004.dat"})
+            testsupport::writeFile(folder.file(name), testsupport::readFile(std::string(SUITE_EXAMPLES_DIR) + "/" + name));
+        firstMap = testsupport::readFile(folder.file("xy0001.2d"));
+        read("xy0001.2d", false);
+        read("xy0004.dat", true);
+        window->record().saveFolder = folder.path();
+        window->Command10->click();
+    }
+    void read(const char* name, bool duni)
+    {
+        window->Command13->click();
+        pelmora::PELMORA_lecfic* dialog = window->openDialog();
+        dialog->Text_dir->setText(QString::fromStdString(folder.path()));
+        dialog->Text_file->setText(name);
+        (duni ? dialog->Option_duni : dialog->Option_duno)->setChecked(true);
+        dialog->Command_litplot->click();
+    }
+    PELMORA3& cut() { return *window->cutWindow(); }
+    std::string firstMap;
+};
+
+}  // namespace
+
+// The upper "Sauve" named as the map read first, or as any other existing file: the map is
+// refused, naming it; another file is replaced only after "Oui".
+TEST(Pelmora3, ACutSaveNeverReplacesAMapReadEarlierAndAsksBeforeAnotherFile)
+{
+    testsupport::ScriptedBoxes boxes;
+    TwoMapsRead f;
+    testsupport::writeFile(f.folder.file("earlier.00"), "earlier cut\r\n");
+    const std::string folder = f.folder.path();
+    struct Case {
+        const char* name;
+        platform::Answer answer;
+        std::string shown;
+        std::string earlierAfter;  // earlier.00 afterwards
+    };
+    const Case cases[] = {
+        {"xy0001.2d", platform::Answer::OK,
+         "<" + folder + "\\xy0001.2d> a \xE9t\xE9 lu par ce programme et n'est pas remplac\xE9 : rien n'est \xE9" "crit",
+         "earlier cut\r\n"},
+        {"earlier.00", platform::Answer::No, "<" + folder + "\\earlier.00> existe d\xE9j\xE0.\r\nVoulez-vous le remplacer ?",
+         "earlier cut\r\n"},
+        {"earlier.00", platform::Answer::Yes, "<" + folder + "\\earlier.00> existe d\xE9j\xE0.\r\nVoulez-vous le remplacer ?",
+         ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t shown = boxes.shown.size();
+        boxes.answer(c.answer);
+        f.cut().Command3->click();
+        PELMORA_sauve* dialog = f.window->saveDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(text(dialog->Text_fisav), "xy0004.00");
+        dialog->Text_fisav->setText(c.name);
+        dialog->Command_oksav->click();
+        ASSERT_EQ(boxes.shown.size(), shown + 1);
+        EXPECT_EQ(boxes.shown[shown].text, c.shown);
+        EXPECT_EQ(testsupport::readFile(f.folder.file("xy0001.2d")), f.firstMap);
+        if (!c.earlierAfter.empty()) {
+            EXPECT_EQ(testsupport::readFile(f.folder.file("earlier.00")), c.earlierAfter);
+        }
+    }
+    EXPECT_EQ(testsupport::readFile(f.folder.file("earlier.00")).substr(0, 10), "earlier.00");
+}
+
+// "Print to File" onto a map read in this run, from the main window and from the cut window.
+TEST(Pelmora3, PrintToFileOntoAMapReadIsRefused)
+{
+    testsupport::ScriptedBoxes boxes;
+    TwoMapsRead f;
+    testsupport::ScopedEnv env("SUITE_PRINT_TO_PDF", nullptr);
+    const std::string detector = testsupport::readFile(f.folder.file("xy0004.dat"));
+    for (const char* map : {"xy0001.2d", "xy0004.dat"}) {
+        platform::setPrintDialogHook([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(f.folder.file(map)));
+            return true;
+        });
+        for (QPushButton* print : {f.window->Command5, static_cast<QPushButton*>(f.cut().Command1)}) {
+            boxes.answer(platform::Answer::OK);
+            print->click();
+            ASSERT_FALSE(boxes.shown.empty());
+            EXPECT_EQ(boxes.shown.back().text, f.folder.file(map) + " a \xE9t\xE9 lu par ce programme et n'est pas remplac\xE9 : rien n'est \xE9" "crit");
+        }
+        platform::setPrintDialogHook(nullptr);
+    }
+    EXPECT_EQ(boxes.shown.size(), 4u);
+    EXPECT_EQ(testsupport::readFile(f.folder.file("xy0001.2d")), f.firstMap);
+    EXPECT_EQ(testsupport::readFile(f.folder.file("xy0004.dat")), detector);
 }

@@ -1,0 +1,98 @@
+// The record of the files read in this run, kept per process.
+#include "common/files_read.h"
+
+#include "common/same_file.h"
+#include "platform/trim.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace common {
+
+namespace {
+
+struct NamedFile {
+    std::string path;                       // resolved, letter case folded
+    std::optional<FileIdentity> identity;   // while the file existed when noted
+};
+
+struct Record {
+    std::mutex mutex;
+    std::vector<NamedFile> read;
+    std::vector<std::string> ownOutput;  // resolved, letter case folded
+};
+
+Record& record()
+{
+    static Record r;
+    return r;
+}
+
+NamedFile named(const std::string& path)
+{
+    return {platform::lowerCaseLatin1(resolvedPath(path)), fileIdentity(path)};
+}
+
+bool same(const NamedFile& a, const NamedFile& b)
+{
+    return (a.identity && b.identity && *a.identity == *b.identity) || a.path == b.path;
+}
+
+}  // namespace
+
+void noteFileRead(const std::string& path)
+{
+    if (platform::trimBlanks(path).empty()) return;
+    NamedFile file = named(path);
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    if (std::find(r.ownOutput.begin(), r.ownOutput.end(), file.path) != r.ownOutput.end()) return;
+    for (NamedFile& known : r.read) {
+        if (known.path == file.path) {
+            if (file.identity) known.identity = file.identity;
+            return;
+        }
+    }
+    r.read.push_back(std::move(file));
+}
+
+void noteOwnOutput(const std::string& path)
+{
+    if (platform::trimBlanks(path).empty()) return;
+    NamedFile file = named(path);
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.read, [&](const NamedFile& known) { return same(known, file); });
+    if (std::find(r.ownOutput.begin(), r.ownOutput.end(), file.path) == r.ownOutput.end())
+        r.ownOutput.push_back(file.path);
+}
+
+bool readInThisRun(const std::string& path)
+{
+    if (platform::trimBlanks(path).empty()) return false;
+    const NamedFile file = named(path);
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    return std::any_of(r.read.begin(), r.read.end(), [&](const NamedFile& known) { return same(known, file); });
+}
+
+bool ownOutputOfThisRun(const std::string& path)
+{
+    if (platform::trimBlanks(path).empty()) return false;
+    const std::string resolved = platform::lowerCaseLatin1(resolvedPath(path));
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    return std::find(r.ownOutput.begin(), r.ownOutput.end(), resolved) != r.ownOutput.end();
+}
+
+void forgetFilesRead()
+{
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    r.read.clear();
+    r.ownOutput.clear();
+}
+
+}  // namespace common
