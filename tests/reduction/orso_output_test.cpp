@@ -238,11 +238,8 @@ TEST_F(OrsoSaves, EachStepOfARepeat)
     rc.RefRep = "2";
     rc.RefStep = "1";
     RepeatState state;
-    struct : RepeatView {
-        void setRepeatCount(const std::string&) override {}
-    } repeatView;
     dialog.answer = folder.file("out.05");
-    runRepeat(t.ctx, dialog, repeatView, rc, state, RepeatKind::Reflectivity);
+    runRepeat(t.ctx, dialog, rc, state, RepeatKind::Reflectivity);
     EXPECT_TRUE(std::filesystem::exists(folder.file("tv01000.05.ort")));
     EXPECT_TRUE(std::filesystem::exists(folder.file("tv01001.05.ort")));
 }
