@@ -17,7 +17,7 @@ constexpr std::array<int, kCases> kFieldCase = {5, 6, 7, 8, 1, 2, 3, 4, 9, 10, 1
 
 std::string tablePlace(std::size_t line, int field)
 {
-    return std::string(kActivationTableFile) + ", line " + std::to_string(line) + ", field " + std::to_string(field);
+    return "line " + std::to_string(line) + ", field " + std::to_string(field) + " of " + kActivationTableFile;
 }
 
 int totalActivityField(int c)

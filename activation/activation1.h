@@ -45,7 +45,7 @@ struct ActivationTable {
 
 // The activation table's field (10 to 20) of the total activity of case c (0-based).
 int totalActivityField(int c);
-// "activation4.da4, line 5, field 14": where a value of the table stands.
+// "line 5, field 14 of activation4.da4": where a value of the table stands.
 std::string tablePlace(std::size_t line, int field);
 
 // Line 1 is a header; a line beginning with a TAB is passed over; every other line holds 20

@@ -59,8 +59,8 @@ struct WeightedValues {
     double torvinIndex = 0.0;
 };
 
-// Where a value of the sample workbook stands: "activation-echantillons-V3.xlsm, sheet Co,
-// cell B5".
+// Where a value of the sample workbook stands, the cell first (the warning line is narrow):
+// "sheet Co, cell B5 of activation-echantillons-V3.xlsm".
 std::string workbookPlace(const std::string& sheet, const std::string& cell);
 
 // A radio-isotope the irradiation creates, with its activity in the sample for each case.
@@ -131,8 +131,8 @@ private:
     bool refuseOverflow(Overflow cause, const ActivationInput& input, ActivationOutputs& out);
     // A value of the activation table or the sample workbook that takes an activity beyond
     // single precision for a gram of sample, or that lies beyond it itself: refused naming its
-    // place ("activation4.da4, line 5, field 14", "activation-echantillons-V3.xlsm, sheet Co,
-    // cell B5"); always false.
+    // place ("line 5, field 14 of activation4.da4", "sheet Co, cell B5 of
+    // activation-echantillons-V3.xlsm"); always false.
     bool refuseValue(const std::string& place, ActivationOutputs& out);
     void showDeactivationTimes(ActivationOutputs& out) const;
     void showActivationLevels(ActivationOutputs& out) const;

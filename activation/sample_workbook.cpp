@@ -34,7 +34,7 @@ std::optional<double> numberCell(const platform::CellValue& v)
 
 std::string workbookPlace(const std::string& sheet, const std::string& cell)
 {
-    return std::string(kSampleWorkbookFile) + ", sheet " + sheet + ", cell " + cell;
+    return "sheet " + sheet + ", cell " + cell + " of " + kSampleWorkbookFile;
 }
 
 namespace {

@@ -215,6 +215,10 @@ std::string fixedColumnCurveRow(double x, double y, double dy, int decimals)
         std::string text = fortranE(v, 10, decimals);
         if (text.front() == '*' && decimals > 1)
             text = fortranE(v, 10, decimals - 1);
+        // A value a single holds whose rounded text lies beyond the largest single (0.3403E+39)
+        // keeps the field below it, so that the row reads back in single precision.
+        if (std::fabs(v) > 3.4e38 && fitsSingle(v) && !readFortranSingle(text, 0))
+            --text[text.find('E') - 1];
         return text;
     };
     return field(x) + ' ' + field(y) + ' ' + field(dy) + "\r\n";

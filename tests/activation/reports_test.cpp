@@ -297,13 +297,15 @@ TEST_F(Reports, AValueBeyondSinglePrecisionIsNamedWhereItStands)
         double value;
         std::string message;
     };
-    const std::string place = "Value out of range in activation-echantillons-V3.xlsm, sheet Co, cell ";
+    auto place = [](const char* cell) {
+        return "Value out of range in sheet Co, cell " + std::string(cell) + " of activation-echantillons-V3.xlsm";
+    };
     const Case cases[] = {
-        {"quantity cell", "D6", 1e39, place + "D6"},
-        {"isotope cell", "G11", -1e39, place + "G11"},
-        {"quantity for a gram", "B5", 3e37, place + "B5"},  // 3e37 Bq/g x 58.93 g/mol
+        {"quantity cell", "D6", 1e39, place("D6")},
+        {"isotope cell", "G11", -1e39, place("G11")},
+        {"quantity for a gram", "B5", 3e37, place("B5")},  // 3e37 Bq/g x 58.93 g/mol
         // Co60 twice in the list: 3.4e38 Bq/g in C11, and as much again in C12.
-        {"isotope for a gram", "C12", 3.4e38, place + "C12"},
+        {"isotope for a gram", "C12", 3.4e38, place("C12")},
     };
     for (const Case& c : cases) {
         FakeWorkbook book;
@@ -327,7 +329,7 @@ TEST_F(Reports, AValueBeyondSinglePrecisionIsNamedWhereItStands)
     ASSERT_EQ(big.message, "");
     CalculActivation calc(big, transport, &wb);
     calc.run(ActivationInput{"Co", "1", "1e10"}, out);
-    EXPECT_EQ(out.Text4, "Value out of range in activation4.da4, line 3, field 17");  // case 4 is field 17
+    EXPECT_EQ(out.Text4, "Value out of range in line 3, field 17 of activation4.da4");  // case 4 is field 17
     // Where a gram stays within range, the mass is still the one refused.
     calc.run(ActivationInput{"Co", "0.001", "1e10"}, out);
     EXPECT_FALSE(out.Text4Visible) << out.Text4;
@@ -352,13 +354,13 @@ TEST_F(Reports, TextOrErrorInANumberCellStops)
 {
     wb.setText(co, "C7", "n/a");
     run("Co");
-    EXPECT_EQ(out.Text4, "Not a number in activation-echantillons-V3.xlsm, sheet Co, cell C7");
+    EXPECT_EQ(out.Text4, "Not a number in sheet Co, cell C7 of activation-echantillons-V3.xlsm");
     EXPECT_EQ(out.Text5, "");
     wb.setNumber(co, "C7", 1);
     isotopeRow(wb, co, 11, "Co60", every(1));
     wb.setText(co, "M11", "#DIV/0!", platform::CellValue::Kind::Error);
     run("Co");
-    EXPECT_EQ(out.Text4, "Not a number in activation-echantillons-V3.xlsm, sheet Co, cell M11");
+    EXPECT_EQ(out.Text4, "Not a number in sheet Co, cell M11 of activation-echantillons-V3.xlsm");
     wb.setNumber(co, "M11", 1);
     wb.setText(co, "G11", "", platform::CellValue::Kind::Empty);  // an empty cell is 0
     run("Co");
