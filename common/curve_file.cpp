@@ -21,6 +21,18 @@ const char* const kOverflow = "Overflow";   // a value that a single-precision r
 // ("0,88820<TAB>-4,50000<TAB>3,81100" is six numbers), whose values cannot be told apart.
 const char* const kTooManyNumbers = "More than 3 numbers (decimal commas?)";
 
+// A field whose rounded text lies beyond the largest single (.3403E+39, from .34025E+39 up),
+// which would read back as no single at all, keeps .3402E+39.
+std::string belowTheLargestSingle(std::string field)
+{
+    if (field.ends_with("E+39") && field.compare(2, 4, "3402") > 0)
+        field.replace(2, 4, "3402");
+    return field;
+}
+
+// One field of a curve row: curveField, kept below the largest single.
+std::string rowField(float value) { return belowTheLargestSingle(curveField(value)); }
+
 // Splits off the first line (without its line end); false at the end of the text.
 bool nextLine(const std::string& bytes, std::size_t& pos, std::string& line)
 {
@@ -169,11 +181,11 @@ std::string curveRow(float x, float y, float dy)
 {
     std::string row;
     row.reserve(34);
-    row += curveField(x);
+    row += rowField(x);
     row += ' ';
-    row += curveField(y);
+    row += rowField(y);
     row += ' ';
-    row += curveField(dy);
+    row += rowField(dy);
     row += "\r\n";
     return row;
 }
@@ -189,22 +201,19 @@ std::string errorField(double dy)
 {
     const double magnitude = std::fabs(dy);
     if (magnitude < static_cast<double>(std::numeric_limits<float>::denorm_min()) / 2)
-        return curveField(0.0f);
+        return rowField(0.0f);
     if (std::isnan(dy))
-        return curveField(std::numeric_limits<float>::quiet_NaN());
+        return rowField(std::numeric_limits<float>::quiet_NaN());
     if (magnitude > static_cast<double>(std::numeric_limits<float>::max()))
-        return curveField(fitsSingle(dy) ? toSingle(dy) : (dy < 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::infinity());
-    std::string field = rightAlign(formatPattern(dy, ".0000E+00"), 10);
-    if (field.ends_with("E+39") && field.compare(2, 4, "3402") > 0)
-        field.replace(2, 4, "3402");
-    return field;
+        return rowField(fitsSingle(dy) ? toSingle(dy) : (dy < 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::infinity());
+    return belowTheLargestSingle(rightAlign(formatPattern(dy, ".0000E+00"), 10));
 }
 
 }  // namespace
 
 std::string curveRowDoubleError(float x, float y, double dy)
 {
-    return curveField(x) + ' ' + curveField(y) + ' ' + errorField(dy) + "\r\n";
+    return rowField(x) + ' ' + rowField(y) + ' ' + errorField(dy) + "\r\n";
 }
 
 std::string fixedColumnCurveRow(double x, double y, double dy, int decimals)

@@ -21,7 +21,9 @@ struct CurveData {
 };
 
 // One curve row: x, y and dy each with the pattern ".0000E+00" right-aligned in 10 characters,
-// one blank after x and after y (32 characters), then CR LF.
+// one blank after x and after y (32 characters), then CR LF. The floats from .34025E+39 up to
+// the largest single, whose rounded text would lie beyond it and read back as no single, are
+// written .3402E+39.
 std::string curveRow(float x, float y, float dy);
 
 // One curve row whose dy is an 8-byte real (an error computed in double precision, formatted

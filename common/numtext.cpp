@@ -678,10 +678,6 @@ std::string curveField(float value)
         kept = 1000;
         ++exponent;
     }
-    // From .34025E+39 up the rounded text would lie beyond the largest single and read back as
-    // no single at all: those values keep .3402E+39.
-    if (exponent == 39 && kept > 3402)
-        kept = 3402;
     if (value < 0)
         field[0] = '-';
     for (int i = 5; i >= 2; --i, kept /= 10)

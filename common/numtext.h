@@ -118,9 +118,7 @@ std::string formatPattern(Integer value, std::string_view pattern)
 // `text` padded on the left with blanks to `width` characters; a longer text is kept whole.
 std::string rightAlign(std::string_view text, std::size_t width);
 
-// One number of a curve row: the pattern ".0000E+00" right-aligned in 10 characters. The floats
-// from .34025E+39 up to the largest single, whose rounded text would lie beyond it, are written
-// .3402E+39, so that every field reads back as a single.
+// One number of a curve row: the pattern ".0000E+00" right-aligned in 10 characters.
 std::string curveField(float value);
 
 // ---------------------------------------------------------------------------------------------

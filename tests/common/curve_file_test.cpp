@@ -302,7 +302,7 @@ TEST(CurveFile, EveryRowWrittenReadsBackAtTheEdges)
     ASSERT_TRUE(writeCurveFile(path, "floats", edges, edges, edges));
     ASSERT_TRUE(readCurveFileItems(path, curve, 100, 3, CurveRows::OnePointPerLine).ok());
     for (std::size_t i = 0; i < edges.size(); ++i)
-        EXPECT_EQ(curve.y[i], *parseSingle(curveField(edges[i]))) << edges[i];
+        EXPECT_EQ(std::optional<float>(curve.y[i]), parseSingle(curveRow(0, edges[i], 0).substr(11, 10))) << edges[i];
     // A text beyond the midpoint is still no single.
     writeFile(path, "t\r\n .1000E+01  .3403E+39  .1000E+01\r\n");
     EXPECT_EQ(readCurveFileItems(path, curve, 100).description, "Overflow");
