@@ -15,12 +15,25 @@ constexpr std::array<int, kCases> kFieldCase = {5, 6, 7, 8, 1, 2, 3, 4, 9, 10, 1
 
 }  // namespace
 
+std::string tablePlace(std::size_t line, int field)
+{
+    return "line " + std::to_string(line) + ", field " + std::to_string(field) + " of " + kActivationTableFile;
+}
+
+int totalActivityField(int c)
+{
+    int f = 0;
+    while (kFieldCase[static_cast<std::size_t>(f)] != c + 1) ++f;
+    return 10 + f;
+}
+
 ActivationTable parseActivationTable(const std::string& bytes, const std::string& fileName)
 {
     ActivationTable table;
-    table.message = common::readTabRows(bytes, fileName, 20, kMaxActivationRows, [&table](std::vector<std::string>& fields) {
+    table.message = common::readTabRows(bytes, fileName, 20, kMaxActivationRows, [&table](std::vector<std::string>& fields, std::size_t line) {
         common::TabRowNumbers number(fields);
         ActivationRow row;
+        row.line = line;
         row.symbol = fields[0];
         row.molarMass = number(2);
         row.losAlamosTime = number(3);
@@ -65,6 +78,7 @@ TransportList parseTransportList(const std::string& bytes, const std::string& fi
         }
         list.entries.push_back({*limit, *name});
     }
+    if (list.entries.empty()) list.message = fileName + " : has no entry";
     return list;
 }
 

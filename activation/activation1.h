@@ -27,6 +27,7 @@ constexpr std::array<int, kCases> kCaseFluence = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 
 constexpr std::array<char, kCases> kCaseColumn = {'B', 'C', 'D', 'E', 'G', 'H', 'I', 'J', 'L', 'M', 'N'};
 
 struct ActivationRow {
+    std::size_t line = 0;             // the row's line in the file (from 1, the heading)
     std::string symbol;               // field 1
     float molarMass = 0.0f;           // field 3, g/mol
     float losAlamosTime = 0.0f;       // field 4, seconds
@@ -41,6 +42,11 @@ struct ActivationTable {
     std::vector<ActivationRow> rows;
     std::string message;  // empty when the whole file was read
 };
+
+// The activation table's field (10 to 20) of the total activity of case c (0-based).
+int totalActivityField(int c);
+// "line 5, field 14 of activation4.da4": where a value of the table stands.
+std::string tablePlace(std::size_t line, int field);
 
 // Line 1 is a header; a line beginning with a TAB is passed over; every other line holds 20
 // fields each ended by a TAB (fields 2 and 7 are texts, the others numbers). A line of fewer
@@ -62,7 +68,7 @@ struct TransportList {
 // Pairs of list items (limit, name; a name may stand between double quotes), separated by
 // commas or line ends. An entry without its name or with a limit beyond single precision, or
 // beyond 500, stops the reading with a message naming the file and the entry; the entries read
-// before are kept.
+// before are kept. A list without any entry is refused too ("has no entry").
 TransportList parseTransportList(const std::string& bytes, const std::string& fileName);
 TransportList readTransportList(const std::string& path);
 

@@ -79,15 +79,24 @@ bool CalculActivation::parse(const ActivationInput& input, ActivationOutputs& ou
 
 bool CalculActivation::readMassAndFluence(const ActivationInput& input, ActivationOutputs& out)
 {
-    // Both are single-precision values; a sample has a mass above 0.
+    // Both are single-precision values above 0: a sample has a mass, and a fluence of 0 or
+    // below would give no activity or negative ones, and "Oui" to every transport.
     const std::optional<float> mass = common::typedSingle(input.mass);
-    if (!mass || !(*mass > 0.0f)) {
+    if (!mass) {
         warn(out, "Wrong mass : " + input.mass);
+        return false;
+    }
+    if (!(*mass > 0.0f)) {
+        warn(out, "Wrong mass : " + input.mass + " (above 0)");
         return false;
     }
     const std::optional<float> fluence = common::typedSingle(input.fluence);
     if (!fluence) {
         warn(out, "Wrong fluence : " + input.fluence);
+        return false;
+    }
+    if (!(*fluence > 0.0f)) {
+        warn(out, "Wrong fluence : " + input.fluence + " (above 0)");
         return false;
     }
     mass_ = *mass;
@@ -102,6 +111,14 @@ bool CalculActivation::refuseOverflow(Overflow cause, const ActivationInput& inp
     created_.clear();
     sample_ = {};
     warn(out, cause == Overflow::Mass ? "Wrong mass : " + input.mass : "Wrong fluence : " + input.fluence);
+    return false;
+}
+
+bool CalculActivation::refuseValue(const std::string& place, ActivationOutputs& out)
+{
+    created_.clear();
+    sample_ = {};
+    warn(out, "Value out of range in " + place);
     return false;
 }
 
@@ -121,6 +138,7 @@ bool CalculActivation::lookupComponentValues(ActivationOutputs& out)
         // An isotope takes its element's values, all but the molar mass: its mass number.
         const ActivationRow& row = rows[r];
         ComponentActivation& v = values_[k];
+        v.tableLine = row.line;
         v.molarMass = c.isotope != 0 ? static_cast<float>(c.isotope) : row.molarMass;
         v.losAlamosTime = row.losAlamosTime;
         v.losAlamosIndex = row.losAlamosIndex;

@@ -47,6 +47,7 @@ struct ComponentActivation {
     float torvinTime = 0.0f;
     float torvinIndex = 0.0f;
     std::array<std::array<float, kQuantities>, kCases> grid{};  // [case][quantity]
+    std::size_t tableLine = 0;  // the activation table's line the values came from
 };
 
 // The five weighted element values: sums over the components of count x value.
@@ -57,6 +58,10 @@ struct WeightedValues {
     double torvinTime = 0.0;
     double torvinIndex = 0.0;
 };
+
+// Where a value of the sample workbook stands, the cell first (the warning line is narrow):
+// "sheet Co, cell B5 of activation-echantillons-V3.xlsm".
+std::string workbookPlace(const std::string& sheet, const std::string& cell);
 
 // A radio-isotope the irradiation creates, with its activity in the sample for each case.
 struct CreatedIsotope {
@@ -124,6 +129,11 @@ private:
     // message; always false.
     enum class Overflow { Mass, Fluence };
     bool refuseOverflow(Overflow cause, const ActivationInput& input, ActivationOutputs& out);
+    // A value of the activation table or the sample workbook that takes an activity beyond
+    // single precision for a gram of sample, or that lies beyond it itself: refused naming its
+    // place ("line 5, field 14 of activation4.da4", "sheet Co, cell B5 of
+    // activation-echantillons-V3.xlsm"); always false.
+    bool refuseValue(const std::string& place, ActivationOutputs& out);
     void showDeactivationTimes(ActivationOutputs& out) const;
     void showActivationLevels(ActivationOutputs& out) const;
 

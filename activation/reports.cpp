@@ -62,23 +62,37 @@ void CalculActivation::reportTransport(ActivationOutputs& out) const
 bool CalculActivation::sumSampleActivities(const ActivationInput& input, ActivationOutputs& out)
 {
     sample_ = {};
+    // The same sums for a gram of sample: beyond single precision there, the table's or the
+    // workbook's value is the cause, not the mass.
+    std::array<std::array<double, kQuantities>, kCases> perGram{};
     for (std::size_t k = 0; k < components_.size(); ++k) {
         const ComponentActivation& v = values_[k];
         for (std::size_t q = 0; q < kQuantities; ++q) {
             for (std::size_t c = 0; c < kCases; ++c) {
                 const float product = mass_ * v.grid[c][q] * v.molarMass;
                 const double grams = static_cast<double>(product) * components_[k].count / weighted_.molarMass;
-                sample_[c][q] = static_cast<float>(static_cast<double>(sample_[c][q]) + grams);
-                if (!std::isfinite(product) || !std::isfinite(sample_[c][q]))
-                    return refuseOverflow(Overflow::Mass, input, out);
+                const double sum = static_cast<double>(sample_[c][q]) + grams;
+                const float productOfAGram = v.grid[c][q] * v.molarMass;
+                perGram[c][q] += static_cast<double>(productOfAGram) * components_[k].count / weighted_.molarMass;
+                if (!std::isfinite(product) || !common::fitsSingle(sum)) {
+                    if (std::isfinite(productOfAGram) && common::fitsSingle(perGram[c][q]))
+                        return refuseOverflow(Overflow::Mass, input, out);
+                    const int cs = static_cast<int>(c);
+                    return refuseValue(q == 0 ? tablePlace(v.tableLine, totalActivityField(cs))
+                                              : workbookPlace(components_[k].element,
+                                                              std::string(1, kCaseColumn[c]) + std::to_string(4 + q)),
+                                       out);
+                }
+                sample_[c][q] = common::toSingle(sum);
             }
         }
     }
     for (std::size_t q = 0; q < kQuantities; ++q) {
         for (std::size_t c = 0; c < kCases; ++c) {
             const double reference = kReferenceFluence[static_cast<std::size_t>(kCaseFluence[c])];
-            sample_[c][q] = static_cast<float>(static_cast<double>(fluence_) * sample_[c][q] / reference);
-            if (!std::isfinite(sample_[c][q])) return refuseOverflow(Overflow::Fluence, input, out);
+            const double scaled = static_cast<double>(fluence_) * sample_[c][q] / reference;
+            if (!common::fitsSingle(scaled)) return refuseOverflow(Overflow::Fluence, input, out);
+            sample_[c][q] = common::toSingle(scaled);
         }
     }
     return true;

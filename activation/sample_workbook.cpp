@@ -30,9 +30,18 @@ std::optional<double> numberCell(const platform::CellValue& v)
     return std::nullopt;
 }
 
+}  // namespace
+
+std::string workbookPlace(const std::string& sheet, const std::string& cell)
+{
+    return "sheet " + sheet + ", cell " + cell + " of " + kSampleWorkbookFile;
+}
+
+namespace {
+
 std::string notANumber(const std::string& sheet, const std::string& cell)
 {
-    return "Not a number in sheet " + sheet + ", cell " + cell;
+    return "Not a number in " + workbookPlace(sheet, cell);
 }
 
 }  // namespace
@@ -48,8 +57,9 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
     if (!readMassAndFluence(input, out)) return false;
     const int sheets = workbook_->sheetCount();
     // Beside each isotope's activities, the same sums of the components' masses alone (before
-    // the fluence scales them), which tell which input takes an activity beyond single precision.
-    std::vector<std::array<double, kCases>> byMass;
+    // the fluence scales them) and of a gram of sample, which tell which input takes an activity
+    // beyond single precision: the workbook's value, the mass or the fluence.
+    std::vector<std::array<double, kCases>> byMass, perGram;
     for (std::size_t k = 0; k < components_.size(); ++k) {
         ComponentActivation& v = values_[k];
         // The mass-fluence factor of each reference fluence: the component's mass in grams
@@ -63,9 +73,12 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
             factor[f] = static_cast<float>(grams * fluence_ / kReferenceFluence[f]);
             if (!std::isfinite(factor[f])) return refuseOverflow(Overflow::Fluence, input, out);
         }
+        const double share = static_cast<double>(v.molarMass) * components_[k].count / weighted_.molarMass;
+        bool sheetFound = false;
         for (int j = 1; j <= sheets; ++j) {
             const std::string sheet = workbook_->sheetName(j);
             if (sheet != components_[k].element) continue;
+            sheetFound = true;
             for (int c = 0; c < kCases; ++c) {
                 for (int q = 1; q < kQuantities; ++q) {
                     const std::string cell = address(kCaseColumn[static_cast<std::size_t>(c)], 4 + q);
@@ -74,7 +87,8 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
                         showWarning(out, notANumber(sheet, cell));
                         return false;
                     }
-                    v.grid[static_cast<std::size_t>(c)][static_cast<std::size_t>(q)] = static_cast<float>(*value);
+                    if (!common::fitsSingle(*value)) return refuseValue(workbookPlace(sheet, cell), out);
+                    v.grid[static_cast<std::size_t>(c)][static_cast<std::size_t>(q)] = common::toSingle(*value);
                 }
             }
             for (int row = 11;; ++row) {
@@ -110,6 +124,7 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
                     }
                     created_.push_back(std::move(isotope));
                     byMass.emplace_back();
+                    perGram.emplace_back();
                 }
                 CreatedIsotope& isotope = created_[e];
                 for (int c = 0; c < kCases; ++c) {
@@ -119,16 +134,24 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
                         showWarning(out, notANumber(sheet, cell));
                         return false;
                     }
+                    if (!common::fitsSingle(*value)) return refuseValue(workbookPlace(sheet, cell), out);
                     const std::size_t cs = static_cast<std::size_t>(c);
                     const double f = factor[static_cast<std::size_t>(kCaseFluence[cs])];
-                    isotope.activity[cs] = static_cast<float>(static_cast<double>(isotope.activity[cs]) + f * *value);
+                    const double activity = static_cast<double>(isotope.activity[cs]) + f * *value;
                     byMass[e][cs] += grams * *value;
-                    if (!std::isfinite(isotope.activity[cs]))
+                    perGram[e][cs] += share * *value;
+                    if (!common::fitsSingle(activity)) {
+                        if (!common::fitsSingle(perGram[e][cs])) return refuseValue(workbookPlace(sheet, cell), out);
                         return refuseOverflow(common::fitsSingle(byMass[e][cs]) ? Overflow::Fluence : Overflow::Mass,
                                               input, out);
+                    }
+                    isotope.activity[cs] = common::toSingle(activity);
                 }
             }
         }
+        // A missing sheet leaves the element without alpha, beta and photon values and without
+        // the isotopes it creates, which the transport answers would miss: the user is told.
+        if (!sheetFound) showWarning(out, "Sheet -" + components_[k].element + "- not found in " + kSampleWorkbookFile);
     }
     return true;
 }

@@ -4,7 +4,6 @@
 #include "common/numtext.h"
 
 #include <cmath>
-#include <utility>
 
 namespace attenuation {
 
@@ -25,11 +24,28 @@ std::string inverse(double mu)
 
 std::string inputRefusal(const AttenuationInput& input)
 {
-    const std::pair<const char*, const std::string*> boxes[] = {
-        {"sigma a", &input.sigmaA}, {"sigma s", &input.sigmaS}, {"M", &input.molarMass},
-        {"densit\xe9", &input.density}, {"b", &input.b}};
-    for (const auto& [name, text] : boxes) {
-        if (!common::typedSingle(*text)) return std::string("Wrong ") + name + " : " + *text;
+    // Each box and the range its number takes: cross sections of 0 or more, a molar mass from
+    // 1e-6 g (the smallest the calculator takes), a density above 0, a scattering length of
+    // either sign.
+    struct Box {
+        const char* name;
+        const std::string* text;
+        bool (*inRange)(double);
+        const char* range;
+    };
+    const Box boxes[] = {
+        {"sigma a", &input.sigmaA, [](double v) { return v >= 0; }, "0 or more"},
+        {"sigma s", &input.sigmaS, [](double v) { return v >= 0; }, "0 or more"},
+        {"M", &input.molarMass, [](double v) { return v >= 1e-6; }, "1E-6 or more"},
+        {"densit\xe9", &input.density, [](double v) { return v > 0; }, "above 0"},
+        {"b", &input.b, [](double) { return true; }, ""},
+    };
+    for (const Box& box : boxes) {
+        if (!common::typedSingle(*box.text)) return std::string("Wrong ") + box.name + " : " + *box.text;
+    }
+    for (const Box& box : boxes) {
+        if (!box.inRange(*common::typedNumber(*box.text)))
+            return std::string("Wrong ") + box.name + " : " + *box.text + " (" + box.range + ")";
     }
     return {};
 }
@@ -37,10 +53,10 @@ std::string inputRefusal(const AttenuationInput& input)
 std::optional<AttenuationOutputs> computeAttenuation(const AttenuationInput& input)
 {
     if (!inputRefusal(input).empty()) return std::nullopt;
-    // Each box holds one whole number (inputRefusal); its value is taken as typed.
+    // Each box holds one whole number within its range (inputRefusal); its value is taken as
+    // typed.
     auto value = [](const std::string& text) { return *common::typedNumber(text); };
     const double M = value(input.molarMass);
-    if (M < 1e-6) return std::nullopt;
     const double sigmaA = value(input.sigmaA);
     const double sigmaS = value(input.sigmaS);
     const double rho = value(input.density);

@@ -29,11 +29,13 @@ struct AttenuationOutputs {
 
 // The message that refuses the inputs when a box does not hold one whole number within single
 // precision ("Wrong sigma a : 4,49", "Wrong M : abc", "Wrong M : " for an empty box,
-// "Wrong sigma a : 1e300"), naming the first such box from the top; empty when every box holds
-// one.
+// "Wrong sigma a : 1e300"), naming the first such box from the top; then when a number lies
+// outside its box's range, with the range: sigma a and sigma s 0 or more ("Wrong sigma a : -1
+// (0 or more)"), M from 1e-6 ("Wrong M : 0 (1E-6 or more)"), the density above 0 ("Wrong
+// densit\xc3\xa9 : 0 (above 0)"); b takes any number. Empty when every box holds one.
 std::string inputRefusal(const AttenuationInput& input);
 
-// Nothing (no output changes) when the molar mass is below 1e-6 or the inputs are refused.
+// Nothing (no output changes) when the inputs are refused.
 std::optional<AttenuationOutputs> computeAttenuation(const AttenuationInput& input);
 
 }  // namespace attenuation

@@ -78,8 +78,8 @@ Binary1DResult readBinary1DFile(const std::string& fileName, CurveData& curve, s
                 return bad;
             }
         }
-        read.x.push_back(static_cast<float>(x[i]));
-        read.y.push_back(static_cast<float>(y));
+        read.x.push_back(toSingle(x[i]));
+        read.y.push_back(toSingle(y));
         read.dy.push_back(static_cast<float>(std::sqrt(std::fabs(y))));
     }
     curve = std::move(read);

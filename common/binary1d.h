@@ -15,8 +15,8 @@ struct Binary1DResult {
     std::string description;   // error description ("File not found", "Input past end of file")
     int code = 0;              // the system's error number for Open
     // BadValue: the first point (1-based) whose x, or else y, a single-precision real cannot
-    // hold (NaN, an infinity, a magnitude beyond 3.4028235E+38); description "Not a number" or
-    // "Overflow".
+    // hold (NaN, an infinity, a magnitude that rounds beyond 3.4028235E+38: the magnitudes up to
+    // the midpoint above it read as it); description "Not a number" or "Overflow".
     std::size_t point = 0;
     bool inY = false;
     bool ok() const { return error == Binary1DError::None; }

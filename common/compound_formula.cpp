@@ -30,6 +30,38 @@ std::vector<std::string> splitAtCommas(std::string_view formula)
     }
 }
 
+// A part between commas written as several elements without commas (C7H8, NaCl, H2O, 2H2O): a
+// letter stands before its last element. It is cut before each element after its first, so
+// that C7H8 is C7 and H8; any mass number before the first element stays with it. Any other
+// part is one component.
+std::vector<std::string> splitElements(const std::string& part)
+{
+    std::size_t last = part.size();
+    for (std::size_t k = part.size(); k-- > 0;) {
+        if (isElementStart(static_cast<unsigned char>(part[k]))) {
+            last = k;
+            break;
+        }
+    }
+    bool letterBefore = false;
+    for (std::size_t k = 0; k < last && k < part.size(); ++k)
+        letterBefore = letterBefore || isLetter(static_cast<unsigned char>(part[k]));
+    if (!letterBefore) return {part};
+    std::vector<std::string> elements;
+    std::size_t start = 0;
+    bool seenElement = false;
+    for (std::size_t k = 0; k < part.size(); ++k) {
+        if (!isElementStart(static_cast<unsigned char>(part[k]))) continue;
+        if (seenElement) {
+            elements.push_back(part.substr(start, k - start));
+            start = k;
+        }
+        seenElement = true;
+    }
+    elements.push_back(part.substr(start));
+    return elements;
+}
+
 // Reads one component's element, count and isotope; the message of its fault otherwise.
 std::optional<std::string> readComponent(CompoundComponent& c, CompoundVariant variant)
 {
@@ -58,10 +90,12 @@ std::optional<std::string> readComponent(CompoundComponent& c, CompoundVariant v
         // A count is one whole number (blanks around it allowed) that a single-precision real
         // holds: "H2x" or "H2 5" is a slip, not 2.
         const std::optional<float> value = typedSingle(std::string_view(t).substr(e + m));
-        if (!value) return "Wrong concentration in" + t;
+        if (!value) return "Wrong concentration in " + t;
         c.count = *value;
     }
     if (c.count == 0.0f) return "Null concentration in" + t;
+    // A count of atoms below 0 gives a negative mass and cross sections.
+    if (c.count < 0.0f) return "Wrong concentration in " + t + " (above 0)";
 
     c.isotope = 0;
     if (e > 0) {
@@ -70,9 +104,10 @@ std::optional<std::string> readComponent(CompoundComponent& c, CompoundVariant v
         std::optional<double> typed = 0.0;
         if (prefix.find_first_not_of(" \t") != std::string_view::npos) typed = typedNumber(prefix);
         if (!typed) return "Wrong isotope number in " + t;
+        // 0 is the natural element; a mass number is never below 0.
         const double rounded = std::nearbyint(*typed);
-        if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
-            return "Wrong isotope number in " + t;
+        if (rounded < 0 || rounded > std::numeric_limits<std::int16_t>::max())
+            return "Wrong isotope number in " + t + " (0 to 32767)";
         c.isotope = static_cast<std::int16_t>(rounded);
     }
     if (variant == CompoundVariant::Scattering && c.element == "D") {
@@ -92,7 +127,10 @@ CompoundParse ParseCompound(std::string_view formula, CompoundVariant variant,
         result.message = variant == CompoundVariant::Activation ? "No element entered" : "No element enter";
         return result;
     }
-    const std::vector<std::string> parts = splitAtCommas(formula);
+    std::vector<std::string> parts;
+    for (const std::string& part : splitAtCommas(formula)) {
+        for (std::string& element : splitElements(part)) parts.push_back(std::move(element));
+    }
     if (afterSplit) afterSplit(parts.size());
     if (parts.size() > kMaxCompoundComponents) {
         result.message = "Too many components : " + std::to_string(kMaxCompoundComponents) + " at most";
@@ -108,12 +146,9 @@ CompoundParse ParseCompound(std::string_view formula, CompoundVariant variant,
         }
     }
 
+    // Every count is above 0, so is their sum.
     double total = 0.0;
     for (const CompoundComponent& c : components) total += c.count;
-    if (total == 0.0) {
-        result.message = "Null concentration in" + std::string(formula);
-        return result;
-    }
     for (CompoundComponent& c : components) c.count = static_cast<float>(c.count / total);
     result.components = std::move(components);
     result.countTotal = total;

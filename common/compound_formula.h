@@ -24,7 +24,10 @@ struct CompoundComponent {
 
 // The two readings of a formula: the scattering calculator's, and the activation program's
 // (its own empty-formula message, no deuterium rule). In both the count and the mass number are
-// each one whole number as typed ("Wrong concentration in", "Wrong isotope number in" otherwise).
+// each one whole number as typed ("Wrong concentration in ", "Wrong isotope number in "
+// otherwise); a count is above 0 and a mass number from 0 (the natural element) to 32767.
+// Elements written without commas between them, as in the window's own example C7H8, are
+// components each (C7 and H8, as C7,H8).
 enum class CompoundVariant { Scattering, Activation };
 
 struct CompoundParse {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace common {
@@ -16,6 +17,21 @@ namespace {
 const char* const kPastEnd = "Input past end of file";
 const char* const kTypeMismatch = "Type mismatch";
 const char* const kOverflow = "Overflow";   // a value that a single-precision real cannot hold
+// A line holding more numbers than x, y and dy: the file was written with decimal commas
+// ("0,88820<TAB>-4,50000<TAB>3,81100" is six numbers), whose values cannot be told apart.
+const char* const kTooManyNumbers = "More than 3 numbers (decimal commas?)";
+
+// A field whose rounded text lies beyond the largest single (.3403E+39, from .34025E+39 up),
+// which would read back as no single at all, keeps .3402E+39.
+std::string belowTheLargestSingle(std::string field)
+{
+    if (field.ends_with("E+39") && field.compare(2, 4, "3402") > 0)
+        field.replace(2, 4, "3402");
+    return field;
+}
+
+// One field of a curve row: curveField, kept below the largest single.
+std::string rowField(float value) { return belowTheLargestSingle(curveField(value)); }
 
 // Splits off the first line (without its line end); false at the end of the text.
 bool nextLine(const std::string& bytes, std::size_t& pos, std::string& line)
@@ -41,13 +57,49 @@ bool nextLine(const std::string& bytes, std::size_t& pos, std::string& line)
 // the value, or the description of the fault.
 const char* curveValue(std::string_view item, float& value)
 {
-    std::optional<double> number = parseNumber(item);
-    if (!number)
-        return kTypeMismatch;
-    if (leadingNumber(item)->overflow || !fitsSingle(*number))
-        return kOverflow;
-    value = static_cast<float>(*number);
-    return nullptr;
+    if (std::optional<float> single = parseSingle(item)) {
+        value = *single;
+        return nullptr;
+    }
+    return parseNumber(item) ? kOverflow : kTypeMismatch;
+}
+
+// Splits off the next item of a row (separated by blanks, tabs or commas); empty at the end.
+std::string_view nextRowItem(std::string_view& rest)
+{
+    const std::size_t start = rest.find_first_not_of(" \t,");
+    if (start == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    rest.remove_prefix(start);
+    const std::size_t end = std::min(rest.find_first_of(" \t,"), rest.size());
+    const std::string_view item = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return item;
+}
+
+// True when `rest`, what follows the third item of a row, begins with a fourth that is a number.
+bool fourthNumber(std::string_view rest)
+{
+    const std::string_view item = nextRowItem(rest);
+    return !item.empty() && parseNumber(item);
+}
+
+// The number of the first line from `pos` on (line `lineNumber` being the one before it) whose
+// fourth item is a number; 0 when there is none.
+std::size_t lineWithTooManyNumbers(const std::string& bytes, std::size_t pos, std::size_t lineNumber)
+{
+    std::string line;
+    while (nextLine(bytes, pos, line)) {
+        ++lineNumber;
+        std::string_view rest = line;
+        for (int k = 0; k < 3; ++k)
+            nextRowItem(rest);
+        if (fourthNumber(rest))
+            return lineNumber;
+    }
+    return 0;
 }
 
 // Reads the points of `reader` as free items into `curve`.
@@ -83,14 +135,11 @@ CurveReadResult readLines(const std::string& bytes, std::size_t pos, CurveData& 
         ++lineNumber;
         std::vector<std::string_view> items;
         std::string_view rest = line;
-        while (items.size() < static_cast<std::size_t>(valuesPerPoint)) {
-            std::size_t start = rest.find_first_not_of(" \t,");
-            if (start == std::string_view::npos)
+        while (items.size() < 3) {
+            const std::string_view item = nextRowItem(rest);
+            if (item.empty())
                 break;
-            rest.remove_prefix(start);
-            std::size_t end = std::min(rest.find_first_of(" \t,"), rest.size());
-            items.push_back(rest.substr(0, end));
-            rest.remove_prefix(end);
+            items.push_back(item);
         }
         if (items.empty())
             continue;   // a blank line
@@ -98,6 +147,8 @@ CurveReadResult readLines(const std::string& bytes, std::size_t pos, CurveData& 
             return {CurveReadError::TooManyPoints, {}, lineNumber};
         if (items.size() < static_cast<std::size_t>(valuesPerPoint))
             return {CurveReadError::ShortLine, {}, lineNumber};
+        if (items.size() == 3 && fourthNumber(rest))
+            return {CurveReadError::Read, kTooManyNumbers, lineNumber};
         float values[3] = {0, 0, 0};
         for (int k = 0; k < valuesPerPoint; ++k) {
             if (const char* fault = curveValue(items[static_cast<std::size_t>(k)], values[k]))
@@ -130,20 +181,39 @@ std::string curveRow(float x, float y, float dy)
 {
     std::string row;
     row.reserve(34);
-    row += curveField(x);
+    row += rowField(x);
     row += ' ';
-    row += curveField(y);
+    row += rowField(y);
     row += ' ';
-    row += curveField(dy);
+    row += rowField(dy);
     row += "\r\n";
     return row;
 }
 
+namespace {
+
+// The field of an 8-byte error: its own digits where they read back as a single, else the text
+// of the single it becomes. Below half the smallest single it reads back as 0 (and needs three
+// exponent digits from 1E-100 down), so it is written 0; from the largest single up to the
+// midpoint it is the largest single, beyond it an infinity, as the float writer writes them.
+// Within the range, the texts that round beyond the largest single keep .3402E+39.
+std::string errorField(double dy)
+{
+    const double magnitude = std::fabs(dy);
+    if (magnitude < static_cast<double>(std::numeric_limits<float>::denorm_min()) / 2)
+        return rowField(0.0f);
+    if (std::isnan(dy))
+        return rowField(std::numeric_limits<float>::quiet_NaN());
+    if (magnitude > static_cast<double>(std::numeric_limits<float>::max()))
+        return rowField(fitsSingle(dy) ? toSingle(dy) : (dy < 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::infinity());
+    return belowTheLargestSingle(rightAlign(formatPattern(dy, ".0000E+00"), 10));
+}
+
+}  // namespace
+
 std::string curveRowDoubleError(float x, float y, double dy)
 {
-    auto cut = [](std::string field) { return field.size() > 10 ? field.substr(0, 10) : field; };
-    return cut(curveField(x)) + ' ' + cut(curveField(y)) + ' ' +
-           cut(rightAlign(formatPattern(dy, ".0000E+00"), 10)) + "\r\n";
+    return rowField(x) + ' ' + rowField(y) + ' ' + errorField(dy) + "\r\n";
 }
 
 std::string fixedColumnCurveRow(double x, double y, double dy, int decimals)
@@ -154,6 +224,10 @@ std::string fixedColumnCurveRow(double x, double y, double dy, int decimals)
         std::string text = fortranE(v, 10, decimals);
         if (text.front() == '*' && decimals > 1)
             text = fortranE(v, 10, decimals - 1);
+        // A value a single holds whose rounded text lies beyond the largest single (0.3403E+39)
+        // keeps the field below it, so that the row reads back in single precision.
+        if (std::fabs(v) > 3.4e38 && fitsSingle(v) && !readFortranSingle(text, 0))
+            --text[text.find('E') - 1];
         return text;
     };
     return field(x) + ' ' + field(y) + ' ' + field(dy) + "\r\n";
@@ -239,6 +313,10 @@ bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::
         return false;
     }
     int valuesPerPoint = line2.size() > 21 ? 3 : 2;
+    if (const std::size_t line = lineWithTooManyNumbers(bytes, rowsStart, 1)) {
+        message = viewerReadMessage(fileName, std::string(kTooManyNumbers) + " in line " + std::to_string(line));
+        return false;
+    }
     ParamListReader reader(std::move(bytes));
     reader.setPosition(rowsStart);
     CurveReadResult result = readItems(reader, read, capacity, valuesPerPoint);
@@ -272,6 +350,8 @@ CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, st
     CurveReadResult result;
     if (rows == CurveRows::OnePointPerLine) {
         result = readLines(bytes, pos, read, capacity, valuesPerPoint);
+    } else if (const std::size_t line = lineWithTooManyNumbers(bytes, pos, 1)) {
+        result = {CurveReadError::Read, kTooManyNumbers, line};
     } else {
         ParamListReader reader(std::move(bytes));
         reader.setPosition(pos);

@@ -21,19 +21,23 @@ struct CurveData {
 };
 
 // One curve row: x, y and dy each with the pattern ".0000E+00" right-aligned in 10 characters,
-// one blank after x and after y (32 characters), then CR LF.
+// one blank after x and after y (32 characters), then CR LF. The floats from .34025E+39 up to
+// the largest single, whose rounded text would lie beyond it and read back as no single, are
+// written .3402E+39.
 std::string curveRow(float x, float y, float dy);
 
 // One curve row whose dy is an 8-byte real (an error computed in double precision, formatted
-// from its 15 significant digits): the same layout, each field cut to its first 10 characters,
-// so the row is always 32 characters before its CR LF.
+// from its 15 significant digits): the same layout, 32 characters before its CR LF. An error
+// that single precision cannot read back as written (below half its smallest value, beyond its
+// largest) is written as the single it becomes: 0, the largest single, an infinity.
 std::string curveRowDoubleError(float x, float y, double dy);
 
 // One curve row of the calculation libraries: x, y and dy as Fortran E10.d fields (d = 4:
 // "0.1230E-01", "-.1980E+01"; d = 5: ".12300E-01"), one blank after x and after y (32
 // characters), then CR LF. A value that does not fit its field with d decimals is written with
 // one decimal fewer (E10.5 of -1.5 is "-.1500E+01"); a value that is not finite is written as 10
-// asterisks.
+// asterisks. A value within single precision whose rounded field would lie beyond it is written
+// one unit lower in its last digit (3.4028234E+38 is "0.3402E+39", not "0.3403E+39").
 std::string fixedColumnCurveRow(double x, double y, double dy, int decimals = 4);
 
 // The whole file: the title line ended by CR LF, then one row per point.
@@ -67,6 +71,9 @@ bool writeCurveFile(const std::string& path, const std::string& title, std::span
 //                    file without rows or ending inside a point, "Type mismatch" for a value
 //                    that is not a number)
 //   too many points  file name + ": number of data point > " + general text of the capacity
+// A row whose fourth item (items separated by blanks, tabs or commas) is a number is the mark of
+// a file written with decimal commas ("0,88820<TAB>-4,50000<TAB>3,81100"): the file is refused
+// with the read message "More than 3 numbers (decimal commas?) in line " + the line's number.
 bool readCurveFileForViewer(const std::string& fileName, CurveData& curve, std::string& message,
                             std::size_t capacity = 2500);
 
@@ -100,7 +107,9 @@ enum class CurveRows { FreeItems, OnePointPerLine };
 // of the file (blank lines at its end ignored), `valuesPerPoint` (2 or 3) free items per point;
 // dy = 0 with 2. More than `capacity` points: TooManyPoints. One point per line: a line with
 // fewer items is ShortLine, an item that is no number Read ("Type mismatch"), both with the
-// line's number. `curve` is filled only on success.
+// line's number. In both readings a line whose fourth item is a number (decimal commas, as for
+// the viewer) is Read ("More than 3 numbers (decimal commas?)") with the line's number.
+// `curve` is filled only on success.
 CurveReadResult readCurveFileItems(const std::string& path, CurveData& curve, std::size_t capacity,
                                    int valuesPerPoint = 3, CurveRows rows = CurveRows::FreeItems);
 

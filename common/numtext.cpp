@@ -522,12 +522,53 @@ std::optional<double> typedNumber(std::string_view text)
     return number->value;
 }
 
+namespace {
+
+// Halfway between the largest single and 2^128: below it a double rounds to a finite single.
+constexpr double kSingleMidpoint = 340282356779733661637539395458142568448.0;
+
+// The single nearest the number written at the start of `text` (its first `length` characters),
+// whose value as a double is `value`; nullopt when it rounds beyond the single range. Only a
+// double at the midpoint itself leaves the text to decide: a text just below the midpoint may
+// round up to it as a double, while as a single it is the largest.
+std::optional<float> nearestSingle(std::string_view text, std::size_t length, double value)
+{
+    if (fitsSingle(value))
+        return toSingle(value);
+    if (std::fabs(value) != kSingleMidpoint)
+        return std::nullopt;
+    std::string clean;
+    for (char c : text.substr(0, length)) {
+        if (c == 'd' || c == 'D')
+            clean += 'e';
+        else if (!isBlank(c) && c != '+')
+            clean += c;
+    }
+    float single = 0;
+    const auto result = std::from_chars(clean.data(), clean.data() + clean.size(), single);
+    if (result.ec != std::errc() || !std::isfinite(single))
+        return std::nullopt;
+    return single;
+}
+
+// True when nothing but blanks and line ends follows the first `length` characters of `text`.
+bool onlyBlanksAfter(std::string_view text, std::size_t length)
+{
+    for (std::size_t i = length; i < text.size(); ++i) {
+        if (!isBlank(text[i]) && text[i] != '\r')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<float> typedSingle(std::string_view text)
 {
-    std::optional<double> value = typedNumber(text);
-    if (!value || !fitsSingle(*value))
+    if (!typedNumber(text))
         return std::nullopt;
-    return static_cast<float>(*value);
+    const std::optional<LeadingNumber> number = leadingNumber(text);
+    return nearestSingle(text, number->length, number->value);
 }
 
 bool inRange(double value, const NumberRange& range)
@@ -562,7 +603,15 @@ std::string rangeText(const NumberRange& range)
 
 bool fitsSingle(double value)
 {
-    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+    return std::isfinite(value) && std::fabs(value) < kSingleMidpoint;
+}
+
+float toSingle(double value)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    if (std::fabs(value) > static_cast<double>(largest))
+        return value < 0 ? -largest : largest;
+    return static_cast<float>(value);
 }
 
 std::optional<float> singleValue(std::string_view text)
@@ -570,20 +619,20 @@ std::optional<float> singleValue(std::string_view text)
     std::optional<LeadingNumber> number = leadingNumber(text);
     if (!number)
         return 0.0f;
-    if (number->overflow || !fitsSingle(number->value))
+    if (number->overflow)
         return std::nullopt;
-    return static_cast<float>(number->value);
+    return nearestSingle(text, number->length, number->value);
 }
 
 std::optional<float> parseSingle(std::string_view text)
 {
     std::optional<LeadingNumber> number = leadingNumber(text);
-    if (!number || number->overflow || !fitsSingle(number->value))
+    if (!number || number->overflow)
         return std::nullopt;
-    std::optional<double> whole = parseNumber(text);
-    if (!whole)
+    const std::optional<float> single = nearestSingle(text, number->length, number->value);
+    if (!single || !onlyBlanksAfter(text, number->length))
         return std::nullopt;
-    return static_cast<float>(*whole);
+    return single;
 }
 
 std::string generalText(double value)

@@ -37,11 +37,20 @@ std::optional<LeadingNumber> leadingNumber(std::string_view text);
 // A whole text as one number (blanks around it allowed, nothing else): nullopt otherwise.
 std::optional<double> parseNumber(std::string_view text);
 
-// A value a single-precision real holds: finite, with a magnitude of at most 3.4028235E+38.
+// A value a single-precision real holds once rounded to it: finite, with a magnitude below
+// 3.4028235677973366E+38, halfway between the largest single (3.4028235E+38) and the power of
+// two above it. The magnitudes from the largest single up to that midpoint round to it.
 bool fitsSingle(double value);
 
+// The single-precision real nearest a value that fitsSingle holds: the magnitudes between the
+// largest single and the midpoint give +-3.4028235E+38.
+float toSingle(double value);
+
 // The numeric value of a text, as numericValue reads it, as a single-precision real; nullopt
-// when the number at its start lies beyond the range of single precision (or of a double).
+// when the number at its start lies beyond the range of single precision (or of a double). A
+// number that rounds to the largest single is taken as it: "3.4028235E+38" and the 15-digit
+// " 3.40282346638529E+38" that generalText writes for it are both 3.4028235E+38. The three
+// readers of single-precision texts below follow the same rule.
 std::optional<float> singleValue(std::string_view text);
 
 // A whole text as one number, as parseNumber reads it, that a single-precision real holds;

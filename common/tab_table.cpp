@@ -6,7 +6,8 @@
 namespace common {
 
 std::string readTabRows(const std::string& bytes, const std::string& fileName, std::size_t tabs,
-                        std::size_t maxRows, const std::function<std::string(std::vector<std::string>& fields)>& row)
+                        std::size_t maxRows,
+                        const std::function<std::string(std::vector<std::string>& fields, std::size_t line)>& row)
 {
     const std::vector<std::string> lines = splitLines(bytes);
     std::size_t rows = 0;
@@ -27,11 +28,12 @@ std::string readTabRows(const std::string& bytes, const std::string& fileName, s
             return fileName + " : more than " + std::to_string(maxRows) + " rows, line " + std::to_string(n + 1) +
                    " and the following lines are not read";
         fields.push_back(line.substr(p));
-        const std::string fault = row(fields);
+        const std::string fault = row(fields, n + 1);
         if (!fault.empty())
             return fileName + " : line " + std::to_string(n + 1) + " " + fault;
         ++rows;
     }
+    if (rows == 0) return fileName + " : has no row";
     return {};
 }
 
@@ -42,6 +44,20 @@ float TabRowNumbers::operator()(std::size_t index)
         return *value;
     if (fault_.empty())
         fault_ = "has a number out of range in field " + std::to_string(index + 1);
+    return 0.0f;
+}
+
+float TabRowNumbers::whole(std::size_t index)
+{
+    if (const std::optional<float> value = typedSingle(fields_[index])) return *value;
+    if (!fault_.empty()) return 0.0f;
+    // One number, beyond the range: as operator() says it. Anything else is no number.
+    const std::string& text = fields_[index];
+    const std::size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    if (parseNumber(text) && text.find_first_of(" \t", first) > last)
+        fault_ = "has a number out of range in field " + std::to_string(index + 1);
+    else
+        fault_ = "has \"" + text + "\" in field " + std::to_string(index + 1) + ", which is not a number";
     return 0.0f;
 }
 

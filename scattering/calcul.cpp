@@ -38,9 +38,8 @@ std::string shown(double v) { return common::formatPattern(v, kPattern); }
 std::optional<double> typedOrEmpty(const std::string& text)
 {
     if (text.find_first_not_of(" \t") == std::string::npos) return 0.0;
-    const std::optional<double> typed = common::typedNumber(text);
-    if (!typed || !common::fitsSingle(*typed)) return std::nullopt;
-    return typed;
+    if (!common::typedSingle(text)) return std::nullopt;
+    return common::typedNumber(text);
 }
 
 }  // namespace
@@ -65,7 +64,18 @@ CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
         warn("Wrong density : " + input.density);
         return result;
     }
-    const float lambda = *typedLambda > 0.01 ? static_cast<float>(*typedLambda) : 1.8f;
+    // Nothing typed is 1.8 A; a typed wavelength is above 0.01 A, the smallest the calculator
+    // takes. A density is above 0, or 0 for the table densities as nothing typed.
+    const bool lambdaTyped = input.wavelength.find_first_not_of(" \t") != std::string::npos;
+    if (lambdaTyped && !(*typedLambda > 0.01)) {
+        warn("Wrong wavelength : " + input.wavelength + " (above 0.01 A; nothing -> 1.8A used)");
+        return result;
+    }
+    if (*typedDensity < 0.0) {
+        warn("Wrong density : " + input.density + " (above 0; nothing or 0 -> tab. values used)");
+        return result;
+    }
+    const float lambda = lambdaTyped ? common::toSingle(*typedLambda) : 1.8f;
     const bool tableDensities = *typedDensity == 0.0;
 
     bool densityNotice = false;
@@ -108,12 +118,17 @@ CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
                 s = k;
                 if (rows[k].isotope == c.isotope) break;
             }
-            if (rows[s].isotope != c.isotope) warn("isotop not tabulated : " + c.text);
+            // An isotope the table does not hold has none of its values: those of another
+            // isotope of the element would be shown as its own.
+            if (rows[s].isotope != c.isotope) {
+                warn("isotop not tabulated : " + c.text);
+                return result;
+            }
             values = &rows[s];
         } else {
             componentMass = rows[r].molarMass;
         }
-        const float density = tableDensities ? rows[r].density : static_cast<float>(*typedDensity);
+        const float density = tableDensities ? rows[r].density : common::toSingle(*typedDensity);
 
         const float w = c.count;
         sigA.add(values->sigmaA, w, total);

@@ -12,9 +12,9 @@ namespace scattering {
 
 // The texts of the three input boxes.
 struct CalculInput {
-    std::string wavelength;  // Text1, A; empty or not above 0.01 means 1.8
+    std::string wavelength;  // Text1, A; empty means 1.8, else above 0.01
     std::string formula;     // Text2
-    std::string density;     // Text3, g/cm3; empty or 0 means the table densities
+    std::string density;     // Text3, g/cm3; empty or 0 means the table densities, else above 0
 };
 
 // The texts of the output boxes ("*" where no value can be given).

@@ -25,21 +25,24 @@ std::int16_t roundedInt16(float value)
 ScatteringTable parseScatteringTable(const std::string& bytes, const std::string& fileName)
 {
     ScatteringTable table;
-    table.message = common::readTabRows(bytes, fileName, 14, kMaxTableRows, [&table](std::vector<std::string>& fields) {
+    table.message = common::readTabRows(bytes, fileName, 14, kMaxTableRows, [&table](std::vector<std::string>& fields, std::size_t) {
         std::string& last = fields.back();
         while (!last.empty() && last.back() == '\r') last.pop_back();
+        // Every numeric field holds one whole number: a damaged one ("1O.3", "8,902", "abc", an
+        // empty field) refuses the table at its line instead of being read by its first digits.
         common::TabRowNumbers number(fields);
-        // A scattering field: exactly "*" is the missing value; any other text is read as a number.
+        // A scattering field: exactly "*" is the missing value.
         auto scatteringValue = [&](std::size_t index) -> std::optional<float> {
             if (fields[index] == "*") return std::nullopt;
-            return number(index);
+            return number.whole(index);
         };
         ScatteringRow row;
         row.name = fields[0];
-        row.molarMass = number(1);
-        row.density = number(2);
-        row.number = roundedInt16(number(3));
-        row.isotope = roundedInt16(number(4));
+        row.molarMass = number.whole(1);
+        // A density of "*": the element has none in the table.
+        row.density = fields[2] == "*" ? 0.0f : number.whole(2);
+        row.number = roundedInt16(number.whole(3));
+        row.isotope = roundedInt16(number.whole(4));
         row.bcReal = scatteringValue(7);
         row.bcImag = scatteringValue(8);
         row.biReal = scatteringValue(9);

@@ -17,7 +17,7 @@ inline constexpr const char* kTableFileName = "nbdat3.dat";
 struct ScatteringRow {
     std::string name;           // element symbol; isotope rows repeat their element's symbol
     float molarMass = 0.0f;     // g/mol
-    float density = 0.0f;       // g/cm3; 0 when the file gives no number
+    float density = 0.0f;       // g/cm3; 0 where the file gives "*"
     std::int16_t number = 0;    // read, not used
     std::int16_t isotope = 0;   // mass number of an isotope row
     // Scattering values; empty where the file holds "*" (no value tabulated).
@@ -33,9 +33,12 @@ struct ScatteringTable {
 };
 
 // Reads the table text: line 1 is a header; a line beginning with a TAB is passed over; every
-// other line holds 15 fields separated by TABs, the fifteenth running to the line end. Reading
-// stops, with a message naming `fileName` and the line, at a line of fewer than 14 TABs, at a
-// number beyond single precision, or beyond 468 rows; the rows read before are kept.
+// other line holds 15 fields separated by TABs, the fifteenth running to the line end. Fields 2
+// to 5 and 8 to 15 each hold one whole number, or "*" (density 0, a scattering value missing)
+// in fields 3 and 8 to 15. Reading stops, with a message naming `fileName` and the line, at a
+// line of fewer than 14 TABs, at a field that is not one number within single precision
+// ("has "8,902" in field 3, which is not a number"), or beyond 468 rows; the rows read
+// before are kept. A table without any row is refused too ("has no row").
 ScatteringTable parseScatteringTable(const std::string& bytes, const std::string& fileName);
 // The same from a file; a file that cannot be read gives no rows and a message.
 ScatteringTable readScatteringTable(const std::string& path);

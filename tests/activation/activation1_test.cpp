@@ -107,6 +107,20 @@ TEST(TransportList, MissingNameAndTooManyEntries)
     EXPECT_EQ(m.message, "limits : more than 500 entries, entry 501 and the following are not read");
 }
 
+// An empty list, or a table without rows, is no longer taken in silence: every isotope would
+// count with the limit 1, every element would be "not found".
+TEST(TransportList, AListOrTableWithoutEntriesIsRefused)
+{
+    for (const char* text : {"", "\r\n", "  \r\n\r\n"}) {
+        const auto l = parseTransportList(text, "/x/limits.txt");
+        EXPECT_TRUE(l.entries.empty());
+        EXPECT_EQ(l.message, "/x/limits.txt : has no entry");
+    }
+    const auto t = parseActivationTable("header only\r\n", "/x/activation4.da4");
+    EXPECT_TRUE(t.rows.empty());
+    EXPECT_EQ(t.message, "/x/activation4.da4 : has no row");
+}
+
 TEST(TransportList, ALimitBeyondSinglePrecisionStopsWithTheEntriesBefore)
 {
     for (const char* beyond : {"1E39", "-1e39", "1D300", "1e400", "\"1e39\""}) {

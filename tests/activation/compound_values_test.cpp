@@ -18,7 +18,12 @@ class CompoundValues : public ::testing::Test {
 protected:
     activation::ActivationTable table = activation::parseActivationTable(activationtest::fixtureTable(), "t");
     activation::TransportList transport = activation::parseTransportList(activationtest::fixtureTransportList(), "l");
-    activationtest::FakeWorkbook workbook;  // no element sheet
+    // A sheet without values for each element of the table.
+    activationtest::FakeWorkbook workbook = [] {
+        activationtest::FakeWorkbook book;
+        for (const char* element : {"H", "O", "Co", "Cu", "Pb", "Bi", "Ni", "Ti"}) book.addSheet(element);
+        return book;
+    }();
     CalculActivation calcul{table, transport, &workbook};
     ActivationOutputs out;
     void run(const std::string& formula, const std::string& mass = "1", const std::string& fluence = "1e10")
@@ -101,30 +106,35 @@ TEST_F(CompoundValues, WrongNumbersStopTheCalculation)
     };
     const Case cases[] = {
         {"Co1,5", "1", "1e10", "No element corresponding to 5"},
-        {"Co1x", "1", "1e10", "Wrong concentration inCo1x"},
+        {"Co1x", "1", "1e10", "Wrong concentration in Co1x"},
         {"Co", "1,5", "1e10", "Wrong mass : 1,5"},
         {"Co", "", "1e10", "Wrong mass : "},
         {"Co", "1", "1e10 n", "Wrong fluence : 1e10 n"},
-        {"Co1,Cu-1", "1", "1e10", "Null concentration inCo1,Cu-1"},
-        {"C7H8", "1", "1e10", "Elements must be separated by coma : C7H8"},
+        {"Co1,Cu-1", "1", "1e10", "Wrong concentration in Cu-1 (above 0)"},
+        {"C7H8", "1", "1e10", "Element -C- not found"},  // as C7,H8
         // Counts, masses and fluences are single-precision values; a sample has a mass above 0.
-        {"Co1e39", "1", "1e10", "Wrong concentration inCo1e39"},
+        {"Co1e39", "1", "1e10", "Wrong concentration in Co1e39"},
         {"Co", "1e40", "1e10", "Wrong mass : 1e40"},
         {"Co", "-1D300", "1e10", "Wrong mass : -1D300"},
         {"Co", "1e400", "1e10", "Wrong mass : 1e400"},
-        {"Co", "0", "1e10", "Wrong mass : 0"},
-        {"Co", " 0.0 ", "1e10", "Wrong mass :  0.0 "},
-        {"Co", "-2", "1e10", "Wrong mass : -2"},
-        {"Co", "1e-50", "1e10", "Wrong mass : 1e-50"},  // 0 in single precision
+        {"Co", "0", "1e10", "Wrong mass : 0 (above 0)"},
+        {"Co", " 0.0 ", "1e10", "Wrong mass :  0.0  (above 0)"},
+        {"Co", "-2", "1e10", "Wrong mass : -2 (above 0)"},
+        {"Co", "1e-50", "1e10", "Wrong mass : 1e-50 (above 0)"},  // 0 in single precision
         {"Co", "1", "1e39", "Wrong fluence : 1e39"},
         {"Co", "1", "-1e400", "Wrong fluence : -1e400"},
+        // A fluence of 0 or below gives no activity, or negative ones, and "Oui" to transport.
+        {"Co", "1", "0", "Wrong fluence : 0 (above 0)"},
+        {"Co", "1", "-1", "Wrong fluence : -1 (above 0)"},
+        {"Co", "1", "1e-50", "Wrong fluence : 1e-50 (above 0)"},
+        {"Co-1", "1", "1e10", "Wrong concentration in Co-1 (above 0)"},
         // Each box holds one whole number: a slip is not read as the number it begins with.
         {"Co", "1 5", "1e10", "Wrong mass : 1 5"},
         {"Co", "2.5g", "1e10", "Wrong mass : 2.5g"},
         {"Co", "1", "1 e10", "Wrong fluence : 1 e10"},
         {"Co", "1", "", "Wrong fluence : "},
         {"Co", "1", "1e", "Wrong fluence : 1e"},
-        {"Co1 5", "1", "1e10", "Wrong concentration inCo1 5"},
+        {"Co1 5", "1", "1e10", "Wrong concentration in Co1 5"},
         {"5-9Co", "1", "1e10", "Wrong isotope number in 5-9Co"},
     };
     for (const Case& c : cases) {

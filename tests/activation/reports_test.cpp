@@ -177,6 +177,11 @@ TEST_F(Reports, EstimatedActivitiesOfOneElement)
 TEST_F(Reports, FiveBlocksAlsoWithoutSheets)
 {
     run("H2,O");
+    // The elements without a sheet are named: their alpha, beta and photon values and the
+    // isotopes they create are missing from the reports.
+    EXPECT_TRUE(out.Text4Visible);
+    EXPECT_EQ(out.Text4, "Sheet -O- not found in activation-echantillons-V3.xlsm");
+    EXPECT_EQ(out.Text5.substr(0, kTitle.size()), kTitle);
     const std::string zeros4 = "0.00E+00       0.00E+00       0.00E+00       0.00E+00";
     const std::string zeros3 = "0.00E+00       0.00E+00       0.00E+00";
     std::string expected;
@@ -281,6 +286,57 @@ TEST_F(Reports, AMassOrFluenceThatTakesAnActivityBeyondSinglePrecisionIsRefused)
     EXPECT_NE(out.Text5.find("Co60"), std::string::npos);
 }
 
+// A value of the workbook or the table that lies beyond single precision, or that takes an
+// activity beyond it for a gram of sample, is named where it stands; the mass of 1 g is not
+// blamed for it.
+TEST_F(Reports, AValueBeyondSinglePrecisionIsNamedWhereItStands)
+{
+    struct Case {
+        const char* label;
+        const char* address;  // a cell of the Co sheet set to `value`
+        double value;
+        std::string message;
+    };
+    auto place = [](const char* cell) {
+        return "Value out of range in sheet Co, cell " + std::string(cell) + " of activation-echantillons-V3.xlsm";
+    };
+    const Case cases[] = {
+        {"quantity cell", "D6", 1e39, place("D6")},
+        {"isotope cell", "G11", -1e39, place("G11")},
+        {"quantity for a gram", "B5", 3e37, place("B5")},  // 3e37 Bq/g x 58.93 g/mol
+        // Co60 twice in the list: 3.4e38 Bq/g in C11, and as much again in C12.
+        {"isotope for a gram", "C12", 3.4e38, place("C12")},
+    };
+    for (const Case& c : cases) {
+        FakeWorkbook book;
+        const int sheet = book.addSheet("Co");
+        isotopeRow(book, sheet, 11, "Co60", every(1));
+        isotopeRow(book, sheet, 12, "Co60", every(0));
+        if (std::string(c.address) == "C12") book.setNumber(sheet, "C11", 3.4e38);
+        book.setNumber(sheet, c.address, c.value);
+        CalculActivation calc(table, transport, &book);
+        ActivationOutputs o;
+        calc.run(ActivationInput{"Co", "1", "1e10"}, o);
+        EXPECT_EQ(o.Text4, c.message) << c.label;
+        EXPECT_EQ(o.Text5, "") << c.label;
+        EXPECT_EQ(o.Text8, "") << c.label;
+    }
+    // The activation table's total activity: 1e37 Bq/g of Co times its 58.93 g/mol.
+    const std::string line = activationtest::tableLine(
+        "Co", 58.93, 0, 1, 1, 1, activationtest::byCase({100, 90, 80, 1e37, 1, 1, 1, 1, 1, 1, 1}));
+    const activation::ActivationTable big = activation::parseActivationTable(
+        "table\r\n" + activationtest::tableLine("H", 1.008, 0, 0, 10, 0.5) + "\r\n" + line + "\r\n", "t");
+    ASSERT_EQ(big.message, "");
+    CalculActivation calc(big, transport, &wb);
+    calc.run(ActivationInput{"Co", "1", "1e10"}, out);
+    EXPECT_EQ(out.Text4, "Value out of range in line 3, field 17 of activation4.da4");  // case 4 is field 17
+    // Where a gram stays within range, the mass is still the one refused.
+    calc.run(ActivationInput{"Co", "0.001", "1e10"}, out);
+    EXPECT_FALSE(out.Text4Visible) << out.Text4;
+    calc.run(ActivationInput{"Co", "1e-30", "1e10"}, out);
+    EXPECT_FALSE(out.Text4Visible) << out.Text4;
+}
+
 TEST_F(Reports, AnEmptyTextEndsTheIsotopeList)
 {
     // A name cell whose value is the empty text (a formula giving "", an empty shared string)
@@ -298,13 +354,13 @@ TEST_F(Reports, TextOrErrorInANumberCellStops)
 {
     wb.setText(co, "C7", "n/a");
     run("Co");
-    EXPECT_EQ(out.Text4, "Not a number in sheet Co, cell C7");
+    EXPECT_EQ(out.Text4, "Not a number in sheet Co, cell C7 of activation-echantillons-V3.xlsm");
     EXPECT_EQ(out.Text5, "");
     wb.setNumber(co, "C7", 1);
     isotopeRow(wb, co, 11, "Co60", every(1));
     wb.setText(co, "M11", "#DIV/0!", platform::CellValue::Kind::Error);
     run("Co");
-    EXPECT_EQ(out.Text4, "Not a number in sheet Co, cell M11");
+    EXPECT_EQ(out.Text4, "Not a number in sheet Co, cell M11 of activation-echantillons-V3.xlsm");
     wb.setNumber(co, "M11", 1);
     wb.setText(co, "G11", "", platform::CellValue::Kind::Empty);  // an empty cell is 0
     run("Co");

@@ -67,6 +67,31 @@ TEST(Attenuation, SmallestMolarMass)
     }
 }
 
+// A number outside its box's range is refused with the range, instead of skipping the
+// calculation in silence (M) or giving no length (a density of 0).
+TEST(Attenuation, NumbersOutsideTheirRangesAreRefused)
+{
+    expectRefused({
+        {&AttenuationInput::molarMass, "0", "Wrong M : 0 (1E-6 or more)"},
+        {&AttenuationInput::molarMass, "-24", "Wrong M : -24 (1E-6 or more)"},
+        {&AttenuationInput::molarMass, "1e-38", "Wrong M : 1e-38 (1E-6 or more)"},
+        {&AttenuationInput::molarMass, "0.0000009", "Wrong M : 0.0000009 (1E-6 or more)"},
+        {&AttenuationInput::sigmaA, "-0.8", "Wrong sigma a : -0.8 (0 or more)"},
+        {&AttenuationInput::sigmaS, "-1e-30", "Wrong sigma s : -1e-30 (0 or more)"},
+        {&AttenuationInput::density, "0", "Wrong densit\xe9 : 0 (above 0)"},
+        {&AttenuationInput::density, "-2", "Wrong densit\xe9 : -2 (above 0)"},
+    });
+    AttenuationInput in = kDesign;
+    in.b = "-0.5";  // a scattering length of either sign
+    ASSERT_TRUE(computeAttenuation(in));
+    EXPECT_EQ(computeAttenuation(in)->Text8, "-2.5E+0");
+    // A text that is no number is named first, whatever the ranges of the boxes above it.
+    in = kDesign;
+    in.sigmaA = "-1";
+    in.b = "x";
+    EXPECT_EQ(attenuation::inputRefusal(in), "Wrong b : x");
+}
+
 TEST(Attenuation, NumbersBeyondSinglePrecisionAreRefused)
 {
     EXPECT_EQ(attenuation::inputRefusal(kDesign), "");
@@ -130,11 +155,12 @@ TEST(Attenuation, ZeroCoefficientShowsAStar)
     EXPECT_EQ(out->Text3, "*");
     EXPECT_EQ(out->Text6, "1.3333E+1");  // 24 / (1.5 x 2 x 0.6)
     EXPECT_EQ(out->Text9, ".E+0");  // 0 in the pattern, as the shared formatter writes it
-    in.density = "0";
+    in.sigmaS = "0";
     out = computeAttenuation(in);
+    ASSERT_TRUE(out);
     EXPECT_EQ(out->Text3, "*");
     EXPECT_EQ(out->Text6, "*");
-    EXPECT_EQ(out->Text11, ".");
+    EXPECT_EQ(out->Text11, ".05");
 }
 
 }  // namespace

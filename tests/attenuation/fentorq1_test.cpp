@@ -30,7 +30,13 @@ TEST(Fentorq1Window, CalculFillsTheOutputsOrNothing)
     EXPECT_EQ(box("Text1")->text(), "0.8");
     EXPECT_EQ(box("Text3")->text(), "0");
     box("Text5")->setText("0.0000009");
-    window.findChild<QPushButton*>("Command1")->click();
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::OK);
+        window.findChild<QPushButton*>("Command1")->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Wrong M : 0.0000009 (1E-6 or more)");
+    }
     EXPECT_EQ(box("Text3")->text(), "0");
     box("Text5")->setText("24");
     window.findChild<QPushButton*>("Command1")->click();
@@ -70,6 +76,11 @@ TEST(Fentorq1Window, ATextThatIsNotOneNumberIsRefusedAndKept)
         {"Text1", "4,49", "Wrong sigma a : 4,49"},
         {"Text5", "abc", "Wrong M : abc"},
         {"Text5", "", "Wrong M : "},
+        // M of 0 no longer does nothing in silence under the results of another M.
+        {"Text5", "0", "Wrong M : 0 (1E-6 or more)"},
+        {"Text5", "-24", "Wrong M : -24 (1E-6 or more)"},
+        {"Text5", "1e-38", "Wrong M : 1e-38 (1E-6 or more)"},
+        {"Text4", "0", "Wrong densit\xe9 : 0 (above 0)"},
     };
     for (const Case& c : cases) {
         const QString before = box(c.box)->text();

@@ -147,6 +147,15 @@ TEST(Binary1D, RefusesAValueBeyondSinglePrecision)
     ASSERT_TRUE(readBinary1DFile(path, curve).ok());
     EXPECT_EQ(curve.x, std::vector<float>{-std::numeric_limits<float>::max()});
     EXPECT_EQ(curve.y, std::vector<float>{std::numeric_limits<float>::max()});
+    // So is a value above it that rounds to it (up to the midpoint towards 2^128): 3.4028235E+38
+    // as a double, the value FLT_MAX's own text reads as.
+    const double midpoint = 340282356779733661637539395458142568448.0;
+    writeFile(path, binary1D({-3.4028235e38, 0.0, 0.0, std::nextafter(midpoint, 0.0)}));
+    ASSERT_TRUE(readBinary1DFile(path, curve).ok());
+    EXPECT_EQ(curve.x, std::vector<float>{-std::numeric_limits<float>::max()});
+    EXPECT_EQ(curve.y, std::vector<float>{std::numeric_limits<float>::max()});
+    writeFile(path, binary1D({1.0, 0.0, 0.0, midpoint}));
+    EXPECT_EQ(readBinary1DFile(path, curve).description, "Overflow");
 }
 
 TEST(RawCountFile, DecodesCountsHighByteFirst)

@@ -57,38 +57,51 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"D2,O", "", {{"H", 2, 2}, {"O", 0, 1}}},
         Case{"58Ni", "", {{"Ni", 58, 1}}},
         Case{"58Ni,Ti", "", {{"Ni", 58, 1}, {"Ti", 0, 1}}},
-        Case{"C7H8", "Elements must be separated by coma : C7H8", {}},
-        Case{"H2O", "Elements must be separated by coma : H2O", {}},
-        Case{"NaCl", "Elements must be separated by coma : NaCl", {}},
-        Case{"H,NA", "Elements must be separated by coma : NA", {}},
+        // Elements written without the comma between them, as the window's own example C7H8,
+        // are components each; a mass number before the first stays with it.
+        Case{"C7H8", "", {{"C", 0, 7}, {"H", 0, 8}}},
+        Case{"H2O", "", {{"H", 0, 2}, {"O", 0, 1}}},
+        Case{"NaCl", "", {{"Na", 0, 1}, {"Cl", 0, 1}}},
+        Case{"2H2O", "", {{"H", 2, 2}, {"O", 0, 1}}},
+        Case{"58NiTi2,O", "", {{"Ni", 58, 1}, {"Ti", 0, 2}, {"O", 0, 1}}},
+        Case{"CH4", "", {{"C", 0, 1}, {"H", 0, 4}}},
+        Case{"H,NA", "", {{"H", 0, 1}, {"N", 0, 1}, {"A", 0, 1}}},
+        Case{"C7H-8", "Wrong concentration in H-8 (above 0)", {}},
+        Case{"xNi", "Elements must be separated by coma : xNi", {}},
         Case{"Hx", "", {{"Hx", 0, 1}}},
-        Case{"H-", "Wrong concentration inH-", {}},
+        Case{"H-", "Wrong concentration in H-", {}},
         Case{"Fe2.5,O", "", {{"Fe", 0, 2.5f}, {"O", 0, 1}}},
         Case{"H0,O", "Null concentration inH0", {}},
         Case{"h2", "No element corresponding to h2", {}},
         Case{"H2,", "No element corresponding to ", {}},
         Case{" H 2", "", {{"H", 0, 2}}},
-        Case{"H-1,O2", "", {{"H", 0, -1}, {"O", 0, 2}}},
-        Case{"H1,O-1", "Null concentration inH1,O-1", {}},
+        // A count below 0 would give a negative mass and cross sections.
+        Case{"H-1,O2", "Wrong concentration in H-1 (above 0)", {}},
+        Case{"H1,O-1", "Wrong concentration in O-1 (above 0)", {}},
+        Case{"Ni-1", "Wrong concentration in Ni-1 (above 0)", {}},
+        Case{"Ni-1e-30", "Wrong concentration in Ni-1e-30 (above 0)", {}},
+        Case{"Ni1e-30", "", {{"Ni", 0, 1e-30f}}},
         Case{"2.5H", "", {{"H", 2, 1}}},
         Case{"3.5H", "", {{"H", 4, 1}}},
         Case{"32767H", "", {{"H", 32767, 1}}},
-        Case{"32768H", "Wrong isotope number in 32768H", {}},
-        Case{"-32768H", "", {{"H", -32768, 1}}},
+        Case{"32768H", "Wrong isotope number in 32768H (0 to 32767)", {}},
+        Case{"-32768H", "Wrong isotope number in -32768H (0 to 32767)", {}},
+        Case{"-1Ni", "Wrong isotope number in -1Ni (0 to 32767)", {}},
+        Case{"0Ni", "", {{"Ni", 0, 1}}},
         Case{"h2,,O", "No element corresponding to h2", {}},
         Case{"H2,,O", "No element corresponding to ", {}},
         Case{"@", "", {{"@", 0, 1}}},
         // A count is a single-precision real: one beyond its range is refused.
         Case{"H3e38,O", "", {{"H", 0, 3e38f}, {"O", 0, 1}}},
-        Case{"H1e39,O", "Wrong concentration inH1e39", {}},
-        Case{"H,O-1d300", "Wrong concentration inO-1d300", {}},
-        Case{"H1e400,O", "Wrong concentration inH1e400", {}},
+        Case{"H1e39,O", "Wrong concentration in H1e39", {}},
+        Case{"H,O-1d300", "Wrong concentration in O-1d300", {}},
+        Case{"H1e400,O", "Wrong concentration in H1e400", {}},
         // Count and mass number are each one whole number as typed: a slip is refused, not read
         // as the number it begins with.
-        Case{"H2x,O", "Wrong concentration inH2x", {}},
-        Case{"H2 5,O", "Wrong concentration inH2 5", {}},
-        Case{"H2,O1.5.", "Wrong concentration inO1.5.", {}},
-        Case{"H ,O", "Wrong concentration inH ", {}},
+        Case{"H2x,O", "Wrong concentration in H2x", {}},
+        Case{"H2 5,O", "Wrong concentration in H2 5", {}},
+        Case{"H2,O1.5.", "Wrong concentration in O1.5.", {}},
+        Case{"H ,O", "Wrong concentration in H ", {}},
         Case{"H 2 ,O", "", {{"H", 0, 2}, {"O", 0, 1}}},
         Case{"5-8Ni", "Wrong isotope number in 5-8Ni", {}},
         Case{"5 8Ni", "Wrong isotope number in 5 8Ni", {}},
@@ -103,6 +116,9 @@ TEST(CompoundFormula, SplitCountIsGivenBeforeTheComponentsAreRead)
     const auto p = ParseCompound("H2,,O", CompoundVariant::Scattering, [&](std::size_t n) { seen.push_back(n); });
     EXPECT_EQ(seen, std::vector<std::size_t>{3});
     EXPECT_EQ(p.message, "No element corresponding to ");
+    seen.clear();
+    ParseCompound("C7H8", CompoundVariant::Scattering, [&](std::size_t n) { seen.push_back(n); });
+    EXPECT_EQ(seen, std::vector<std::size_t>{2}) << "each element of C7H8 is a component";
     seen.clear();
     ParseCompound("", CompoundVariant::Scattering, [&](std::size_t n) { seen.push_back(n); });
     EXPECT_TRUE(seen.empty());
@@ -140,12 +156,16 @@ TEST(CompoundFormula, ActivationVariant)
     ASSERT_TRUE(fe.ok());
     EXPECT_EQ(fe.components[0].element, "Fe");
     EXPECT_EQ(fe.countTotal, 3.0);
-    EXPECT_EQ(ParseCompound("Fe2x", a).message, "Wrong concentration inFe2x");
+    EXPECT_EQ(ParseCompound("Fe2x", a).message, "Wrong concentration in Fe2x");
     for (const char* beyond : {"Fe1e39", "Fe-4e38", "Fe1e400"})
-        EXPECT_EQ(ParseCompound(std::string(beyond) + ",O", a).message, std::string("Wrong concentration in") + beyond);
+        EXPECT_EQ(ParseCompound(std::string(beyond) + ",O", a).message, std::string("Wrong concentration in ") + beyond);
     EXPECT_EQ(ParseCompound("Fe2,5", a).message, "No element corresponding to 5");
     EXPECT_EQ(ParseCompound("Fe1e1", a).countTotal, 10.0);
-    EXPECT_EQ(ParseCompound("C7H8", a).message, "Elements must be separated by coma : C7H8");
+    const auto toluene = ParseCompound("C7H8", a);
+    ASSERT_TRUE(toluene.ok());
+    EXPECT_EQ(toluene.components.size(), 2u);
+    EXPECT_EQ(toluene.countTotal, 15.0);
+    EXPECT_EQ(ParseCompound("Co-1", a).message, "Wrong concentration in Co-1 (above 0)");
     EXPECT_EQ(ParseCompound("H0", a).message, "Null concentration inH0");
     EXPECT_EQ(ParseCompound("58Ni", a).components.at(0).isotope, 58);
 }

@@ -1,8 +1,13 @@
 #include "common/curve_file.h"
+#include "common/numtext.h"
 
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <span>
 
 using namespace common;
 using testsupport::readFile;
@@ -205,6 +210,102 @@ TEST(CurveFile, OnePointPerLineNamesTheLineAtFault)
         EXPECT_EQ(bad.line, c.line) << c.text;
         EXPECT_EQ(curve.x, (std::vector<float>{1, 4, 7})) << "left as it was";
     }
+}
+
+// A file written with decimal commas, as a spreadsheet in a French locale writes it, is six
+// numbers a line: refused at its first such line by every reading, instead of being read as
+// other points. A fourth item that is no number is not read, as before.
+TEST(CurveFile, DecimalCommasAreRefusedNamingTheLine)
+{
+    TempFolder folder;
+    std::string path = folder.file("c.00");
+    const std::string comma = "title\r\n1 2 3\r\n0,88820\t-4,50000\t3,81100\r\n0,9\t-4,1\t3,8\r\n";
+    for (const std::string& text : {comma, std::string("title\r\n1 2 3\r\n1 2 3 4\r\n"),
+                                   std::string("title\r\n1 2 3\r\n1,5\t2,5\r\n")}) {
+        writeFile(path, text);
+        for (CurveRows rows : {CurveRows::OnePointPerLine, CurveRows::FreeItems}) {
+            CurveData curve;
+            curve.x = {42};
+            const CurveReadResult r = readCurveFileItems(path, curve, 100, 3, rows);
+            EXPECT_EQ(r.error, CurveReadError::Read) << text;
+            EXPECT_EQ(r.description, "More than 3 numbers (decimal commas?)");
+            EXPECT_EQ(r.line, 3u);
+            EXPECT_EQ(curve.x, std::vector<float>{42}) << "left as it was";
+        }
+        CurveData curve;
+        std::string message;
+        EXPECT_FALSE(readCurveFileForViewer(path, curve, message));
+        EXPECT_EQ(message, path + ": Read error : More than 3 numbers (decimal commas?) in line 3");
+    }
+    // Commas between three numbers, and text after them, are rows as ever.
+    writeFile(path, "title\r\n1,2,3,\r\n4, 5, 6 comment\r\n");
+    CurveData curve;
+    ASSERT_TRUE(readCurveFileItems(path, curve, 100, 3, CurveRows::OnePointPerLine).ok());
+    EXPECT_EQ(curve.x, (std::vector<float>{1, 4}));
+}
+
+// Every value the writers write reads back as the single its text gives, at the edges of
+// single precision: the largest single and its neighbours (no longer written .3403E+39, which
+// no single holds), the smallest normal and subnormal, and 8-byte errors whose text would need
+// three exponent digits (no longer cut to 10 characters).
+TEST(CurveFile, EveryRowWrittenReadsBackAtTheEdges)
+{
+    const float top = std::numeric_limits<float>::max();
+    const float below = std::nextafter(top, 0.0f);
+    EXPECT_EQ(curveRow(top, -top, below), " .3402E+39 -.3402E+39  .3402E+39\r\n");
+    EXPECT_EQ(curveRow(3.4025e38f, 3.4024e38f, 3.0e38f), " .3402E+39  .3402E+39  .3000E+39\r\n");
+    EXPECT_EQ(curveRow(std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(), -1.5e-40f),
+              " .1175E-37  .1401E-44 -.1500E-39\r\n");
+    const struct {
+        double dy;
+        const char* field;
+    } errors[] = {
+        {-4.583e-172, " .0000E+00"},                 // 0 as a single
+        {4.583e-172, " .0000E+00"},
+        {-4.583e-99, " .0000E+00"},
+        {-4.583e-40, "-.4583E-39"},                  // a single holds it: its own digits
+        {static_cast<double>(top), " .3402E+39"},
+        {-3.4028235e38, "-.3402E+39"},               // above the largest single, below the midpoint
+        {3.40245e38, " .3402E+39"},
+        {3.4024e38, " .3402E+39"},
+        {3.0e38, " .3000E+39"},
+        {1.5, " .1500E+01"},
+    };
+    TempFolder folder;
+    const std::string path = folder.file("edges.00");
+    std::vector<float> x, y;
+    std::vector<double> dy;
+    std::string expected = "edges\r\n";
+    for (const auto& e : errors) {
+        x.push_back(top);
+        y.push_back(-std::numeric_limits<float>::denorm_min());
+        dy.push_back(e.dy);
+        const std::string row = curveRowDoubleError(top, -std::numeric_limits<float>::denorm_min(), e.dy);
+        EXPECT_EQ(row, std::string(" .3402E+39 -.1401E-44 ") + e.field + "\r\n") << e.dy;
+        expected += row;
+    }
+    ASSERT_TRUE(writeCurveFile(path, "edges", x, y, std::span<const double>(dy)));
+    EXPECT_EQ(readFile(path), expected);
+    CurveData curve;
+    ASSERT_TRUE(readCurveFileItems(path, curve, 100, 3, CurveRows::OnePointPerLine).ok());
+    std::string message;
+    CurveData viewed;
+    ASSERT_TRUE(readCurveFileForViewer(path, viewed, message)) << message;
+    for (std::size_t i = 0; i < std::size(errors); ++i) {
+        EXPECT_EQ(curve.x[i], *parseSingle(".3402E+39"));
+        EXPECT_EQ(curve.dy[i], *parseSingle(errors[i].field)) << errors[i].field;
+        EXPECT_EQ(viewed.dy[i], curve.dy[i]);
+    }
+    // The float writer's rows, read back.
+    std::vector<float> edges = {top, -top, below, -below, 3.4025e38f, std::numeric_limits<float>::min(),
+                                std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min()};
+    ASSERT_TRUE(writeCurveFile(path, "floats", edges, edges, edges));
+    ASSERT_TRUE(readCurveFileItems(path, curve, 100, 3, CurveRows::OnePointPerLine).ok());
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        EXPECT_EQ(std::optional<float>(curve.y[i]), parseSingle(curveRow(0, edges[i], 0).substr(11, 10))) << edges[i];
+    // A text beyond the midpoint is still no single.
+    writeFile(path, "t\r\n .1000E+01  .3403E+39  .1000E+01\r\n");
+    EXPECT_EQ(readCurveFileItems(path, curve, 100).description, "Overflow");
 }
 
 TEST(CurveFile, LibrariesReadFixedColumns)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -67,7 +69,7 @@ TEST(NumericValue, TypedNumberIsTheWholeBox)
         {"1e-400", 0.0, 0.0f},
         {"1e300", 1e300, std::nullopt},
         {"-3.402823E+38", -3.402823e38, -3.402823e38f},
-        {"3.4028235E+38", 3.4028235e38, std::nullopt},  // just beyond the largest single
+        {"3.4028235E+38", 3.4028235e38, std::numeric_limits<float>::max()},  // rounds to the largest single
         {"", std::nullopt, std::nullopt},
         {"   ", std::nullopt, std::nullopt},
         {"abc", std::nullopt, std::nullopt},
@@ -157,9 +159,60 @@ TEST(NumericValue, SinglePrecisionRange)
     }
     EXPECT_TRUE(common::fitsSingle(top));
     EXPECT_TRUE(common::fitsSingle(-top));
-    EXPECT_FALSE(common::fitsSingle(std::nextafter(static_cast<double>(top), 1e300)));
+    // Up to the midpoint between the largest single and 2^128, a double rounds to the largest.
+    const double midpoint = 340282356779733661637539395458142568448.0;
+    EXPECT_TRUE(common::fitsSingle(std::nextafter(static_cast<double>(top), 1e300)));
+    EXPECT_TRUE(common::fitsSingle(-std::nextafter(midpoint, 0.0)));
+    EXPECT_FALSE(common::fitsSingle(midpoint));
+    EXPECT_EQ(common::toSingle(std::nextafter(midpoint, 0.0)), top);
+    EXPECT_EQ(common::toSingle(-3.4028235e38), -top);
+    EXPECT_EQ(common::toSingle(1.5), 1.5f);
     EXPECT_FALSE(common::fitsSingle(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(common::fitsSingle(-std::numeric_limits<double>::infinity()));
+}
+
+// A text that rounds to the largest single is it, though its value as a double lies above it:
+// FLT_MAX's shortest text, the 15 digits generalText writes for it, everything up to the
+// midpoint. Each of the three readers of single-precision texts follows the rule.
+TEST(NumericValue, TextsAtTheEdgesOfSinglePrecision)
+{
+    const float top = std::numeric_limits<float>::max();
+    const std::optional<float> beyond;
+    const struct {
+        const char* text;
+        std::optional<float> single;
+    } cases[] = {
+        {"3.4028235E+38", top},
+        {"-3.4028235E+38", -top},
+        {" 3.40282346638529E+38", top},
+        {"3.4028234663852886E+38", top},
+        {"3.4028235677973366e38", top},  // a double at the midpoint, but the text is below it
+        {"3.4028235677973366D38", top},
+        {"+3.40282356e38", top},
+        {"3.4028235677973367e38", beyond},  // the text above the midpoint
+        {"340282356779733661637539395458142568448", beyond},  // the midpoint: to the even, 2^128
+        {"-3.40282357e38", beyond},
+        {"3.402823E+38", 3.402823e38f},
+        {"1.17549435E-38", std::numeric_limits<float>::min()},
+        {"1.401298E-45", std::numeric_limits<float>::denorm_min()},
+        {"-4.583E-172", -0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(typedSingle(c.text), c.single);
+        EXPECT_EQ(common::parseSingle(c.text), c.single);
+        EXPECT_EQ(common::singleValue(c.text), c.single);
+    }
+    // The texts the suite writes for the edges read back as what they say.
+    for (float v : {top, -top, std::nextafter(top, 0.0f), std::numeric_limits<float>::min(),
+                    std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min()}) {
+        for (const std::string& text : {common::generalText(v), common::generalText(static_cast<double>(v))}) {
+            float written = 0;
+            std::string clean = text.substr(text.find_first_not_of(' '));
+            std::from_chars(clean.data(), clean.data() + clean.size(), written);
+            EXPECT_EQ(typedSingle(text), written) << text;
+        }
+    }
 }
 
 TEST(GeneralText, DoubleUpTo15Digits)

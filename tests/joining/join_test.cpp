@@ -246,6 +246,9 @@ TEST(Join, Refusals)
          folder.file("short.00") + ": ligne 3 sans trois nombres"},
         {{inK(file("bad.00", "t\r\n0.01 x 0\r\n")), inK(good)}, true,
          folder.file("bad.00") + ": ligne 2: Type mismatch"},
+        // A spreadsheet in a French locale writes decimal commas: six numbers on a line.
+        {{inK(good), inK(file("comma.00", "t\r\n0,88820\t-4,50000\t3,81100\r\n0,9\t1\t2\r\n"))}, true,
+         folder.file("comma.00") + ": ligne 2: More than 3 numbers (decimal commas?)"},
         {{inK(good), inK(file("many.00", curveText("t", many)))}, true, folder.file("many.00") + ": plus de 500 points"},
         {{inK(h1), inK(h2), inK(good)}, true, "Plus de 500 points joints avant le spectre 3"},
         {{inK(good), inK(file("other.00", curveText("t", {{0.01f, 0.02f}, {1, 2}, {0, 0}})), "1", "2")}, true,

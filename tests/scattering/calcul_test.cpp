@@ -73,8 +73,28 @@ TEST_F(ScatteringCalcul, WaterWithTableDensitiesAtDoubleWavelength)
     EXPECT_EQ(r.outputs->siga, "1.33078");     // twice the 1.8 A value
     EXPECT_EQ(r.outputs->sigs, "168.272");     // only sigma a follows the wavelength
     EXPECT_EQ(r.outputs->nbcimag, "-.00005");  // -N sigma a / 360 x 3.6 / 1.8
-    EXPECT_EQ(run("H2,O", "", "0.01").outputs->siga, ".66539");
     EXPECT_EQ(run("H2,O", "", "   ").outputs->siga, ".66539");  // blanks alone: nothing typed
+    EXPECT_EQ(run("H2,O", "", "0.0100001").outputs->siga, ".0037");
+}
+
+// A typed wavelength at or below 0.01 A, or a density below 0, is refused: it is no longer
+// replaced by 1.8 A in silence, nor does it turn the density results into stars. Nothing typed,
+// and a density of 0, keep their meaning.
+TEST_F(ScatteringCalcul, WavelengthAndDensityOutsideTheirRangesAreRefused)
+{
+    const char* lambdaRange = " (above 0.01 A; nothing -> 1.8A used)";
+    const char* densityRange = " (above 0; nothing or 0 -> tab. values used)";
+    expectRefused({
+        {"H2,O", "", "-1.8", std::string("Wrong wavelength : -1.8") + lambdaRange},
+        {"H2,O", "", "0", std::string("Wrong wavelength : 0") + lambdaRange},
+        {"H2,O", "", "0.005", std::string("Wrong wavelength : 0.005") + lambdaRange},
+        {"H2,O", "", "0.01", std::string("Wrong wavelength : 0.01") + lambdaRange},
+        {"Ni", "-8.9", "", std::string("Wrong density : -8.9") + densityRange},
+        {"Ni", "-1e-30", "", std::string("Wrong density : -1e-30") + densityRange},
+    });
+    const CalculResult tableDensity = run("Ni", "0");
+    ASSERT_TRUE(tableDensity.outputs);
+    EXPECT_EQ(tableDensity.outputs->densgcm3, "8.902");
 }
 
 TEST_F(ScatteringCalcul, TextsThatAreNotOneWholeNumberAreRefused)
@@ -89,7 +109,7 @@ TEST_F(ScatteringCalcul, TextsThatAreNotOneWholeNumberAreRefused)
         {"H2,O", "abc", "", "Wrong density : abc"},
         {"H2,O", "1O", "", "Wrong density : 1O"},
         {"H2,O", ".", "", "Wrong density : ."},
-        {"H2x,O", "1", "", "Wrong concentration inH2x"},
+        {"H2x,O", "1", "", "Wrong concentration in H2x"},
         {"5-8Ni", "", "", "Wrong isotope number in 5-8Ni"},
     });
     // Blanks around a number are allowed.
@@ -128,22 +148,20 @@ TEST_F(ScatteringCalcul, LookupReachesTheLastRowAndReportsUnknownElements)
     EXPECT_FALSE(xx.outputs);
 }
 
-TEST_F(ScatteringCalcul, IsotopeNotTabulatedTakesTheBlocksLastRow)
+// An isotope the table does not hold ends the calculation: the values of another isotope of
+// the element (the block's last row) would be shown with its mass number.
+TEST_F(ScatteringCalcul, IsotopeNotTabulatedIsRefused)
 {
-    const CalculResult r = run("4H2,O", "1");
-    EXPECT_EQ(r.warning, "isotop not tabulated : 4H2");
-    ASSERT_TRUE(r.outputs);
-    EXPECT_EQ(r.outputs->mass, "23.9994");    // 2 x 4 + 15.9994
-    EXPECT_EQ(r.outputs->siga, "*");          // H 3 gives no sigma a
-    EXPECT_EQ(r.outputs->nbcimag, "*");       // nor bc imaginary
-    EXPECT_FALSE(r.outputs->nbcimagRed);
-    EXPECT_EQ(r.outputs->sigs, "10.292");     // 2 x 3.03 + 4.232
-    // An element without isotope rows: its natural row, with the notice.
-    const CalculResult ni = run("58Ni", "1");
-    EXPECT_EQ(ni.warning, "isotop not tabulated : 58Ni");
-    EXPECT_EQ(ni.outputs->sigs, "18.5");
-    // The isotope notice comes first; the later one stays.
-    EXPECT_EQ(run("4H").warning, "isotop not tabulated : 4H");
+    expectRefused({
+        {"4H2,O", "1", "", "isotop not tabulated : 4H2"},
+        {"999H", "", "", "isotop not tabulated : 999H"},
+        {"58Ni", "1", "", "isotop not tabulated : 58Ni"},  // an element without isotope rows
+    });
+    const CalculResult tritium = run("3H2,O", "1");
+    ASSERT_TRUE(tritium.outputs);
+    EXPECT_EQ(tritium.outputs->mass, "21.9994");  // 2 x 3 + 15.9994
+    EXPECT_EQ(tritium.outputs->siga, "*");        // H 3 gives no sigma a
+    EXPECT_EQ(tritium.outputs->sigs, "10.292");   // 2 x 3.03 + 4.232
 }
 
 TEST_F(ScatteringCalcul, MissingDensityLeavesTheCompoundWithoutDensity)
@@ -191,20 +209,28 @@ TEST_F(ScatteringCalcul, ParseErrorsAndEdgeCounts)
     EXPECT_EQ(run("").warning, "No element enter");
     EXPECT_FALSE(run("").outputs);
     EXPECT_EQ(run("H2,,O").warning, "No element corresponding to ");
-    EXPECT_EQ(run("C7H8", "1").warning, "Elements must be separated by coma : C7H8");
-    EXPECT_EQ(run("H1,O-1", "1").warning, "Null concentration inH1,O-1");
-    EXPECT_FALSE(run("H1,O-1", "1").outputs);
-    // Negative counts are allowed; the formula mass follows them.
-    const CalculResult r = run("H-1,O2", "1");
-    ASSERT_TRUE(r.outputs);
-    EXPECT_EQ(r.outputs->mass, "30.99086");
+    EXPECT_EQ(run("H0,O", "1").warning, "Null concentration inH0");
+    // A count below 0 would give a negative mass and cross sections.
+    expectRefused({
+        {"Ni-1", "", "", "Wrong concentration in Ni-1 (above 0)"},
+        {"H-1,O2", "1", "", "Wrong concentration in H-1 (above 0)"},
+    });
+    // The label's own example: toluene, 7 C and 8 H (C is taken from a table with carbon).
+    const auto withCarbon = scattering::parseScatteringTable(
+        scatteringtest::fixtureTable() + "C\t12.0107\t2.1\t6\t0\t\t\t6.6460\t*\t*\t*\t5.551\t0.001\t5.551\t0.0035\r\n", "t");
+    const CalculResult toluene = Calcul(CalculInput{"", "C7H8", "0.87"}, withCarbon);
+    EXPECT_FALSE(toluene.warningShown);
+    ASSERT_TRUE(toluene.outputs);
+    EXPECT_EQ(toluene.outputs->mass, "92.13842");  // 7 x 12.0107 + 8 x 1.00794
+    EXPECT_EQ(toluene.outputs->bcre, "1.65948");   // (7 x 6.646 - 8 x 3.7409) / 10
+    EXPECT_EQ(run("C7H8", "1").warning, "Element -C- not found");
 }
 
 TEST_F(ScatteringCalcul, NumbersBeyondSinglePrecisionAreRefused)
 {
     expectRefused({
-        {"H1e39,O", "1", "", "Wrong concentration inH1e39"},
-        {"H,O-1d300", "1", "", "Wrong concentration inO-1d300"},
+        {"H1e39,O", "1", "", "Wrong concentration in H1e39"},
+        {"H,O-1d300", "1", "", "Wrong concentration in O-1d300"},
         {"H2,O", "1e39", "", "Wrong density : 1e39"},
         {"H2,O", "-1e400", "", "Wrong density : -1e400"},
         {"H2,O", "1", "1D300", "Wrong wavelength : 1D300"},

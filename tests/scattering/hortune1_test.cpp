@@ -83,7 +83,7 @@ TEST_F(Hortune1Window, ACountBeyondSinglePrecisionKeepsThePreviousOutputs)
     const QString mass = box("mass")->text(), siga = box("siga")->text();
     enterIn("Text2", "H1e39,O");
     EXPECT_TRUE(box("Text4")->isVisibleTo(window.get()));
-    EXPECT_EQ(box("Text4")->text(), "Wrong concentration inH1e39");
+    EXPECT_EQ(box("Text4")->text(), "Wrong concentration in H1e39");
     EXPECT_EQ(box("mass")->text(), mass);
     EXPECT_EQ(box("siga")->text(), siga);
     EXPECT_EQ(box("Text5")->text(), "H2,O");
@@ -103,7 +103,13 @@ TEST_F(Hortune1Window, ATextThatIsNotOneNumberIsRefusedKeptAndComputesNothing)
         {"Text1", "3,6", "Wrong wavelength : 3,6"},
         {"Text3", "abc", "Wrong density : abc"},
         {"Text3", "2O", "Wrong density : 2O"},
-        {"Text2", "H2x,O", "Wrong concentration inH2x"},
+        {"Text2", "H2x,O", "Wrong concentration in H2x"},
+        // Numbers outside their ranges: the typed value is not replaced in silence.
+        {"Text1", "-1.8", "Wrong wavelength : -1.8 (above 0.01 A; nothing -> 1.8A used)"},
+        {"Text1", "0.005", "Wrong wavelength : 0.005 (above 0.01 A; nothing -> 1.8A used)"},
+        {"Text3", "-8.9", "Wrong density : -8.9 (above 0; nothing or 0 -> tab. values used)"},
+        {"Text2", "Ni-1", "Wrong concentration in Ni-1 (above 0)"},
+        {"Text2", "999H", "isotop not tabulated : 999H"},
     };
     for (const Case& c : cases) {
         const QString before = box(c.box)->text();
@@ -244,6 +250,22 @@ TEST_F(Hortune1Window, PrintFailureShowsTheError)
     window->findChild<QPushButton*>("Command3")->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text.rfind("The printer cannot print", 0), 0u);
+}
+
+TEST(Hortune1Load, ADamagedTableIsReportedAtLoadNamingItsLine)
+{
+    testsupport::TempFolder folder;
+    std::string table = scatteringtest::fixtureTable();
+    const std::size_t ni = table.find("Ni\t58.6934\t8.902");
+    ASSERT_NE(ni, std::string::npos);
+    table.replace(ni, std::string("Ni\t58.6934\t8.902").size(), "Ni\t58.6934\t8,902");
+    testsupport::writeFile(folder.file("nbdat3.dat"), table);
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(platform::Answer::OK);
+    Hortune1 window(folder.path());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, folder.file("nbdat3.dat") + " : line 10 has \"8,902\" in field 3, which is not a number");
+    EXPECT_EQ(window.table().rows.size(), 8u);
 }
 
 TEST(Hortune1Load, AMissingTableIsReportedAndTheWindowOpens)

@@ -37,26 +37,61 @@ TEST(ScatteringTable, FieldRules)
 {
     const std::string text = "header\n"
                              "\tskipped line that takes no row number\n"
-                             "A\t2.5x\tabc\t3.5\t2.5\tany\ttext\t*\t * \t\t1e1\t-2\t*\t0\t*\r\n"
-                             "B\t1\t1\t1\t1\t\t\t1\t1\t1\t1\t1\t1\t1\t7\tfield 15 runs to the line end\n";
+                             "A\t2.5\t*\t3.5\t2.5\tany\ttext\t*\t 0 \t-0\t1e1\t-2\t*\t0\t*\r\n"
+                             "B\t1\t1\t1\t1\t\t\t1\t1\t1\t1\t1\t1\t1\t7 \n";
     const auto t = parseScatteringTable(text, "nbdat3.dat");
     EXPECT_EQ(t.message, "");
     ASSERT_EQ(t.rows.size(), 2u);
     const auto& a = t.rows[0];
     EXPECT_EQ(a.name, "A");
     EXPECT_EQ(a.molarMass, 2.5f);
-    EXPECT_EQ(a.density, 0.0f);
+    EXPECT_EQ(a.density, 0.0f);  // "*": no density in the table
     EXPECT_EQ(a.number, 4);   // 3.5 rounds to the even 4
     EXPECT_EQ(a.isotope, 2);  // 2.5 rounds to the even 2
     EXPECT_FALSE(a.bcReal);
-    EXPECT_EQ(a.bcImag, 0.0f);  // " * " is no missing marker
-    EXPECT_EQ(a.biReal, 0.0f);  // empty field
+    EXPECT_EQ(a.bcImag, 0.0f);  // blanks around a number are allowed
+    EXPECT_EQ(a.biReal, 0.0f);
     EXPECT_EQ(a.biImag, 10.0f);
     EXPECT_EQ(a.sigmaC, -2.0f);
     EXPECT_FALSE(a.sigmaI);
     EXPECT_EQ(a.sigmaS, 0.0f);
     EXPECT_FALSE(a.sigmaA);  // "*" followed by CR LF is still the missing marker
     EXPECT_EQ(t.rows[1].sigmaA, 7.0f);
+}
+
+// A damaged field is no longer read by its first digits, nor as 0: the table is refused at its
+// line, the rows before it kept, as for a short line.
+TEST(ScatteringTable, ADamagedFieldStopsWithTheRowsBefore)
+{
+    const struct {
+        std::size_t field;
+        const char* text;
+    } cases[] = {
+        {8, "1O.3"}, {3, "8,902"}, {2, "abc"}, {9, ""}, {15, "inf"}, {12, "nan"}, {4, " * "},
+        {2, "*"}, {5, "*"}, {14, "1 2"}, {15, "7\tcomment"}, {11, "0x10"},
+    };
+    for (const auto& c : cases) {
+        std::string line = "B";
+        for (std::size_t f = 2; f <= 15; ++f) line += "\t" + (f == c.field ? std::string(c.text) : std::string("1"));
+        const auto t = parseScatteringTable("header\r\nA" + kRowTail + "\r\n" + line + "\r\nC" + kRowTail + "\r\n",
+                                            "/opt/x/nbdat3.dat");
+        ASSERT_EQ(t.rows.size(), 1u) << c.text;
+        EXPECT_EQ(t.message, "/opt/x/nbdat3.dat : line 3 has \"" + std::string(c.text) + "\" in field " +
+                                 std::to_string(c.field) + ", which is not a number");
+    }
+}
+
+// A table without rows (empty, a header alone, a file of another kind) is refused at start.
+TEST(ScatteringTable, ATableWithoutRowsIsRefused)
+{
+    for (const std::string& text : {std::string(), std::string("header only\r\n"),
+                                   std::string("\x89PNG\x1a\x00\x00\x00IHDR\x00", 13)}) {
+        const auto t = parseScatteringTable(text, "/opt/x/nbdat3.dat");
+        EXPECT_TRUE(t.rows.empty());
+        EXPECT_EQ(t.message, "/opt/x/nbdat3.dat : has no row");
+    }
+    EXPECT_EQ(parseScatteringTable("header\n\x01\x02\tbinary\n", "nbdat3.dat").message,
+              "nbdat3.dat : line 2 has fewer than 14 TABs");
 }
 
 TEST(ScatteringTable, ShortLineStopsWithTheRowsBefore)
