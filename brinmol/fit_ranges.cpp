@@ -20,33 +20,39 @@ constexpr double kAboveNb = -1000;   // -10 in the file
 // N*sigma of any absorber lies far below 1 A-1 (10-6 A-1 in the grid).
 constexpr double kBelowImaginary = 1000000;
 
-TypedRange from(double low, double below) { return {low, below, true, false}; }
-TypedRange above(double low, double below) { return {low, below, false, false}; }
+NumberRange from(double low, double below) { return {.low = low, .lowIncluded = true, .high = below}; }
+NumberRange above(double low, double below) { return {.low = low, .high = below}; }
+NumberRange closed(double low, double high, bool whole = false)
+{
+    return {.low = low, .lowIncluded = true, .high = high, .highIncluded = true, .whole = whole};
+}
 
 // One number to check: the box or cell's name, its text, and the range it takes.
 struct Checked {
     std::string name;
     const std::string* text;
-    TypedRange range;
+    NumberRange range;
     bool emptyIsZero = false;
+    std::string lowName = {}, highName = {};  // the boxes an end is taken from
 };
 
 std::string refusal(const Checked& c)
 {
     if (c.emptyIsZero && platform::trimBlanks(*c.text).empty()) return {};
     const double value = numericValue(*c.text);
-    return inRange(value, c.range) ? std::string() : outOfRange(c.name, *c.text, c.range);
+    return inRange(value, c.range) ? std::string() : outOfRange(c.name, *c.text, c.range, c.lowName, c.highName);
 }
 
 }  // namespace
 
-std::string outOfRange(std::string_view boxName, std::string_view text, const TypedRange& range)
+std::string outOfRange(std::string_view boxName, std::string_view text, const NumberRange& range,
+                       std::string_view lowName, std::string_view highName)
 {
     return "\"" + std::string(text) + "\" in \"" + std::string(boxName) + "\" is out of range: it takes " +
-           rangeText(range) + ".";
+           rangeText(range, lowName, highName) + ".";
 }
 
-TypedRange layerCountRange() { return {0, double(kMaxLayerCount), true, true, true}; }
+NumberRange layerCountRange() { return closed(0, double(kMaxLayerCount), true); }
 
 std::string layerCountRefusal(std::string_view text)
 {
@@ -60,23 +66,23 @@ std::string checkTypedRanges(const FitSetup& s)
 {
     std::vector<Checked> checks;
     // Max iterations: 0 or less runs the calculation at the starting values only.
-    checks.push_back({"Max iterations:", &s.maxIterations, {-99999999, 999999999, true, true, true}});
+    checks.push_back({"Max iterations:", &s.maxIterations, closed(-99999999, 999999999, true)});
     const double theta = numericValue(s.theta);
     if (s.fixedAngle) {
-        checks.push_back({"Theta(\xb0):", &s.theta, {0, 90, false, true}});
+        checks.push_back({"Theta(\xb0):", &s.theta, {.low = 0, .high = 90, .highIncluded = true}});
         // A spread wider than the angle itself reaches below the surface.
-        checks.push_back({"dT\xb0:", &s.angularSpread, {0, theta, true, true, false, {}, "Theta(\xb0):"}});
+        checks.push_back({"dT\xb0:", &s.angularSpread, closed(0, theta), false, {}, "Theta(\xb0):"});
     } else {
         checks.push_back({"Wave(A):", &s.wavelength, above(0, kBelowF6)});
-        checks.push_back({"dT\xb0:", &s.angularSpread, {0, 90}});
+        checks.push_back({"dT\xb0:", &s.angularSpread, closed(0, 90)});
     }
     // A relative wavelength spread (dl/l=cste, always so with "Fixed wave") of 1 or less; in A,
     // any spread the field holds. 0 means no spread.
     const bool relative = s.constantDlOverL == 1 || !s.fixedAngle;
     checks.push_back({relative ? "Dlamd/lamd :" : "Delt lambda:", &s.wavelengthSpread,
-                      relative ? TypedRange{0, 1} : from(0, kBelowF6)});
+                      relative ? closed(0, 1) : from(0, kBelowF6)});
     checks.push_back({"Fit from", &s.kMin, from(0, kBelowF6)});
-    checks.push_back({"to", &s.kMax, {numericValue(s.kMin), kBelowF6, false, false, false, "Fit from"}});
+    checks.push_back({"to", &s.kMax, above(numericValue(s.kMin), kBelowF6), false, "Fit from"});
     checks.push_back({"N.F.:", &s.coef, above(0, kBelowF6)});
     // The steps of the scale coefficient and of the resolution, where they are fitted: the
     // multiplication factor 1 + d/100 stays below 100.
@@ -99,9 +105,10 @@ std::string checkTypedRanges(const FitSetup& s)
         for (const LayerRow& layer : s.layers) marked = marked || markOf(layer[rows[r].markColumn]) == 1;
         if (!marked) continue;
         const std::string name = rows[r].name;
-        checks.push_back({name + " Min", &s.range[r][0], {rows[r].lowest, rows[r].below, rows[r].lowestTaken, false}});
+        checks.push_back({name + " Min", &s.range[r][0],
+                          {.low = rows[r].lowest, .lowIncluded = rows[r].lowestTaken, .high = rows[r].below}});
         checks.push_back({name + " Max", &s.range[r][1],
-                          {numericValue(s.range[r][0]), rows[r].below, false, false, false, name + " Min"}});
+                          above(numericValue(s.range[r][0]), rows[r].below), false, name + " Min"});
         checks.push_back({name + " Step", &s.range[r][2], above(0, rows[r].below)});
     }
 

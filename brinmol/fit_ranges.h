@@ -5,22 +5,24 @@
 #pragma once
 
 #include "brinmol/fit_setup.h"
-#include "common/range_text.h"
+#include "common/numtext.h"
 
 #include <string>
 #include <string_view>
 
 namespace brinmol {
 
-using common::TypedRange;
+using common::NumberRange;
 using common::inRange;
 using common::rangeText;
 
-// "\"-1\" in \"Nb of layers :\" is out of range: it takes a whole number from 0 to 200."
-std::string outOfRange(std::string_view boxName, std::string_view text, const TypedRange& range);
+// "\"-1\" in \"Nb of layers :\" is out of range: it takes a whole number from 0 to 200."; an end
+// taken from another box is followed by that box's name.
+std::string outOfRange(std::string_view boxName, std::string_view text, const NumberRange& range,
+                       std::string_view lowName = {}, std::string_view highName = {});
 
 // The count box "Nb of layers :": a whole number from 0 to 200.
-TypedRange layerCountRange();
+NumberRange layerCountRange();
 
 // The refusal of a typed layer count (not a number, or out of its range), or an empty text.
 std::string layerCountRefusal(std::string_view text);

@@ -85,7 +85,7 @@ std::string sketchRefusal(const std::vector<LayerRow>& rows, std::string_view la
             if (!typedNumber(text))
                 return notANumber(std::string(cell.name) + " of " + label, text) + refused;
             // A thickness or a roughness below 0 would draw the depth running backwards.
-            const TypedRange length{0, 100000, true, false};
+            const NumberRange length{.low = 0, .lowIncluded = true, .high = 100000};
             if (cell.column != c && !inRange(*typedNumber(text), length))
                 return outOfRange(std::string(cell.name) + " of " + label, text, length) + refused;
         }

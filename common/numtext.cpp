@@ -580,22 +580,24 @@ bool inRange(double value, const NumberRange& range)
     return aboveLow && belowHigh;
 }
 
-std::string rangeText(const NumberRange& range)
+std::string rangeText(const NumberRange& range, std::string_view lowName, std::string_view highName)
 {
-    auto number = [](double v) {
+    auto number = [](double v, std::string_view name) {
         std::string text = generalText(v);
-        return text.starts_with(' ') ? text.substr(1) : text;
+        if (text.starts_with(' ')) text.erase(0, 1);
+        return name.empty() ? text : text + " (" + std::string(name) + ")";
     };
     bool low = std::isfinite(range.low), high = std::isfinite(range.high);
     std::string words = range.whole ? "a whole number " : "";
-    if (low && high && range.lowIncluded && range.highIncluded)
-        return words + "from " + number(range.low) + " to " + number(range.high);
+    if (low && high && range.lowIncluded)
+        return words + "from " + number(range.low, lowName) + (range.highIncluded ? " to " : " to below ") +
+               number(range.high, highName);
     if (low)
-        words += range.lowIncluded ? number(range.low) + " or more" : "above " + number(range.low);
+        words += range.lowIncluded ? number(range.low, lowName) + " or more" : "above " + number(range.low, lowName);
     if (low && high)
         words += " and ";
     if (high)
-        words += (range.highIncluded ? "up to " : "below ") + number(range.high);
+        words += (range.highIncluded ? "up to " : "below ") + number(range.high, highName);
     if (!low && !high)
         words += "any number";
     return words;

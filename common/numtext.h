@@ -69,7 +69,9 @@ std::optional<float> typedSingle(std::string_view text);
 // The range a typed number takes where it is used, to refuse a number that makes no sense
 // there: each end included, excluded or absent (infinite), whole numbers only when `whole`.
 // rangeText gives it in words for the refusal: "above 0", "0 or more", "up to 90", "below 2",
-// "above 0 and up to 90", "from 0 to 999999", "a whole number from 1 to 32767".
+// "above 0 and up to 90", "from 0 to below 2", "from 0 to 999999", "a whole number from 1 to
+// 32767"; an end taken from another box is followed by that box's name: "above .09 (Fit from)
+// and below 100".
 struct NumberRange {
     double low = -std::numeric_limits<double>::infinity();
     bool lowIncluded = false;
@@ -78,7 +80,7 @@ struct NumberRange {
     bool whole = false;
 };
 bool inRange(double value, const NumberRange& range);
-std::string rangeText(const NumberRange& range);
+std::string rangeText(const NumberRange& range, std::string_view lowName = {}, std::string_view highName = {});
 
 // ---------------------------------------------------------------------------------------------
 // General text of a number

@@ -157,18 +157,24 @@ std::string refusalBeforeWriting(const SimulationState& s)
     struct Ranged {
         const char* label;
         const std::string* text;
-        common::TypedRange range;
+        common::NumberRange range;
+        const char* lowName = "";  // the box an end is taken from
+        const char* highName = "";
     };
+    const char* const lambdaMinBox = "From this lambda min :";
     const Ranged ranged[] = {
-        {"Theta (degre):", &s.theta, {0, 90, false, true}},
-        {"delta Theta   :", &s.deltaTheta, {0, theta, true, true, false, {}, "Theta (degre):"}},
-        {"From this lambda min :", &s.lambdaMin, {1e-10, 1e9, true, false}},
-        {"Up to this lambda max", &s.lambdaMax, {lambdaMin, 1e9, false, false, false, "From this lambda min :"}},
-        {"Delta lambda:", &s.deltaLambda, {0, lambdaMin, true, true, false, {}, "From this lambda min :"}},
-        {"Nb. of points:", &s.points, {2, 300, true, true, true}},
+        {"Theta (degre):", &s.theta, {.low = 0, .high = 90, .highIncluded = true}},
+        {"delta Theta   :", &s.deltaTheta, {.low = 0, .lowIncluded = true, .high = theta, .highIncluded = true}, "",
+         "Theta (degre):"},
+        {lambdaMinBox, &s.lambdaMin, {.low = 1e-10, .lowIncluded = true, .high = 1e9}},
+        {"Up to this lambda max", &s.lambdaMax, {.low = lambdaMin, .high = 1e9}, lambdaMinBox},
+        {"Delta lambda:", &s.deltaLambda, {.low = 0, .lowIncluded = true, .high = lambdaMin, .highIncluded = true}, "",
+         lambdaMinBox},
+        {"Nb. of points:", &s.points, {.low = 2, .lowIncluded = true, .high = 300, .highIncluded = true, .whole = true}},
     };
     for (const Ranged& b : ranged)
-        if (!common::inRange(*boxNumber(*b.text), b.range)) return boxOutOfRangeMessage(b.label, *b.text, b.range);
+        if (!common::inRange(*boxNumber(*b.text), b.range))
+            return boxOutOfRangeMessage(b.label, *b.text, b.range, b.lowName, b.highName);
     if (std::string why = layerCountRefusal(s.layerCount); !why.empty()) return why;
     const int count = *wholeBoxNumber(s.layerCount);
     const int tableLayers = static_cast<int>(s.rows.size()) - 1;

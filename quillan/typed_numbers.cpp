@@ -44,30 +44,31 @@ std::string layerCountRefusal(const std::string& text)
     const std::optional<int> count = wholeBoxNumber(text);
     if (!count) return notAWholeNumberMessage(kLayerCountCaption, text);
     // -1 taken as 0 would delete every layer typed, 1e39 taken as 500 would invent them.
-    const common::TypedRange range{0, double(kMaxLayers), true, true, true};
+    const common::NumberRange range{.low = 0, .lowIncluded = true, .high = double(kMaxLayers), .highIncluded = true, .whole = true};
     return common::inRange(*count, range) ? std::string() : boxOutOfRangeMessage(kLayerCountCaption, text, range);
 }
 
-std::string boxOutOfRangeMessage(const std::string& caption, const std::string& text, const common::TypedRange& range)
+std::string boxOutOfRangeMessage(const std::string& caption, const std::string& text, const common::NumberRange& range,
+                                 std::string_view lowName, std::string_view highName)
 {
-    const std::string words = common::rangeText(range);
+    const std::string words = common::rangeText(range, lowName, highName);
     return "The box \"" + caption + "\" must hold " + (range.whole ? "" : "a number ") + words + ", not \"" + text +
            "\".";
 }
 
 std::string cellOutOfRangeMessage(const std::string& text, const std::string& rowName, const std::string& heading,
-                                  const common::TypedRange& range)
+                                  const common::NumberRange& range)
 {
     return "The value \"" + text + "\" of row " + rowName + ", column " + heading + ", is out of range: it takes " +
            common::rangeText(range) + ".";
 }
 
-common::TypedRange cellRange(int column)
+common::NumberRange cellRange(int column)
 {
     // The row field of the simulation parameter file holds magnitudes below 999999.99995.
     constexpr double kField = 999999.99995;
-    if (column == 2 || column == 3 || column == 4) return {0, kField, true, false};
-    return {-kField, kField, false, false};
+    if (column == 2 || column == 3 || column == 4) return {.low = 0, .lowIncluded = true, .high = kField};
+    return {.low = -kField, .high = kField};
 }
 
 const char* layerColumnHeading(int column)

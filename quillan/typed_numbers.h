@@ -4,7 +4,7 @@
 // naming the box or the cell and what it holds.
 #pragma once
 
-#include "common/range_text.h"
+#include "common/numtext.h"
 
 #include <optional>
 #include <string>
@@ -37,13 +37,14 @@ std::string layerCountRefusal(const std::string& text);
 
 // "The box "caption" must hold a number above 0 up to 90, not "text"." and, for a cell, "The value
 // "text" of row rowName, column heading, is out of range: it takes from 0 to below 1000000."
-std::string boxOutOfRangeMessage(const std::string& caption, const std::string& text, const common::TypedRange& range);
+std::string boxOutOfRangeMessage(const std::string& caption, const std::string& text, const common::NumberRange& range,
+                                 std::string_view lowName = {}, std::string_view highName = {});
 std::string cellOutOfRangeMessage(const std::string& text, const std::string& rowName, const std::string& heading,
-                                  const common::TypedRange& range);
+                                  const common::NumberRange& range);
 
 // The range a value cell of column `column` (1 to 5) takes: thickness, roughness and absorption
 // from 0; Nb and delta Nb, which may be negative, within their field.
-common::TypedRange cellRange(int column);
+common::NumberRange cellRange(int column);
 
 // Headings of the layer table's value columns 1 to 5.
 const char* layerColumnHeading(int column);

@@ -106,13 +106,17 @@ TEST(NumericValue, NumberRangesAndTheirWords)
         {{.high = 2}, "below 2", {-1e300, 1.999}, {2, 1e300}},
         {{.high = 90, .highIncluded = true}, "up to 90", {90, -5}, {90.0000001}},
         {{.low = 0, .high = 90, .highIncluded = true}, "above 0 and up to 90", {90, 1e-9}, {0, 91}},
-        {{.low = 0, .lowIncluded = true, .high = 2}, "0 or more and below 2", {0, 1.5}, {2, -1}},
+        {{.low = 0, .lowIncluded = true, .high = 2}, "from 0 to below 2", {0, 1.5}, {2, -1}},
         {{.low = 0, .lowIncluded = true, .high = 999999, .highIncluded = true}, "from 0 to 999999", {0, 999999}, {1e6}},
         {{.low = -0.5, .high = 44.5, .highIncluded = true}, "above -.5 and up to 44.5", {44.5}, {-0.5}},
         {{.low = 1, .lowIncluded = true, .high = 32767, .highIncluded = true, .whole = true},
          "a whole number from 1 to 32767", {1, 32767}, {0, 2.5, 32768, 1e39, -1}},
         {{}, "any number", {0, -1e300, 1e300}, {NAN}},
     };
+    // Ends taken from other boxes carry those boxes' names.
+    EXPECT_EQ(rangeText({.low = 0.09, .high = 100}, "Fit from"), "above .09 (Fit from) and below 100");
+    EXPECT_EQ(rangeText({.low = 0, .lowIncluded = true, .high = 1.25, .highIncluded = true}, {}, "Theta"),
+              "from 0 to 1.25 (Theta)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
         EXPECT_EQ(rangeText(c.range), c.words);

@@ -115,8 +115,8 @@ TEST(TypedNumbers, CalcRefRefusesANumberOutOfItsRange)
     };
     const std::string box = "The box \"";
     const Case cases[] = {
-        {0, 3, "0", box + "Theta (degre):\" must hold a number above 0 up to 90, not \"0\"."},
-        {0, 3, "91", box + "Theta (degre):\" must hold a number above 0 up to 90, not \"91\"."},
+        {0, 3, "0", box + "Theta (degre):\" must hold a number above 0 and up to 90, not \"0\"."},
+        {0, 3, "91", box + "Theta (degre):\" must hold a number above 0 and up to 90, not \"91\"."},
         {0, 4, "-1", box + "delta Theta   :\" must hold a number from 0 to .5 (Theta (degre):), not \"-1\"."},
         {0, 4, "1e39", box + "delta Theta   :\" must hold a number from 0 to .5 (Theta (degre):), not \"1e39\"."},
         {0, 5, "1e39", box + "From this lambda min :\" must hold a number from 1E-10 to below 1000000000, not \"1e39\"."},

@@ -76,7 +76,7 @@ TEST(ComputeWavelengths, ANumberOutsideItsRangeIsRefused)
         {&C::Angle, "90.5", "Angle : \"90.5\" is out of range (above 0 and up to 90)"},
         {&C::SampleDetector, "-1", "Sample to detector (m) : \"-1\" is out of range (above 0)"},
         {&C::DiscDistance, "-0.5", "Discs dist(m) : \"-0.5\" is out of range (0 or more)"},
-        {&C::DiscDistance, "3", "Discs dist(m) : \"3\" is out of range (0 or more and below 2)"},
+        {&C::DiscDistance, "3", "Discs dist(m) : \"3\" is out of range (from 0 to below 2)"},
         {&C::Angle, "0", ""},
         {&C::SampleDetector, "0", ""},
         {&C::Delay, "999999", ""},
