@@ -251,6 +251,15 @@ void Darnoch1::saveResult()
     const std::string name =
         platform::inputBox("Sinon donner un autre nom de fichier :", "Sauvegarde dans le fichier:", proposal, 5000, 2000);
     if (name.empty()) return;
+    // Never over a spectrum joined, a file read in this run or darnoch's own files; an existing
+    // file other than the last result is asked about once.
+    if (auto refused = joiner_.spectrumRefusal(name)) {
+        message(*refused);
+        return;
+    }
+    const std::vector<std::string> own{platform::joinPath(workingFolder_, kJoinParameterFileName),
+                                       platform::joinPath(workingFolder_, "darnoch.cnf")};
+    if (!saveBox_.mayWrite("Command2", name, name, own)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = joiner_.write(name, settings.saveInK, &problem);
     QApplication::restoreOverrideCursor();

@@ -4,6 +4,7 @@
 
 #include "joining/join.h"
 #include "joining/spectrum_slots.h"
+#include "platform/replace_check.h"
 
 #include <QWidget>
 
@@ -59,6 +60,7 @@ private:
     std::string workingFolder_;
     SlotBook book_;
     Joiner joiner_;
+    platform::OutputBoxGuard saveBox_{platform::frenchReplaceTexts()};  // "Save result"
     bool slotWriteBack_ = false;
     plotlink::PlotLinkClient* plotLink_ = nullptr;
 

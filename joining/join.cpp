@@ -296,15 +296,20 @@ std::optional<std::string> Joiner::join(const JoinSettings& settings)
     return std::nullopt;
 }
 
-bool Joiner::write(const std::string& outputName, bool inK, std::string* message) const
+std::optional<std::string> Joiner::spectrumRefusal(const std::string& outputName) const
 {
     // The proposal, or a typed name, may be one of the spectra joined (a spectrum ending .02).
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-        if (common::sameExistingFile(outputName, files_[i])) {
-            if (message)
-                *message = outputName + ": fichier du " + spectrumName(static_cast<int>(i) + 1) + ", rien n'est \xe9" "crit";
-            return false;
-        }
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (common::sameExistingFile(outputName, files_[i]))
+            return outputName + ": fichier du " + spectrumName(static_cast<int>(i) + 1) + ", rien n'est \xe9" "crit";
+    return std::nullopt;
+}
+
+bool Joiner::write(const std::string& outputName, bool inK, std::string* message) const
+{
+    if (auto refused = spectrumRefusal(outputName)) {
+        if (message) *message = *refused;
+        return false;
     }
     std::vector<float> x, y, dy;
     x.reserve(static_cast<std::size_t>(r_.m));

@@ -60,6 +60,8 @@ public:
     // (the old file then stays), or when the name stands for one of the spectra of the last join
     // (nothing is then written).
     bool write(const std::string& outputName, bool inK, std::string* message) const;
+    // The refusal of a result name that stands for one of the spectra of the last join.
+    std::optional<std::string> spectrumRefusal(const std::string& outputName) const;
 
     const WorkCurve& result() const { return r_; }
     const std::string& firstTitle() const { return firstTitle_; }

@@ -396,3 +396,44 @@ TEST(Darnoch1, ANumberBoxThatIsNotOneNumberRefusesTheJoinAndWritesNothing)
         c.box->setText(before);
     }
 }
+
+// "Save result" replaces no file read in this run nor darnoch's own files, and asks once before
+// it replaces another existing file; the result it wrote last is replaced again without a question.
+TEST(Darnoch1, SaveResultAsksBeforeReplacingAFileAndRefusesDarnochsOwn)
+{
+    const std::string examples = SUITE_EXAMPLES_DIR;
+    TempFolder folder;
+    Darnoch1 w(folder.path());
+    fillTheExampleSpectra(w, examples);
+    const std::string earlier = folder.file("earlier.02");
+    writeFile(earlier, "an earlier result\r\n");
+    const std::string question = earlier + " existe d\xe9j\xe0.\r\nVoulez-vous le remplacer ?";
+    {
+        ScriptedBoxes boxes;
+        boxes.type(earlier).answer(platform::Answer::No);
+        w.Command2->click();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, question);
+        EXPECT_EQ(readFile(earlier), "an earlier result\r\n");
+    }
+    {
+        ScriptedBoxes boxes;
+        boxes.type(earlier).answer(platform::Answer::Yes);
+        w.Command2->click();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_NE(readFile(earlier), "an earlier result\r\n");
+    }
+    {
+        ScriptedBoxes boxes;
+        boxes.type(earlier);
+        w.Command2->click();
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
+    const std::string parameters = folder.file("darnoch.par"), before = readFile(parameters);
+    ScriptedBoxes boxes;
+    boxes.type(parameters).answer(platform::Answer::OK);
+    w.Command2->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, parameters + " est un fichier de ce programme et n'est pas remplac\xe9 : rien n'est \xe9" "crit");
+    EXPECT_EQ(readFile(parameters), before);
+}
