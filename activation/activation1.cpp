@@ -2,7 +2,7 @@
 #include "activation/activation1.h"
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "common/param_list.h"
 #include "common/tab_table.h"
 

@@ -1,7 +1,7 @@
 // The activation calculation.
 #include "activation/calcul_activation.h"
 
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "platform/workbook.h"
 
 namespace activation {

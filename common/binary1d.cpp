@@ -2,7 +2,7 @@
 #include "common/binary1d.h"
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 
 #include <bit>
 #include <cmath>

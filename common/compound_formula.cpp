@@ -1,7 +1,7 @@
 // Compound formula parse of the sample calculators.
 #include "common/compound_formula.h"
 
-#include "common/numtext.h"
+#include "common/number_reading.h"
 
 #include <cmath>
 #include <limits>

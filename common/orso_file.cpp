@@ -2,7 +2,7 @@
 #include "common/orso_file.h"
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "common/orso_text.h"
 
 #include <yaml-cpp/yaml.h>

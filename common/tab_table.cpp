@@ -1,7 +1,7 @@
 // Tables of TAB-separated fields.
 #include "common/tab_table.h"
 
-#include "common/numtext.h"
+#include "common/number_reading.h"
 
 namespace common {
 

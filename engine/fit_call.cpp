@@ -6,7 +6,7 @@
 
 #include "common/same_file.h"
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 #include "engine/fit_parameters.h"
 #include "engine/measured_curves.h"
 #include "engine/uncertainties.h"

@@ -2,7 +2,7 @@
 #include "engine/fit_parameters.h"
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 #include "engine/listing.h"
 #include "platform/paths.h"
 

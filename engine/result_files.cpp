@@ -2,7 +2,7 @@
 #include "engine/result_files.h"
 
 #include "common/curve_file.h"
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 #include <cmath>
 #include <optional>

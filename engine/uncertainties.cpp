@@ -7,7 +7,7 @@
 #include "engine/resolution.h"
 #include "engine/result_files.h"
 
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 #include <Eigen/Dense>
 #include <Eigen/SVD>

@@ -2,7 +2,7 @@
 #include "joining/darnoch1.h"
 
 #include "common/link/plot_link_client.h"
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "initialisation/front_end.h"
 #include "joining/join_parameter_file.h"
 #include "platform/fonts.h"

@@ -2,7 +2,7 @@
 #include "joining/join_orso.h"
 
 #include "common/file_note.h"
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "common/orso_file.h"
 #include "common/orso_writer.h"
 #include "common/same_file.h"

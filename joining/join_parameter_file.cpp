@@ -2,7 +2,7 @@
 #include "joining/join_parameter_file.h"
 
 #include "common/file_note.h"
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "common/param_list.h"
 
 #include <algorithm>

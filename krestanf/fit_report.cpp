@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "common/curve_file.h"
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 namespace krestanf {
 namespace {

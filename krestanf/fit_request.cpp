@@ -7,7 +7,7 @@
 
 #include "common/file_io.h"
 #include "common/free_form.h"
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 namespace krestanf {
 namespace {

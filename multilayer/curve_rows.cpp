@@ -1,7 +1,7 @@
 // The rows of the simulated curve: λ (E10.5E1), R (E10.4) and a zero error, 32 characters.
 #include "calculation_run.h"
 
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 namespace vostane {
 

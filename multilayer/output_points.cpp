@@ -9,7 +9,7 @@
 
 #include "common/file_io.h"
 #include "common/file_note.h"
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 namespace vostane {
 namespace {

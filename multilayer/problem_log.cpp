@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "platform/paths.h"
 
 namespace vostane {

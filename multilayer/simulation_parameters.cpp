@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 namespace vostane {
 namespace {

@@ -1,6 +1,6 @@
 #include "quillan/depth_profile.h"
 
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "quillan/typed_numbers.h"
 
 #include <algorithm>

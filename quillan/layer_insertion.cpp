@@ -1,6 +1,6 @@
 #include "quillan/layer_insertion.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "quillan/typed_numbers.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "quillan/periodic_stack.h"
 
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "platform/grid_editing.h"
 #include "platform/msgbox.h"
 #include "quillan/layer_table_editing.h"

@@ -1,7 +1,7 @@
 #include "quillan/quillan1.h"
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "initialisation/front_end.h"
 #include "platform/flex_grid.h"
 #include "platform/flex_grid_view.h"

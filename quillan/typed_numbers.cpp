@@ -1,7 +1,7 @@
 #include "quillan/typed_numbers.h"
 
 #include "common/free_form.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "common/param_list.h"
 #include "quillan/simulation_file.h"
 

@@ -1,7 +1,7 @@
 // Beam views and listings.
 #include "reduction/beam_view.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "common/raw_count_file.h"
 #include "reduction/beam_input.h"
 #include "reduction/plot_ranges.h"

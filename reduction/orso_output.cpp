@@ -3,7 +3,7 @@
 
 #include "common/file_note.h"
 #include "common/nexus_run.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "common/orso_file.h"
 #include "common/raw_count_file.h"
 #include "platform/trim.h"

@@ -3,7 +3,7 @@
 
 #include "common/file_io.h"
 #include "common/file_note.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "common/param_list.h"
 #include "platform/paths.h"
 #include "reduction/reduction_context.h"

@@ -1,7 +1,7 @@
 // Plot limits of the current curve.
 #include "reduction/plot_ranges.h"
 
-#include "common/numtext.h"
+#include "common/number_reading.h"
 
 namespace reduction {
 

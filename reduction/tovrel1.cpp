@@ -1,7 +1,7 @@
 // The reduction window.
 #include "reduction/tovrel1.h"
 
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "platform/check_box.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"

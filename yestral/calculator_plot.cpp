@@ -1,7 +1,7 @@
 // The calculator's plot of the accumulator.
 #include "yestral/calculator_plot.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The graduation of the plot's axes on screen and on the printed page.
 #include "gandrix/core/graduation.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "gandrix/core/arithmetic.h"
 #include "gandrix/core/curve_drawing.h"
 #include "gandrix/core/plot_geometry.h"

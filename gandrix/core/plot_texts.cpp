@@ -1,7 +1,7 @@
 // The texts the viewer shows beside a plot.
 #include "gandrix/core/plot_texts.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 
 namespace gandrix {
 namespace {

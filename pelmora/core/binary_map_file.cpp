@@ -2,7 +2,7 @@
 #include "pelmora/core/binary_map_file.h"
 
 #include "common/files_read.h"
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "pelmora/core/count_kernels.h"
 #include "platform/paths.h"
 

@@ -1,7 +1,7 @@
 // Checks, scales and points of the cut profile plots.
 #include "pelmora/core/cut_plot.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "pelmora/core/time_of_flight.h"
 #include "pelmora/core/typed_number.h"
 #include "platform/trim.h"

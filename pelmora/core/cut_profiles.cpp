@@ -1,7 +1,7 @@
 // The cut zone, the cut profiles and the cut window's texts.
 #include "pelmora/core/cut_profiles.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "pelmora/core/typed_number.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "pelmora/core/detector_file.h"
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/number_display.h"
 
 namespace pelmora {
 

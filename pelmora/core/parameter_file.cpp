@@ -2,7 +2,7 @@
 #include "pelmora/core/parameter_file.h"
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "common/param_list.h"
 #include "platform/paths.h"
 

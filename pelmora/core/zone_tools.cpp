@@ -1,7 +1,7 @@
 // Zone sum and resets.
 #include "pelmora/core/zone_tools.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 
 #include <cmath>
 

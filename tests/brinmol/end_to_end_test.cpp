@@ -1,7 +1,7 @@
 // One fit from the window through the real engine library, on a curve made by the engine itself.
 #include "box_script_guard.h"
 #include "common/curve_file.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "platform/flex_grid.h"
 #include "window_fixture.h"
 

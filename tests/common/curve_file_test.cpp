@@ -1,5 +1,5 @@
 #include "common/curve_file.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 
 #include "temp_folder.h"
 

@@ -1,6 +1,6 @@
 // Curve rows of the calculation libraries: Fortran E10.4 and E10.5 fields.
 #include "common/curve_file.h"
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Free-form items of the libraries' parameter files, and single-precision fields.
 #include "common/free_form.h"
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 #include <gtest/gtest.h>
 

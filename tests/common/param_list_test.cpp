@@ -3,7 +3,7 @@
 
 #include "temp_folder.h"
 
-#include "common/numtext.h"
+#include "common/number_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
 
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 #include "engine_fixture.h"
 #include "temp_folder.h"
 

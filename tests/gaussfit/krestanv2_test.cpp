@@ -22,7 +22,7 @@
 #include <filesystem>
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 
 using namespace gaussfit;
 using platform::Answer;

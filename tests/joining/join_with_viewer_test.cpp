@@ -3,7 +3,7 @@
 #include "joining/darnoch1.h"
 
 #include "common/curve_file.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "gandrix/link/viewer_link.h"
 #include "platform/picture_box.h"
 #include "viewer_fixture.h"

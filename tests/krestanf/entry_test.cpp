@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 
 extern "C" void KRESTANF();
 

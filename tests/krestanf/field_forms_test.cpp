@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 using namespace common;
 

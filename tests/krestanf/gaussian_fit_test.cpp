@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "common/file_io.h"
-#include "common/numtext.h"
+#include "common/fixed_fields.h"
 
 using krestanf::FitOutcome;
 using krestanf::runGaussianFit;

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 
 namespace multilayertest {
 

@@ -1,5 +1,5 @@
 #include "box_script_guard.h"
-#include "common/numtext.h"
+#include "common/number_reading.h"
 #include "quillan/layer_insertion.h"
 #include "quillan/quillan5.h"
 #include "window_fixture.h"

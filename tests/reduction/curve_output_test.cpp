@@ -1,7 +1,7 @@
 // Curve files, save buttons and repeated reductions.
 #include "reduction/curve_output.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "platform/trim.h"
 #include "reduction/beam_view.h"
 #include "reduction/data_file.h"

@@ -2,7 +2,7 @@
 // curve file's digits, its header as the format's schema requires it, and the saves that get one.
 #include "reduction/orso_output.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "gandrix/core/read_set_file.h"
 #include "reduction/beam_view.h"
 #include "reduction/curve_output.h"

@@ -1,7 +1,7 @@
 // The plot window's drawing plan and the plot limits of a curve.
 #include "reduction/plot_curve.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "reduction/plot_ranges.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "box_script_guard.h"
 #include "wait_for.h"
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "platform/flex_grid.h"
 #include "platform/picture_box.h"
 #include "platform/printer.h"

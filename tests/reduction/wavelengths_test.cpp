@@ -1,7 +1,7 @@
 // Wavelength scale.
 #include "reduction/wavelengths.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 #include "reduction_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "map_fixtures.h"
 #include "temp_folder.h"
 
-#include "common/numtext.h"
+#include "common/number_display.h"
 
 #include <gtest/gtest.h>
 
