@@ -46,6 +46,32 @@ struct Busy {
     }
 };
 
+// Start Fit on the example setup changed by `edit`, in a folder of its own: with `says` empty
+// the fit starts; otherwise it is refused with that first line, nothing is written, the engine
+// is not called and the busy label is not shown.
+void expectStartFit(const std::function<void(FitSetup&)>& edit, const std::string& says)
+{
+    SCOPED_TRACE(says);
+    TempFolder folder;
+    testsupport::CurrentFolder keep(folder.path());
+    FakeEngine engine;
+    Busy busy;
+    FitSetup s = exampleSetup();
+    edit(s);
+    const StartFitOutcome outcome = startFit(s, folder.path(), engine, busy.hooks());
+    if (says.empty()) {
+        EXPECT_EQ(outcome.end, StartFitEnd::Finished) << outcome.message;
+        return;
+    }
+    EXPECT_EQ(outcome.end, StartFitEnd::Refused);
+    EXPECT_EQ(outcome.message, says + "\r\nFit not started.");
+    EXPECT_EQ(outcome.title, "Warning");
+    EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.in")).good());
+    EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.ou1")).good());
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_TRUE(busy.shown.empty());
+}
+
 }  // namespace
 
 TEST(StartFit, CheckBoxesChooseTheEntryPoint)
@@ -186,21 +212,8 @@ TEST(StartFit, ATypedTextThatIsNotANumberRefusesTheFit)
         {[](FitSetup& s) { s.layers[3][Nb2Column] = "2.O7"; }, "\"2.O7\" in \"Nb(2) of Substrat\" is not a number."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.says);
-        TempFolder folder;
-        testsupport::CurrentFolder keep(folder.path());
-        FakeEngine engine;
-        Busy busy;
-        FitSetup s = exampleSetup();
-        c.edit(s);
-        const StartFitOutcome outcome = startFit(s, folder.path(), engine, busy.hooks());
-        EXPECT_EQ(outcome.end, StartFitEnd::Refused);
-        EXPECT_EQ(outcome.message, c.says + "\r\nFit not started.");
-        EXPECT_EQ(outcome.title, "Warning");
-        EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.in")).good());
-        EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.ou1")).good());
-        EXPECT_TRUE(engine.calls.empty());
-        EXPECT_TRUE(busy.shown.empty());
+        EXPECT_FALSE(c.says.empty());
+        expectStartFit(c.edit, c.says);
     }
 }
 
@@ -281,26 +294,7 @@ TEST(StartFit, ANumberOutOfItsRangeRefusesTheFit)
         {[](FitSetup& s) { s.fixedAngle = true, s.wavelength = "0"; }, ""},  // hidden: 0.0001 is written
         {[&](FitSetup& s) { fixedWave(s), s.theta = "0"; }, ""},            // hidden: the data give the angle
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.says);
-        TempFolder folder;
-        testsupport::CurrentFolder keep(folder.path());
-        FakeEngine engine;
-        Busy busy;
-        FitSetup s = exampleSetup();
-        c.edit(s);
-        const StartFitOutcome outcome = startFit(s, folder.path(), engine, busy.hooks());
-        if (c.says.empty()) {
-            EXPECT_EQ(outcome.end, StartFitEnd::Finished) << outcome.message;
-            continue;
-        }
-        EXPECT_EQ(outcome.end, StartFitEnd::Refused);
-        EXPECT_EQ(outcome.message, c.says + "\r\nFit not started.");
-        EXPECT_EQ(outcome.title, "Warning");
-        EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.in")).good());
-        EXPECT_FALSE(std::ifstream(folder.file("sepdrin35.ou1")).good());
-        EXPECT_TRUE(engine.calls.empty());
-    }
+    for (const Case& c : cases) expectStartFit(c.edit, c.says);
 }
 
 // Blanks around a number are no slip, and an empty Nb(2) cell (as an inserted row leaves it)
