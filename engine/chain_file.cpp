@@ -27,26 +27,32 @@ std::string chainHeaderText(const ChainHeader& h)
     return text + "\r\n";
 }
 
-std::string chainStepText(long long step, const ChainHeader& h, const std::vector<double>& values,
-                          const std::vector<double>& loglike)
+char* chainLine(char* at, long long step, int walker, double loglike, const double* values, int n)
 {
-    // Straight into one buffer: a line is at most 3 + n numbers of at most 24 characters each.
-    const std::size_t n = static_cast<std::size_t>(h.values);
-    std::string text(static_cast<std::size_t>(h.walkers) * (n + 3) * 26, '\0');
-    char* at = text.data();
-    char* const end = text.data() + text.size();
+    // A number is at most 24 characters, and one blank after it.
+    char* const end = at + chainLineSize(n);
     auto put = [&](auto value) {
         at = std::to_chars(at, end, value).ptr;
         *at++ = ' ';
     };
-    for (int w = 0; w < h.walkers; ++w) {
-        put(step);
-        put(w + 1);
-        put(loglike[static_cast<std::size_t>(w)]);
-        for (std::size_t d = 0; d < n; ++d) put(values[static_cast<std::size_t>(w) * n + d]);
-        at[-1] = '\r';
-        *at++ = '\n';
-    }
+    put(step);
+    put(walker + 1);
+    put(loglike);
+    for (int d = 0; d < n; ++d) put(values[d]);
+    at[-1] = '\r';
+    *at++ = '\n';
+    return at;
+}
+
+std::string chainStepText(long long step, const ChainHeader& h, const std::vector<double>& values,
+                          const std::vector<double>& loglike)
+{
+    // Straight into one buffer.
+    const std::size_t n = static_cast<std::size_t>(h.values);
+    std::string text(static_cast<std::size_t>(h.walkers) * chainLineSize(h.values), '\0');
+    char* at = text.data();
+    for (int w = 0; w < h.walkers; ++w)
+        at = chainLine(at, step, w, loglike[static_cast<std::size_t>(w)], &values[static_cast<std::size_t>(w) * n], h.values);
     text.resize(static_cast<std::size_t>(at - text.data()));
     return text;
 }

@@ -35,6 +35,10 @@ std::string chainHeaderText(const ChainHeader& header);
 // The lines of one written step: walker after walker, `values` (walkers × n) and `loglike`.
 std::string chainStepText(long long step, const ChainHeader& header, const std::vector<double>& values,
                           const std::vector<double>& loglike);
+// The line of one walker at one written step, into `at` (at least chainLineSize(n) characters
+// from there): step, walker (from 1), log-likelihood and the n values, CR LF. Returns its end.
+char* chainLine(char* at, long long step, int walker, double loglike, const double* values, int n);
+constexpr std::size_t chainLineSize(int n) { return static_cast<std::size_t>(n + 3) * 26; }
 // A number in the shortest form that reads back to the same double.
 std::string shortestNumber(double value);
 

@@ -1,12 +1,17 @@
 // The affine-invariant ensemble sampler (the stretch move of Goodman and Weare) in its parallel
 // form: the walkers are split into two halves, and every walker of one half moves along the
-// line through a walker of the other half, which stands still meanwhile, so that the walkers of
-// a half are moved at once, each on its own: proposal, evaluation and acceptance.
+// line through a walker of the other half (its partner), as the other half stands after its
+// last move, so that the walkers of a half are moved each on its own: proposal, evaluation and
+// acceptance.
 //
-// Every random number of a step comes from the stream of (seed, step, walker) alone, and the
-// walkers of a half are moved independently of each other: the same seed gives the
-// same chain whatever the number of threads that evaluate it, and a chain continued from its
-// state after k steps (resume) equals, sample for sample, the chain run in one go.
+// Every random number of a move comes from the stream of (seed, step, walker) alone, so a
+// walker's partner at every step is known in advance. Several steps are therefore moved as one
+// run over the threads, without the threads meeting after each half: a move waits only for the
+// moves it depends on, its own walker's previous move and its partner's move, and a walker's
+// new position waits until every move that reads its previous one has read it. Each move sees
+// exactly the positions the half-by-half order gives it, so the same seed gives the same chain
+// whatever the number of threads, and a chain continued from its state after k steps (resume)
+// equals, sample for sample, the chain run in one go.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +53,14 @@ public:
 
     // One step: the first half moved against the second, then the second against the first.
     void step();
+    // A kept position as soon as it stands, on the thread of its move: its step, walker,
+    // position (dims values) and log probability.
+    using KeptSample = std::function<void(long long step, int walker, const double* position, double logp)>;
+    // `count` steps as one run. For each step s after which keep(s) holds, in their order, the
+    // positions then (walkers × dims) are added to `kept` and their log probabilities to
+    // `keptLogp`, and each is given to `sample` when there is one.
+    void steps(long long count, const std::function<bool(long long)>& keep, std::vector<double>& kept,
+               std::vector<double>& keptLogp, const KeptSample& sample = {});
 
     int walkers() const { return walkers_; }
     int dims() const { return dims_; }
@@ -58,10 +71,18 @@ public:
     const std::vector<double>& logProbabilities() const { return logp_; }
 
 private:
-    void moveHalf(int first, int other);
-    // Proposes a move of `walker` along the line through a walker of the other half and takes
-    // it or not; true when taken.
-    bool moveWalker(int walker, int other, int slot);
+    struct Run;
+    // A move of a run taken by a thread: move `task` (step by step, first half then second,
+    // walker by walker), evaluated or not yet, and its outcome.
+    struct Move {
+        long long task = 0;
+        bool evaluated = false, taken = false;
+        double logp = 0.0;
+    };
+    // The walker of the other half that `walker` moves against at `step`.
+    int partner(long long step, int walker) const;
+    // Carries `move` on once the moves it depends on are done.
+    bool advance(Run& run, Move& move, int slot, bool& done);
 
     int walkers_, dims_;
     std::uint64_t seed_;
@@ -72,7 +93,6 @@ private:
     long long accepted_ = 0;
     std::vector<double> positions_, logp_;
     std::vector<double> proposals_;  // one row per walker
-    std::vector<char> taken_;
 };
 
 }  // namespace sepdrin

@@ -141,14 +141,25 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
     listing_.line(fields.f(s.nbMin, 10, 4) + fields.f(s.nbMax, 10, 4) + fields.f(s.nbStep, 10, 4));
 }
 
+namespace {
+
+std::string layerRow(const LayerLine& l, FieldWriter& fields)
+{
+    return fields.f(l.nb1, 10, 7) + fields.e(l.absorption, 10, 3) + fields.e(l.incoherent, 10, 3) +
+           fields.e(0.0, 10, 3) + fields.f(l.thickness, 10, 3) + fields.f(l.roughness, 10, 3) + fields.f(0.0, 10, 3);
+}
+
+std::string undefinedLine(const std::string& name)
+{
+    return stopLine(" Undefined value written as asterisks in file :", {name});
+}
+
+}  // namespace
+
 void FitCall::writeLayerRows()
 {
     FieldWriter fields;
-    for (const LayerLine& l : parameters_.lines) {
-        listing_.line(fields.f(l.nb1, 10, 7) + fields.e(l.absorption, 10, 3) + fields.e(l.incoherent, 10, 3) +
-                      fields.e(0.0, 10, 3) + fields.f(l.thickness, 10, 3) + fields.f(l.roughness, 10, 3) +
-                      fields.f(0.0, 10, 3));
-    }
+    for (const LayerLine& l : parameters_.lines) listing_.line(layerRow(l, fields));
 }
 
 void FitCall::rebuildGrids()
@@ -252,7 +263,7 @@ bool FitCall::smallGrids() const
 
 void FitCall::noteUndefined(const std::string& name)
 {
-    listing_.line(stopLine(" Undefined value written as asterisks in file :", {name}));
+    listing_.line(undefinedLine(name));
 }
 
 void FitCall::replaceOrStop(const std::string& name, const std::string& text) const
@@ -314,35 +325,59 @@ void FitCall::writeProgress(long long counter, double cost)
     writeProgressFiles(progressModel(counter, cost), [this](const std::string& name) { noteUndefined(name); });
 }
 
-void FitCall::postProgress(ProgressModel model)
+void FitCall::postProgress(ProgressModel model, bool iterationBlock)
 {
     if (reflectivity::evaluationThreads() <= 1) {
         settleProgress();
+        if (iterationBlock) {
+            for (const std::string& line :
+                 this->iterationBlock(model.counter, model.cost, model.halfAngularSpread, model.coef, model.lines))
+                listing_.line(line);
+        }
         writeProgressFiles(model, [this](const std::string& name) { noteUndefined(name); });
         return;
     }
-    listing_.hold();
-    progress_.post(
-        [this, model = std::move(model)](std::vector<std::string>& notes) {
-            writeProgressFiles(model, [&notes](const std::string& name) { notes.push_back(name); });
-        });
+    if (listing_.holding())
+        heldAtWrite_.push_back(listing_.heldCount());
+    else
+        listing_.hold();
+    progress_.post([this, iterationBlock, model = std::move(model)](std::vector<std::string>& lines) {
+        if (iterationBlock)
+            lines = this->iterationBlock(model.counter, model.cost, model.halfAngularSpread, model.coef, model.lines);
+        writeProgressFiles(model, [&lines](const std::string& name) { lines.push_back(undefinedLine(name)); });
+    });
 }
 
 void FitCall::settleProgress()
 {
-    std::vector<std::string> notes;
+    std::vector<std::vector<std::string>> written;
     std::exception_ptr failure;
     try {
-        progress_.settle(notes);
+        progress_.settle(written);
     } catch (...) {
         failure = std::current_exception();
     }
-    // The writes' lines come where a call writing in turn writes them, before the lines held
-    // since; after a failure such a call has written nothing more.
-    std::vector<std::string> held = listing_.takeHeld();
-    for (const std::string& name : notes) noteUndefined(name);
-    if (failure) std::rethrow_exception(failure);
-    for (const std::string& line : held) listing_.line(line);
+    // Each write's lines come where a call writing in turn writes them, before the lines held
+    // after it was handed over; after a failed write such a call has written nothing more.
+    const std::vector<std::string> held = listing_.takeHeld();
+    std::vector<std::size_t> ends = std::move(heldAtWrite_);
+    heldAtWrite_.clear();
+    ends.push_back(held.size());
+    std::size_t from = 0;
+    for (std::size_t write = 0; write < written.size(); ++write) {
+        for (const std::string& line : written[write]) listing_.line(line);
+        if (failure && write + 1 == written.size()) {
+            failedProgressWrite_ = write;
+            std::rethrow_exception(failure);
+        }
+        const std::size_t to = write < ends.size() ? ends[write] : held.size();
+        for (; from < to; ++from) listing_.line(held[from]);
+    }
+    if (failure) {
+        failedProgressWrite_ = 0;
+        std::rethrow_exception(failure);
+    }
+    for (; from < held.size(); ++from) listing_.line(held[from]);
 }
 
 std::string FitCall::iterationsLine(long long counter, double value)
@@ -352,13 +387,22 @@ std::string FitCall::iterationsLine(long long counter, double value)
            fields.e(value, 15, 6);
 }
 
-void FitCall::writeIterationBlock(long long counter, double cost)
+std::vector<std::string> FitCall::iterationBlock(long long counter, double cost, double halfAngularSpread, double coef,
+                                                 const std::vector<LayerLine>& lines) const
 {
     FieldWriter fields;
-    listing_.line(iterationsLine(counter, cost / static_cast<double>(spectrum1_.size() - 1)));
-    listing_.line(" Resol.:" + fields.f(2.0 * resolution_.halfAngularSpread, 10, 6) + "    Coef.:" +
-                  fields.f(parameters_.settings.coef, 10, 6));
-    writeLayerRows();
+    std::vector<std::string> block{iterationsLine(counter, cost / static_cast<double>(spectrum1_.size() - 1)),
+                                   " Resol.:" + fields.f(2.0 * halfAngularSpread, 10, 6) + "    Coef.:" +
+                                       fields.f(coef, 10, 6)};
+    for (const LayerLine& l : lines) block.push_back(layerRow(l, fields));
+    return block;
+}
+
+void FitCall::writeIterationBlock(long long counter, double cost)
+{
+    for (const std::string& line :
+         iterationBlock(counter, cost, resolution_.halfAngularSpread, parameters_.settings.coef, parameters_.lines))
+        listing_.line(line);
 }
 
 void FitCall::finish(long long counter)

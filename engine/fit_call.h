@@ -91,11 +91,13 @@ public:
     };
     ProgressModel progressModel(long long counter, double cost) const;
     // The progress write of `model` handed to a worker while the caller goes on, after the
-    // writes handed over before it (with one thread: written here and now). Until the writes
-    // handed over are settled, the listing lines the caller writes are held: they follow the
-    // writes' own lines once the writes have succeeded, and are dropped when one has failed, so
-    // that the listing is the one of a call that wrote in turn.
-    void postProgress(ProgressModel model);
+    // writes handed over before it (with one thread: written here and now); with
+    // `iterationBlock`, the listing's iteration block of `model` comes first, made there too.
+    // Until the writes handed over are settled, the listing lines the caller writes are held:
+    // each write's own lines, then the lines held after it was handed over and before the next
+    // one, once the writes have succeeded. From a write that failed on, only its own lines
+    // remain, so that the listing is the one of a call that wrote in turn.
+    void postProgress(ProgressModel model, bool iterationBlock = false);
     // A handed-over write has failed: the caller stops with settleProgress().
     bool progressFailed() const { return progress_.failed(); }
     // A handed-over write runs or waits.
@@ -106,9 +108,12 @@ public:
     {
         return listing_.holding() && (progress_.failed() || !progress_.running());
     }
-    // Waits for the handed-over writes; their listing lines follow, then the lines held meanwhile,
-    // or, when a write has failed, the held lines are dropped and the failure is thrown.
+    // Waits for the handed-over writes; their listing lines and the lines held meanwhile follow
+    // in their order, or, when a write has failed, those up to its own and the failure is thrown.
     void settleProgress();
+    // After settleProgress() has thrown: which write failed, counted from 0 among those handed
+    // over since the settling before.
+    std::size_t failedProgressWrite() const { return failedProgressWrite_; }
     // The end of the step search, Monte Carlo and random sampling: high-q weight and constraint
     // 0, final cost, MSRES, density profiles when profile wanted is 1, closing line, status "2".
     void finish(long long counter);
@@ -166,9 +171,12 @@ private:
     void noteUndefined(const std::string& name);
     void writeStatus(char status);
     void writeLayerRows();
+    // The lines of the listing's iteration block.
+    std::vector<std::string> iterationBlock(long long counter, double cost, double halfAngularSpread, double coef,
+                                            const std::vector<LayerLine>& lines) const;
     // The density profiles of the current lines, when profile wanted is 1.
     void writeProfiles();
-    std::string iterationsLine(long long counter, double value);
+    static std::string iterationsLine(long long counter, double value);
 
     std::string folder_;
     FitListing listing_;
@@ -183,6 +191,9 @@ private:
     bool trialsBegun_ = false;
     std::chrono::steady_clock::time_point listingReopened_{};
     std::function<void(FitCall&, double)> watcher_;
+    // The held lines of the listing at each write handed over after the first one not settled.
+    std::vector<std::size_t> heldAtWrite_;
+    std::size_t failedProgressWrite_ = 0;
     // Last: its writes, which read the spectra and names above, end before they go.
     ProgressWriter progress_;
 };

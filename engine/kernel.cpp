@@ -221,8 +221,9 @@ void StackKernel::reflectivity(const double* k, std::size_t count, double* out) 
     const int threads = count * lines >= kSplitWork ? evaluationThreads() : 1;
     // Several blocks a thread, taken in turn: a thread the system runs late takes fewer.
     std::size_t blocks = threads <= 1 ? 1
-                                      : std::min<std::size_t>(static_cast<std::size_t>(threads) * kBlocksPerThread,
-                                                              count / kMinBlockPoints);
+                                      : std::max(std::min<std::size_t>(static_cast<std::size_t>(threads) * kBlocksPerThread,
+                                                                       count / kMinBlockPoints),
+                                                 std::min(count / 8, count * lines / kMinBlockWork));
     if (blocks <= 1) {
         reflectivity(k, count, out, path);
         return;

@@ -61,9 +61,13 @@ void useBestKernelPath();
 // An evaluation of at least this many fine points times lines is split over the worker
 // threads (worker_pool.h); a smaller one stays on the calling thread, where splitting does not pay.
 inline constexpr std::size_t kSplitWork = 32768;
-// A split evaluation has up to this many blocks a thread, each of at least kMinBlockPoints.
+// A split evaluation has up to this many blocks a thread, each of at least kMinBlockPoints; and
+// more, smaller ones down to one vector step of eight points, while each still holds
+// kMinBlockWork points times lines (some 30 µs): a thread that the system runs slower, or late,
+// then leaves its share to the others instead of holding the evaluation.
 inline constexpr std::size_t kBlocksPerThread = 4;
 inline constexpr std::size_t kMinBlockPoints = 64;
+inline constexpr std::size_t kMinBlockWork = 4096;
 
 // The reflectivity of a stack, prepared once per stack (the arrays are copied, so the stack may
 // change afterwards; call prepare again to take the change). Not thread-safe per object.

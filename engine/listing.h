@@ -34,6 +34,7 @@ public:
     // their order) and lines are written again.
     void hold() { holding_ = true; }
     bool holding() const { return holding_; }
+    std::size_t heldCount() const { return held_.size(); }
     std::vector<std::string> takeHeld();
     // Writes a stop line: into the open listing, appended to the listing this call already
     // created and closed, or into a listing created for it.

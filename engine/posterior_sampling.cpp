@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <numbers>
 
 namespace sepdrin {
@@ -142,6 +143,43 @@ bool stopFileThere(const std::string& folder)
     std::error_code error;
     return std::filesystem::exists(stopFilePath(folder), error);
 }
+
+// The chain lines of a run's kept samples, each in a place of lineSize characters.
+struct ChainLines {
+    std::vector<char> text;
+    std::vector<std::size_t> lengths;
+    std::size_t count = 0;
+};
+
+// The buffers of chain lines back from the writes, for the next runs: a run's lines are
+// megabytes, too many to clear and fault in again each time.
+class SpareChainLines {
+public:
+    ChainLines take(std::size_t count, std::size_t lineSize)
+    {
+        ChainLines lines;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!spare_.empty()) {
+                lines = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        if (lines.text.size() < count * lineSize) lines.text.resize(count * lineSize);
+        if (lines.lengths.size() < count) lines.lengths.resize(count);
+        lines.count = count;
+        return lines;
+    }
+    void give(ChainLines lines)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spare_.push_back(std::move(lines));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<ChainLines> spare_;
+};
 
 [[noreturn]] void refuse(const std::string& text)
 {
@@ -273,35 +311,63 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     samples.reserve(rows * rowSize);
     loglike.reserve(rows * static_cast<std::size_t>(walkers));
     steps.reserve(rows);
-    // Each written step is formatted and written on a worker while the next steps are sampled,
-    // one step after the other; a write that fails stops the call at the next written step.
+    // Steps are moved in runs of whole kept steps (steps % thin = 0), as many as take some 30 ms,
+    // so that the threads meet once a run and the progress, the chain and the stop file are seen
+    // to a few times a second. The kept steps of a run are formatted and written on a worker
+    // while the next run is sampled, one run after the other; a write that fails stops the call
+    // at the next run's end.
+    const std::size_t lineSize = chainLineSize(header.values);
+    SpareChainLines spare;
     ProgressWriter writer;
     auto settle = [&] {
-        std::vector<std::string> notes;
-        writer.settle(notes);
+        std::vector<std::vector<std::string>> lines;
+        writer.settle(lines);
     };
     bool stopped = false;
     auto lastLook = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    long long keptSteps = 1;  // kept steps a run
     try {
         ProgressReport::setSteps(0, m.steps);
         while (sampler.stepsDone() < last) {
-            sampler.step();
+            const long long done = sampler.stepsDone();
+            const long long end = std::min(last, (done / m.thin + keptSteps) * m.thin);
+            std::vector<long long> keptAt;
+            for (long long s = (done / m.thin + 1) * m.thin; s <= end; s += m.thin) keptAt.push_back(s);
+            // Each kept walker's chain line is made on the thread that moved it, into a place of
+            // its own; the worker then only writes them out.
+            ChainLines lines = spare.take(keptAt.size() * static_cast<std::size_t>(walkers), lineSize);
+            const auto started = std::chrono::steady_clock::now();
+            sampler.steps(
+                end - done, [&](long long s) { return s % m.thin == 0; }, samples, loglike,
+                [&](long long s, int w, const double* position, double logp) {
+                    const std::size_t place = static_cast<std::size_t>((s - keptAt.front()) / m.thin) *
+                                                  static_cast<std::size_t>(walkers) +
+                                              static_cast<std::size_t>(w);
+                    char* at = lines.text.data() + place * lineSize;
+                    lines.lengths[place] = static_cast<std::size_t>(chainLine(at, s, w, logp, position, header.values) - at);
+                });
+            const auto now = std::chrono::steady_clock::now();
+            if (now - started < std::chrono::milliseconds(15) && keptSteps < 4096)
+                keptSteps *= 2;
+            else if (now - started > std::chrono::milliseconds(60) && keptSteps > 1)
+                keptSteps /= 2;
             const long long step = sampler.stepsDone();
             ProgressReport::setSteps(step - first, m.steps);
-            if (step % m.thin != 0) continue;
+            if (keptAt.empty()) continue;
             if (writer.failed()) settle();
-            writer.post([&header, chain, step, positions = sampler.positions(),
-                         logp = sampler.logProbabilities()](std::vector<std::string>&) {
-                const std::string text = chainStepText(step, header, positions, logp);
-                if (std::fwrite(text.data(), 1, text.size(), chain) != text.size() || std::fflush(chain) != 0)
+            steps.insert(steps.end(), keptAt.begin(), keptAt.end());
+            writer.post([chain, lineSize, &spare, lines = std::move(lines)](std::vector<std::string>&) mutable {
+                bool written = true;
+                for (std::size_t place = 0; place < lines.count; ++place) {
+                    const std::size_t length = lines.lengths[place];
+                    written = written && std::fwrite(lines.text.data() + place * lineSize, 1, length, chain) == length;
+                }
+                spare.give(std::move(lines));
+                if (!written || std::fflush(chain) != 0)
                     throw EngineStop{std::string(" Cannot write file : ") + kChainFileName};
             });
-            samples.insert(samples.end(), sampler.positions().begin(), sampler.positions().end());
-            loglike.insert(loglike.end(), sampler.logProbabilities().begin(), sampler.logProbabilities().end());
-            steps.push_back(step);
             // The stop file, looked for a few times a second, ends the chain at a written step.
-            const auto now = std::chrono::steady_clock::now();
-            if (step < last && now - lastLook >= std::chrono::milliseconds(200)) {
+            if (step < last && step == keptAt.back() && now - lastLook >= std::chrono::milliseconds(200)) {
                 lastLook = now;
                 if (stopFileThere(folder)) {
                     stopped = true;

@@ -20,15 +20,15 @@ void ProgressWriter::post(Write write)
 void ProgressWriter::run(const Write& write)
 {
     if (failed_.load()) return;
-    std::vector<std::string> notes;
+    std::vector<std::string> lines;
     std::exception_ptr failure;
     try {
-        write(notes);
+        write(lines);
     } catch (...) {
         failure = std::current_exception();
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    notes_.insert(notes_.end(), notes.begin(), notes.end());
+    lines_.push_back(std::move(lines));
     if (failure && !failure_) {
         failure_ = failure;
         failed_.store(true);
@@ -48,12 +48,12 @@ void ProgressWriter::wait()
     ended_.wait(lock, [this] { return inFlight_ == 0; });
 }
 
-void ProgressWriter::settle(std::vector<std::string>& notes)
+void ProgressWriter::settle(std::vector<std::vector<std::string>>& lines)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     ended_.wait(lock, [this] { return inFlight_ == 0; });
-    notes.insert(notes.end(), notes_.begin(), notes_.end());
-    notes_.clear();
+    for (std::vector<std::string>& group : lines_) lines.push_back(std::move(group));
+    lines_.clear();
     std::exception_ptr failure = std::move(failure_);
     failure_ = nullptr;
     if (failure) std::rethrow_exception(failure);

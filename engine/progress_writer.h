@@ -18,9 +18,10 @@ namespace sepdrin {
 
 class ProgressWriter {
 public:
-    // A write: its files, and into `notes` the names of those written with asterisks for values
-    // that are not numbers. Throws on failure.
-    using Write = std::function<void(std::vector<std::string>& notes)>;
+    // A write: its files, and into `lines` what it has for the fit listing (its iteration block,
+    // a line for each file written with asterisks for values that are not numbers). Throws on
+    // failure, keeping the lines given before.
+    using Write = std::function<void(std::vector<std::string>& lines)>;
 
     ProgressWriter() = default;
     ProgressWriter(const ProgressWriter&) = delete;
@@ -34,9 +35,10 @@ public:
     bool failed() const { return failed_.load(); }
     // A write runs or waits.
     bool running() const { return inFlight_.load() > 0; }
-    // Waits until no write runs or waits; the notes of the writes that ended, in their order,
-    // go to `notes`; a failure is thrown again (once) after them.
-    void settle(std::vector<std::string>& notes);
+    // Waits until no write runs or waits; the lines of each write that ran, one group a write
+    // in their order, go to `lines` (a failed write's group last, with the lines it gave before
+    // failing); a failure is thrown again (once) after them.
+    void settle(std::vector<std::vector<std::string>>& lines);
     // Waits until no write runs or waits.
     void wait();
 
@@ -47,7 +49,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ended_;
     std::atomic<int> inFlight_{0};  // handed over and not ended (changed under the mutex)
-    std::vector<std::string> notes_;
+    std::vector<std::vector<std::string>> lines_;
     std::exception_ptr failure_;
     std::atomic<bool> failed_{false};
 };

@@ -3,19 +3,21 @@
 // best model, a strictly lower total cost accepted (listing block, then the progress files),
 // and the best model put back at the end.
 //
-// With several threads the progress files of an accepted trial are written on a worker while
-// the next trials are drawn and evaluated. The write of one improvement ends before the next
-// improvement's listing block, and the listing lines of the trials drawn meanwhile (the fine
-// grids' lines when the resolution is fitted) are held until the write has succeeded. Each trial
-// first looks whether the write has ended: a write that fails stops the call before the next
-// trial is drawn, where it would have stopped at the write: the listing ends with that
-// improvement's block and the stop line, and the generator is put back to where it stood at the
-// write, for the next call of the process.
+// With several threads an accepted trial's listing block and progress files are made on a
+// worker while the next trials are drawn and evaluated, one improvement's after the other's;
+// the listing lines of the trials drawn meanwhile (the fine grids' lines when the resolution is
+// fitted) are held and placed after the block of the improvement they followed, once the writes
+// have succeeded. Each trial first looks whether the writes have ended or one has failed: a
+// write that fails stops the call before the next trial is drawn, where it would have stopped
+// at the write: the listing ends with that improvement's block and the stop line, and the
+// generator is put back to where it stood at the write, for the next call of the process.
 #pragma once
 
 #include "engine/best_model.h"
 #include "engine/fit_call.h"
 #include "engine/random.h"
+
+#include <vector>
 
 namespace sepdrin {
 
@@ -29,14 +31,17 @@ long long runTrials(FitCall& call, Draw&& draw, Restore&& restore)
     if (maxIterations < 1) return trials;
     double bestCost = call.totalCost();
     BestModel best = BestModel::capture(call);
-    UniformRandom atWrite = engineRandom();
+    // The generator at each write handed over and not yet settled.
+    std::vector<UniformRandom> atWrite;
     auto settle = [&] {
         try {
             call.settleProgress();
         } catch (...) {
-            engineRandom() = atWrite;
+            if (call.failedProgressWrite() < atWrite.size()) engineRandom() = atWrite[call.failedProgressWrite()];
+            atWrite.clear();
             throw;
         }
+        atWrite.clear();
     };
     try {
         while (trials < maxIterations) {
@@ -46,12 +51,10 @@ long long runTrials(FitCall& call, Draw&& draw, Restore&& restore)
             draw(static_cast<const BestModel&>(best));
             double cost = call.totalCost();
             if (cost < bestCost) {
-                settle();
                 bestCost = cost;
                 best = BestModel::capture(call);
-                call.writeIterationBlock(trials, cost);
-                atWrite = engineRandom();
-                call.postProgress(call.progressModel(trials, cost));
+                atWrite.push_back(engineRandom());
+                call.postProgress(call.progressModel(trials, cost), true);
             }
         }
         settle();

@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 
 using namespace sepdrin;
 
@@ -123,6 +125,7 @@ BENCHMARK(costEvaluation)
     ->Args({2, 500, 1})->Args({2, 500, 8})->Args({11, 2000, 1})->Args({11, 2000, 8})
     ->Args({51, 6300, 1})->Args({51, 6300, 8})
     ->Args({300, 6300, 1})->Args({300, 6300, 2})->Args({300, 6300, 4})->Args({300, 6300, 8})
+    ->Args({300, 843, 1})->Args({300, 843, 8})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Where splitting starts to pay: 2000 fine points and 5 to 41 lines, on one thread and on eight.
@@ -150,5 +153,51 @@ void gridBuild(benchmark::State& state)
     state.counters["fine_points"] = static_cast<double>(grid.size());
 }
 BENCHMARK(gridBuild)->Unit(benchmark::kMicrosecond);
+
+// The pool's own cost: a run of 100 blocks of about 3 µs each (a sampler's half step of 200
+// walkers) on 1 to 8 threads, beside its floor measured in the same run (the blocks one after
+// the other, without the pool). "overhead_us" is what a run takes beyond the floor's time split
+// evenly, rounded up to whole blocks a thread (100 blocks on 8 threads: 13 blocks' time).
+// Second argument 0: runs one after the other, as a sampler's half steps come; 1: each run after
+// the floor's 0.4 ms on the calling thread alone, long enough for the workers to fall asleep.
+double spin(int rounds)
+{
+    double x = 1.0;
+    for (int i = 0; i < rounds; ++i) x = x * 1.0000001 + 1e-9;
+    return x;
+}
+
+void poolRun(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const bool pause = state.range(1) != 0;
+    constexpr int kBlocks = 100;
+    std::vector<double> out(kBlocks);
+    volatile int rounds = 2500;
+    const std::function<void(int, int)> work = [&](int b, int) { out[static_cast<std::size_t>(b)] = spin(rounds + b % 2); };
+    double floor = 0.0, seconds = 0.0;
+    long long floors = 0, runs = 0;
+    auto serial = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int b = 0; b < kBlocks; ++b) work(b, 0);
+        floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++floors;
+    };
+    for (int i = 0; i < 20; ++i) serial();
+    for (auto _ : state) {
+        if (pause) serial();
+        const auto t0 = std::chrono::steady_clock::now();
+        reflectivity::runBlocks(kBlocks, threads, work);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double block = floor / static_cast<double>(floors) / kBlocks;
+    const double run = seconds / static_cast<double>(runs);
+    state.counters["floor_us"] = 1e6 * block * kBlocks;
+    state.counters["run_us"] = 1e6 * run;
+    state.counters["overhead_us"] = 1e6 * (run - block * ((kBlocks + threads - 1) / threads));
+}
+BENCHMARK(poolRun)->ArgsProduct({{1, 2, 4, 8}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -262,11 +262,16 @@ void monteCarlo300(benchmark::State& state)
     long long accepted = 0;
     for (auto _ : state) {
         sepdrin::engineRandom() = sepdrin::UniformRandom();
-        sepdrin::FitCall call(folder.path());
-        if (!call.guarded(sepdrin::monteCarloCall)) state.SkipWithError("the fit stopped");
+        {
+            sepdrin::FitCall call(folder.path());
+            if (!call.guarded(sepdrin::monteCarloCall)) state.SkipWithError("the fit stopped");
+        }
+        // The fit's improvements counted in its listing (a megabyte), outside the time.
+        state.PauseTiming();
         std::string listing = read(std::filesystem::path(folder.path()) / "sepdrin35.out");
         for (std::size_t at = listing.find(" Resol.:"); at != std::string::npos; at = listing.find(" Resol.:", at + 1))
             ++accepted;
+        state.ResumeTiming();
     }
     reflectivity::setEvaluationThreads(0);
     state.counters["accepted"] = benchmark::Counter(static_cast<double>(accepted), benchmark::Counter::kAvgIterations);

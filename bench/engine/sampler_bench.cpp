@@ -5,7 +5,12 @@
 // - the whole call on one thread, 200 walkers: its time per evaluation against the floor's;
 // - the same on 1 and on every thread: the speed-up;
 // - the whole case of 200 walkers and 7,000 steps on every thread, chain written in full and
-//   thinned by 10, and thinned by 10 on one thread.
+//   thinned by 10, and thinned by 10 on one thread;
+// - the kernel on every thread at once against one thread alone: the speed-up the machine
+//   itself allows;
+// - the sampler alone on an evaluation of arithmetic only, against those evaluations one after
+//   the other: what the sampler's own work costs on 1 to 8 threads.
+#include "engine/ensemble_sampler.h"
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
 #include "engine/method_progress.h"
@@ -16,9 +21,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -69,6 +77,44 @@ void kernelFloor(benchmark::State& state)
 }
 BENCHMARK(kernelFloor)->Unit(benchmark::kMicrosecond);
 
+// The machine's own share of the threads' speed-up, for the same curve: the kernel on every
+// thread at once, each thread evaluating its own copy for the same time, against one thread
+// alone. "capacity" is the sum over the threads of their speed over the lone thread's: the
+// speed-up 8 threads can give at best. On a virtual machine the threads need not run on equal
+// cores, and a lone thread may run on a faster one ("slowest", "fastest": the threads' times
+// per evaluation).
+void kernelOnEveryThread(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    sepdrin::FitCall call(folder().path());
+    call.prepare(" FLOOR");
+    reflectivity::setEvaluationThreads(threads);
+    constexpr int kEvaluations = 20000;
+    std::vector<double> perEvaluation(static_cast<std::size_t>(threads));
+    double alone = 0.0, capacity = 0.0;
+    for (auto _ : state) {
+        auto timeOne = [&](sepdrin::FitCall::EvaluationState& s) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < kEvaluations; ++i) benchmark::DoNotOptimize(call.costOf(s));
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kEvaluations;
+        };
+        sepdrin::FitCall::EvaluationState lone = call.currentState();
+        alone = timeOne(lone);
+        reflectivity::runBlocks(threads, threads, [&](int block, int) {
+            sepdrin::FitCall::EvaluationState s = call.currentState();
+            perEvaluation[static_cast<std::size_t>(block)] = timeOne(s);
+        });
+        capacity = 0.0;
+        for (double t : perEvaluation) capacity += alone / t;
+    }
+    reflectivity::setEvaluationThreads(0);
+    state.counters["alone_us"] = 1e6 * alone;
+    state.counters["slowest_us"] = 1e6 * *std::max_element(perEvaluation.begin(), perEvaluation.end());
+    state.counters["fastest_us"] = 1e6 * *std::min_element(perEvaluation.begin(), perEvaluation.end());
+    state.counters["capacity"] = capacity;
+}
+BENCHMARK(kernelOnEveryThread)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 // Arg 0: threads (0 every core), Arg 1: steps, Arg 2: thin (10: a tenth of the chain written).
 void sampling(benchmark::State& state)
 {
@@ -102,5 +148,53 @@ BENCHMARK(sampling)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The ensemble sampler alone, on a log probability of about 2 µs of arithmetic and no memory (a
+// Gaussian behind a busy loop): 200 walkers of 7 values, 200 steps in runs of 50, on 1 to 8
+// threads, beside its floor measured in the same run (the same evaluations one after the other
+// without the sampler). "overhead_us" is the sampler's time beyond the floor's evaluations split
+// evenly over the threads, per step.
+double busyGaussian(const double* x, int)
+{
+    double s = 0.0;
+    for (int d = 0; d < 7; ++d) s += x[d] * x[d];
+    double spin = 1.0;
+    for (int i = 0; i < 1500; ++i) spin = spin * 1.0000001 + 1e-9;
+    return -0.5 * s * spin;
+}
+
+void stretchMove(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    constexpr int kWalkers = 200, kDims = 7, kSteps = 200, kRun = 50;
+    reflectivity::setEvaluationThreads(threads);
+    std::vector<double> start;
+    for (int w = 0; w < kWalkers; ++w)
+        for (int d = 0; d < kDims; ++d) start.push_back(0.1 * std::sin(1.0 + 3 * w + d));
+    const auto floorStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < kWalkers * kSteps; ++i) benchmark::DoNotOptimize(busyGaussian(&start[(i % kWalkers) * kDims], 0));
+    const double floor = std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
+    double seconds = 0.0;
+    long long runs = 0;
+    for (auto _ : state) {
+        sepdrin::EnsembleSampler sampler(kWalkers, kDims, 7, busyGaussian,
+                                         [](int count, const std::function<void(int, int)>& work) {
+                                             reflectivity::runBlocks(count, reflectivity::evaluationThreads(), work);
+                                         });
+        sampler.start(start);
+        std::vector<double> kept, keptLogp;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int s = 0; s < kSteps; s += kRun) sampler.steps(kRun, {}, kept, keptLogp);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+    }
+    reflectivity::setEvaluationThreads(0);
+    const double run = seconds / static_cast<double>(runs);
+    state.counters["floor_ms"] = 1e3 * floor;
+    state.counters["run_ms"] = 1e3 * run;
+    state.counters["speed_up"] = floor / run;
+    state.counters["overhead_us"] = 1e6 * (run - floor / threads) / kSteps;
+}
+BENCHMARK(stretchMove)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -86,6 +90,109 @@ TEST(EnsembleSampler, AChainContinuedFromItsStateEqualsTheChainRunInOneGo)
     part.insert(part.end(), rest.begin(), rest.end());
     EXPECT_EQ(part, chain);
     EXPECT_EQ(first.accepted() + second.accepted(), whole.accepted());
+}
+
+// The stretch move as written down: one half after the other, walker after walker, on one
+// thread, from the same random streams. The sampler, which moves several steps at once on
+// its threads, must equal it bit for bit.
+struct ReferenceChain {
+    int walkers, dims;
+    std::uint64_t seed;
+    std::vector<double> x, logp;
+    long long step = 0, accepted = 0;
+
+    void advance()
+    {
+        ++step;
+        const int half = walkers / 2;
+        for (int first : {0, half}) {
+            const int other = first == 0 ? half : 0;
+            for (int w = first; w < first + half; ++w) {
+                sepdrin::StreamRandom random(seed, step, w);
+                int p = static_cast<int>(random.uniform() * half);
+                if (p >= half) p = half - 1;
+                p += other;
+                const double root = random.uniform() + 1.0;  // stretch a = 2
+                const double z = root * root / 2.0;
+                const double acceptU = random.uniform();
+                std::vector<double> y(static_cast<std::size_t>(dims));
+                for (int d = 0; d < dims; ++d)
+                    y[d] = x[p * dims + d] + z * (x[w * dims + d] - x[p * dims + d]);
+                const double lp = boundedGaussian(y.data(), 0);
+                if (!(lp > -std::numeric_limits<double>::infinity())) continue;
+                const double logAccept = (dims - 1) * std::log(z) + lp - logp[w];
+                if (logAccept >= 0.0 || std::log(acceptU) < logAccept) {
+                    std::copy(y.begin(), y.end(), x.begin() + w * dims);
+                    logp[w] = lp;
+                    ++accepted;
+                }
+            }
+        }
+    }
+};
+
+TEST(EnsembleSampler, StepsMovedTogetherOnThreadsEqualTheHalfByHalfMove)
+{
+    // Runs of several steps, of uneven lengths, on 1, 3 and 8 threads: positions, log
+    // probabilities, accepted moves, the kept steps (every third) and the samples handed over
+    // as they stand are those of the reference, bit for bit.
+    for (int walkers : {4, 16, 64}) {
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(std::to_string(walkers) + " walkers, " + std::to_string(threads) + " threads");
+            reflectivity::setEvaluationThreads(threads);
+            EnsembleSampler sampler = ::sampler(walkers, 11);
+            sampler.start(ball(walkers, 2));
+            ReferenceChain reference{walkers, 2, 11, ball(walkers, 2), sampler.logProbabilities()};
+            std::vector<double> kept, keptLogp, expected, expectedLogp;
+            std::mutex mutex;
+            std::map<std::pair<long long, int>, std::vector<double>> handed;
+            auto keep = [](long long s) { return s % 3 == 0; };
+            for (long long run : {1, 5, 17, 2, 40, 1}) {
+                sampler.steps(run, keep, kept, keptLogp, [&](long long s, int w, const double* x, double logp) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    EXPECT_TRUE(handed.emplace(std::make_pair(s, w), std::vector<double>{x[0], x[1], logp}).second);
+                });
+                for (long long k = 0; k < run; ++k) {
+                    reference.advance();
+                    if (!keep(reference.step)) continue;
+                    expected.insert(expected.end(), reference.x.begin(), reference.x.end());
+                    expectedLogp.insert(expectedLogp.end(), reference.logp.begin(), reference.logp.end());
+                    for (int w = 0; w < walkers; ++w) {
+                        const std::vector<double> sample{reference.x[2 * w], reference.x[2 * w + 1], reference.logp[w]};
+                        EXPECT_EQ(handed[std::make_pair(reference.step, w)], sample) << reference.step << " " << w;
+                    }
+                }
+                ASSERT_EQ(sampler.positions(), reference.x) << "after step " << reference.step;
+                ASSERT_EQ(sampler.logProbabilities(), reference.logp);
+            }
+            reflectivity::setEvaluationThreads(0);
+            EXPECT_EQ(sampler.stepsDone(), 66);
+            EXPECT_EQ(sampler.accepted(), reference.accepted);
+            EXPECT_EQ(kept, expected);
+            EXPECT_EQ(keptLogp, expectedLogp);
+            EXPECT_EQ(handed.size(), static_cast<std::size_t>(22 * walkers));
+        }
+    }
+}
+
+TEST(EnsembleSampler, AnErrorInAnEvaluationComesBackAndNoThreadIsLeftWaiting)
+{
+    // The 500th evaluation throws while the other threads wait for moves that depend on it.
+    for (int threads : {1, 8}) {
+        reflectivity::setEvaluationThreads(threads);
+        std::atomic<int> calls{0};
+        EnsembleSampler sampler(
+            32, 2, 5,
+            [&](const double* x, int slot) {
+                if (++calls == 500) throw std::runtime_error("evaluation");
+                return boundedGaussian(x, slot);
+            },
+            onThreads);
+        sampler.start(ball(32, 2));
+        std::vector<double> kept, keptLogp;
+        EXPECT_THROW(sampler.steps(100, {}, kept, keptLogp), std::runtime_error) << threads;
+        reflectivity::setEvaluationThreads(0);
+    }
 }
 
 TEST(EnsembleSampler, WalkersStayInsideAndSampleTheGaussian)

@@ -8,6 +8,7 @@
 #include "fit_fixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -302,6 +303,68 @@ TEST(FitThreads, AProgressWriteThatFailsOnAWorkerStopsTheCallAsOnOneThread)
                 expectSameFiles(one.second, other.second, threads);
             }
         }
+    }
+}
+
+TEST(FitThreads, WritesHandedOverTogetherKeepEachBlockBeforeTheLinesThatFollowedIt)
+{
+    // Three improvements handed over while a task aside holds the workers' queue, each followed
+    // by a line of the caller: the listing shows each improvement's block, then the line written
+    // after it, as a call writing in turn. When the second write fails (a folder stands where the
+    // curve goes once the first write is done), the listing ends with the second block, and the
+    // failure is the second write's.
+    const Parameters p = smallStack();
+    const std::string data = computedData(p, 60);
+    for (bool secondFails : {false, true}) {
+        SCOPED_TRACE(secondFails ? "the second write fails" : "every write succeeds");
+        FitFolder f(p, data);
+        reflectivity::setEvaluationThreads(4);
+        {
+            sepdrin::FitCall call(f.folder.path());
+            call.prepare(" TEST : INPUT LAYER PARAMETERS");
+            std::atomic<bool> release{false};
+            reflectivity::runAside([&] {
+                while (!release.load()) std::this_thread::yield();
+            });
+            const double cost = call.totalCost();
+            for (long long improvement = 1; improvement <= 3; ++improvement) {
+                if (secondFails && improvement == 2) {
+                    reflectivity::runAside([&] {
+                        std::filesystem::remove(f.folder.file("calc1.dat"));
+                        std::filesystem::create_directory(f.folder.file("calc1.dat"));
+                    });
+                }
+                call.postProgress(call.progressModel(improvement, cost), true);
+                call.listing().line(" after " + std::to_string(improvement));
+            }
+            EXPECT_TRUE(call.listing().holding());
+            release.store(true);
+            if (secondFails) {
+                EXPECT_THROW(call.settleProgress(), sepdrin::EngineStop);
+                EXPECT_EQ(call.failedProgressWrite(), 1u);
+            } else {
+                call.settleProgress();
+            }
+            EXPECT_FALSE(call.listing().holding());
+        }
+        EXPECT_EQ(reflectivity::tasksAside(), 0);
+        reflectivity::setEvaluationThreads(0);
+        const std::vector<std::string> listing = f.listing();
+        std::vector<std::string> order;
+        for (const std::string& line : listing) {
+            if (line.rfind("  Number of iterations:", 0) == 0)
+                order.push_back("block " + std::to_string(std::stoll(line.substr(23, 10))));
+            if (line.rfind(" after ", 0) == 0) order.push_back(line.substr(1));
+        }
+        const std::vector<std::string> expected =
+            secondFails ? std::vector<std::string>{"block 1", "after 1", "block 2"}
+                        : std::vector<std::string>{"block 1", "after 1", "block 2", "after 2", "block 3", "after 3"};
+        EXPECT_EQ(order, expected);
+        // The last block is whole: its iterations line, the resolution line, a row a layer line.
+        const auto last = std::find_if(listing.rbegin(), listing.rend(), [](const std::string& line) {
+            return line.rfind("  Number of iterations:", 0) == 0;
+        });
+        EXPECT_EQ(last - listing.rbegin() + 1, static_cast<long>(2 + p.layers.size() + (secondFails ? 0 : 1)));
     }
 }
 

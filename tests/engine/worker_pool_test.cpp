@@ -187,3 +187,27 @@ TEST(WorkerPool, WithOneThreadATaskAsideRunsBeforeTheHandOverReturns)
     reflectivity::setEvaluationThreads(0);
     EXPECT_TRUE(ran);
 }
+
+TEST(WorkerPool, ManyShortRunsEachRunEveryBlockOnceAndNothingAfterTheirEnd)
+{
+    // Runs of a few tiny blocks back to back, as a sampler's half steps come, on 2 to 8 threads,
+    // now and then after a pause long enough for the workers to fall asleep: every block of a
+    // run runs once, while its run lasts, never after the run has returned.
+    reflectivity::setEvaluationThreads(8);
+    std::atomic<int> current{-1}, late{0};
+    std::vector<std::atomic<int>> ran(16);
+    for (int run = 0; run < 4000; ++run) {
+        const int threads = 2 + run % 7, blocks = 1 + run % 16;
+        for (int b = 0; b < blocks; ++b) ran[static_cast<std::size_t>(b)].store(0);
+        current.store(run);
+        reflectivity::runBlocks(blocks, threads, [&](int block, int) {
+            if (current.load() != run) ++late;
+            ran[static_cast<std::size_t>(block)].fetch_add(1);
+        });
+        current.store(-1);
+        for (int b = 0; b < blocks; ++b) ASSERT_EQ(ran[static_cast<std::size_t>(b)].load(), 1) << "run " << run;
+        if (run % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    reflectivity::setEvaluationThreads(0);
+    EXPECT_EQ(late.load(), 0);
+}
