@@ -55,7 +55,6 @@ EnsembleSampler::EnsembleSampler(int walkers, int dims, std::uint64_t seed, LogP
             for (int k = 0; k < count; ++k) work(k, 0);
         };
     }
-    proposals_.resize(static_cast<std::size_t>(walkers) * static_cast<std::size_t>(dims));
 }
 
 void EnsembleSampler::start(std::vector<double> positions)
@@ -109,6 +108,16 @@ struct EnsembleSampler::Run {
     const KeptSample* sample = nullptr;
     std::atomic<long long> next{0};
     std::atomic<bool> stopped{false};  // a move has thrown: the others stop waiting
+    // The walkers' positions and log probabilities while the run lasts, and their proposals:
+    // a walker's row (its values, then its log probability) on cache lines of its own, as the
+    // threads write the rows of neighbouring walkers at once.
+    struct alignas(64) Line {
+        double v[8];
+    };
+    std::size_t lines = 1;  // a row's lines
+    std::vector<Line> rows, proposals;
+    double* row(int walker) { return rows[static_cast<std::size_t>(walker) * lines].v; }
+    double* proposal(int walker) { return proposals[static_cast<std::size_t>(walker) * lines].v; }
 };
 
 void EnsembleSampler::step()
@@ -171,6 +180,13 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
         run.walkers[static_cast<std::size_t>(w)].readers.store(w < half ? 0 : run.readers[static_cast<std::size_t>(w)],
                                                                std::memory_order_relaxed);
     }
+    run.lines = (dims + 1 + 7) / 8;
+    run.rows.resize(walkers * run.lines);
+    run.proposals.resize(walkers * run.lines);
+    for (int w = 0; w < walkers_; ++w) {
+        std::copy_n(&positions_[static_cast<std::size_t>(w) * dims], dims, run.row(w));
+        run.row(w)[dims] = logp_[static_cast<std::size_t>(w)];
+    }
     const long long moves = count * walkers_;
     forEach_(half, [&](int, int slot) {
         // Moves are taken a few at a time, in their order (fewer turns at the shared counter),
@@ -206,6 +222,10 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
             }
         }
     });
+    for (int w = 0; w < walkers_; ++w) {
+        std::copy_n(run.row(w), dims, &positions_[static_cast<std::size_t>(w) * dims]);
+        logp_[static_cast<std::size_t>(w)] = run.row(w)[dims];
+    }
     steps_ += count;
     for (int w = 0; w < walkers_; ++w) accepted_ += run.walkers[static_cast<std::size_t>(w)].accepted;
 }
@@ -228,9 +248,9 @@ bool EnsembleSampler::advance(Run& run, Move& m, int slot, bool& done)
     const long long step = run.first + 1 + static_cast<long long>(i);
     const bool firstHalf = w < half;
     Run::Walker& self = run.walkers[static_cast<std::size_t>(w)];
-    double* x = &positions_[static_cast<std::size_t>(w) * n];
-    double* proposal = &proposals_[static_cast<std::size_t>(w) * n];
-    double& current = logp_[static_cast<std::size_t>(w)];
+    double* x = run.row(w);
+    double* proposal = run.proposal(w);
+    double& current = x[n];
     bool evaluatedNow = false;
     if (!m.evaluated) {
         const int p = run.partners[i * walkers + static_cast<std::size_t>(w)];
@@ -245,7 +265,7 @@ bool EnsembleSampler::advance(Run& run, Move& m, int slot, bool& done)
         const double root = (stretch_ - 1.0) * u + 1.0;
         const double z = root * root / stretch_;
         const double acceptU = random.uniform();
-        const double* y = &positions_[static_cast<std::size_t>(p) * n];
+        const double* y = run.row(p);
         for (std::size_t d = 0; d < n; ++d) proposal[d] = y[d] + z * (x[d] - y[d]);
         partner.readers.fetch_sub(1, std::memory_order_release);
         m.logp = logProbability_(proposal, slot);

@@ -92,7 +92,6 @@ private:
     long long steps_ = 0;
     long long accepted_ = 0;
     std::vector<double> positions_, logp_;
-    std::vector<double> proposals_;  // one row per walker
 };
 
 }  // namespace sepdrin
