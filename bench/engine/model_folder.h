@@ -4,6 +4,7 @@
 #include "engine/fit_methods.h"
 #include "engine_fixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,5 +42,46 @@ inline void writeModelData(const std::filesystem::path& folder, enginetest::Para
     }
     write(folder / "data1.dat", enginetest::curveFile(title, data));
 }
+
+#ifdef SUITE_EXAMPLES
+// The examples' film (examples/reflectivity.txt) as the fitting program's walk-through fits it:
+// Nb and thickness of the nickel from 0.09 and 480 Å, up to 0.08 Å⁻¹.
+class ExampleFolder {
+public:
+    ExampleFolder()
+    {
+        char pattern[] = "/tmp/engine-bench-XXXXXX";
+        path_ = mkdtemp(pattern);
+        enginetest::Parameters p;
+        p.names = {"reflectivity.txt", "toto", "fit.txt", "", "toto", ""};
+        p.maxIterations = 100;
+        p.errorFlag = 1;
+        p.wavelength = 5.4;
+        p.angularSpreadWave = 0.006;
+        p.wavelengthSpread = 0.005;
+        p.theta = 1.25;
+        p.angularSpreadAngle = 0.006;
+        p.fixedAngle = 1;
+        p.kMin = 0.005;
+        p.kMax = 0.08;
+        p.thickness = {0, 2000, 1};
+        p.roughness = {0, 30, 0.5};
+        p.nb = {-0.02, 0.1, 0.0001};
+        p.resolutionStep = 0.00001;
+        p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0},
+                    {0, 1, 0.09, 0.09, 0, 0, 1, 480.0, 0, 0.0},
+                    {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 0.0}};
+        write(path_ / "sepdrin35.in", p.text());
+        write(path_ / "sepdrin35.ou1", "0\r\n");
+        std::filesystem::copy_file(SUITE_EXAMPLES "/reflectivity.txt", path_ / "reflectivity.txt");
+    }
+    ~ExampleFolder() { std::filesystem::remove_all(path_); }
+    std::string path() const { return path_.string(); }
+    void settings(const std::string& text) const { write(path_ / "sepdrin35.cfg", text); }
+
+private:
+    std::filesystem::path path_;
+};
+#endif
 
 }  // namespace enginebench

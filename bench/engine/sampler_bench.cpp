@@ -9,7 +9,8 @@
 // - the kernel on every thread at once against one thread alone: the speed-up the machine
 //   itself allows;
 // - the sampler alone on an evaluation of arithmetic only, against those evaluations one after
-//   the other: what the sampler's own work costs on 1 to 8 threads.
+//   the other: what the sampler's own work costs on 1 to 8 threads;
+// - the walk-through's sampling of the examples' film.
 #include "engine/ensemble_sampler.h"
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
@@ -76,6 +77,21 @@ void kernelFloor(benchmark::State& state)
     state.SetLabel("one evaluation of the 60-point curve");
 }
 BENCHMARK(kernelFloor)->Unit(benchmark::kMicrosecond);
+
+// The fitting program's walk-through, step 9: the examples' film sampled by 32 walkers for
+// 2,000 steps, burn 500, seed 1, on one thread and on every thread (Arg 0: threads, 0 every
+// core).
+void walkThroughSampling(benchmark::State& state)
+{
+    static enginebench::ExampleFolder example;
+    example.settings("seed = 1\nwalkers = 32\nsteps = 2000\nburn = 500\n");
+    reflectivity::setEvaluationThreads(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (!sepdrin::runPosteriorSampling(example.path())) state.SkipWithError("the sampling stopped");
+    state.SetLabel(std::to_string(reflectivity::evaluationThreads()) + " threads");
+    reflectivity::setEvaluationThreads(0);
+}
+BENCHMARK(walkThroughSampling)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The machine's own share of the threads' speed-up, for the same curve: the kernel on every
 // thread at once, each thread evaluating its own copy for the same time, against one thread
