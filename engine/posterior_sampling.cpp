@@ -27,6 +27,7 @@ namespace sepdrin {
 namespace {
 
 constexpr double kExcluded = -std::numeric_limits<double>::infinity();
+constexpr long long kMostMovesARun = 1LL << 20;
 
 // The log likelihood −cost/2 of positions of the fitted values under a uniform prior within
 // their bounds (−∞ outside): each position on its own thread, in residuals of its own, so that
@@ -330,7 +331,10 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
         ProgressReport::setSteps(0, m.steps);
         while (sampler.stepsDone() < last) {
             const long long done = sampler.stepsDone();
-            const long long end = std::min(last, (done / m.thin + keptSteps) * m.thin);
+            // A run holds at most some million moves, whatever thin asks for: its tables of
+            // partners grow with it.
+            const long long end = std::min({last, (done / m.thin + keptSteps) * m.thin,
+                                            done + std::max(1LL, kMostMovesARun / walkers)});
             std::vector<long long> keptAt;
             for (long long s = (done / m.thin + 1) * m.thin; s <= end; s += m.thin) keptAt.push_back(s);
             // Each kept walker's chain line is made on the thread that moved it, into a place of
@@ -353,7 +357,10 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
                 keptSteps /= 2;
             const long long step = sampler.stepsDone();
             ProgressReport::setSteps(step - first, m.steps);
-            if (keptAt.empty()) continue;
+            if (keptAt.empty()) {
+                spare.give(std::move(lines));
+                continue;
+            }
             if (writer.failed()) settle();
             steps.insert(steps.end(), keptAt.begin(), keptAt.end());
             writer.post([chain, lineSize, &spare, lines = std::move(lines)](std::vector<std::string>&) mutable {
