@@ -167,6 +167,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, FileFailure& f
         ::unlink(temporary.c_str());
         return fail(saved);
     }
+    noteFileWritten(path);
     return true;
 }
 

@@ -4,12 +4,16 @@
 #include "common/files_read.h"
 
 #include "common/same_file.h"
+#include "platform/paths.h"
 #include "platform/trim.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace common {
 
@@ -20,10 +24,18 @@ struct NamedFile {
     std::optional<FileIdentity> identity;   // while the file existed when noted
 };
 
+// A file as the shared writer left it.
+struct WrittenFile {
+    std::string path;  // resolved, letter case folded
+    FileIdentity identity;
+    std::int64_t size = 0;
+};
+
 struct Record {
     std::mutex mutex;
     std::vector<NamedFile> read;
     std::vector<std::string> ownOutput;  // resolved, letter case folded
+    std::vector<WrittenFile> written;
 };
 
 Record& record()
@@ -40,6 +52,15 @@ NamedFile named(const std::string& path)
 bool same(const NamedFile& a, const NamedFile& b)
 {
     return (a.identity && b.identity && *a.identity == *b.identity) || a.path == b.path;
+}
+
+// The file at `path` as it stands, when there is one.
+std::optional<WrittenFile> standing(const std::string& path)
+{
+    const std::optional<FileIdentity> identity = fileIdentity(path);
+    struct stat info {};
+    if (!identity || ::stat(platform::nativePath(path).c_str(), &info) != 0) return std::nullopt;
+    return WrittenFile{platform::lowerCaseLatin1(resolvedPath(path)), *identity, static_cast<std::int64_t>(info.st_size)};
 }
 
 }  // namespace
@@ -89,12 +110,34 @@ bool ownOutputOfThisRun(const std::string& path)
     return std::find(r.ownOutput.begin(), r.ownOutput.end(), resolved) != r.ownOutput.end();
 }
 
+void noteFileWritten(const std::string& path)
+{
+    std::optional<WrittenFile> file = standing(path);
+    if (!file) return;
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.written, [&](const WrittenFile& known) { return known.path == file->path; });
+    r.written.push_back(std::move(*file));
+}
+
+bool writtenInThisRun(const std::string& path)
+{
+    const std::optional<WrittenFile> file = standing(path);
+    if (!file) return false;
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    return std::any_of(r.written.begin(), r.written.end(), [&](const WrittenFile& known) {
+        return known.path == file->path && known.identity == file->identity && known.size == file->size;
+    });
+}
+
 void forgetFilesRead()
 {
     Record& r = record();
     std::lock_guard lock(r.mutex);
     r.read.clear();
     r.ownOutput.clear();
+    r.written.clear();
 }
 
 }  // namespace common

@@ -23,6 +23,14 @@ bool readInThisRun(const std::string& path);
 // True when `path` names a file noted by noteOwnOutput in this run.
 bool ownOutputOfThisRun(const std::string& path);
 
+// Notes a file the shared writer has just written, as it stands: device, inode, content time
+// and size.
+void noteFileWritten(const std::string& path);
+
+// True when `path` is, as it stands now, the very file this run last wrote there: not one made
+// or changed since by someone else, nor one put where a write of this run failed.
+bool writtenInThisRun(const std::string& path);
+
 // Forgets every file read and written (tests start each case as a new run).
 void forgetFilesRead();
 

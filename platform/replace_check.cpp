@@ -106,8 +106,12 @@ bool OutputBoxGuard::mayWrite(const std::string& box, const std::string& name, c
         refuse(shownName, texts_.readInThisRun);
         return false;
     }
+    // The box's own file is rewritten without a question only while it is the very file this
+    // run wrote: not one made by hand where a write failed (a folder then missing), nor one
+    // changed since.
     auto last = lastWritten_.find(box);
-    if (last != lastWritten_.end() && common::sameFile(path, last->second)) return true;
+    if (last != lastWritten_.end() && common::sameFile(path, last->second) && common::writtenInThisRun(path))
+        return true;
     if (!agreed(shownName, path, texts_)) return false;
     lastWritten_[box] = path;
     common::noteOwnOutput(path);

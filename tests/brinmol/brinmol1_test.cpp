@@ -238,7 +238,10 @@ TEST(FittingWindow, TheResultBoxesAskOnceAndNeverNameAFileReadOrOfTheProgram)
                 EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
             }
         if (c.started) {
-            testsupport::ScriptedBoxes none;  // the next fits: no question
+            // The engine writes the box's file (the stand-in does not): the next fits rewrite it
+            // without a question.
+            ASSERT_TRUE(common::replaceFile(f.folder.file(c.name), "result\r\n"));
+            testsupport::ScriptedBoxes none;
             f.window->Command1->click();
             EXPECT_EQ(f.engine->calls.size(), 2u);
         }

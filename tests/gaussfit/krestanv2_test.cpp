@@ -614,7 +614,10 @@ TEST(GaussFitWindow, TheResultBoxAsksOnceAndNeverNamesAFileReadOrOfTheProgram)
             for (const char* name : {"reflectivity.txt", "measured.dat", "krestanv.cnf"})
                 EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
         } else {
-            testsupport::ScriptedBoxes none;  // the next fits: no question
+            // The library writes the box's file (the stand-in does not): the next fits rewrite
+            // it without a question.
+            ASSERT_TRUE(common::replaceFile(f.folder.file(c.name), "result\r\n"));
+            testsupport::ScriptedBoxes none;
             f.window->Texte7->setText(c.name);
             f.window->fit();
             EXPECT_EQ(f.calls(), 2);

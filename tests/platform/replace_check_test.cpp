@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -206,5 +207,53 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"Texte2", "prog.cnf", {Answer::OK}, kBoxOwn, false}, {"Texte2", "prog.par", {Answer::OK}, kBoxOwn, false}}},
         BoxCase{"a blank box is left to the program", {}, {}, {{"Texte2", "  ", {}, "", true}}}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(OutputBox, AFileMadeWhereAWriteFailedOrChangedSinceTheWriteIsAskedAbout)
+{
+    // The box names a file in a folder that is missing: no question, and the write fails. The
+    // user then makes the folder and a file of their own there: the next run asks, and No
+    // keeps their file. Once the program has written its own file, every run rewrites it
+    // without a question, until the user changes it.
+    TempFolder folder;
+    platform::OutputBoxGuard guard;
+    const std::string path = folder.file("sub/result.dat");
+    {
+        testsupport::ScriptedBoxes boxes;
+        EXPECT_TRUE(guard.mayWrite("Texte2", "sub/result.dat", path));
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_FALSE(common::replaceFile(path, "result\r\n"));
+    }
+    std::filesystem::create_directory(folder.file("sub"));
+    writeFile(path, "mine\r\n");
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::No);
+        EXPECT_FALSE(guard.mayWrite("Texte2", "sub/result.dat", path));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "sub/result.dat" + kAsk);
+        EXPECT_EQ(readFile(path), "mine\r\n");
+    }
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::Yes);
+        EXPECT_TRUE(guard.mayWrite("Texte2", "sub/result.dat", path));
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        ASSERT_TRUE(common::replaceFile(path, "result\r\n"));
+    }
+    {
+        testsupport::ScriptedBoxes boxes;
+        EXPECT_TRUE(guard.mayWrite("Texte2", "sub/result.dat", path));
+        EXPECT_TRUE(boxes.shown.empty());
+        ASSERT_TRUE(common::replaceFile(path, "result 2\r\n"));
+    }
+    writeFile(path, "edited by hand\r\n");
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::No);
+        EXPECT_FALSE(guard.mayWrite("Texte2", "sub/result.dat", path));
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(readFile(path), "edited by hand\r\n");
+    }
+}
 
 }  // namespace

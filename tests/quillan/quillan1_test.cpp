@@ -288,7 +288,9 @@ TEST(SimulationWindow, TheResultBoxAsksOnceAndNeverNamesAFileReadOrOfTheProgram)
                 EXPECT_EQ(readFile(f.folder.file(name)), "kept\r\n");
             }
         if (c.called) {
-            // The next runs write the same file without a question.
+            // The library writes the box's file (the stand-in does not): the next runs rewrite
+            // it without a question.
+            ASSERT_TRUE(common::replaceFile(f.folder.file(platform::trimBlanks(c.box)), "result\r\n"));
             testsupport::ScriptedBoxes none;
             f.window->calcRef();
             EXPECT_EQ(f.calls().size(), 2u);

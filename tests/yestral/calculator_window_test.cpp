@@ -3,6 +3,7 @@
 #include "platform/picture_box.h"
 #include "box_script_guard.h"
 #include "common/file_io.h"
+#include "common/same_file.h"
 #include "calculator_fixtures.h"
 #include "temp_folder.h"
 
@@ -197,7 +198,8 @@ TEST(CalculatorWindow, FileChooser)
 }
 
 // "Sauvegarde" onto an existing file: asked once, before the first write, and not again while the
-// save keeps that name; a file read in this run is refused, naming it.
+// save keeps that name and the file is the one it wrote; a file changed by hand since is asked
+// about again; a file read in this run is refused, naming it.
 TEST(CalculatorWindow, TheSaveAsksOnceBeforeAnotherFileAndNeverReplacesAFileRead)
 {
     ScriptedBoxes boxes;
@@ -214,21 +216,25 @@ TEST(CalculatorWindow, TheSaveAsksOnceBeforeAnotherFileAndNeverReplacesAFileRead
     const std::string ask = peak + " existe d\xE9j\xE0.\r\nVoulez-vous le remplacer ?";
     struct Step {
         std::string name;
+        bool byHand;  // the file is (re)made by hand before the save
         std::vector<platform::Answer> answers;
         std::string shown;  // the box after the input box; empty: none
         bool written;
     };
     const Step steps[] = {
-        {peak, {platform::Answer::No}, ask, false},
-        {peak, {platform::Answer::Yes}, ask, true},
-        {peak, {}, "", true},
-        {read, {platform::Answer::OK},
+        {peak, true, {platform::Answer::No}, ask, false},
+        {peak, true, {platform::Answer::Yes}, ask, true},
+        {peak, false, {}, "", true},
+        {peak, true, {platform::Answer::No}, ask, false},
+        {read, true, {platform::Answer::OK},
          read + " a \xE9t\xE9 lu par ce programme et n'est pas remplac\xE9 : rien n'est \xE9" "crit", false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         const std::size_t before = boxes.shown.size();
-        writeFile(s.name, "kept\r\n");
+        if (s.byHand) writeFile(s.name, "kept by hand\r\n");
+        const std::string bytes = testsupport::readFile(s.name);
+        const auto file = common::fileIdentity(s.name);
         boxes.type(s.name);
         for (platform::Answer a : s.answers) boxes.answer(a);
         click(w, "savcmd");
@@ -236,6 +242,10 @@ TEST(CalculatorWindow, TheSaveAsksOnceBeforeAnotherFileAndNeverReplacesAFileRead
         if (!s.shown.empty()) {
             EXPECT_EQ(boxes.shown.back().text, s.shown);
         }
-        EXPECT_EQ(testsupport::readFile(s.name) != "kept\r\n", s.written);
+        // A save makes a new file in the old one's place.
+        EXPECT_EQ(common::fileIdentity(s.name) != file, s.written);
+        if (!s.written) {
+            EXPECT_EQ(testsupport::readFile(s.name), bytes);
+        }
     }
 }
