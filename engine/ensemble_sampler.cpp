@@ -108,16 +108,15 @@ struct EnsembleSampler::Run {
     const KeptSample* sample = nullptr;
     std::atomic<long long> next{0};
     std::atomic<bool> stopped{false};  // a move has thrown: the others stop waiting
-    // The walkers' positions and log probabilities while the run lasts, and their proposals:
-    // a walker's row (its values, then its log probability) on cache lines of its own, as the
-    // threads write the rows of neighbouring walkers at once.
+    // The walkers' positions and log probabilities while the run lasts: a walker's row (its
+    // values, then its log probability) on cache lines of its own, as the threads write the rows
+    // of neighbouring walkers at once.
     struct alignas(64) Line {
         double v[8];
     };
     std::size_t lines = 1;  // a row's lines
-    std::vector<Line> rows, proposals;
+    std::vector<Line> rows;
     double* row(int walker) { return rows[static_cast<std::size_t>(walker) * lines].v; }
-    double* proposal(int walker) { return proposals[static_cast<std::size_t>(walker) * lines].v; }
 };
 
 void EnsembleSampler::step()
@@ -182,7 +181,6 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
     }
     run.lines = (dims + 1 + 7) / 8;
     run.rows.resize(walkers * run.lines);
-    run.proposals.resize(walkers * run.lines);
     for (int w = 0; w < walkers_; ++w) {
         std::copy_n(&positions_[static_cast<std::size_t>(w) * dims], dims, run.row(w));
         run.row(w)[dims] = logp_[static_cast<std::size_t>(w)];
@@ -192,10 +190,13 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
         // Moves are taken a few at a time, in their order (fewer turns at the shared counter),
         // and each is carried on as soon as what it waits for is there, so that a thread waits
         // only when none of its moves can go on.
+        // The proposals of the thread's moves in a place of its own, which stays in its cache.
         Move taken[kTaken];
+        std::vector<double> proposals(static_cast<std::size_t>(kTaken) * dims);
         for (long long first = run.next.fetch_add(kTaken); first < moves; first = run.next.fetch_add(kTaken)) {
             int left = 0;
-            for (long long task = first; task < std::min(moves, first + kTaken); ++task) taken[left++] = Move{task};
+            for (long long task = first; task < std::min(moves, first + kTaken); ++task, ++left)
+                taken[left] = Move{task, &proposals[static_cast<std::size_t>(left) * dims]};
             for (int spins = 0; left > 0;) {
                 bool moved = false;
                 for (int k = 0; k < left;) {
@@ -249,7 +250,7 @@ bool EnsembleSampler::advance(Run& run, Move& m, int slot, bool& done)
     const bool firstHalf = w < half;
     Run::Walker& self = run.walkers[static_cast<std::size_t>(w)];
     double* x = run.row(w);
-    double* proposal = run.proposal(w);
+    double* proposal = m.proposal;
     double& current = x[n];
     bool evaluatedNow = false;
     if (!m.evaluated) {

@@ -76,6 +76,7 @@ private:
     // walker by walker), evaluated or not yet, and its outcome.
     struct Move {
         long long task = 0;
+        double* proposal = nullptr;  // dims values
         bool evaluated = false, taken = false;
         double logp = 0.0;
     };
