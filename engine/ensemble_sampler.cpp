@@ -189,8 +189,8 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
     forEach_(half, [&](int, int slot) {
         // Moves are taken a few at a time, in their order (fewer turns at the shared counter),
         // and each is carried on as soon as what it waits for is there, so that a thread waits
-        // only when none of its moves can go on.
-        // The proposals of the thread's moves in a place of its own, which stays in its cache.
+        // only when none of its moves can go on. Their proposals stay in a place of the thread's
+        // own, in its cache.
         Move taken[kTaken];
         std::vector<double> proposals(static_cast<std::size_t>(kTaken) * dims);
         for (long long first = run.next.fetch_add(kTaken); first < moves; first = run.next.fetch_add(kTaken)) {

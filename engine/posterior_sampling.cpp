@@ -312,11 +312,11 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     samples.reserve(rows * rowSize);
     loglike.reserve(rows * static_cast<std::size_t>(walkers));
     steps.reserve(rows);
-    // Steps are moved in runs of whole kept steps (steps % thin = 0), as many as take some 30 ms,
-    // so that the threads meet once a run and the progress, the chain and the stop file are seen
-    // to a few times a second. The kept steps of a run are formatted and written on a worker
-    // while the next run is sampled, one run after the other; a write that fails stops the call
-    // at the next run's end.
+    // Steps are moved in runs of whole kept steps (steps % thin = 0), as many as take some 15 to
+    // 60 ms, so that the threads meet once a run and the progress, the chain and the stop file
+    // are seen to a few times a second. The chain lines of a run's kept steps are made on the
+    // threads that moved the walkers and written on a worker while the next run is sampled, one
+    // run after the other; a write that fails stops the call at the next run's end.
     const std::size_t lineSize = chainLineSize(header.values);
     SpareChainLines spare;
     ProgressWriter writer;
