@@ -297,7 +297,7 @@ bool EnsembleSampler::advance(Run& run, Move& m, int slot, bool& done)
         readers = run.readers[i * walkers + static_cast<std::size_t>(w)];
     else if (i + 1 < static_cast<std::size_t>(run.count))
         readers = run.readers[(i + 1) * walkers + static_cast<std::size_t>(w)];
-    self.readers.fetch_add(readers, std::memory_order_relaxed);
+    if (readers > 0) self.readers.fetch_add(readers, std::memory_order_relaxed);
     self.done.store(step, std::memory_order_release);
     done = true;
     return true;
