@@ -146,6 +146,7 @@ public:
     }
 
     int tasksAside() const { return tasksAside_.load(); }
+    bool asleep() const { return sleepers_.load() == workerCount_.load(); }
 
 private:
     // With mutex_ held. A thread the system refuses is done without: the caller takes the
@@ -314,5 +315,7 @@ void runAside(std::function<void()> task, std::function<void()> ended)
 int tasksAside() { return pool().tasksAside(); }
 
 long long splitRuns() { return g_splitRuns.load(std::memory_order_relaxed); }
+
+bool workersAsleep() { return pool().asleep(); }
 
 }  // namespace reflectivity

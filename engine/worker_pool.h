@@ -49,4 +49,8 @@ int tasksAside();
 // How many runs so far went to more than one thread (tests and benchmarks see a split happen).
 long long splitRuns();
 
+// Every worker made so far is asleep, waiting for a run or a task (tests see the waking path
+// taken).
+bool workersAsleep();
+
 }  // namespace reflectivity

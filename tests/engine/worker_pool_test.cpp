@@ -191,8 +191,8 @@ TEST(WorkerPool, WithOneThreadATaskAsideRunsBeforeTheHandOverReturns)
 TEST(WorkerPool, ManyShortRunsEachRunEveryBlockOnceAndNothingAfterTheirEnd)
 {
     // Runs of a few tiny blocks back to back, as a sampler's half steps come, on 2 to 8 threads,
-    // now and then after a pause long enough for the workers to fall asleep: every block of a
-    // run runs once, while its run lasts, never after the run has returned.
+    // now and then once every worker has fallen asleep: every block of a run runs once, while
+    // its run lasts, never after the run has returned.
     reflectivity::setEvaluationThreads(8);
     std::atomic<int> current{-1}, late{0};
     std::vector<std::atomic<int>> ran(16);
@@ -206,7 +206,10 @@ TEST(WorkerPool, ManyShortRunsEachRunEveryBlockOnceAndNothingAfterTheirEnd)
         });
         current.store(-1);
         for (int b = 0; b < blocks; ++b) ASSERT_EQ(ran[static_cast<std::size_t>(b)].load(), 1) << "run " << run;
-        if (run % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (run % 500 == 499) {
+            waitFor([] { return reflectivity::workersAsleep(); });
+            ASSERT_TRUE(reflectivity::workersAsleep()) << "run " << run;
+        }
     }
     reflectivity::setEvaluationThreads(0);
     EXPECT_EQ(late.load(), 0);
