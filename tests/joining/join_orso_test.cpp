@@ -26,16 +26,23 @@ SpectrumSlot slot(const std::string& file, int fileInK)
     return {file, "0", "100", "1", "x", "0", fileInK};
 }
 
-}  // namespace
-
-TEST(JoinOrso, SpectraInKAndTheResultBesideItsCurveFile)
+// The two data sets of one ORSO file "a.ort", each 2 points in k, as spectra 1 and 2.
+JoinSettings bothSetsOf(const TempFolder& folder)
 {
-    TempFolder folder;
     writeFile(folder.file("a.ort"), kHead + "0.02 0.5 0.05\n0.04 0.4 0.04\n# data_set: b\n0.06 0.3 0.03\n0.08 0.2 0.02\n");
     JoinSettings s;
     s.count = 2;
     s.spectra[1] = slot(folder.file("a.ort"), 0);
     s.spectra[2] = slot(folder.file("a.ort;b"), 0);
+    return s;
+}
+
+}  // namespace
+
+TEST(JoinOrso, SpectraInKAndTheResultBesideItsCurveFile)
+{
+    TempFolder folder;
+    JoinSettings s = bothSetsOf(folder);
     Joiner joiner;
     ASSERT_EQ(joiner.join(s), std::nullopt);
     const WorkCurve& r = joiner.result();
@@ -187,11 +194,7 @@ TEST(JoinOrso, ResultCarriesTheSpectraAnglesHeaderAndResolution)
 TEST(JoinOrso, ResultNamedAsAnOrsoFileAndTheNameProposedAfterOne)
 {
     TempFolder folder;
-    writeFile(folder.file("a.ort"), kHead + "0.02 0.5 0.05\n0.04 0.4 0.04\n# data_set: b\n0.06 0.3 0.03\n0.08 0.2 0.02\n");
-    JoinSettings s;
-    s.count = 2;
-    s.spectra[1] = slot(folder.file("a.ort"), 0);
-    s.spectra[2] = slot(folder.file("a.ort;b"), 0);
+    JoinSettings s = bothSetsOf(folder);
     Joiner joiner;
     ASSERT_EQ(joiner.join(s), std::nullopt);
     std::string message;
