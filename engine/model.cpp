@@ -26,8 +26,8 @@ void SpectrumModel::setDensity(std::size_t line, const LayerLine& values, int sp
     rho_[line] = spectrum == 1 ? rho1 : rho2;
 }
 
-double SpectrumModel::evaluate(const std::vector<LayerLine>& lines, const FineGrid& grid, const Spectrum& spectrum,
-                               const CostSettings& settings)
+void SpectrumModel::curve(const std::vector<LayerLine>& lines, const FineGrid& grid, const Spectrum& spectrum,
+                          const CostSettings& settings)
 {
     const std::size_t count = lines.size();
     density_.resize(count);
@@ -79,7 +79,14 @@ double SpectrumModel::evaluate(const std::vector<LayerLine>& lines, const FineGr
         double k = nf > 0 ? grid.k[static_cast<std::size_t>(nf - 1)] : 0.0;
         rho_[i] = {density_[i].real(), density_[i].imag() - slope_[i] * k};
     }
+}
 
+double SpectrumModel::evaluate(const std::vector<LayerLine>& lines, const FineGrid& grid, const Spectrum& spectrum,
+                               const CostSettings& settings)
+{
+    curve(lines, grid, spectrum, settings);
+    const std::size_t count = lines.size();
+    const int n = spectrum.size();
     double cost = 0.0;
     double previousCentre = n > 0 ? grid.centreK(0) : 0.0;
     for (int i = 0; i < n; ++i) {

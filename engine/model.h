@@ -34,6 +34,9 @@ public:
     // LAYERS: reflectivity on the grid, resolution average, and the cost of the spectrum.
     double evaluate(const std::vector<LayerLine>& lines, const FineGrid& grid, const Spectrum& spectrum,
                     const CostSettings& settings);
+    // The same without the cost: only the reflectivity, for callers that weigh it themselves.
+    void curve(const std::vector<LayerLine>& lines, const FineGrid& grid, const Spectrum& spectrum,
+               const CostSettings& settings);
 
     const std::vector<double>& modelReflectivity() const { return rc_; }  // Rc at the data points
     const std::vector<double>& fineReflectivity() const { return rf_; }

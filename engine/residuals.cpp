@@ -210,7 +210,7 @@ bool Residuals::gaussianCurve(const Values& v, int number, SpectrumModel& model)
         nodes->make(spectrum.k, sigma);
         nodes->fullSpread = v.fullAngularSpread;
     }
-    model.evaluate(v.lines, nodes->grid, spectrum, plain_);
+    model.curve(v.lines, nodes->grid, spectrum, plain_);
     const std::vector<double>& fine = model.fineReflectivity();
     std::vector<double>& curve = curves_[number - 1];
     curve.resize(static_cast<std::size_t>(spectrum.size()));
@@ -244,7 +244,7 @@ bool Residuals::at(const Values& v, bool sameCurves, std::vector<double>& t, std
                     if (!reweigh(v.fullAngularSpread, number, reweighted)) return false;
                     grid = &reweighted;
                 }
-                model.evaluate(v.lines, *grid, spectrum, plain_);
+                model.curve(v.lines, *grid, spectrum, plain_);
                 curves_[number - 1] = model.modelReflectivity();
             }
         }

@@ -1,8 +1,9 @@
 // Posterior sampling (sepdrin41) on two layers, nickel 300 Å over titanium 150 Å on silicon,
 // 60 points, 7 values sampled (both thicknesses, the three roughnesses, both Nb), each beside
 // its floor in the same run:
-// - the kernel alone: one evaluation of the same curve in a prepared call (the floor);
-// - the whole call on one thread, 200 walkers: its time per evaluation against the floor's;
+// - the kernel alone: one evaluation of the same curve in a prepared call, and the same curve with
+//   its χ² residuals, the likelihood the sampler evaluates (the floors);
+// - the whole call on one thread, 200 walkers: its time per evaluation against the floors';
 // - the same on 1 and on every thread: the speed-up;
 // - the whole case of 200 walkers and 7,000 steps on every thread, chain written in full and
 //   thinned by 10, and thinned by 10 on one thread;
@@ -16,6 +17,7 @@
 #include "engine/fit_methods.h"
 #include "engine/method_progress.h"
 #include "engine/posterior_sampling.h"
+#include "engine/residuals.h"
 #include "engine/worker_pool.h"
 #include "engine_fixture.h"
 #include "model_folder.h"
@@ -77,6 +79,25 @@ void kernelFloor(benchmark::State& state)
     state.SetLabel("one evaluation of the 60-point curve");
 }
 BENCHMARK(kernelFloor)->Unit(benchmark::kMicrosecond);
+
+// The sampler's own evaluation without the sampler: the same curve and its χ² residuals, the
+// likelihood of one position, on one thread. The kernel floor above also takes the logarithmic
+// cost of the step search, which the likelihood does not need.
+void likelihoodFloor(benchmark::State& state)
+{
+    reflectivity::setEvaluationThreads(1);
+    sepdrin::FitCall call(folder().path());
+    call.prepare(" FLOOR");
+    sepdrin::ResidualOptions options;
+    options.cost = sepdrin::CostKind::Chi2;
+    sepdrin::Residuals residuals(call, options);
+    const sepdrin::Values values = sepdrin::currentValues(call);
+    std::vector<double> t, costs;
+    for (auto _ : state) benchmark::DoNotOptimize(residuals.at(values, false, t, costs));
+    reflectivity::setEvaluationThreads(0);
+    state.SetLabel("the curve and its residuals");
+}
+BENCHMARK(likelihoodFloor)->Unit(benchmark::kMicrosecond);
 
 // The fitting program's walk-through, step 9: the examples' film sampled by 32 walkers for
 // 2,000 steps, burn 500, seed 1, on one thread and on every thread (Arg 0: threads, 0 every
