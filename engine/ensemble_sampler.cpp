@@ -106,8 +106,10 @@ struct EnsembleSampler::Run {
     double* kept = nullptr;
     double* keptLogp = nullptr;
     const KeptSample* sample = nullptr;
-    std::atomic<long long> next{0};
-    std::atomic<bool> stopped{false};  // a move has thrown: the others stop waiting
+    // Taken by every thread in turn: on a cache line of its own, apart from the tables above that
+    // every move reads.
+    alignas(64) std::atomic<long long> next{0};
+    alignas(64) std::atomic<bool> stopped{false};  // a move has thrown: the others stop waiting
     // The walkers' positions and log probabilities while the run lasts: a walker's row (its
     // values, then its log probability) on cache lines of its own, as the threads write the rows
     // of neighbouring walkers at once.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <numbers>
 
@@ -145,9 +146,12 @@ bool stopFileThere(const std::string& folder)
     return std::filesystem::exists(stopFilePath(folder), error);
 }
 
-// The chain lines of a run's kept samples, each in a place of lineSize characters.
+// The chain lines of a run's kept samples, each in a place of lineSize characters. The places
+// are left as they come: each line is written before it is read, and its pages are first touched
+// by the thread that makes it, not all at once by the caller.
 struct ChainLines {
-    std::vector<char> text;
+    std::shared_ptr<char[]> text;  // shared only to be carried by a copyable task
+    std::size_t capacity = 0;
     std::vector<std::size_t> lengths;
     std::size_t count = 0;
 };
@@ -166,7 +170,10 @@ public:
                 spare_.pop_back();
             }
         }
-        if (lines.text.size() < count * lineSize) lines.text.resize(count * lineSize);
+        if (lines.capacity < count * lineSize) {
+            lines.capacity = count * lineSize;
+            lines.text.reset(new char[lines.capacity]);
+        }
         if (lines.lengths.size() < count) lines.lengths.resize(count);
         lines.count = count;
         return lines;
@@ -347,7 +354,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
                     const std::size_t place = static_cast<std::size_t>((s - keptAt.front()) / m.thin) *
                                                   static_cast<std::size_t>(walkers) +
                                               static_cast<std::size_t>(w);
-                    char* at = lines.text.data() + place * lineSize;
+                    char* at = lines.text.get() + place * lineSize;
                     lines.lengths[place] = static_cast<std::size_t>(chainLine(at, s, w, logp, position, header.values) - at);
                 });
             const auto now = std::chrono::steady_clock::now();
@@ -367,7 +374,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
                 bool written = true;
                 for (std::size_t place = 0; place < lines.count; ++place) {
                     const std::size_t length = lines.lengths[place];
-                    written = written && std::fwrite(lines.text.data() + place * lineSize, 1, length, chain) == length;
+                    written = written && std::fwrite(lines.text.get() + place * lineSize, 1, length, chain) == length;
                 }
                 spare.give(std::move(lines));
                 if (!written || std::fflush(chain) != 0)

@@ -7,10 +7,11 @@
 // - the same on 1 and on every thread: the speed-up;
 // - the whole case of 200 walkers and 7,000 steps on every thread, chain written in full and
 //   thinned by 10, and thinned by 10 on one thread;
-// - the kernel on every thread at once against one thread alone: the speed-up the machine
+// - the likelihood on every thread at once against one thread alone: the speed-up the machine
 //   itself allows;
 // - the sampler alone on an evaluation of arithmetic only, against those evaluations one after
 //   the other: what the sampler's own work costs on 1 to 8 threads;
+// - the one-thread sampling on each core in turn against the same on every thread;
 // - the walk-through's sampling of the examples' film.
 #include "engine/ensemble_sampler.h"
 #include "engine/fit_call.h"
@@ -30,6 +31,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
@@ -114,33 +118,35 @@ void walkThroughSampling(benchmark::State& state)
 }
 BENCHMARK(walkThroughSampling)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The machine's own share of the threads' speed-up, for the same curve: the kernel on every
-// thread at once, each thread evaluating its own copy for the same time, against one thread
-// alone. "capacity" is the sum over the threads of their speed over the lone thread's: the
-// speed-up 8 threads can give at best. On a virtual machine the threads need not run on equal
-// cores, and a lone thread may run on a faster one ("slowest", "fastest": the threads' times
-// per evaluation).
-void kernelOnEveryThread(benchmark::State& state)
+// The machine's own share of the threads' speed-up, for the sampler's evaluation: the likelihood
+// of the same curve on every thread at once, each thread with residuals of its own made there,
+// against one thread alone. "capacity" is the sum over the threads of their speed over the lone
+// thread's: the speed-up 8 threads can give at best. On a virtual machine the threads need not
+// run equally fast ("slowest", "fastest": the threads' times per evaluation), and the first time
+// all of them are busy some are slower still: the figures are those of the second of two runs.
+void likelihoodOnEveryThread(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
     sepdrin::FitCall call(folder().path());
     call.prepare(" FLOOR");
     reflectivity::setEvaluationThreads(threads);
-    constexpr int kEvaluations = 20000;
+    constexpr int kEvaluations = 40000;
     std::vector<double> perEvaluation(static_cast<std::size_t>(threads));
     double alone = 0.0, capacity = 0.0;
+    auto timeOne = [&] {
+        sepdrin::ResidualOptions options;
+        options.cost = sepdrin::CostKind::Chi2;
+        sepdrin::Residuals residuals(call, options);
+        const sepdrin::Values values = sepdrin::currentValues(call);
+        std::vector<double> t, costs;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kEvaluations; ++i) benchmark::DoNotOptimize(residuals.at(values, false, t, costs));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kEvaluations;
+    };
     for (auto _ : state) {
-        auto timeOne = [&](sepdrin::FitCall::EvaluationState& s) {
-            const auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < kEvaluations; ++i) benchmark::DoNotOptimize(call.costOf(s));
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kEvaluations;
-        };
-        sepdrin::FitCall::EvaluationState lone = call.currentState();
-        alone = timeOne(lone);
-        reflectivity::runBlocks(threads, threads, [&](int block, int) {
-            sepdrin::FitCall::EvaluationState s = call.currentState();
-            perEvaluation[static_cast<std::size_t>(block)] = timeOne(s);
-        });
+        alone = timeOne();
+        reflectivity::runBlocks(threads, threads,
+                                [&](int block, int) { perEvaluation[static_cast<std::size_t>(block)] = timeOne(); });
         capacity = 0.0;
         for (double t : perEvaluation) capacity += alone / t;
     }
@@ -150,7 +156,7 @@ void kernelOnEveryThread(benchmark::State& state)
     state.counters["fastest_us"] = 1e6 * *std::min_element(perEvaluation.begin(), perEvaluation.end());
     state.counters["capacity"] = capacity;
 }
-BENCHMARK(kernelOnEveryThread)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(likelihoodOnEveryThread)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Arg 0: threads (0 every core), Arg 1: steps, Arg 2: thin (10: a tenth of the chain written).
 void sampling(benchmark::State& state)
@@ -185,6 +191,60 @@ BENCHMARK(sampling)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The speed-up against one thread on each core: the sampling of 200 walkers, 1,000 steps thinned
+// by 10, on one thread held to each core the process may use, in turn, then on every thread
+// (three runs, the middle one kept). A virtual machine's cores need not be equal, and the system
+// puts a lone thread on any of them: the one-thread time is given for the fastest, the middle
+// and the slowest core, and the speed-up against each ("lone_*_ms", "speed_up_*").
+void samplingOnEachCore(benchmark::State& state)
+{
+    folder().settings("walkers = 200\nsteps = 1000\nthin = 10\nburn = 200\n");
+    auto timed = [] {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = sepdrin::runPosteriorSampling(folder().path());
+        return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1.0;
+    };
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed) != 0) {
+        state.SkipWithError("the cores the process may use are unknown");
+        return;
+    }
+    std::vector<double> lone, every;
+    for (auto _ : state) {
+        reflectivity::setEvaluationThreads(1);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0) continue;
+            lone.push_back(timed());
+        }
+        pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
+        reflectivity::setEvaluationThreads(0);
+        for (int run = 0; run < 3; ++run) every.push_back(timed());
+    }
+    state.SetLabel(std::to_string(lone.size()) + " cores alone, then " +
+                   std::to_string(reflectivity::evaluationThreads()) + " threads");
+    if (lone.empty() || std::min(*std::min_element(lone.begin(), lone.end()), *std::min_element(every.begin(), every.end())) < 0) {
+        state.SkipWithError("the sampling stopped");
+        return;
+    }
+    std::sort(lone.begin(), lone.end());
+    std::sort(every.begin(), every.end());
+    const double all = every[every.size() / 2];
+    const double fastest = lone.front(), middle = lone[lone.size() / 2], slowest = lone.back();
+    state.counters["lone_fastest_ms"] = 1e3 * fastest;
+    state.counters["lone_middle_ms"] = 1e3 * middle;
+    state.counters["lone_slowest_ms"] = 1e3 * slowest;
+    state.counters["every_ms"] = 1e3 * all;
+    state.counters["speed_up_fastest"] = fastest / all;
+    state.counters["speed_up_middle"] = middle / all;
+    state.counters["speed_up_slowest"] = slowest / all;
+}
+BENCHMARK(samplingOnEachCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The ensemble sampler alone, on a log probability of about 2 µs of arithmetic and no memory (a
 // Gaussian behind a busy loop): 200 walkers of 7 values, 200 steps in runs of 50, on 1 to 8
