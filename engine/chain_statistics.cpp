@@ -14,6 +14,14 @@ namespace {
 
 using Complex = std::complex<double>;
 
+// a·b, the schoolbook product: std::complex's own operator also mends infinities and NaN, which
+// never occur here, through a library call for every product. For finite numbers the two agree
+// to the bit.
+inline Complex times(Complex a, Complex b)
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 // In-place radix-2 FFT (size a power of 2); `inverse` without the 1/N. `twiddle` holds
 // exp(−2πik/N), k = 0 .. N/2 − 1.
 void fft(std::vector<Complex>& a, const std::vector<Complex>& twiddle, bool inverse)
@@ -25,15 +33,23 @@ void fft(std::vector<Complex>& a, const std::vector<Complex>& twiddle, bool inve
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
+    // The butterflies on the parts as doubles (a complex number is laid out as two): the compiler
+    // otherwise passes each product through memory, half by half.
+    double* const parts = reinterpret_cast<double*>(a.data());
+    const double sign = inverse ? -1.0 : 1.0;
     for (std::size_t len = 2; len <= n; len <<= 1) {
         const std::size_t halfLen = len / 2, stride = n / len;
         for (std::size_t i = 0; i < n; i += len) {
             for (std::size_t k = 0; k < halfLen; ++k) {
-                const Complex w = inverse ? std::conj(twiddle[k * stride]) : twiddle[k * stride];
-                const Complex u = a[i + k];
-                const Complex v = a[i + k + halfLen] * w;
-                a[i + k] = u + v;
-                a[i + k + halfLen] = u - v;
+                const double wr = twiddle[k * stride].real(), wi = sign * twiddle[k * stride].imag();
+                double* const u = parts + 2 * (i + k);
+                double* const v = parts + 2 * (i + k + halfLen);
+                const double vr = v[0] * wr - v[1] * wi, vi = v[0] * wi + v[1] * wr;
+                const double ur = u[0], ui = u[1];
+                u[0] = ur + vr;
+                u[1] = ui + vi;
+                v[0] = ur - vr;
+                v[1] = ui - vi;
             }
         }
     }
@@ -89,7 +105,7 @@ double integratedAutocorrelationTime(const std::vector<double>& series, int leng
         for (std::size_t k = 0; k < n; ++k) {
             const Complex zk = z[k], zc = std::conj(z[(n - k) % n]);
             px[k] = std::norm(0.5 * (zk + zc));
-            py[k] = std::norm(Complex(0.0, -0.5) * (zk - zc));
+            py[k] = std::norm(times(Complex(0.0, -0.5), zk - zc));
         }
         add(px);
         if (y) add(py);
@@ -158,13 +174,17 @@ ChainSummary summariseChain(const double* samples, long long kept, int walkers, 
         v.upper = percentile(series, 84.13);
     });
 
+    // Each row of the covariance on its own thread, every sum in the samples' order.
     std::vector<double> covariance(n * n, 0.0);
-    for (std::size_t s = 0; s < static_cast<std::size_t>(kept); ++s)
-        for (int w = 0; w < walkers; ++w)
-            for (std::size_t j = 0; j < n; ++j) {
+    reflectivity::runBlocks(dims, [&](int block) {
+        const std::size_t j = static_cast<std::size_t>(block);
+        double* row = &covariance[j * n];
+        for (std::size_t s = 0; s < static_cast<std::size_t>(kept); ++s)
+            for (int w = 0; w < walkers; ++w) {
                 const double dj = at(s, w, j) - mean[j];
-                for (std::size_t k = 0; k <= j; ++k) covariance[j * n + k] += dj * (at(s, w, k) - mean[k]);
+                for (std::size_t k = 0; k <= j; ++k) row[k] += dj * (at(s, w, k) - mean[k]);
             }
+    });
     for (std::size_t j = 0; j < n; ++j)
         for (std::size_t k = 0; k <= j; ++k) {
             const double denominator = std::sqrt(covariance[j * n + j] * covariance[k * n + k]);
