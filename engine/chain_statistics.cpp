@@ -98,8 +98,8 @@ double integratedAutocorrelationTime(const std::vector<double>& series, int leng
         }
         mx /= length;
         my /= length;
-        std::fill(z.begin(), z.end(), Complex(0.0, 0.0));
         for (int t = 0; t < length; ++t) z[static_cast<std::size_t>(t)] = Complex(x[t] - mx, y ? y[t] - my : 0.0);
+        std::fill(z.begin() + length, z.end(), Complex(0.0, 0.0));
         fft(z, twiddle, false);
         // X(k) = (Z(k) + conj Z(N−k))/2, Y(k) = (Z(k) − conj Z(N−k))/2i.
         for (std::size_t k = 0; k < n; ++k) {
