@@ -122,31 +122,35 @@ BENCHMARK(walkThroughSampling)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->U
 // of the same curve on every thread at once, each thread with residuals of its own made there,
 // against one thread alone. "capacity" is the sum over the threads of their speed over the lone
 // thread's: the speed-up 8 threads can give at best. On a virtual machine the threads need not
-// run equally fast ("slowest", "fastest": the threads' times per evaluation), and the first time
-// all of them are busy some are slower still: the figures are those of the second of two runs.
+// run equally fast ("slowest", "fastest": the threads' times per evaluation), and how fast they
+// run depends on how long all of them are kept busy. Arg 1: evaluations a thread. 40,000 (some
+// 70 ms), the second of two runs: a short burst. 175,000, once: the 1.4 million evaluations of
+// `sampling/0/7000/10` without the sampler. "floor_ms" is the time those evaluations take shared
+// among the threads at the speeds measured, each thread taking as many as it can: that
+// sampling's floor.
 void likelihoodOnEveryThread(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
+    const long long evaluations = state.range(1);
     sepdrin::FitCall call(folder().path());
     call.prepare(" FLOOR");
     reflectivity::setEvaluationThreads(threads);
-    constexpr int kEvaluations = 40000;
     std::vector<double> perEvaluation(static_cast<std::size_t>(threads));
     double alone = 0.0, capacity = 0.0;
-    auto timeOne = [&] {
+    auto timeOne = [&](long long count) {
         sepdrin::ResidualOptions options;
         options.cost = sepdrin::CostKind::Chi2;
         sepdrin::Residuals residuals(call, options);
         const sepdrin::Values values = sepdrin::currentValues(call);
         std::vector<double> t, costs;
         const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kEvaluations; ++i) benchmark::DoNotOptimize(residuals.at(values, false, t, costs));
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kEvaluations;
+        for (long long i = 0; i < count; ++i) benchmark::DoNotOptimize(residuals.at(values, false, t, costs));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / static_cast<double>(count);
     };
     for (auto _ : state) {
-        alone = timeOne();
+        alone = timeOne(40000);
         reflectivity::runBlocks(threads, threads,
-                                [&](int block, int) { perEvaluation[static_cast<std::size_t>(block)] = timeOne(); });
+                                [&](int block, int) { perEvaluation[static_cast<std::size_t>(block)] = timeOne(evaluations); });
         capacity = 0.0;
         for (double t : perEvaluation) capacity += alone / t;
     }
@@ -155,8 +159,10 @@ void likelihoodOnEveryThread(benchmark::State& state)
     state.counters["slowest_us"] = 1e6 * *std::max_element(perEvaluation.begin(), perEvaluation.end());
     state.counters["fastest_us"] = 1e6 * *std::min_element(perEvaluation.begin(), perEvaluation.end());
     state.counters["capacity"] = capacity;
+    state.counters["floor_ms"] = 1e3 * static_cast<double>(threads * evaluations) * alone / capacity;
 }
-BENCHMARK(likelihoodOnEveryThread)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(likelihoodOnEveryThread)->Args({8, 40000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(likelihoodOnEveryThread)->Args({8, 175000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Arg 0: threads (0 every core), Arg 1: steps, Arg 2: thin (10: a tenth of the chain written).
 void sampling(benchmark::State& state)
