@@ -234,7 +234,7 @@ void samplingOnEachCore(benchmark::State& state)
     }
     state.SetLabel(std::to_string(lone.size()) + " cores alone, then " +
                    std::to_string(reflectivity::evaluationThreads()) + " threads");
-    if (lone.empty() || std::min(*std::min_element(lone.begin(), lone.end()), *std::min_element(every.begin(), every.end())) < 0) {
+    if (lone.empty() || *std::min_element(lone.begin(), lone.end()) < 0 || *std::min_element(every.begin(), every.end()) < 0) {
         state.SkipWithError("the sampling stopped");
         return;
     }
