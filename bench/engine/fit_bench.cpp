@@ -51,13 +51,11 @@ using enginebench::write;
 
 // A folder holding a fit of three layers on silicon to 200 points (0.008 to 0.107 Å⁻¹) that the
 // engine computed from the model; the starting model is off by a few steps.
-class FitFolder {
+class FitFolder : public enginebench::BenchFolder {
 public:
     explicit FitFolder(enginetest::Parameters p, std::vector<enginetest::Layer> layers = {}, int points = 200,
                        double dk = 0.0005)
     {
-        char pattern[] = "/tmp/engine-bench-XXXXXX";
-        path_ = mkdtemp(pattern);
         p.angularSpreadWave = 0.02;
         p.wavelengthSpread = 0.05;
         p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0},
@@ -71,7 +69,6 @@ public:
         enginebench::writeModelData(path_, p, grid, "TV0001.00 model");
         parameters_ = p;
     }
-    ~FitFolder() { std::filesystem::remove_all(path_); }
 
     // Marks and starts the fit; `mark` changes the layer table.
     template <class Mark>
@@ -82,10 +79,8 @@ public:
         write(path_ / "sepdrin35.in", p.text());
         write(path_ / "sepdrin35.ou1", "0\r\n");
     }
-    std::string path() const { return path_.string(); }
 
 private:
-    std::filesystem::path path_;
     enginetest::Parameters parameters_;
 };
 
@@ -453,22 +448,14 @@ enginetest::Parameters methodCase(bool bilayer)
     return p;
 }
 
-class MethodFolder {
+class MethodFolder : public enginebench::BenchFolder {
 public:
     explicit MethodFolder(bool bilayer)
     {
-        char pattern[] = "/tmp/engine-bench-XXXXXX";
-        path_ = mkdtemp(pattern);
         const enginetest::Parameters truth = bilayer ? enginetest::nickelOnTitanium() : enginetest::nickelFilm();
         write(path_ / "data1.dat", enginetest::measured(enginetest::engineCurve(truth, 60, 0.006, 0.0012), 0.05, 11));
         write(path_ / "sepdrin35.in", methodCase(bilayer).text());
     }
-    ~MethodFolder() { std::filesystem::remove_all(path_); }
-    std::string path() const { return path_.string(); }
-    void settings(const std::string& text) const { write(path_ / "sepdrin35.cfg", text); }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Arguments: the case (0 film, 1 bilayer), the method (0 step search, 1 least squares,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,26 @@ inline std::string read(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A fresh folder under /tmp for one benchmark's files, removed with the object: its path, and its
+// method settings file.
+class BenchFolder {
+public:
+    BenchFolder()
+    {
+        char pattern[] = "/tmp/engine-bench-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder for the benchmark");
+        path_ = pattern;
+    }
+    ~BenchFolder() { std::filesystem::remove_all(path_); }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+    std::string path() const { return path_.string(); }
+    void settings(const std::string& text) const { write(path_ / "sepdrin35.cfg", text); }
+
+protected:
+    std::filesystem::path path_;
+};
 
 // Writes into `folder` the engine's curve of `model` at the k values of `grid` as "data1.dat"
 // titled `title`, σ a tenth of R, and leaves `model` without iterations as "sepdrin35.in".
@@ -46,12 +67,10 @@ inline void writeModelData(const std::filesystem::path& folder, enginetest::Para
 #ifdef SUITE_EXAMPLES
 // The examples' film (examples/reflectivity.txt) as the fitting program's walk-through fits it:
 // Nb and thickness of the nickel from 0.09 and 480 Å, up to 0.08 Å⁻¹.
-class ExampleFolder {
+class ExampleFolder : public BenchFolder {
 public:
     ExampleFolder()
     {
-        char pattern[] = "/tmp/engine-bench-XXXXXX";
-        path_ = mkdtemp(pattern);
         enginetest::Parameters p;
         p.names = {"reflectivity.txt", "toto", "fit.txt", "", "toto", ""};
         p.maxIterations = 100;
@@ -75,12 +94,6 @@ public:
         write(path_ / "sepdrin35.ou1", "0\r\n");
         std::filesystem::copy_file(SUITE_EXAMPLES "/reflectivity.txt", path_ / "reflectivity.txt");
     }
-    ~ExampleFolder() { std::filesystem::remove_all(path_); }
-    std::string path() const { return path_.string(); }
-    void settings(const std::string& text) const { write(path_ / "sepdrin35.cfg", text); }
-
-private:
-    std::filesystem::path path_;
 };
 #endif
 

@@ -40,12 +40,10 @@ namespace {
 using enginebench::read;
 using enginebench::write;
 
-class TwoLayerFolder {
+class TwoLayerFolder : public enginebench::BenchFolder {
 public:
     TwoLayerFolder()
     {
-        char pattern[] = "/tmp/sampler-bench-XXXXXX";
-        path_ = mkdtemp(pattern);
         enginetest::Parameters p;
         p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0},
                     {0, 1, 0.094, 0.094, 0, 0, 1, 300.0, 1, 4.0},
@@ -58,12 +56,6 @@ public:
         for (int i = 0; i < 60; ++i) grid.push_back({0.01 + 0.0015 * i, 1e-3, 1e-4});
         enginebench::writeModelData(path_, p, grid, "TV0001.00 NiTi");
     }
-    ~TwoLayerFolder() { std::filesystem::remove_all(path_); }
-    std::string path() const { return path_.string(); }
-    void settings(const std::string& text) const { write(path_ / "sepdrin35.cfg", text); }
-
-private:
-    std::filesystem::path path_;
 };
 
 TwoLayerFolder& folder()
