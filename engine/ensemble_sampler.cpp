@@ -99,8 +99,8 @@ struct EnsembleSampler::Run {
     };
     long long first = 0;  // steps done before the run
     long long count = 0;
-    std::vector<int> partners;      // step i of the run, walker w: partners[i * walkers + w]
-    std::vector<int> readers;       // moves of step i of the run that read walker w
+    const int* partners = nullptr;  // step i of the run, walker w: partners[i * walkers + w]
+    const int* readers = nullptr;   // moves of step i of the run that read walker w
     std::vector<long long> keptAt;  // step i of the run: its place among the kept steps, or −1
     std::unique_ptr<Walker[]> walkers;
     double* kept = nullptr;
@@ -140,6 +140,19 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
                             std::vector<double>& keptLogp, const KeptSample& sample)
 {
     if (count < 1) return;
+    std::size_t keptSteps = 0;
+    if (keep)
+        for (long long s = steps_ + 1; s <= steps_ + count; ++s) keptSteps += keep(s) ? 1 : 0;
+    const std::size_t keptFrom = kept.size(), keptLogpFrom = keptLogp.size();
+    kept.resize(keptFrom + keptSteps * static_cast<std::size_t>(walkers_) * static_cast<std::size_t>(dims_));
+    keptLogp.resize(keptLogpFrom + keptSteps * static_cast<std::size_t>(walkers_));
+    steps(count, keep, kept.data() + keptFrom, keptLogp.data() + keptLogpFrom, sample);
+}
+
+void EnsembleSampler::steps(long long count, const std::function<bool(long long)>& keep, double* kept,
+                            double* keptLogp, const KeptSample& sample)
+{
+    if (count < 1) return;
     const std::size_t walkers = static_cast<std::size_t>(walkers_);
     const std::size_t dims = static_cast<std::size_t>(dims_);
     const int half = walkers_ / 2;
@@ -147,8 +160,14 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
     run.first = steps_;
     run.count = count;
     const std::size_t rows = static_cast<std::size_t>(count);
-    run.partners.resize(rows * walkers);
-    run.readers.assign(rows * walkers, 0);
+    // The tables stay with the sampler from run to run: given back to the system at the end of
+    // each run, their pages would have to be faulted in again at the next.
+    if (partners_.size() < rows * walkers) {
+        partners_.resize(rows * walkers);
+        readers_.resize(rows * walkers);
+    }
+    run.partners = partners_.data();
+    run.readers = readers_.data();
     run.keptAt.assign(rows, -1);
     long long keptSteps = 0;
     for (std::size_t i = 0; i < rows; ++i)
@@ -160,18 +179,17 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
         for (std::size_t i = rows * static_cast<std::size_t>(block) / static_cast<std::size_t>(blocks);
              i < rows * static_cast<std::size_t>(block + 1) / static_cast<std::size_t>(blocks); ++i) {
             const long long step = run.first + 1 + static_cast<long long>(i);
+            int* const readers = &readers_[i * walkers];
+            std::fill_n(readers, walkers, 0);
             for (int w = 0; w < walkers_; ++w) {
                 const int p = partner(step, w);
-                run.partners[i * walkers + static_cast<std::size_t>(w)] = p;
-                ++run.readers[i * walkers + static_cast<std::size_t>(p)];
+                partners_[i * walkers + static_cast<std::size_t>(w)] = p;
+                ++readers[p];
             }
         }
     });
-    const std::size_t keptFrom = kept.size(), keptLogpFrom = keptLogp.size();
-    kept.resize(keptFrom + static_cast<std::size_t>(keptSteps) * walkers * dims);
-    keptLogp.resize(keptLogpFrom + static_cast<std::size_t>(keptSteps) * walkers);
-    run.kept = kept.data() + keptFrom;
-    run.keptLogp = keptLogp.data() + keptLogpFrom;
+    run.kept = kept;
+    run.keptLogp = keptLogp;
     run.sample = sample ? &sample : nullptr;
     run.walkers = std::make_unique<Run::Walker[]>(walkers);
     for (int w = 0; w < walkers_; ++w) {

@@ -61,6 +61,12 @@ public:
     // `keptLogp`, and each is given to `sample` when there is one.
     void steps(long long count, const std::function<bool(long long)>& keep, std::vector<double>& kept,
                std::vector<double>& keptLogp, const KeptSample& sample = {});
+    // The same into places the caller has made for them: room for the kept steps' positions at
+    // `kept` and their log probabilities at `keptLogp`. The places need not be cleared: each is
+    // written by the thread that moves its walker, so a large chain's pages are first touched
+    // there, on every thread, and not all by the caller before the run.
+    void steps(long long count, const std::function<bool(long long)>& keep, double* kept, double* keptLogp,
+               const KeptSample& sample = {});
 
     int walkers() const { return walkers_; }
     int dims() const { return dims_; }
@@ -93,6 +99,7 @@ private:
     long long steps_ = 0;
     long long accepted_ = 0;
     std::vector<double> positions_, logp_;
+    std::vector<int> partners_, readers_;  // a run's tables, kept for the next runs
 };
 
 }  // namespace sepdrin

@@ -7,6 +7,7 @@
 #include "engine/ensemble_sampler.h"
 #include "engine/fit_call.h"
 #include "engine/fit_methods.h"
+#include "engine/large_array.h"
 #include "engine/least_squares.h"
 #include "engine/method_progress.h"
 #include "engine/progress_writer.h"
@@ -172,7 +173,7 @@ public:
         }
         if (lines.capacity < count * lineSize) {
             lines.capacity = count * lineSize;
-            lines.text.reset(new char[lines.capacity]);
+            lines.text = largeArray<char>(lines.capacity);
         }
         if (lines.lengths.size() < count) lines.lengths.resize(count);
         lines.count = count;
@@ -307,17 +308,19 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
         refuse(std::string("Cannot open file : ") + kChainFileName);
     }
 
-    // Kept samples of the whole chain: the earlier ones, then this call's.
-    std::vector<double> samples = std::move(earlier.values);
-    std::vector<double> loglike = std::move(earlier.loglike);
-    std::vector<long long> steps = std::move(earlier.steps);
-
+    // Kept samples of the whole chain: the earlier ones, then this call's, each step's in the
+    // places made here for it. They are not cleared first: the threads that move the walkers write
+    // them (tens of megabytes when every step is kept, too many to clear on this thread alone).
     const long long first = sampler.stepsDone();
     const long long last = first + m.steps;
+    std::vector<long long> steps = std::move(earlier.steps);
     const std::size_t rowSize = static_cast<std::size_t>(walkers) * n;
-    const std::size_t rows = steps.size() + static_cast<std::size_t>(m.steps / m.thin);
-    samples.reserve(rows * rowSize);
-    loglike.reserve(rows * static_cast<std::size_t>(walkers));
+    const std::size_t rows = steps.size() + static_cast<std::size_t>(last / m.thin - first / m.thin);
+    const LargeArray<double> samples = largeArray<double>(rows * rowSize);
+    const LargeArray<double> loglike = largeArray<double>(rows * static_cast<std::size_t>(walkers));
+    std::copy(earlier.values.begin(), earlier.values.end(), samples.get());
+    std::copy(earlier.loglike.begin(), earlier.loglike.end(), loglike.get());
+    earlier = {};
     steps.reserve(rows);
     // Steps are moved in runs of whole kept steps (steps % thin = 0), as many as take some 15 to
     // 60 ms, so that the threads meet once a run and the progress, the chain and the stop file
@@ -349,7 +352,8 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
             ChainLines lines = spare.take(keptAt.size() * static_cast<std::size_t>(walkers), lineSize);
             const auto started = std::chrono::steady_clock::now();
             sampler.steps(
-                end - done, [&](long long s) { return s % m.thin == 0; }, samples, loglike,
+                end - done, [&](long long s) { return s % m.thin == 0; }, samples.get() + steps.size() * rowSize,
+                loglike.get() + steps.size() * static_cast<std::size_t>(walkers),
                 [&](long long s, int w, const double* position, double logp) {
                     const std::size_t place = static_cast<std::size_t>((s - keptAt.front()) / m.thin) *
                                                   static_cast<std::size_t>(walkers) +
@@ -406,7 +410,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     const std::size_t firstKept = static_cast<std::size_t>(
         std::lower_bound(steps.begin(), steps.end(), burn + 1) - steps.begin());
     const std::size_t kept = steps.size() - firstKept;
-    const ChainSummary summary = summariseChain(samples.data() + firstKept * rowSize, static_cast<long long>(kept),
+    const ChainSummary summary = summariseChain(samples.get() + firstKept * rowSize, static_cast<long long>(kept),
                                                 header.walkers, header.values, static_cast<int>(m.thin));
     const long long thisCall = stepsDone - first;
     double acceptance = 0.0;
@@ -422,11 +426,12 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
         refuse(std::string("Cannot create file : ") + kSummaryFileName);
 
     // The best sample of the whole chain becomes the result, as a fit's minimum.
+    const std::size_t keptSamples = steps.size() * static_cast<std::size_t>(walkers);
     std::size_t best = 0;
-    for (std::size_t i = 1; i < loglike.size(); ++i)
+    for (std::size_t i = 1; i < keptSamples; ++i)
         if (loglike[i] > loglike[best]) best = i;
     Values bestValues = vector.base;
-    for (std::size_t d = 0; d < n && !loglike.empty(); ++d) setValue(bestValues, vector.parameters[d], samples[best * n + d]);
+    for (std::size_t d = 0; d < n && keptSamples > 0; ++d) setValue(bestValues, vector.parameters[d], samples[best * n + d]);
     std::vector<std::string> lines{
         freeLine({" Steps done       :", freeItem(thisCall), "of", freeItem(m.steps) + ",", "chain of",
                   freeItem(stepsDone), "steps"}),
