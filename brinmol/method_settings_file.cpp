@@ -2,7 +2,7 @@
 
 #include "brinmol/file_lines.h"
 #include "brinmol/fit_numbers.h"
-#include "engine/method_settings.h"
+#include "engine/files/method_settings.h"
 #include "platform/trim.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The engine library's entry points: no arguments, the files of the current directory. Nothing
 // leaves the library: the fit listing already says why a call stopped.
-#include "engine/fit_methods.h"
-#include "engine/method_progress.h"
-#include "engine/posterior_sampling.h"
+#include "engine/methods/fit_methods.h"
+#include "engine/files/method_progress.h"
+#include "engine/fitting/posterior_sampling.h"
 
 namespace {
 

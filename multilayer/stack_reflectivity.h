@@ -5,7 +5,7 @@
 #include "fine_grid.h"
 #include "simulation_parameters.h"
 
-#include "engine/kernel.h"
+#include "engine/model/kernel.h"
 
 #include <vector>
 

@@ -2,10 +2,10 @@
 // thread), one cost evaluation (reflectivity on the fine grid, resolution average, cost) for
 // several stack and grid sizes and numbers of threads, and one fine-grid build. Times are wall
 // times; ns_per_point_line is the wall time of one evaluation per fine point and stack line.
-#include "engine/kernel.h"
-#include "engine/model.h"
-#include "engine/resolution.h"
-#include "engine/worker_pool.h"
+#include "engine/model/kernel.h"
+#include "engine/model/model.h"
+#include "engine/model/resolution.h"
+#include "engine/model/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,22 +19,22 @@
 // itself, for the 300-line stack and for the examples' nickel film as the fitting program's
 // walk-through fits it: the whole fit (the uncertainties included), and the uncertainties alone
 // with their share of the fit's time.
-#include "engine/fit_call.h"
-#include "engine/fit_methods.h"
-#include "engine/kernel.h"
-#include "engine/random.h"
-#include "engine/worker_pool.h"
+#include "engine/methods/fit_call.h"
+#include "engine/methods/fit_methods.h"
+#include "engine/model/kernel.h"
+#include "engine/model/random.h"
+#include "engine/model/worker_pool.h"
 #include "engine_fixture.h"
-#include "engine/evolution.h"
-#include "engine/least_squares.h"
+#include "engine/fitting/evolution.h"
+#include "engine/fitting/least_squares.h"
 #include "method_fixture.h"
 #include "model_folder.h"
 
 #include <benchmark/benchmark.h>
 
 #include "common/file_io.h"
-#include "engine/result_files.h"
-#include "engine/uncertainties.h"
+#include "engine/files/result_files.h"
+#include "engine/fitting/uncertainties.h"
 
 #include <charconv>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Files of the engine benchmarks' folders, and measured data that is the engine's own curve.
 #pragma once
 
-#include "engine/fit_methods.h"
+#include "engine/methods/fit_methods.h"
 #include "engine_fixture.h"
 
 #include <cstdlib>

@@ -13,13 +13,13 @@
 //   the other: what the sampler's own work costs on 1 to 8 threads;
 // - the one-thread sampling on each core in turn against the same on every thread;
 // - the walk-through's sampling of the examples' film.
-#include "engine/ensemble_sampler.h"
-#include "engine/fit_call.h"
-#include "engine/fit_methods.h"
-#include "engine/method_progress.h"
-#include "engine/posterior_sampling.h"
-#include "engine/residuals.h"
-#include "engine/worker_pool.h"
+#include "engine/fitting/ensemble_sampler.h"
+#include "engine/methods/fit_call.h"
+#include "engine/methods/fit_methods.h"
+#include "engine/files/method_progress.h"
+#include "engine/fitting/posterior_sampling.h"
+#include "engine/fitting/residuals.h"
+#include "engine/model/worker_pool.h"
 #include "engine_fixture.h"
 #include "model_folder.h"
 

@@ -1,6 +1,6 @@
 // The integrated autocorrelation time against series whose τ is known: AR(1) series
 // x_t = φ·x_{t−1} + ε_t have τ = (1 + φ)/(1 − φ).
-#include "engine/chain_statistics.h"
+#include "engine/fitting/chain_statistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The brute-force fit: every grid point of the marked values once, in odometer order, the best
 // kept; nothing at all without a mark; a digit that cannot move on and an oversized sweep list.
-#include "engine/fit_parameters.h"
-#include "engine/sweep_list.h"
+#include "engine/files/fit_parameters.h"
+#include "engine/methods/sweep_list.h"
 #include "fit_fixture.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // A whole call of the step-search entry point with max iterations 0, and every stop: its
 // listing line, the status file as it was, and the caller still running.
-#include "engine/fit_call.h"
-#include "engine/fit_methods.h"
+#include "engine/methods/fit_call.h"
+#include "engine/methods/fit_methods.h"
 
 #include "common/curve_file.h"
 #include "common/fixed_fields.h"

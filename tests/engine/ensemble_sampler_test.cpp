@@ -1,9 +1,9 @@
 // The ensemble sampler's chain: the same at any thread count, the same when continued from a
 // saved state, moves that keep the walkers inside a bounded posterior, and the statistics of
 // a chain (percentiles, correlation, the convergence line).
-#include "engine/chain_statistics.h"
-#include "engine/ensemble_sampler.h"
-#include "engine/worker_pool.h"
+#include "engine/fitting/chain_statistics.h"
+#include "engine/fitting/ensemble_sampler.h"
+#include "engine/model/worker_pool.h"
 
 #include <gtest/gtest.h>
 

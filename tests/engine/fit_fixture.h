@@ -3,8 +3,8 @@
 // and a record of every evaluation a call makes.
 #pragma once
 
-#include "engine/fit_call.h"
-#include "engine/fit_methods.h"
+#include "engine/methods/fit_call.h"
+#include "engine/methods/fit_methods.h"
 #include "engine_fixture.h"
 #include "temp_folder.h"
 

@@ -1,6 +1,6 @@
 // Fit parameter file: fixed columns, implied decimals, names of 44 characters, the layer
 // table, and the files the engine refuses.
-#include "engine/fit_parameters.h"
+#include "engine/files/fit_parameters.h"
 
 #include "engine_fixture.h"
 

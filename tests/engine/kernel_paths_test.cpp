@@ -3,8 +3,8 @@
 // exponential, sine and cosine are a few units in the last place from the scalar ones, and a
 // deep stack adds them up: 1.8·10⁻¹² was the largest seen at 300 layers); a split
 // evaluation gives the same bits as one on a single thread; SUITE_THREADS values.
-#include "engine/kernel.h"
-#include "engine/worker_pool.h"
+#include "engine/model/kernel.h"
+#include "engine/model/worker_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reflectivity kernel: Fresnel reflectivity of a bare substrate, films against an independent
 // transfer-matrix computation, roughness, absorption, and the resolution window weights.
-#include "engine/kernel.h"
+#include "engine/model/kernel.h"
 
 #include <gtest/gtest.h>
 

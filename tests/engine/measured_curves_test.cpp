@@ -1,7 +1,7 @@
 // Measured curves: reading, abscissa conversion, reversal, error flag, fit range, weak points.
-#include "engine/measured_curves.h"
+#include "engine/files/measured_curves.h"
 
-#include "engine/fit_parameters.h"
+#include "engine/files/fit_parameters.h"
 #include "engine_fixture.h"
 #include "temp_folder.h"
 

@@ -1,10 +1,10 @@
 // The residuals every method past the step search shares, against the engine's own total cost;
 // the same residuals side by side as in turn; the evolution's result at any thread count; a
 // double fit by least squares.
-#include "engine/least_squares.h"
-#include "engine/evolution.h"
-#include "engine/residuals.h"
-#include "engine/worker_pool.h"
+#include "engine/fitting/least_squares.h"
+#include "engine/fitting/evolution.h"
+#include "engine/fitting/residuals.h"
+#include "engine/model/worker_pool.h"
 
 #include "fit_fixture.h"
 #include "method_fixture.h"

@@ -3,7 +3,7 @@
 // engine's own curve at any values, computed through a call of the folder.
 #pragma once
 
-#include "engine/fit_methods.h"
+#include "engine/methods/fit_methods.h"
 #include "engine_fixture.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The settings file of the least squares, the differential evolution and the sampler: what each
 // method reads, the defaults, and every slip refused with one line that names the key.
-#include "engine/engine_data.h"
-#include "engine/method_settings.h"
+#include "engine/model/engine_data.h"
+#include "engine/files/method_settings.h"
 
 #include "case_name.h"
 #include "temp_folder.h"

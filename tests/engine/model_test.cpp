@@ -1,6 +1,6 @@
 // The model of a spectrum: cost, high-q weight, smoothness penalty, incoherent term and the
 // resolution average at the data points.
-#include "engine/model.h"
+#include "engine/model/model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Measured curves named by ORSO files: read in k whatever the abscissa type, the data set chosen
 // by its suffix, a damaged file stopping the engine with the reader's message.
-#include "engine/orso_curve.h"
+#include "engine/files/orso_curve.h"
 
-#include "engine/fit_parameters.h"
+#include "engine/files/fit_parameters.h"
 #include "engine_fixture.h"
 #include "temp_folder.h"
 

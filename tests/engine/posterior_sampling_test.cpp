@@ -5,9 +5,9 @@
 #include "fit_fixture.h"
 #include "folder_watch.h"
 
-#include "engine/method_progress.h"
-#include "engine/posterior_sampling.h"
-#include "engine/worker_pool.h"
+#include "engine/files/method_progress.h"
+#include "engine/fitting/posterior_sampling.h"
+#include "engine/model/worker_pool.h"
 
 #include <atomic>
 #include <filesystem>

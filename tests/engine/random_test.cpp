@@ -1,6 +1,6 @@
 // The engine's generator and the step search's order table.
-#include "engine/random.h"
-#include "engine/search_order.h"
+#include "engine/model/random.h"
+#include "engine/methods/search_order.h"
 
 #include <gtest/gtest.h>
 

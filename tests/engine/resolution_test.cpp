@@ -1,5 +1,5 @@
 // Resolution widths, the fine grid and the windows of the data points.
-#include "engine/resolution.h"
+#include "engine/model/resolution.h"
 
 #include <gtest/gtest.h>
 

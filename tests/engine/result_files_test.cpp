@@ -1,5 +1,5 @@
 // Fit result file, run-tag title, calculated curves and density profiles, byte for byte.
-#include "engine/result_files.h"
+#include "engine/files/result_files.h"
 
 #include <gtest/gtest.h>
 

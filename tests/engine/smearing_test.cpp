@@ -1,8 +1,8 @@
 // The smearing of the methods past the step search: a full Gaussian of the resolution of the
 // fit parameter file, or of each point's own σ of Qz from an ORSO file, against a direct
 // numerical convolution of the exact reflectivity of a nickel film, fringe minima included.
-#include "engine/fit_methods.h"
-#include "engine/kernel.h"
+#include "engine/methods/fit_methods.h"
+#include "engine/model/kernel.h"
 
 #include "fit_fixture.h"
 #include "method_fixture.h"

@@ -2,9 +2,9 @@
 // status, result, calculated curves, profiles) is the same byte for byte. With several threads
 // the progress files are written on a worker while the fit goes on; a write that fails there
 // stops the call as on one thread, and no write is left running.
-#include "engine/kernel.h"
-#include "engine/random.h"
-#include "engine/worker_pool.h"
+#include "engine/model/kernel.h"
+#include "engine/model/random.h"
+#include "engine/model/worker_pool.h"
 #include "fit_fixture.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "case_name.h"
 #include "uncertainty_fixture.h"
 
-#include "engine/uncertainties.h"
+#include "engine/fitting/uncertainties.h"
 
 #include <gtest/gtest.h>
 

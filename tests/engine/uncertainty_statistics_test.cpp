@@ -8,7 +8,7 @@
 // processes, each with one engine thread.
 #include "uncertainty_fixture.h"
 
-#include "engine/worker_pool.h"
+#include "engine/model/worker_pool.h"
 
 #include <gtest/gtest.h>
 

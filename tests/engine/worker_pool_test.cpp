@@ -1,6 +1,6 @@
 // The kernel's worker pool on its own: an error in a block comes back to the caller, and a run
 // uses no more threads than asked, even after a run with more.
-#include "engine/worker_pool.h"
+#include "engine/model/worker_pool.h"
 
 #include <gtest/gtest.h>
 

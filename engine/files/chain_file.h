@@ -1,0 +1,73 @@
+// The posterior sampler's files: the chain "sepdrin35.chn", written step by step as the
+// sampling goes and read back to continue it, and the summary "sepdrin35.ou4".
+//
+// sepdrin35.chn, text, CR LF:
+//   # sepdrin35.chn walkers=<W> values=<n> thin=<t> seed=<s> cost=<chi2|log>
+//   # step walker loglike <name>_<line> ...
+//   <step> <walker> <loglike> <v1> ... <vn>        one line per walker of every written step
+// the numbers in the shortest form that reads back to the same double, so that a chain
+// continued from its last step goes on exactly as if it had never stopped.
+#pragma once
+
+#include "engine/fitting/chain_statistics.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace sepdrin {
+
+inline constexpr const char* kChainFileName = "sepdrin35.chn";
+inline constexpr const char* kSummaryFileName = "sepdrin35.ou4";
+inline constexpr const char* kStopFileName = "sepdrin35.stp";
+
+struct ChainHeader {
+    int walkers = 0;
+    int values = 0;
+    long long thin = 1;
+    unsigned long long seed = 0;
+    std::string cost;                // "chi2" or "log"
+    std::vector<std::string> names;  // "<name>_<line>", in the order of sepdrin35.ou3
+};
+
+// The two header lines, CR LF each.
+std::string chainHeaderText(const ChainHeader& header);
+// The lines of one written step: walker after walker, `values` (walkers × n) and `loglike`.
+std::string chainStepText(long long step, const ChainHeader& header, const std::vector<double>& values,
+                          const std::vector<double>& loglike);
+// The line of one walker at one written step, into `at` (at least chainLineSize(n) characters
+// from there): step, walker (from 1), log-likelihood and the n values, CR LF. Returns its end.
+char* chainLine(char* at, long long step, int walker, double loglike, const double* values, int n);
+constexpr std::size_t chainLineSize(int n) { return static_cast<std::size_t>(n + 3) * 26; }
+// A number in the shortest form that reads back to the same double.
+std::string shortestNumber(double value);
+
+// A chain read back: its header, and the written steps that are whole (every walker's line).
+struct ChainContents {
+    ChainHeader header;
+    std::vector<long long> steps;        // step numbers, one per written step
+    std::vector<double> values;          // step after step, walker after walker, n values each
+    std::vector<double> loglike;         // step after step, walker after walker
+    std::size_t wholeBytes = 0;          // the file's bytes up to the end of the last whole step
+    bool cutShort = false;               // bytes after the last whole step (a step not ended)
+};
+
+// Reads `text`, the bytes of a chain file. A header or line that does not read as the chain
+// writes it throws std::runtime_error saying where.
+ChainContents readChain(const std::string& text);
+
+// sepdrin35.ou4: "<W> <steps done> <burn> <thin> <n> <acceptance fraction>", one line per value
+// ("<line> <name> <median> <p15.87> <p84.13> <mean> <std> <tau> <ess>"), the correlation rows
+// in F7.3 fields, and the convergence line; CR LF.
+struct SummaryValue {
+    int line = 0;          // as sepdrin35.ou3 numbers it (0 for the coef and the resolution)
+    std::string name;      // as sepdrin35.ou3 names it
+};
+std::string summaryFileText(int walkers, long long stepsDone, long long burn, long long thin, double acceptance,
+                            const std::vector<SummaryValue>& values, const ChainSummary& summary);
+
+// The acceptance fraction that a summary file gives for a chain of `walkers` and `stepsDone`
+// steps, as accepted moves; -1 when the file is not one of that chain.
+long long acceptedMovesOfSummary(const std::string& text, int walkers, long long stepsDone);
+
+}  // namespace sepdrin

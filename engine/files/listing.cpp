@@ -1,0 +1,80 @@
+// The fit listing file and its free lines.
+#include "engine/files/listing.h"
+
+#include <charconv>
+
+namespace sepdrin {
+
+std::string freeItem(long long value)
+{
+    return std::to_string(value);
+}
+
+std::string freeItem(double value)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string freeLine(std::initializer_list<std::string> items)
+{
+    std::string line;
+    for (const std::string& item : items) line += " " + item;
+    return line;
+}
+
+std::string stopLine(const std::string& text, std::initializer_list<std::string> items)
+{
+    std::string line = text;
+    for (const std::string& item : items) line += " " + item;
+    return line;
+}
+
+bool FitListing::create()
+{
+    close();
+    out_.open(path_, std::ios::binary | std::ios::trunc);
+    created_ = out_.is_open();
+    return created_;
+}
+
+bool FitListing::reopen()
+{
+    close();
+    out_.open(path_, std::ios::binary | std::ios::app);
+    return out_.is_open();
+}
+
+void FitListing::close()
+{
+    if (out_.is_open()) out_.close();
+    out_.clear();
+}
+
+void FitListing::line(const std::string& text)
+{
+    if (holding_) {
+        held_.push_back(text);
+        return;
+    }
+    if (!out_.is_open()) return;
+    out_ << text << "\r\n";
+}
+
+std::vector<std::string> FitListing::takeHeld()
+{
+    holding_ = false;
+    std::vector<std::string> lines = std::move(held_);
+    held_.clear();
+    return lines;
+}
+
+void FitListing::writeStop(const std::string& text)
+{
+    if (!out_.is_open() && !(created_ ? reopen() : create())) return;
+    line(text);
+    close();
+}
+
+}  // namespace sepdrin

@@ -1,0 +1,36 @@
+// The measured curves of a fit: reading a data file, the zero-uncertainty rule, the point
+// count guard, and the conversion and cleaning of a spectrum (NETOYA).
+#pragma once
+
+#include "engine/model/engine_data.h"
+#include "engine/files/listing.h"
+
+#include <string>
+
+namespace sepdrin {
+
+// The point lines of one data file, as read: title, and x, R, σ of every line (all of them,
+// the count may exceed 500).
+struct CurveText {
+    std::string title;  // 132 characters
+    std::vector<double> x, r, sigma;
+    std::vector<double> sQz;  // an ORSO file's σ of Qz (NaN where it has none); empty for a curve file
+    bool zeroSigma = false;  // a line's σ is exactly 0
+    std::string skippedNote;  // an ORSO file's rows not read ("43 rows of nan skipped"), or empty
+};
+
+// Reads a curve file's text; throws EngineStop naming the line that cannot be read.
+CurveText parseCurveText(const std::string& bytes, const std::string& name);
+
+// Converts the abscissa to k, reverses a decreasing curve, applies the error flag, cuts to
+// [Kmin, Kmax], drops points of R ≤ 1E-7 and scales by coef. Throws EngineStop when no point
+// is left.
+void convertAndClean(Spectrum& spectrum, const FitSettings& settings, int number);
+
+// Reads spectrum 1 and, in a double fit, spectrum 2, with their listing lines. The listing is
+// created as soon as data file 1 is open. May set the error flag to 1. True when a zero-σ
+// message was written.
+bool readMeasuredCurves(const std::string& folder, const FitParameterFile& parameters, FitSettings& settings,
+                        FitListing& listing, Spectrum& spectrum1, Spectrum& spectrum2);
+
+}  // namespace sepdrin

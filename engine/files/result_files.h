@@ -1,0 +1,60 @@
+// The files a fit leaves for the fitting program and the user: the fit result file
+// "sepdrin35.ou2", the calculated curves, the fit status file "sepdrin35.ou1" (MSRES), the
+// run-tag title of a written curve (MFMTIT) and the density profiles (MDOFZ).
+#pragma once
+
+#include "engine/model/engine_data.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sepdrin {
+
+inline constexpr const char* kStatusFileName = "sepdrin35.ou1";
+inline constexpr const char* kResultFileName = "sepdrin35.ou2";
+
+// Fixed-width fields for the engine's files. A value that is not finite is written as
+// asterisks and remembered, so the caller can say so in the listing.
+class FieldWriter {
+public:
+    std::string f(double value, int w, int d);
+    std::string e(double value, int w, int d);
+    // Remembers a value written by another writer that puts asterisks for it.
+    void note(double value)
+    {
+        if (!std::isfinite(value)) undefined_ = true;
+    }
+    bool undefinedWritten() const { return undefined_; }
+    void reset() { undefined_ = false; }
+
+private:
+    bool undefined_ = false;
+};
+
+// The run-tag title: the data title with its first 9 characters replaced by "TV", the run
+// number (I4.4), "." and the counter (I2.2) read around the rightmost "." from the 6th
+// character of the name; the data title unchanged when there is none or they are not numbers.
+std::string runTagTitle(const std::string& name, const std::string& dataTitle);
+
+// The fit result file's text: resolution (full width), coef, reduced cost, counter, then one
+// line per layer line.
+std::string resultFileText(double fullAngularSpread, double coef, double reducedCost, long long counter,
+                           const std::vector<LayerLine>& lines, FieldWriter& fields);
+
+// The reduced cost: cost / (n1 + n2 − p + 1), the divisor at least 1.
+double reducedCost(double cost, int n1, int n2, int fittedParameters);
+
+// A calculated curve: the title (132 characters), then k, R and 0 in E10.4 fields.
+std::string calculatedCurveText(const std::string& title, const std::vector<double>& k,
+                                const std::vector<double>& r, FieldWriter& fields);
+
+// The density profile of a stack: the title, then depth, Nb and 0 in E10.4 fields where the
+// profile changes (MDOFZ). nb holds the Nb of each line of the spectrum.
+std::string densityProfileText(const std::string& title, const std::vector<LayerLine>& lines,
+                               const std::vector<double>& nb, FieldWriter& fields);
+
+// erf(x) by the rational approximation of erfc with single-precision coefficients (ERF).
+double profileErf(double x);
+
+}  // namespace sepdrin

@@ -1,0 +1,82 @@
+// The least squares of the engine (sepdrin39): a trust-region Levenberg–Marquardt with the
+// bounds of the fit parameter file, on the residuals of the cost and smearing of "sepdrin35.cfg",
+// its Jacobian by central differences. Also the pieces the other methods past the step search
+// share: the fitted values as a vector, their bounds, and the end of such a call.
+#pragma once
+
+#include "engine/files/method_settings.h"
+#include "engine/fitting/residuals.h"
+#include "engine/fitting/uncertainties.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sepdrin {
+
+class FitCall;
+
+// The options of the residuals a method minimises: its cost and smearing with the fit's terms.
+ResidualOptions fitResidualOptions(const MethodSettings& settings);
+
+// The fitted values of a call as a vector, in the order of fittedParameterList.
+struct FittedVector {
+    Values base;                            // the values not fitted, and the start
+    std::vector<FittedParameter> parameters;
+    std::vector<double> low, high;          // bounds of each
+
+    FittedVector(const FitCall& call, const Values& start);
+    std::vector<double> start() const;
+    Values valuesAt(const double* x) const;
+    std::size_t size() const { return parameters.size(); }
+};
+
+// The bounds of the fit parameter file: thickness, roughness and Nb within their min and max; a
+// roughness within half the thickness of its line and of the line above where those are not
+// fitted (where they are, within half the thickness max); the coef above 0, the resolution not
+// below 0. With `finite`, a search that needs every bound gets the coef from half to twice its
+// start and the resolution from 0 to twice its start (or to 100 of its step when it starts at 0).
+void setBounds(const FitCall& call, FittedVector& vector, bool finite);
+
+struct LeastSquaresResult {
+    Values values;
+    double cost = 0.0;            // Σ t² of the fit's residuals at the end
+    long long evaluations = 0;    // of the residuals, the Jacobian's included
+    long long iterations = 0;
+    std::string stopReason;       // why it stopped, as the listing says
+    bool ok = true;               // false when no evaluation could be made at the start
+};
+
+// The minimum that least squares reaches from `start` within the bounds, with at most about
+// `maxEvaluations` evaluations (the last iteration ends). With `report`, each better iteration
+// is written as the step search writes an improvement (progress files, iteration block) and
+// counted in the progress query, its iterations numbered from `counterFrom` + 1. The call's own
+// values are left as they are.
+LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& settings, const Values& start,
+                                    long long maxEvaluations, bool report, long long counterFrom = 0);
+
+// The listing's iteration block of an improvement to `v` (the call's values shown, then put back).
+void writeImprovement(FitCall& call, const Values& v, long long counter, double cost);
+// From the call's current values, with the settings' max_evaluations: the start of the sampler.
+LeastSquaresResult leastSquaresMinimum(FitCall& call, const MethodSettings& settings);
+
+// The end of a method: the plain cost and curves at `best` on the method's cost and smearing,
+// the listing's lines `summary` then the closing line, the files of the step search's end, and
+// "sepdrin35.ou3" on the same cost.
+void finishMethod(FitCall& call, const MethodSettings& settings, const Values& best, long long counter,
+                  const std::vector<std::string>& summary);
+
+// The listing line that names the method and its settings.
+std::string methodLine(const std::string& method, const MethodSettings& settings);
+
+// The least squares call: settings read (a slip stops before the call writes anything), fit,
+// end; the call of sepdrin39.
+void leastSquaresCall(FitCall& call, const MethodSettings& settings);
+
+// A call of a method past the step search in `folder`: its settings read first (a slip writes
+// its one line into the fit listing and nothing else), then `body` run with every stop caught,
+// the progress query answering meanwhile. True when the call ran to its end.
+bool runMethod(const std::string& folder, FitMethod method,
+               const std::function<void(FitCall&, const MethodSettings&)>& body);
+
+}  // namespace sepdrin

@@ -1,0 +1,451 @@
+// Posterior sampling (sepdrin41).
+#include "engine/fitting/posterior_sampling.h"
+
+#include "common/file_io.h"
+#include "engine/files/chain_file.h"
+#include "engine/fitting/chain_statistics.h"
+#include "engine/fitting/ensemble_sampler.h"
+#include "engine/methods/fit_call.h"
+#include "engine/methods/fit_methods.h"
+#include "engine/fitting/large_array.h"
+#include "engine/fitting/least_squares.h"
+#include "engine/files/method_progress.h"
+#include "engine/files/progress_writer.h"
+#include "engine/fitting/residuals.h"
+#include "engine/model/worker_pool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <numbers>
+
+namespace sepdrin {
+
+namespace {
+
+constexpr double kExcluded = -std::numeric_limits<double>::infinity();
+constexpr long long kMostMovesARun = 1LL << 20;
+
+// The log likelihood −cost/2 of positions of the fitted values under a uniform prior within
+// their bounds (−∞ outside): each position on its own thread, in residuals of its own, so that
+// a position's value does not depend on the thread that computes it.
+class Posterior {
+public:
+    Posterior(const FitCall& call, const FittedVector& vector, const ResidualOptions& options) : vector_(vector)
+    {
+        const int threads = std::max(1, reflectivity::evaluationThreads());
+        for (int i = 0; i < threads; ++i) slots_.push_back(Slot{Residuals(call, options), vector.base, {}, {}, kExcluded, 0});
+    }
+
+    // The log likelihood of position x on thread `slot`.
+    double logLikelihood(const double* x, int slot)
+    {
+        Slot& s = slots_[static_cast<std::size_t>(slot)];
+        const double lp = logLikelihood(s, x);
+        s.best = std::max(s.best, lp);
+        ++s.evaluations;
+        return lp;
+    }
+    // Runs work(k, slot) for k = 0 .. count − 1 on every thread, then reports the evaluations and
+    // the best cost to the progress query.
+    void forEach(int count, const std::function<void(int, int)>& work)
+    {
+        reflectivity::runBlocks(count, static_cast<int>(slots_.size()), work);
+        long long evaluations = 0;
+        double best = kExcluded;
+        for (Slot& s : slots_) {
+            evaluations += s.evaluations;
+            best = std::max(best, s.best);
+            s.evaluations = 0;
+        }
+        ProgressReport::addEvaluations(evaluations);
+        if (best > kExcluded) ProgressReport::offerCost(-2.0 * best);
+        evaluations_ += evaluations;
+    }
+    long long evaluations() const { return evaluations_; }
+
+private:
+    // On cache lines of its own: the threads write their slots at once.
+    struct alignas(64) Slot {
+        Residuals residuals;
+        Values values;
+        std::vector<double> t, costs;
+        double best = kExcluded;
+        long long evaluations = 0;
+    };
+
+    double logLikelihood(Slot& slot, const double* x) const
+    {
+        for (std::size_t d = 0; d < vector_.size(); ++d) {
+            if (!(x[d] >= vector_.low[d] && x[d] <= vector_.high[d])) return kExcluded;
+            setValue(slot.values, vector_.parameters[d], x[d]);
+        }
+        if (!slot.residuals.at(slot.values, false, slot.t, slot.costs)) return kExcluded;
+        double cost = 0.0;
+        for (double c : slot.costs) cost += c;
+        return std::isfinite(cost) ? -0.5 * cost : kExcluded;
+    }
+
+    const FittedVector& vector_;
+    std::vector<Slot> slots_;
+    long long evaluations_ = 0;
+};
+
+// A small ball around `centre`: each value moved by a normal deviate of `scale`, folded back
+// into its bounds. The draws come from the chain's streams of step 0.
+std::vector<double> startingBall(const std::vector<double>& centre, const std::vector<double>& scale,
+                                 const FittedVector& vector, int walkers, std::uint64_t seed)
+{
+    const std::size_t n = centre.size();
+    std::vector<double> positions(static_cast<std::size_t>(walkers) * n);
+    for (int w = 0; w < walkers; ++w) {
+        StreamRandom random(seed, 0, w);
+        for (std::size_t d = 0; d < n; ++d) {
+            // Box–Muller.
+            const double u1 = 1.0 - random.uniform(), u2 = random.uniform();
+            const double g = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+            double x = centre[d] + scale[d] * g;
+            const double low = vector.low[d], high = vector.high[d];
+            if (x < low) x = std::min(2.0 * low - x, high);
+            if (x > high) x = std::max(2.0 * high - x, low);
+            positions[static_cast<std::size_t>(w) * n + d] = x;
+        }
+    }
+    return positions;
+}
+
+// The ball's size of each value: a tenth of its standard uncertainty at the start where the
+// curvature gives one, else 10⁻³ of the value (10⁻⁶ when it is 0).
+std::vector<double> ballScale(const FitCall& call, const Values& start, const std::vector<double>& centre,
+                              const ResidualOptions& options)
+{
+    const Uncertainties u = computeUncertainties(call, start, options);
+    std::vector<double> scale;
+    for (std::size_t d = 0; d < centre.size(); ++d) {
+        double s = 0.0;
+        if (d < u.parameters.size() && u.parameters[d].determined && std::isfinite(u.parameters[d].sigma))
+            s = 0.1 * u.parameters[d].sigma;
+        if (!(s > 0.0)) s = 1e-3 * std::max(std::abs(centre[d]), 1e-3);
+        scale.push_back(s);
+    }
+    return scale;
+}
+
+std::string stopFilePath(const std::string& folder)
+{
+    return common::pathInFolder(folder, kStopFileName);
+}
+
+bool stopFileThere(const std::string& folder)
+{
+    std::error_code error;
+    return std::filesystem::exists(stopFilePath(folder), error);
+}
+
+// The chain lines of a run's kept samples, each in a place of lineSize characters. The places
+// are left as they come: each line is written before it is read, and its pages are first touched
+// by the thread that makes it, not all at once by the caller.
+struct ChainLines {
+    std::shared_ptr<char[]> text;  // shared only to be carried by a copyable task
+    std::size_t capacity = 0;
+    std::vector<std::size_t> lengths;
+    std::size_t count = 0;
+};
+
+// The buffers of chain lines back from the writes, for the next runs: a run's lines are
+// megabytes, too many to clear and fault in again each time.
+class SpareChainLines {
+public:
+    ChainLines take(std::size_t count, std::size_t lineSize)
+    {
+        ChainLines lines;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!spare_.empty()) {
+                lines = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        if (lines.capacity < count * lineSize) {
+            lines.capacity = count * lineSize;
+            lines.text = largeArray<char>(lines.capacity);
+        }
+        if (lines.lengths.size() < count) lines.lengths.resize(count);
+        lines.count = count;
+        return lines;
+    }
+    void give(ChainLines lines)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spare_.push_back(std::move(lines));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<ChainLines> spare_;
+};
+
+[[noreturn]] void refuse(const std::string& text)
+{
+    throw EngineStop{" " + text};
+}
+
+}  // namespace
+
+long long defaultWalkers(std::size_t values)
+{
+    return std::max<long long>(32, 4 * static_cast<long long>(values));
+}
+
+void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::string& folder)
+{
+    call.readParameters();
+    const std::vector<FittedParameter> parameters = fittedParameterList(call.settings(), call.lines());
+    const std::size_t n = parameters.size();
+    if (n == 0) refuse("No value to sample: no fit mark is set");
+    const long long walkers = m.walkers != 0 ? m.walkers : defaultWalkers(n);
+    if (walkers < 2 * static_cast<long long>(n))
+        refuse(std::string(kMethodSettingsFileName) + ": walkers must be at least twice the fitted values (" +
+               std::to_string(2 * n) + "), not " + std::to_string(walkers));
+
+    ChainHeader header;
+    header.walkers = static_cast<int>(walkers);
+    header.values = static_cast<int>(n);
+    header.thin = m.thin;
+    header.seed = m.seed;
+    header.cost = costName(m.cost);
+    for (const FittedParameter& p : parameters)
+        header.names.push_back(std::string(parameterName(p.kind)) + "_" + std::to_string(p.line + 1));
+
+    const std::string chainPath = common::pathInFolder(folder, kChainFileName);
+    ChainContents earlier;
+    long long acceptedBefore = 0;
+    if (m.resume) {
+        std::string text;
+        if (!common::readWholeFile(chainPath, text))
+            refuse(std::string("Cannot resume: no chain file ") + kChainFileName);
+        try {
+            earlier = readChain(text);
+        } catch (const std::exception& error) {
+            refuse(std::string("Cannot resume: ") + kChainFileName + " " + error.what());
+        }
+        const ChainHeader& h = earlier.header;
+        auto differs = [&](const std::string& key, const std::string& chain, const std::string& now) {
+            refuse(std::string("Cannot resume: ") + kChainFileName + " was sampled with " + key + "=" + chain +
+                   ", " + kMethodSettingsFileName + " gives " + now);
+        };
+        if (h.walkers != header.walkers) differs("walkers", std::to_string(h.walkers), std::to_string(header.walkers));
+        if (h.thin != header.thin) differs("thin", std::to_string(h.thin), std::to_string(header.thin));
+        if (h.seed != header.seed) differs("seed", std::to_string(h.seed), std::to_string(header.seed));
+        if (h.cost != header.cost) differs("cost", h.cost, header.cost);
+        if (h.names != header.names)
+            refuse(std::string("Cannot resume: ") + kChainFileName + " holds other fitted values than sepdrin35.in");
+        if (earlier.steps.empty())
+            refuse(std::string("Cannot resume: ") + kChainFileName + " holds no whole step");
+        std::string summary;
+        acceptedBefore = common::readWholeFile(common::pathInFolder(folder, kSummaryFileName), summary)
+                             ? acceptedMovesOfSummary(summary, header.walkers, earlier.steps.back())
+                             : -1;
+    }
+    if (m.burn >= (m.resume ? earlier.steps.back() : 0) + m.steps)
+        refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
+
+    call.prepareData(" Sepdrin41 : INPUT LAYER PARAMETERS");
+    FitListing& listing = call.listing();
+    listing.line(methodLine("Posterior sampling (affine-invariant ensemble)", m));
+    listing.line(freeLine({" Walkers, steps, burn, thin, seed :", freeItem(walkers), freeItem(m.steps), freeItem(m.burn),
+                           freeItem(m.thin), freeItem(static_cast<long long>(m.seed))}));
+    if (m.resolution == ResolutionSource::File) {
+        for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
+    }
+    // The values and their bounds, with the resolution the data have given the call.
+    const FittedVector vector(call, currentValues(call));
+
+    // The likelihood of the plain cost: no high-q weight, no smoothness terms.
+    ResidualOptions options = fitResidualOptions(m);
+    options.fitTerms = false;
+    Posterior posterior(call, vector, options);
+    EnsembleSampler sampler(
+        header.walkers, header.values, m.seed,
+        [&](const double* x, int slot) { return posterior.logLikelihood(x, slot); },
+        [&](int count, const std::function<void(int, int)>& work) { posterior.forEach(count, work); });
+
+    // The chain file: continued after its last whole step, or begun.
+    std::FILE* chain = nullptr;
+    if (m.resume) {
+        std::error_code error;
+        if (earlier.cutShort) std::filesystem::resize_file(chainPath, earlier.wholeBytes, error);
+        if (!error) chain = std::fopen(chainPath.c_str(), "ab");
+        const std::size_t last = (earlier.steps.size() - 1) * static_cast<std::size_t>(walkers);
+        std::vector<double> positions(earlier.values.begin() + static_cast<long>(last * n), earlier.values.end());
+        std::vector<double> logp(earlier.loglike.begin() + static_cast<long>(last), earlier.loglike.end());
+        sampler.resume(positions, logp, earlier.steps.back());
+        listing.line(freeLine({" Resumed after step", freeItem(earlier.steps.back()), "of", kChainFileName}));
+    } else {
+        // The start: the least-squares minimum of the starting values, and a small ball around it.
+        const LeastSquaresResult minimum = leastSquaresMinimum(call, m);
+        const Values start = minimum.ok ? minimum.values : vector.base;
+        std::vector<double> centre;
+        for (const FittedParameter& p : vector.parameters) centre.push_back(valueOf(start, p));
+        FieldWriter fields;
+        if (minimum.ok)
+            listing.line(" Least-squares start, cost :" + fields.e(minimum.cost, 15, 6) + ", evaluations " +
+                         freeItem(minimum.evaluations));
+        else
+            listing.line(" Least-squares start: none, the starting values taken");
+        const std::vector<double> scale = ballScale(call, start, centre, options);
+        sampler.start(startingBall(centre, scale, vector, header.walkers, m.seed));
+        chain = std::fopen(chainPath.c_str(), "wb");
+        if (chain) std::fputs(chainHeaderText(header).c_str(), chain);
+    }
+    if (!chain || std::ferror(chain) || std::fflush(chain) != 0) {
+        if (chain) std::fclose(chain);
+        refuse(std::string("Cannot open file : ") + kChainFileName);
+    }
+
+    // Kept samples of the whole chain: the earlier ones, then this call's, each step's in the
+    // places made here for it. They are not cleared first: the threads that move the walkers write
+    // them (tens of megabytes when every step is kept, too many to clear on this thread alone).
+    const long long first = sampler.stepsDone();
+    const long long last = first + m.steps;
+    std::vector<long long> steps = std::move(earlier.steps);
+    const std::size_t rowSize = static_cast<std::size_t>(walkers) * n;
+    const std::size_t rows = steps.size() + static_cast<std::size_t>(last / m.thin - first / m.thin);
+    const LargeArray<double> samples = largeArray<double>(rows * rowSize);
+    const LargeArray<double> loglike = largeArray<double>(rows * static_cast<std::size_t>(walkers));
+    std::copy(earlier.values.begin(), earlier.values.end(), samples.get());
+    std::copy(earlier.loglike.begin(), earlier.loglike.end(), loglike.get());
+    earlier = {};
+    steps.reserve(rows);
+    // Steps are moved in runs of whole kept steps (steps % thin = 0), as many as take some 15 to
+    // 60 ms, so that the threads meet once a run and the progress, the chain and the stop file
+    // are seen to a few times a second. The chain lines of a run's kept steps are made on the
+    // threads that moved the walkers and written on a worker while the next run is sampled, one
+    // run after the other; a write that fails stops the call at the next run's end.
+    const std::size_t lineSize = chainLineSize(header.values);
+    SpareChainLines spare;
+    ProgressWriter writer;
+    auto settle = [&] {
+        std::vector<std::vector<std::string>> lines;
+        writer.settle(lines);
+    };
+    bool stopped = false;
+    auto lastLook = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    long long keptSteps = 1;  // kept steps a run
+    try {
+        ProgressReport::setSteps(0, m.steps);
+        while (sampler.stepsDone() < last) {
+            const long long done = sampler.stepsDone();
+            // A run holds at most some million moves, whatever thin asks for: its tables of
+            // partners grow with it.
+            const long long end = std::min({last, (done / m.thin + keptSteps) * m.thin,
+                                            done + std::max(1LL, kMostMovesARun / walkers)});
+            std::vector<long long> keptAt;
+            for (long long s = (done / m.thin + 1) * m.thin; s <= end; s += m.thin) keptAt.push_back(s);
+            // Each kept walker's chain line is made on the thread that moved it, into a place of
+            // its own; the worker then only writes them out.
+            ChainLines lines = spare.take(keptAt.size() * static_cast<std::size_t>(walkers), lineSize);
+            const auto started = std::chrono::steady_clock::now();
+            sampler.steps(
+                end - done, [&](long long s) { return s % m.thin == 0; }, samples.get() + steps.size() * rowSize,
+                loglike.get() + steps.size() * static_cast<std::size_t>(walkers),
+                [&](long long s, int w, const double* position, double logp) {
+                    const std::size_t place = static_cast<std::size_t>((s - keptAt.front()) / m.thin) *
+                                                  static_cast<std::size_t>(walkers) +
+                                              static_cast<std::size_t>(w);
+                    char* at = lines.text.get() + place * lineSize;
+                    lines.lengths[place] = static_cast<std::size_t>(chainLine(at, s, w, logp, position, header.values) - at);
+                });
+            const auto now = std::chrono::steady_clock::now();
+            if (now - started < std::chrono::milliseconds(15) && keptSteps < 4096)
+                keptSteps *= 2;
+            else if (now - started > std::chrono::milliseconds(60) && keptSteps > 1)
+                keptSteps /= 2;
+            const long long step = sampler.stepsDone();
+            ProgressReport::setSteps(step - first, m.steps);
+            if (keptAt.empty()) {
+                spare.give(std::move(lines));
+                continue;
+            }
+            if (writer.failed()) settle();
+            steps.insert(steps.end(), keptAt.begin(), keptAt.end());
+            writer.post([chain, lineSize, &spare, lines = std::move(lines)](std::vector<std::string>&) mutable {
+                bool written = true;
+                for (std::size_t place = 0; place < lines.count; ++place) {
+                    const std::size_t length = lines.lengths[place];
+                    written = written && std::fwrite(lines.text.get() + place * lineSize, 1, length, chain) == length;
+                }
+                spare.give(std::move(lines));
+                if (!written || std::fflush(chain) != 0)
+                    throw EngineStop{std::string(" Cannot write file : ") + kChainFileName};
+            });
+            // The stop file, looked for a few times a second, ends the chain at a written step.
+            if (step < last && step == keptAt.back() && now - lastLook >= std::chrono::milliseconds(200)) {
+                lastLook = now;
+                if (stopFileThere(folder)) {
+                    stopped = true;
+                    break;
+                }
+            }
+        }
+        settle();
+    } catch (...) {
+        writer.wait();
+        std::fclose(chain);
+        throw;
+    }
+    std::fclose(chain);
+    // The stop file ends this call only: one made after the last look goes too, so that it does
+    // not stop the next call at its first step.
+    std::remove(stopFilePath(folder).c_str());
+
+    // The summary of the steps after the burn-in; of every step when a stop came before its end.
+    const long long stepsDone = sampler.stepsDone();
+    const long long burn = m.burn < stepsDone ? m.burn : 0;
+    const std::size_t firstKept = static_cast<std::size_t>(
+        std::lower_bound(steps.begin(), steps.end(), burn + 1) - steps.begin());
+    const std::size_t kept = steps.size() - firstKept;
+    const ChainSummary summary = summariseChain(samples.get() + firstKept * rowSize, static_cast<long long>(kept),
+                                                header.walkers, header.values, static_cast<int>(m.thin));
+    const long long thisCall = stepsDone - first;
+    double acceptance = 0.0;
+    if (acceptedBefore >= 0 && stepsDone > 0)
+        acceptance = static_cast<double>(acceptedBefore + sampler.accepted()) /
+                     (static_cast<double>(walkers) * static_cast<double>(stepsDone));
+    else if (thisCall > 0)
+        acceptance = static_cast<double>(sampler.accepted()) / (static_cast<double>(walkers) * static_cast<double>(thisCall));
+    std::vector<SummaryValue> named;
+    for (const FittedParameter& p : vector.parameters) named.push_back({p.line + 1, parameterName(p.kind)});
+    const std::string summaryText = summaryFileText(header.walkers, stepsDone, burn, m.thin, acceptance, named, summary);
+    if (!common::replaceFile(common::pathInFolder(folder, kSummaryFileName), summaryText))
+        refuse(std::string("Cannot create file : ") + kSummaryFileName);
+
+    // The best sample of the whole chain becomes the result, as a fit's minimum.
+    const std::size_t keptSamples = steps.size() * static_cast<std::size_t>(walkers);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < keptSamples; ++i)
+        if (loglike[i] > loglike[best]) best = i;
+    Values bestValues = vector.base;
+    for (std::size_t d = 0; d < n && keptSamples > 0; ++d) setValue(bestValues, vector.parameters[d], samples[best * n + d]);
+    std::vector<std::string> lines{
+        freeLine({" Steps done       :", freeItem(thisCall), "of", freeItem(m.steps) + ",", "chain of",
+                  freeItem(stepsDone), "steps"}),
+        freeLine({" Evaluations used :", freeItem(posterior.evaluations())}),
+        freeLine({" Acceptance       :", freeItem(acceptance)}),
+        " Stopped          : " + (stopped ? std::string("stop file ") + kStopFileName : std::string("all steps done")),
+        " " + convergenceLine(summary)};
+    finishMethod(call, m, bestValues, stepsDone, lines);
+}
+
+bool runPosteriorSampling(const std::string& folder)
+{
+    return runMethod(folder, FitMethod::Sampler,
+                     [&](FitCall& call, const MethodSettings& m) { posteriorSamplingCall(call, m, folder); });
+}
+
+}  // namespace sepdrin

@@ -1,0 +1,308 @@
+// Residuals of the fit methods and the uncertainties.
+#include "engine/fitting/residuals.h"
+
+#include "engine/methods/fit_call.h"
+#include "engine/model/kernel.h"
+#include "engine/files/listing.h"
+#include "engine/model/worker_pool.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sepdrin {
+
+namespace {
+
+constexpr double kRelativeStep = 1e-4;
+// A full Gaussian: nodes from −3.5 σ to 3.5 σ, 18 intervals on each side.
+constexpr double kGaussianReach = 3.5;
+constexpr int kGaussianSide = 18;
+constexpr double kSigmaPerHalfWidth = 0.8493218002880191;  // 1/√(2 ln 2)
+
+double usualSize(ParameterKind kind)
+{
+    switch (kind) {
+    case ParameterKind::Thickness:
+    case ParameterKind::Roughness: return 1.0;
+    case ParameterKind::Nb1:
+    case ParameterKind::Nb2: return 1e-3;
+    case ParameterKind::Resolution: return 1e-4;
+    case ParameterKind::Coef: return 1e-3;
+    }
+    return 1.0;
+}
+
+}  // namespace
+
+double differenceStep(ParameterKind kind, double value)
+{
+    return kRelativeStep * std::max(std::abs(value), usualSize(kind));
+}
+
+bool allFinite(const std::vector<double>& t)
+{
+    return std::all_of(t.begin(), t.end(), [](double x) { return std::isfinite(x); });
+}
+
+Values currentValues(const FitCall& call)
+{
+    return {call.lines(), 2.0 * call.resolution().halfAngularSpread, call.settings().coef};
+}
+
+double valueOf(const Values& v, const FittedParameter& p)
+{
+    switch (p.kind) {
+    case ParameterKind::Resolution: return v.fullAngularSpread;
+    case ParameterKind::Coef: return v.coef;
+    case ParameterKind::Thickness: return v.lines[static_cast<std::size_t>(p.line)].thickness;
+    case ParameterKind::Roughness: return v.lines[static_cast<std::size_t>(p.line)].roughness;
+    case ParameterKind::Nb1: return v.lines[static_cast<std::size_t>(p.line)].nb1;
+    case ParameterKind::Nb2: return v.lines[static_cast<std::size_t>(p.line)].nb2;
+    }
+    return 0.0;
+}
+
+void move(Values& v, const FittedParameter& p, double delta)
+{
+    switch (p.kind) {
+    case ParameterKind::Resolution: v.fullAngularSpread += delta; return;
+    case ParameterKind::Coef: v.coef += delta; return;
+    default: break;
+    }
+    LayerLine& l = v.lines[static_cast<std::size_t>(p.line)];
+    switch (p.kind) {
+    case ParameterKind::Thickness: l.thickness += delta; break;
+    case ParameterKind::Roughness: l.roughness += delta; break;
+    case ParameterKind::Nb1:
+        l.nb1 += delta;
+        if (p.nbTogether) l.nb2 += delta;
+        break;
+    case ParameterKind::Nb2: l.nb2 += delta; break;
+    default: break;
+    }
+}
+
+void setValue(Values& v, const FittedParameter& p, double value)
+{
+    if (p.kind == ParameterKind::Nb1 && p.nbTogether) {
+        LayerLine& l = v.lines[static_cast<std::size_t>(p.line)];
+        const double apart = l.nb2 - l.nb1;
+        l.nb1 = value;
+        l.nb2 = value + apart;
+        return;
+    }
+    move(v, p, value - valueOf(v, p));
+    // Exactly the value asked, not the value reached by a sum.
+    switch (p.kind) {
+    case ParameterKind::Resolution: v.fullAngularSpread = value; break;
+    case ParameterKind::Coef: v.coef = value; break;
+    case ParameterKind::Thickness: v.lines[static_cast<std::size_t>(p.line)].thickness = value; break;
+    case ParameterKind::Roughness: v.lines[static_cast<std::size_t>(p.line)].roughness = value; break;
+    case ParameterKind::Nb1: v.lines[static_cast<std::size_t>(p.line)].nb1 = value; break;
+    case ParameterKind::Nb2: v.lines[static_cast<std::size_t>(p.line)].nb2 = value; break;
+    }
+}
+
+std::vector<double> fileSigmas(const FitCall& call, int number)
+{
+    const Spectrum& sp = call.spectrum(number);
+    std::vector<double> sigma(static_cast<std::size_t>(sp.size()));
+    for (std::size_t i = 0; i < sigma.size(); ++i) {
+        const double sQz = i < sp.sQz.size() ? sp.sQz[i] : NAN;
+        if (!(sQz >= 0.0) || !std::isfinite(sQz))
+            throw EngineStop{stopLine(" No resolution sQz for every point of data file :",
+                                      {call.parameters().dataFile(number)})};
+        sigma[i] = sQz / 2.0;
+    }
+    return sigma;
+}
+
+// The nodes of every point's Gaussian, side by side on one grid, with their weights.
+struct Residuals::GaussianNodes {
+    double fullSpread = NAN;  // the resolution they were made for (boxes)
+    FineGrid grid;            // the nodes, no window
+    std::vector<double> weight;  // (2·side + 1) a point
+    std::vector<double> total;
+
+    void make(const std::vector<double>& k, const std::vector<double>& sigma)
+    {
+        const int m = 2 * kGaussianSide + 1;
+        grid.withResolution = false;
+        grid.width.clear();
+        grid.windows.clear();
+        grid.k.resize(k.size() * static_cast<std::size_t>(m));
+        weight.resize(grid.k.size());
+        total.assign(k.size(), 0.0);
+        for (std::size_t i = 0; i < k.size(); ++i) {
+            const double h = kGaussianReach * sigma[i] / kGaussianSide;
+            for (int j = -kGaussianSide; j <= kGaussianSide; ++j) {
+                const std::size_t at = i * static_cast<std::size_t>(m) + static_cast<std::size_t>(j + kGaussianSide);
+                const double x = kGaussianReach * static_cast<double>(j) / kGaussianSide;
+                // The reflectivity is even in k: a node below 0 takes its mirror.
+                grid.k[at] = std::abs(k[i] + static_cast<double>(j) * h);
+                weight[at] = std::exp(-0.5 * x * x);
+                total[i] += weight[at];
+            }
+        }
+    }
+};
+
+Residuals::Residuals(const FitCall& call, ResidualOptions options)
+    : call_(call), options_(options), spectra_(call.settings().isDoubleFit() ? 2 : 1), base_(call.resolution())
+{
+    plain_ = call_.costSettings();
+    plain_.highQWeight = 0;
+    plain_.constraint = 0.0;
+    if (options_.resolution == ResolutionSource::File) {
+        for (int number = 1; number <= spectra_; ++number) {
+            nodes_[number - 1] = std::make_unique<GaussianNodes>();
+            nodes_[number - 1]->make(call_.spectrum(number).k, fileSigmas(call_, number));
+        }
+    }
+}
+
+Residuals::~Residuals() = default;
+Residuals::Residuals(Residuals&&) noexcept = default;
+
+int Residuals::count() const
+{
+    int n = 0;
+    const bool penalty = options_.fitTerms && call_.costSettings().constraint != 0.0;
+    for (int number = 1; number <= spectra_; ++number)
+        n += call_.spectrum(number).size() + (penalty ? static_cast<int>(call_.lines().size()) : 0);
+    return n;
+}
+
+bool Residuals::reweigh(double fullSpread, int number, FineGrid& out) const
+{
+    const FineGrid& grid = call_.grid(number);
+    const Spectrum& spectrum = call_.spectrum(number);
+    if (!grid.withResolution) return false;
+    Resolution resolution = base_;
+    resolution.halfAngularSpread = fullSpread / 2.0;
+    resolution.refreshDerived();
+    out = grid;
+    for (int i = 0; i < spectrum.size(); ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        const double w = halfWidth(resolution, spectrum.k[at], spectrum.lambda[at]);
+        if (!(w > 0.0) || !std::isfinite(w)) return false;
+        out.width[at] = w;
+        reflectivity::setWindowWeights(out.k.data(), w, reflectivity::kEngineWeightRule, out.windows[at]);
+    }
+    return true;
+}
+
+bool Residuals::gaussianCurve(const Values& v, int number, SpectrumModel& model)
+{
+    const Spectrum& spectrum = call_.spectrum(number);
+    std::unique_ptr<GaussianNodes>& nodes = nodes_[number - 1];
+    if (options_.resolution == ResolutionSource::Boxes && (!nodes || nodes->fullSpread != v.fullAngularSpread)) {
+        Resolution resolution = base_;
+        resolution.halfAngularSpread = v.fullAngularSpread / 2.0;
+        resolution.refreshDerived();
+        std::vector<double> sigma(static_cast<std::size_t>(spectrum.size()));
+        for (std::size_t i = 0; i < sigma.size(); ++i) {
+            const double w = halfWidth(resolution, spectrum.k[i], spectrum.lambda[i]);
+            if (!(w >= 0.0) || !std::isfinite(w)) return false;
+            sigma[i] = w * kSigmaPerHalfWidth;
+        }
+        if (!nodes) nodes = std::make_unique<GaussianNodes>();
+        nodes->make(spectrum.k, sigma);
+        nodes->fullSpread = v.fullAngularSpread;
+    }
+    model.curve(v.lines, nodes->grid, spectrum, plain_);
+    const std::vector<double>& fine = model.fineReflectivity();
+    std::vector<double>& curve = curves_[number - 1];
+    curve.resize(static_cast<std::size_t>(spectrum.size()));
+    const std::size_t m = 2 * kGaussianSide + 1;
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < m; ++j) sum += nodes->weight[i * m + j] * fine[i * m + j];
+        curve[i] = sum / nodes->total[i];
+    }
+    return true;
+}
+
+bool Residuals::at(const Values& v, bool sameCurves, std::vector<double>& t, std::vector<double>& costs)
+{
+    t.clear();
+    costs.assign(static_cast<std::size_t>(spectra_), 0.0);
+    const bool gaussian = options_.smearing == Smearing::Gaussian || options_.resolution == ResolutionSource::File;
+    const CostSettings& settings = call_.costSettings();
+    for (int number = 1; number <= spectra_; ++number) {
+        const Spectrum& spectrum = call_.spectrum(number);
+        if (!sameCurves) {
+            // Each spectrum's model kept from one evaluation to the next: its buffers are reused.
+            SpectrumModel& model = models_[number - 1];
+            model.setAllDensities(v.lines, number);
+            if (gaussian) {
+                if (!gaussianCurve(v, number, model)) return false;
+            } else {
+                const FineGrid* grid = &call_.grid(number);
+                FineGrid reweighted;
+                if (v.fullAngularSpread != 2.0 * base_.halfAngularSpread) {
+                    if (!reweigh(v.fullAngularSpread, number, reweighted)) return false;
+                    grid = &reweighted;
+                }
+                model.curve(v.lines, *grid, spectrum, plain_);
+                curves_[number - 1] = model.modelReflectivity();
+            }
+        }
+        const std::vector<double>& rc = curves_[number - 1];
+        const bool weighted = options_.fitTerms && settings.highQWeight == 1;
+        double cost = 0.0;
+        for (int i = 0; i < spectrum.size(); ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            // R and σ scaled by the coef of the values, as Spectrum::rescale scales them.
+            const double r = v.coef * spectrum.r[at];
+            const double sigma = v.coef * spectrum.sigma[at];
+            double ti = options_.cost == CostKind::Log ? (std::log(rc[at]) - std::log(r)) * r / sigma
+                                                       : (rc[at] - r) / sigma;
+            if (weighted) ti *= std::sqrt(i == 0 ? 0.0 : spectrum.k[at] - spectrum.k[at - 1]);
+            t.push_back(ti);
+            cost += ti * ti;
+        }
+        if (options_.fitTerms && settings.constraint != 0.0) {
+            // c·Σ s_i·(Nb_{i−1} − Nb_i)², and c·s_0·Nb_0² for the line under the vacuum (its
+            // absorption term does not move with a fitted value).
+            for (std::size_t line = 0; line < v.lines.size(); ++line) {
+                const double nb = number == 1 ? v.lines[line].nb1 : v.lines[line].nb2;
+                double d = nb;
+                if (line > 0) d = (number == 1 ? v.lines[line - 1].nb1 : v.lines[line - 1].nb2) - nb;
+                const double factor = settings.constraint * static_cast<double>(v.lines[line].smoothness);
+                const double ti = std::sqrt(std::max(0.0, factor)) * d;
+                t.push_back(ti);
+                cost += ti * ti;
+            }
+        }
+        costs[static_cast<std::size_t>(number - 1)] = cost;
+    }
+    return true;
+}
+
+ResidualSet::ResidualSet(const FitCall& call, ResidualOptions options)
+{
+    const int threads = std::max(1, reflectivity::evaluationThreads());
+    slots_.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) slots_.emplace_back(call, options);
+}
+
+void ResidualSet::atEach(const std::vector<Values>& values, std::vector<std::vector<double>>& t, std::vector<char>& ok)
+{
+    const int count = static_cast<int>(values.size());
+    t.resize(values.size());
+    ok.assign(values.size(), 0);
+    auto one = [&](int block, int slot) {
+        std::vector<double> costs;
+        ok[static_cast<std::size_t>(block)] =
+            slots_[static_cast<std::size_t>(slot)].at(values[static_cast<std::size_t>(block)], false,
+                                                      t[static_cast<std::size_t>(block)], costs);
+    };
+    if (slots_.size() <= 1 || count <= 1) {
+        for (int i = 0; i < count; ++i) one(i, 0);
+        return;
+    }
+    reflectivity::runBlocks(count, threads(), one);
+}
+
+}  // namespace sepdrin

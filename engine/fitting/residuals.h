@@ -1,0 +1,107 @@
+// The residuals of a fit at given values, for every method past the step search and for the
+// uncertainties: one residual a measured point of both spectra, on the chosen cost ("log" or
+// "chi2") and smearing (the engine's resolution window, a full Gaussian of the same width, or
+// each point's own Gaussian from its data file), computed beside the call without changing it.
+#pragma once
+
+#include "engine/model/engine_data.h"
+#include "engine/files/method_settings.h"
+#include "engine/model/model.h"
+#include "engine/model/resolution.h"
+#include "engine/fitting/uncertainties.h"
+
+#include <memory>
+#include <vector>
+
+namespace sepdrin {
+
+class FitCall;
+
+// The values one evaluation of the residuals is made at.
+struct Values {
+    std::vector<LayerLine> lines;
+    double fullAngularSpread = 0.0;  // degrees, as line 1 of the fit result file
+    double coef = 0.0;
+};
+
+// The call's current values.
+Values currentValues(const FitCall& call);
+double valueOf(const Values& v, const FittedParameter& p);
+// Moves one value by `delta`; Nb1 of a pair that moves together moves Nb2 by as much.
+void move(Values& v, const FittedParameter& p, double delta);
+// Sets one value, moving a pair that moves together as one.
+void setValue(Values& v, const FittedParameter& p, double value);
+
+// The step of a central difference: 1E-4 of the value, or of the value's usual size when the
+// value is smaller (Å for thickness and roughness, file units for Nb, degrees for the resolution).
+double differenceStep(ParameterKind kind, double value);
+
+// Every number of `t` is finite (residuals that mean something).
+bool allFinite(const std::vector<double>& t);
+
+struct ResidualOptions {
+    CostKind cost = CostKind::Log;
+    Smearing smearing = Smearing::Part;
+    ResolutionSource resolution = ResolutionSource::Boxes;
+    // With the fit's own terms, as the step search minimises: each residual weighted by the step
+    // in k to its point when high-q weight is 1, and the smoothness terms of the constraint as
+    // residuals of their own after each spectrum's points. Without them (the end of a fit and the
+    // uncertainties), the plain cost.
+    bool fitTerms = false;
+};
+
+// The half width of each point at `fullAngularSpread`, or the σ of its Gaussian: the smearing
+// a curve is computed with.
+class Residuals {
+public:
+    // The call's resolution, grids and spectra as they stand now are the base: a later change of
+    // the call's resolution is not followed (the values carry their own).
+    Residuals(const FitCall& call, ResidualOptions options = {});
+    ~Residuals();
+    Residuals(Residuals&&) noexcept;
+
+    // The residuals at `v` into `t` (spectrum 1, then spectrum 2) and each spectrum's share of
+    // the cost Σt² into `costs`. With `sameCurves` the model curves of the last evaluation serve
+    // (only the coef changed). False when the values give no residuals (a width that is not
+    // positive).
+    bool at(const Values& v, bool sameCurves, std::vector<double>& t, std::vector<double>& costs);
+    // The model curve of spectrum `number` at the data points, of the last evaluation.
+    const std::vector<double>& curve(int number) const { return curves_[number - 1]; }
+    // The residuals a call of `at` gives.
+    int count() const;
+    const ResidualOptions& options() const { return options_; }
+
+private:
+    struct GaussianNodes;
+    bool reweigh(double fullSpread, int number, FineGrid& out) const;
+    bool gaussianCurve(const Values& v, int number, SpectrumModel& model);
+
+    const FitCall& call_;
+    ResidualOptions options_;
+    int spectra_;
+    Resolution base_;
+    CostSettings plain_;
+    std::vector<double> curves_[2];
+    SpectrumModel models_[2];
+    std::unique_ptr<GaussianNodes> nodes_[2];
+};
+
+// The σ of each point of spectrum `number` in k (Å⁻¹) for resolution = file: half the σ of Qz
+// its ORSO data file gives. Throws EngineStop naming the data file when a point has none.
+std::vector<double> fileSigmas(const FitCall& call, int number);
+
+// Residuals at many values at once, one Residuals a thread of the engine's workers.
+class ResidualSet {
+public:
+    ResidualSet(const FitCall& call, ResidualOptions options);
+    // The residuals at each of `values` (ok[i] false where at() was), evaluated side by side.
+    void atEach(const std::vector<Values>& values, std::vector<std::vector<double>>& t, std::vector<char>& ok);
+    // The first, for evaluations in turn.
+    Residuals& first() { return slots_.front(); }
+    int threads() const { return static_cast<int>(slots_.size()); }
+
+private:
+    std::vector<Residuals> slots_;
+};
+
+}  // namespace sepdrin

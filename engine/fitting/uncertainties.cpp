@@ -1,0 +1,310 @@
+// Standard uncertainties and correlations of the fitted values at the best model, and the
+// uncertainty file "sepdrin35.ou3".
+#include "engine/fitting/uncertainties.h"
+
+#include "engine/methods/fit_call.h"
+#include "engine/model/model.h"
+#include "engine/fitting/residuals.h"
+#include "engine/model/resolution.h"
+#include "engine/files/result_files.h"
+
+#include "common/fixed_fields.h"
+
+#include <Eigen/Dense>
+#include <Eigen/SVD>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sepdrin {
+
+namespace {
+
+// A value changes the residuals by less than this part of the residuals' own scale (Σ (R/σ)²)^½
+// over two steps: it has no effect on the curve.
+constexpr double kNoEffect = 1e-9;
+// Singular values of the scaled Jacobian below this part of the largest: no curvature.
+constexpr double kRankTolerance = 1e-6;
+// A value whose unit vector has more than this length in the directions without curvature is
+// not fixed by the data.
+constexpr double kNullComponent = 1e-3;
+
+// The value lies within one search step of its min or max, or beyond.
+bool onBound(const FittedParameter& p, double value, const FitSettings& s, const std::vector<LayerLine>& lines)
+{
+    double min = -HUGE_VAL, max = HUGE_VAL, step = 0.0;
+    const std::size_t at = static_cast<std::size_t>(p.line);
+    const double mark = p.line >= 0 ? 1.0 : 0.0;
+    switch (p.kind) {
+    case ParameterKind::Resolution:
+        min = 0.0;
+        step = 2.0 * s.resolutionStep;
+        break;
+    case ParameterKind::Coef: return false;
+    case ParameterKind::Thickness:
+        min = s.thicknessMin;
+        max = s.thicknessMax;
+        step = s.thicknessStep * std::abs(static_cast<double>(lines[at].thicknessMark)) * mark;
+        break;
+    case ParameterKind::Roughness: {
+        // The step search keeps a roughness within half the thickness of its line and of the line above.
+        min = s.roughnessMin;
+        max = s.roughnessMax;
+        if (at + 1 != lines.size()) max = std::min(max, lines[at].thickness / 2.0);
+        if (at != 0) max = std::min(max, lines[at - 1].thickness / 2.0);
+        step = s.roughnessStep * std::abs(static_cast<double>(lines[at].roughnessMark));
+        break;
+    }
+    case ParameterKind::Nb1:
+    case ParameterKind::Nb2:
+        min = s.nbMin;
+        max = s.nbMax;
+        step = s.nbStep * std::abs(static_cast<double>(lines[at].nbMark));
+        break;
+    }
+    const double reach = std::abs(step) * (1.0 - 1e-6);
+    return value - min <= reach || max - value <= reach;
+}
+
+}  // namespace
+
+const char* parameterName(ParameterKind kind)
+{
+    switch (kind) {
+    case ParameterKind::Resolution: return "resolution";
+    case ParameterKind::Coef: return "coef";
+    case ParameterKind::Thickness: return "thickness";
+    case ParameterKind::Roughness: return "roughness";
+    case ParameterKind::Nb1: return "Nb1";
+    case ParameterKind::Nb2: return "Nb2";
+    }
+    return "";
+}
+
+std::vector<FittedParameter> fittedParameterList(const FitSettings& s, const std::vector<LayerLine>& lines)
+{
+    std::vector<FittedParameter> list;
+    if (s.fitResolution != 0) list.push_back({ParameterKind::Resolution, -1, false});
+    if (s.fitCoef == 1) list.push_back({ParameterKind::Coef, -1, false});
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count; ++i)
+        if (lines[static_cast<std::size_t>(i)].thicknessMark != 0) list.push_back({ParameterKind::Thickness, i, false});
+    for (int i = 0; i < count; ++i)
+        if (lines[static_cast<std::size_t>(i)].roughnessMark != 0) list.push_back({ParameterKind::Roughness, i, false});
+    const bool twoSpectra = s.isDoubleFit();
+    auto together = [&](const LayerLine& l) { return twoSpectra && std::abs(l.nb1 - l.nb2) < kCloseNb; };
+    for (int i = 0; i < count; ++i) {
+        const LayerLine& l = lines[static_cast<std::size_t>(i)];
+        if (l.nbMark != 0) list.push_back({ParameterKind::Nb1, i, together(l)});
+    }
+    if (twoSpectra) {
+        for (int i = 0; i < count; ++i) {
+            const LayerLine& l = lines[static_cast<std::size_t>(i)];
+            if (l.nbMark != 0 && !together(l)) list.push_back({ParameterKind::Nb2, i, false});
+        }
+    }
+    return list;
+}
+
+void covarianceFromJacobian(const std::vector<double>& jacobian, int n, const std::vector<bool>& noEffect,
+                            double s2, Uncertainties& u)
+{
+    const std::size_t p = u.parameters.size();
+    u.correlation.assign(p * p, 0.0);
+    for (std::size_t j = 0; j < p; ++j) {
+        u.correlation[j * p + j] = 1.0;
+        u.parameters[j].determined = false;
+        u.parameters[j].sigma = 0.0;
+    }
+    if (p == 0 || n <= 0 || !std::isfinite(s2)) return;
+
+    Eigen::Map<const Eigen::MatrixXd> J(jacobian.data(), n, static_cast<Eigen::Index>(p));
+    // The columns that move the curve, each scaled to unit length.
+    std::vector<std::size_t> active;
+    std::vector<double> scale;
+    for (std::size_t j = 0; j < p; ++j) {
+        const double norm = J.col(static_cast<Eigen::Index>(j)).norm();
+        if (noEffect[j] || !(norm > 0.0) || !std::isfinite(norm)) continue;
+        active.push_back(j);
+        scale.push_back(norm);
+    }
+    const Eigen::Index a = static_cast<Eigen::Index>(active.size());
+    if (a == 0) return;
+    Eigen::MatrixXd scaled(n, a);
+    for (Eigen::Index c = 0; c < a; ++c)
+        scaled.col(c) = J.col(static_cast<Eigen::Index>(active[static_cast<std::size_t>(c)])) / scale[static_cast<std::size_t>(c)];
+
+    Eigen::BDCSVD<Eigen::MatrixXd> svd(scaled, Eigen::ComputeFullV);
+    const Eigen::VectorXd& sv = svd.singularValues();
+    const Eigen::MatrixXd& V = svd.matrixV();
+    const double largest = sv.size() > 0 ? sv(0) : 0.0;
+    Eigen::Index rank = 0;
+    while (rank < sv.size() && sv(rank) > kRankTolerance * largest) ++rank;
+
+    // Directions without curvature: V's columns from the rank on (more values than points
+    // leave some whatever the singular values).
+    std::vector<bool> fixed(static_cast<std::size_t>(a), true);
+    for (Eigen::Index c = 0; c < a; ++c) {
+        const double null = V.row(c).tail(a - rank).squaredNorm();
+        if (null > kNullComponent * kNullComponent) fixed[static_cast<std::size_t>(c)] = false;
+    }
+    const Eigen::MatrixXd Vr = V.leftCols(rank);
+    const Eigen::VectorXd inverse = sv.head(rank).array().square().inverse();
+    const Eigen::MatrixXd covariance = Vr * inverse.asDiagonal() * Vr.transpose();
+
+    std::vector<double> sigma(static_cast<std::size_t>(a), 0.0);
+    for (Eigen::Index c = 0; c < a; ++c) {
+        if (!fixed[static_cast<std::size_t>(c)]) continue;
+        const double variance = s2 * covariance(c, c) / (scale[static_cast<std::size_t>(c)] * scale[static_cast<std::size_t>(c)]);
+        if (!(variance >= 0.0) || !std::isfinite(variance)) {
+            fixed[static_cast<std::size_t>(c)] = false;
+            continue;
+        }
+        sigma[static_cast<std::size_t>(c)] = std::sqrt(variance);
+        ParameterUncertainty& pu = u.parameters[active[static_cast<std::size_t>(c)]];
+        pu.sigma = sigma[static_cast<std::size_t>(c)];
+        pu.determined = true;
+    }
+    for (Eigen::Index c = 0; c < a; ++c) {
+        for (Eigen::Index d = 0; d < a; ++d) {
+            if (c == d || !fixed[static_cast<std::size_t>(c)] || !fixed[static_cast<std::size_t>(d)]) continue;
+            // r = C_cd/(σ_c σ_d), s² and the column scales cancelling.
+            const double r = covariance(c, d) / std::sqrt(covariance(c, c) * covariance(d, d));
+            u.correlation[active[static_cast<std::size_t>(c)] * p + active[static_cast<std::size_t>(d)]] =
+                std::clamp(r, -1.0, 1.0);
+        }
+    }
+}
+
+Uncertainties computeUncertainties(const FitCall& call)
+{
+    return computeUncertainties(call, currentValues(call), ResidualOptions{});
+}
+
+Uncertainties computeUncertainties(const FitCall& call, const Values& best, const ResidualOptions& options)
+{
+    const FitSettings& s = call.settings();
+    const std::vector<LayerLine>& lines = best.lines;
+    const bool twoSpectra = s.isDoubleFit();
+    const int n1 = call.spectrum(1).size(), n2 = twoSpectra ? call.spectrum(2).size() : 0;
+
+    Uncertainties u;
+    u.points = n1 + n2;
+    for (const FittedParameter& p : fittedParameterList(s, lines)) {
+        ParameterUncertainty pu;
+        pu.parameter = p;
+        pu.value = valueOf(best, p);
+        pu.onBound = onBound(p, pu.value, s, lines);
+        u.parameters.push_back(pu);
+    }
+    const std::size_t p = u.parameters.size();
+
+    ResidualOptions plain = options;
+    plain.fitTerms = false;
+    ResidualSet set(call, plain);
+    Residuals& residuals = set.first();
+    std::vector<double> t0, costs;
+    const bool base = residuals.at(best, false, t0, costs);
+    ++u.evaluations;
+    double cost = costs.empty() ? 0.0 : costs[0];
+    if (twoSpectra && costs.size() > 1) cost += costs[1];
+    u.reducedCost = base ? reducedCost(cost, n1, n2, call.parameters().fittedParameters) : NAN;
+    if (!base || !allFinite(t0)) {
+        covarianceFromJacobian({}, 0, std::vector<bool>(p, true), NAN, u);
+        return u;
+    }
+    // The residuals' own scale: R/σ of every point (or 1/σ of χ² on R).
+    double weight = 0.0;
+    for (int number = 1; number <= (twoSpectra ? 2 : 1); ++number) {
+        const Spectrum& sp = call.spectrum(number);
+        for (int i = 0; i < sp.size(); ++i) {
+            const double r = best.coef * sp.r[static_cast<std::size_t>(i)];
+            const double w = (options.cost == CostKind::Log ? r : 1.0) / (best.coef * sp.sigma[static_cast<std::size_t>(i)]);
+            weight += w * w;
+        }
+    }
+    weight = std::sqrt(weight);
+
+    const int n = static_cast<int>(t0.size());
+    std::vector<double> jacobian(static_cast<std::size_t>(n) * p, 0.0);
+    std::vector<bool> noEffect(p, false);
+    // Every moved model side by side; the coef changes only the scaled data, so the model curves
+    // of the best model serve for it, in turn.
+    std::vector<double> steps(p);
+    std::vector<Values> moved;
+    std::vector<std::size_t> slot(p, 0);
+    for (std::size_t j = 0; j < p; ++j) {
+        const FittedParameter& fp = u.parameters[j].parameter;
+        steps[j] = differenceStep(fp.kind, u.parameters[j].value);
+        if (fp.kind == ParameterKind::Coef) continue;
+        slot[j] = moved.size();
+        for (double sign : {1.0, -1.0}) {
+            Values v = best;
+            move(v, fp, sign * steps[j]);
+            moved.push_back(std::move(v));
+        }
+    }
+    std::vector<std::vector<double>> movedT;
+    std::vector<char> movedOk;
+    set.atEach(moved, movedT, movedOk);
+    u.evaluations += static_cast<int>(moved.size());
+    std::vector<double> up, down;
+    for (std::size_t j = 0; j < p; ++j) {
+        const FittedParameter& fp = u.parameters[j].parameter;
+        const double h = steps[j];
+        bool ok = true;
+        const std::vector<double>* upT = &up;
+        const std::vector<double>* downT = &down;
+        if (fp.kind == ParameterKind::Coef) {
+            Values v = best;
+            move(v, fp, h);
+            ok = residuals.at(v, true, up, costs);
+            v = best;
+            move(v, fp, -h);
+            ok = residuals.at(v, true, down, costs) && ok;
+        } else {
+            upT = &movedT[slot[j]];
+            downT = &movedT[slot[j] + 1];
+            ok = movedOk[slot[j]] && movedOk[slot[j] + 1];
+        }
+        if (!ok || !allFinite(*upT) || !allFinite(*downT)) {
+            noEffect[j] = true;
+            continue;
+        }
+        double change = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double d = (*upT)[static_cast<std::size_t>(i)] - (*downT)[static_cast<std::size_t>(i)];
+            change += d * d;
+            jacobian[j * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] = d / (2.0 * h);
+        }
+        if (std::sqrt(change) <= kNoEffect * weight) noEffect[j] = true;
+    }
+    covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, u);
+    return u;
+}
+
+std::string uncertaintyFileText(const Uncertainties& u)
+{
+    FieldWriter fields;
+    const std::size_t p = u.parameters.size();
+    std::string text = common::fortranI(u.points, 6) + common::fortranI(static_cast<long long>(p), 6) + " " +
+                       fields.e(u.reducedCost, 12, 5) + "\r\n";
+    for (const ParameterUncertainty& pu : u.parameters) {
+        const ParameterKind kind = pu.parameter.kind;
+        std::string name = parameterName(kind);
+        name.resize(10, ' ');
+        const bool layerUnits = kind == ParameterKind::Thickness || kind == ParameterKind::Roughness;
+        text += common::fortranI(pu.parameter.line + 1, 5) + " " + name + " " +
+                fields.f(pu.value, 10, layerUnits ? 3 : 6) + " " +
+                (pu.determined ? fields.e(pu.sigma, 12, 5) : std::string("undetermined")) +
+                (pu.onBound ? " bound" : "") + "\r\n";
+    }
+    for (std::size_t j = 0; j < p; ++j) {
+        std::string row;
+        for (std::size_t k = 0; k < p; ++k) row += " " + common::fortranF(u.r(j, k), 6, 3);
+        text += row + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace sepdrin

@@ -1,0 +1,79 @@
+// How sure a fit is: the standard uncertainty of every fitted value and their correlations at
+// the best model, from the curvature of the cost (C = s²·(JᵀJ)⁻¹, J the Jacobian of the cost's
+// residuals), written at the end of every call into "sepdrin35.ou3".
+#pragma once
+
+#include "engine/model/engine_data.h"
+
+#include <string>
+#include <vector>
+
+namespace sepdrin {
+
+class FitCall;
+
+inline constexpr const char* kUncertaintyFileName = "sepdrin35.ou3";
+
+// What a fitted value is. The resolution is the full angular width (degrees), as line 1 of the
+// fit result file shows it; Nb1 of a double fit whose two Nb move together moves both.
+enum class ParameterKind { Resolution, Coef, Thickness, Roughness, Nb1, Nb2 };
+
+struct FittedParameter {
+    ParameterKind kind = ParameterKind::Coef;
+    int line = -1;  // 0-based line of the layer table; -1 for the resolution and the coef
+    bool nbTogether = false;  // Nb1 of a double fit: Nb2 moves with it
+};
+
+// The fitted values of a call in the engine's order: the resolution (fit resolution not 0),
+// the coef (fit coef 1), the thickness of every line with a thickness mark, the roughness of
+// every line with a roughness mark, Nb1 of every line with an Nb mark, then in a double fit Nb2
+// of every such line whose two Nb differ by 1E-6 or more (the step search moves it on its own).
+std::vector<FittedParameter> fittedParameterList(const FitSettings& settings, const std::vector<LayerLine>& lines);
+
+// The name written in the uncertainty file: coef, resolution, Nb1, Nb2, thickness, roughness.
+const char* parameterName(ParameterKind kind);
+
+// One fitted value at the best model.
+struct ParameterUncertainty {
+    FittedParameter parameter;
+    double value = 0.0;
+    double sigma = 0.0;        // standard uncertainty, when determined
+    bool determined = false;   // the data fix the value
+    bool onBound = false;      // the value sits on its min or max (within one search step)
+};
+
+struct Uncertainties {
+    int points = 0;             // n₁ + n₂
+    double reducedCost = 0.0;   // s²
+    std::vector<ParameterUncertainty> parameters;
+    std::vector<double> correlation;  // p × p, row by row; 0 off the diagonal of an undetermined value
+    int evaluations = 0;        // evaluations of the residuals: 2p + 1 at most
+
+    double r(std::size_t j, std::size_t k) const { return correlation[j * parameters.size() + k]; }
+};
+
+// Covariance from a Jacobian of n residuals (column-major, n × p) and s²: C = s²·(JᵀJ)⁺ by a
+// singular value decomposition of J with its columns scaled to unit length. A column with no
+// effect (`noEffect`), or a value with a part in a direction of JᵀJ without curvature, is left
+// undetermined. Fills sigma, determined and the correlation of `u` (whose parameters are set).
+void covarianceFromJacobian(const std::vector<double>& jacobian, int n, const std::vector<bool>& noEffect,
+                            double s2, Uncertainties& u);
+
+// The uncertainties of a call at its current values, which are the best model: the Jacobian by
+// central differences of the residuals t_i of both spectra (no high-q weight, no smoothness
+// penalty), s² the plain total cost over the divisor of the fit result file. The call's own
+// state is left as it is.
+Uncertainties computeUncertainties(const FitCall& call);
+// The same at `best`, on the cost and smearing of `options` (whose fit terms are left out): the
+// uncertainties of a method that minimised that cost. The call's resolution and grids are those
+// the method started from.
+struct Values;
+struct ResidualOptions;
+Uncertainties computeUncertainties(const FitCall& call, const Values& best, const ResidualOptions& options);
+
+// The text of "sepdrin35.ou3": n, p, s² (E12.5); one line per value: line number (0 for coef
+// and resolution), name, value as the fit result file writes it, σ (E12.5) or "undetermined",
+// and "bound" on a bound; then the correlation matrix, one row per line, in F7.3 fields.
+std::string uncertaintyFileText(const Uncertainties& u);
+
+}  // namespace sepdrin

@@ -1,0 +1,463 @@
+// Reading, preparation, outputs and the end of one engine call.
+#include "engine/methods/fit_call.h"
+
+#include "engine/model/kernel.h"
+#include "engine/model/worker_pool.h"
+
+#include "common/same_file.h"
+#include "common/file_io.h"
+#include "common/fixed_fields.h"
+#include "engine/files/fit_parameters.h"
+#include "engine/files/measured_curves.h"
+#include "engine/fitting/uncertainties.h"
+#include "platform/paths.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sepdrin {
+
+namespace {
+
+// The engine's own files in its folder: none of them is a data file, a calculated curve or a
+// density profile.
+constexpr const char* kEngineFileNames[] = {"sepdrin35.in",  "sepdrin35.out", "sepdrin35.ou1",
+                                            "sepdrin35.ou2", "sepdrin35.ou3", "sepdrin35.ou4",
+                                            "sepdrin35.cfg", "sepdrin35.chn", "sepdrin35.stp"};
+
+}  // namespace
+
+FitCall::FitCall(std::string folder)
+    : folder_(std::move(folder)), listing_(platform::joinPath(folder_, "sepdrin35.out"))
+{
+}
+
+std::string FitCall::path(const std::string& name) const
+{
+    return common::pathInFolder(folder_, name);
+}
+
+void FitCall::prepare(const std::string& headerLine, const std::string& iterationsLabel)
+{
+    readParameters();
+    prepareData(headerLine, iterationsLabel);
+}
+
+void FitCall::readParameters()
+{
+    parameters_ = readFitParameters(folder_);
+    refuseEngineFileNames();
+    // A call that stops before its end leaves no uncertainties of an earlier call behind: the
+    // file goes once no name of this call can stand for it, and only when it is a file.
+    const std::string uncertainties = platform::nativePath(path(kUncertaintyFileName));
+    struct stat info {};
+    if (::lstat(uncertainties.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        ::unlink(uncertainties.c_str());
+}
+
+void FitCall::refuseEngineFileNames() const
+{
+    const FitSettings& s = parameters_.settings;
+    const int spectra = s.isDoubleFit() ? 2 : 1;
+    auto engineFile = [&](const std::string& name) {
+        if (name.empty()) return false;
+        for (const char* own : kEngineFileNames)
+            if (common::sameFile(path(name), path(own))) return true;
+        return false;
+    };
+    for (int number = 1; number <= spectra; ++number)
+        if (engineFile(parameters_.dataFile(number)))
+            throw EngineStop{stopLine(" Cannot read a file of the engine as data file :", {parameters_.dataFile(number)})};
+    for (int number = 1; number <= spectra; ++number) {
+        std::vector<std::string> outputs{parameters_.curveFile(number)};
+        if (s.profileWanted == 1) outputs.push_back(parameters_.profileFile(number));
+        for (const std::string& output : outputs)
+            if (engineFile(output)) throw EngineStop{stopLine(" Cannot write over a file of the engine :", {output})};
+    }
+}
+
+void FitCall::refuseOutputsOverData(bool profiles) const
+{
+    const FitSettings& s = parameters_.settings;
+    const int spectra = s.isDoubleFit() ? 2 : 1;
+    std::vector<std::string> outputs;
+    for (int number = 1; number <= spectra; ++number) {
+        outputs.push_back(parameters_.curveFile(number));
+        if (profiles && s.profileWanted == 1) outputs.push_back(parameters_.profileFile(number));
+    }
+    // A blank name stands for no file: the data file's own reading then says it cannot be opened.
+    for (const std::string& output : outputs) {
+        for (int number = 1; number <= spectra; ++number) {
+            const std::string& data = parameters_.dataFile(number);
+            if (output.empty() || data.empty()) continue;
+            if (common::sameExistingFile(path(output), path(data)))
+                throw EngineStop{stopLine(" Cannot write over data file :", {output})};
+        }
+    }
+}
+
+void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel, bool profiles)
+{
+    FitSettings& s = parameters_.settings;
+    checkSupportedSettings(s);
+    refuseOutputsOverData(profiles);
+    sigmaMessage_ = readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_);
+
+    resolution_ = makeResolution(s, spectrum1_);
+    cost_.highQWeight = s.highQWeight;
+    cost_.constraint = s.constraint;
+    cost_.fixedAngle = s.fixedAngle;
+    cost_.wavelength = s.wavelength;
+    cost_.fourPiSinTheta = resolution_.fourPiSinTheta;
+    rebuildGrids();
+
+    const bool twoSpectra = s.isDoubleFit();
+    if (!sigmaMessage_) listing_.line("  OK  for sigma:type error:" + common::fortranI(s.errorFlag, 5));
+    listing_.line(" Number of points used : " + common::fortranI(spectrum1_.size(), 5) +
+                  common::fortranI(twoSpectra ? spectrum2_.size() : 0, 5));
+    listing_.line(" Number of points calculated : " + common::fortranI(grid1_.size(), 5) +
+                  common::fortranI(twoSpectra ? grid2_.size() : 0, 5));
+    FieldWriter fields;
+    listing_.line("  NEUTRON BEAM/SURFACE" + fields.f(resolution_.theta, 7, 3) + " DEG.          SPREAD" +
+                  fields.f(2.0 * resolution_.halfAngularSpread, 10, 5) + " DEG.");
+    listing_.line("  THERE ARE" + common::fortranI(static_cast<long long>(parameters_.lines.size()), 5) +
+                  " REFLECTING COEFFICIENTS FROM SURFACE");
+    listing_.line(headerLine);
+    listing_.line(" NUCL. R   NUCL.I    MAGN. P   MAGN. N    THICKNESS  ROUGHNESS");
+    refreshAllDensities();
+    writeLayerRows();
+    listing_.line("  CALCULATED WITH A MESH OF" + common::fortranF(0.0, 10, 6) + " ANGSTROMS");
+    listing_.line(freeLine({iterationsLabel, freeItem(s.maxIterations), freeItem(s.profileWanted)}));
+    listing_.line(freeLine({" Total max. thickness of layers  : ", freeItem(s.thicknessMax)}));
+    listing_.line(freeLine({" Total min. thickness of layers  : ", freeItem(s.thicknessMin)}));
+    listing_.line(freeLine({" Step in thickness for fit       : ", freeItem(s.thicknessStep)}));
+    listing_.line(freeLine({" Step in roughness for fit       : ", freeItem(s.roughnessStep)}));
+    listing_.line(freeLine({" Fit from a Kmin value of        : ", freeItem(s.kMin)}));
+    listing_.line(freeLine({" Fit to   a Kmax value of        : ", freeItem(s.kMax)}));
+    listing_.line(freeLine({" b/v min, b/v max  , b/v step "}));
+    listing_.line(fields.f(s.nbMin, 10, 4) + fields.f(s.nbMax, 10, 4) + fields.f(s.nbStep, 10, 4));
+}
+
+namespace {
+
+std::string layerRow(const LayerLine& l, FieldWriter& fields)
+{
+    return fields.f(l.nb1, 10, 7) + fields.e(l.absorption, 10, 3) + fields.e(l.incoherent, 10, 3) +
+           fields.e(0.0, 10, 3) + fields.f(l.thickness, 10, 3) + fields.f(l.roughness, 10, 3) + fields.f(0.0, 10, 3);
+}
+
+std::string undefinedLine(const std::string& name)
+{
+    return stopLine(" Undefined value written as asterisks in file :", {name});
+}
+
+}  // namespace
+
+void FitCall::writeLayerRows()
+{
+    FieldWriter fields;
+    for (const LayerLine& l : parameters_.lines) listing_.line(layerRow(l, fields));
+}
+
+void FitCall::rebuildGrids()
+{
+    // The grid line (NF and n) comes before the stop line of a window that cannot be built.
+    auto build = [&](const Spectrum& spectrum, FineGrid& grid) {
+        std::string line;
+        try {
+            buildFineGrid(resolution_, spectrum, grid, line);
+        } catch (const EngineStop&) {
+            if (!line.empty()) listing_.line(line);
+            throw;
+        }
+        if (!line.empty()) listing_.line(line);
+    };
+    build(spectrum1_, grid1_);
+    if (parameters_.settings.isDoubleFit())
+        build(spectrum2_, grid2_);
+    else
+        grid2_ = FineGrid{};
+}
+
+void FitCall::rescale()
+{
+    spectrum1_.rescale(parameters_.settings.coef);
+    if (parameters_.settings.isDoubleFit()) spectrum2_.rescale(parameters_.settings.coef);
+}
+
+void FitCall::refreshDensities(std::size_t line)
+{
+    model1_.setDensity(line, parameters_.lines[line], 1);
+    model2_.setDensity(line, parameters_.lines[line], 2);
+}
+
+void FitCall::refreshAllDensities()
+{
+    model1_.setAllDensities(parameters_.lines, 1);
+    model2_.setAllDensities(parameters_.lines, 2);
+}
+
+void FitCall::beginIteration()
+{
+    if (!listing_.reopen()) throw EngineStop{stopLine(" Cannot open file :", {"sepdrin35.out"})};
+}
+
+void FitCall::beginTrial()
+{
+    // Four times a second: the listing a reader follows lags a quarter of a second at most.
+    constexpr auto kInterval = std::chrono::milliseconds(250);
+    const auto now = std::chrono::steady_clock::now();
+    if (trialsBegun_ && now - listingReopened_ < kInterval) return;
+    beginIteration();
+    trialsBegun_ = true;
+    listingReopened_ = now;
+}
+
+double FitCall::totalCost()
+{
+    ++evaluations_;
+    double cost = 0.0;
+    if (!parameters_.settings.isDoubleFit()) {
+        cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
+    } else if (reflectivity::evaluationThreads() > 1 && smallGrids()) {
+        // Two grids too small to split: the two spectra at once, their costs added as always.
+        double cost1 = 0.0, cost2 = 0.0;
+        reflectivity::runBlocks(2, [&](int spectrum) {
+            if (spectrum == 0)
+                cost1 = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
+            else
+                cost2 = model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
+        });
+        cost = cost1;
+        cost += cost2;
+    } else {
+        cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
+        cost += model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
+    }
+    if (watcher_) watcher_(*this, cost);
+    return cost;
+}
+
+double FitCall::costOf(EvaluationState& state) const
+{
+    double cost = state.model1.evaluate(state.lines, grid1_, spectrum1_, cost_);
+    if (parameters_.settings.isDoubleFit()) cost += state.model2.evaluate(state.lines, grid2_, spectrum2_, cost_);
+    return cost;
+}
+
+void FitCall::countEvaluation(double cost)
+{
+    ++evaluations_;
+    if (watcher_) watcher_(*this, cost);
+}
+
+bool FitCall::smallGrids() const
+{
+    const std::size_t lines = parameters_.lines.size();
+    return static_cast<std::size_t>(grid1_.size()) * lines < reflectivity::kSplitWork &&
+           static_cast<std::size_t>(grid2_.size()) * lines < reflectivity::kSplitWork;
+}
+
+void FitCall::noteUndefined(const std::string& name)
+{
+    listing_.line(undefinedLine(name));
+}
+
+void FitCall::replaceOrStop(const std::string& name, const std::string& text) const
+{
+    if (!common::replaceFile(path(name), text)) throw EngineStop{stopLine(" Cannot create file :", {name})};
+}
+
+void FitCall::writeFile(const std::string& name, const std::string& text, FieldWriter& fields,
+                        const std::function<void(const std::string&)>& note) const
+{
+    replaceOrStop(name, text);
+    if (fields.undefinedWritten()) {
+        note(name);
+        fields.reset();
+    }
+}
+
+void FitCall::writeStatus(char status)
+{
+    settleProgress();
+    replaceOrStop(kStatusFileName, std::string(1, status) + "\r\n");
+}
+
+FitCall::ProgressModel FitCall::progressModel(long long counter, double cost) const
+{
+    ProgressModel m;
+    m.counter = counter;
+    m.cost = cost;
+    m.halfAngularSpread = resolution_.halfAngularSpread;
+    m.coef = parameters_.settings.coef;
+    m.lines = parameters_.lines;
+    m.curve1 = model1_.modelReflectivity();
+    if (parameters_.settings.isDoubleFit()) m.curve2 = model2_.modelReflectivity();
+    return m;
+}
+
+// Reads only what stays the same while a fit runs (names, spectra's k and titles, counts), so
+// that it may run on a worker while the fit goes on.
+void FitCall::writeProgressFiles(const ProgressModel& m, const std::function<void(const std::string&)>& note) const
+{
+    const int spectra = parameters_.settings.isDoubleFit() ? 2 : 1;
+    FieldWriter fields;
+    double reduced =
+        reducedCost(m.cost, spectrum1_.size(), spectra == 2 ? spectrum2_.size() : 0, parameters_.fittedParameters);
+    writeFile(kResultFileName, resultFileText(2.0 * m.halfAngularSpread, m.coef, reduced, m.counter, m.lines, fields),
+              fields, note);
+    for (int number = 1; number <= spectra; ++number) {
+        const std::string& name = parameters_.curveFile(number);
+        const Spectrum& sp = spectrum(number);
+        writeFile(name, calculatedCurveText(runTagTitle(name, sp.title), sp.k, number == 1 ? m.curve1 : m.curve2, fields),
+                  fields, note);
+    }
+    replaceOrStop(kStatusFileName, "1\r\n");
+}
+
+void FitCall::writeProgress(long long counter, double cost)
+{
+    settleProgress();
+    writeProgressFiles(progressModel(counter, cost), [this](const std::string& name) { noteUndefined(name); });
+}
+
+void FitCall::postProgress(ProgressModel model, bool iterationBlock)
+{
+    if (reflectivity::evaluationThreads() <= 1) {
+        settleProgress();
+        if (iterationBlock) {
+            for (const std::string& line :
+                 this->iterationBlock(model.counter, model.cost, model.halfAngularSpread, model.coef, model.lines))
+                listing_.line(line);
+        }
+        writeProgressFiles(model, [this](const std::string& name) { noteUndefined(name); });
+        return;
+    }
+    if (listing_.holding())
+        heldAtWrite_.push_back(listing_.heldCount());
+    else
+        listing_.hold();
+    progress_.post([this, iterationBlock, model = std::move(model)](std::vector<std::string>& lines) {
+        if (iterationBlock)
+            lines = this->iterationBlock(model.counter, model.cost, model.halfAngularSpread, model.coef, model.lines);
+        writeProgressFiles(model, [&lines](const std::string& name) { lines.push_back(undefinedLine(name)); });
+    });
+}
+
+void FitCall::settleProgress()
+{
+    std::vector<std::vector<std::string>> written;
+    std::exception_ptr failure;
+    try {
+        progress_.settle(written);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Each write's lines come where a call writing in turn writes them, before the lines held
+    // after it was handed over; after a failed write such a call has written nothing more.
+    const std::vector<std::string> held = listing_.takeHeld();
+    std::vector<std::size_t> ends = std::move(heldAtWrite_);
+    heldAtWrite_.clear();
+    ends.push_back(held.size());
+    std::size_t from = 0;
+    for (std::size_t write = 0; write < written.size(); ++write) {
+        for (const std::string& line : written[write]) listing_.line(line);
+        if (failure && write + 1 == written.size()) {
+            failedProgressWrite_ = write;
+            std::rethrow_exception(failure);
+        }
+        const std::size_t to = write < ends.size() ? ends[write] : held.size();
+        for (; from < to; ++from) listing_.line(held[from]);
+    }
+    if (failure) {
+        failedProgressWrite_ = 0;
+        std::rethrow_exception(failure);
+    }
+    for (; from < held.size(); ++from) listing_.line(held[from]);
+}
+
+std::string FitCall::iterationsLine(long long counter, double value)
+{
+    FieldWriter fields;
+    return "  Number of iterations:" + common::fortranI(counter, 10) + std::string(10, ' ') + "chi**2=" +
+           fields.e(value, 15, 6);
+}
+
+std::vector<std::string> FitCall::iterationBlock(long long counter, double cost, double halfAngularSpread, double coef,
+                                                 const std::vector<LayerLine>& lines) const
+{
+    FieldWriter fields;
+    std::vector<std::string> block{iterationsLine(counter, cost / static_cast<double>(spectrum1_.size() - 1)),
+                                   " Resol.:" + fields.f(2.0 * halfAngularSpread, 10, 6) + "    Coef.:" +
+                                       fields.f(coef, 10, 6)};
+    for (const LayerLine& l : lines) block.push_back(layerRow(l, fields));
+    return block;
+}
+
+void FitCall::writeIterationBlock(long long counter, double cost)
+{
+    for (const std::string& line :
+         iterationBlock(counter, cost, resolution_.halfAngularSpread, parameters_.settings.coef, parameters_.lines))
+        listing_.line(line);
+}
+
+void FitCall::finish(long long counter)
+{
+    cost_.highQWeight = 0;
+    cost_.constraint = 0.0;
+    double cost = totalCost();
+    writeProgress(counter, cost);
+    writeProfiles();
+    listing_.line(iterationsLine(counter, cost / static_cast<double>(spectrum1_.size() - 1)));
+    writeUncertainties();
+    endCall();
+}
+
+void FitCall::writeProfiles()
+{
+    const FitSettings& s = parameters_.settings;
+    if (s.profileWanted == 1) {
+        const int spectra = s.isDoubleFit() ? 2 : 1;
+        for (int number = 1; number <= spectra; ++number) {
+            std::vector<double> nb;
+            for (const LayerLine& l : parameters_.lines) nb.push_back(number == 1 ? l.nb1 : l.nb2);
+            FieldWriter fields;
+            const std::string& name = parameters_.profileFile(number);
+            writeFile(name, densityProfileText(runTagTitle(name, spectrum(number).title), parameters_.lines, nb, fields),
+                      fields, [this](const std::string& written) { noteUndefined(written); });
+        }
+    }
+}
+
+void FitCall::finishWith(const ProgressModel& model, const std::string& uncertainties)
+{
+    settleProgress();
+    parameters_.lines = model.lines;
+    parameters_.settings.coef = model.coef;
+    rescale();
+    resolution_.halfAngularSpread = model.halfAngularSpread;
+    resolution_.refreshDerived();
+    refreshAllDensities();
+    writeProgressFiles(model, [this](const std::string& name) { noteUndefined(name); });
+    writeProfiles();
+    listing_.line(iterationsLine(model.counter, model.cost / static_cast<double>(spectrum1_.size() - 1)));
+    replaceOrStop(kUncertaintyFileName, uncertainties);
+    endCall();
+}
+
+void FitCall::writeUncertainties()
+{
+    replaceOrStop(kUncertaintyFileName, uncertaintyFileText(computeUncertainties(*this)));
+}
+
+void FitCall::endCall()
+{
+    listing_.close();
+    writeStatus('2');
+}
+
+}  // namespace sepdrin

@@ -1,0 +1,226 @@
+// One call of an engine entry point: the reading and preparation every fit method shares, the
+// total cost, the progress outputs, the fit listing's opening and closing parts and the end of
+// the call. A fit method drives it between prepare() and finish() (the brute force: endCall()).
+#pragma once
+
+#include "engine/model/engine_data.h"
+#include "engine/files/listing.h"
+#include "engine/model/model.h"
+#include "engine/files/progress_writer.h"
+#include "engine/model/resolution.h"
+#include "engine/files/result_files.h"
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+
+namespace sepdrin {
+
+class FitCall {
+public:
+    explicit FitCall(std::string folder);
+
+    // Reads the fit parameter file and the measured curves, builds the fine grids and writes the
+    // opening part of the fit listing with the method's header line and the label of the line
+    // of max iterations. Throws EngineStop.
+    void prepare(const std::string& headerLine,
+                 const std::string& iterationsLabel = kMaxIterationsLabel);
+    // The two halves of prepare(): the fit parameter file alone, then everything after it.
+    // A data file, calculated curve or wanted profile named as one of the engine's own files
+    // stops the call as the parameters are read, before the earlier uncertainties are removed.
+    // Before the data files are read, a calculated curve, or a density profile when the method
+    // writes them (`profiles`) and they are wanted, that stands for a data file stops the call.
+    void readParameters();
+    void prepareData(const std::string& headerLine, const std::string& iterationsLabel = kMaxIterationsLabel,
+                     bool profiles = true);
+
+    static constexpr const char* kMaxIterationsLabel = " Maximum number of iterations    : ";
+
+    // The total cost at the current values: spectrum 1, plus spectrum 2 in a double fit.
+    double totalCost();
+
+    // What one evaluation of the total cost reads and leaves: the layer table and the two
+    // spectra's models (their densities as refreshed, and after the evaluation its curves).
+    struct EvaluationState {
+        std::vector<LayerLine> lines;
+        SpectrumModel model1, model2;
+    };
+    EvaluationState currentState() const { return {parameters_.lines, model1_, model2_}; }
+    // The total cost of a state, computed in the state's own models: the call itself is not
+    // changed, so several states may be computed at once on different threads.
+    double costOf(EvaluationState& state) const;
+    // Counts an evaluation made elsewhere (costOf) as if made here: the watcher sees the call
+    // and the cost.
+    void countEvaluation(double cost);
+    // Counts evaluations made on other threads by a search that keeps its own best, unwatched.
+    void countEvaluations(long long count) { evaluations_ += count; }
+    // Rebuilds the fine grids after a change of the half angular spread (with their listing lines).
+    void rebuildGrids();
+    // Recomputes the scaled reflectivities and uncertainties for the current coef.
+    void rescale();
+    // Refreshes the complex densities of one line (0-based) for both spectra.
+    void refreshDensities(std::size_t line);
+    // Refreshes the complex densities of every line.
+    void refreshAllDensities();
+    // Evaluations of the total cost made in this call.
+    long long evaluations() const { return evaluations_; }
+    // Calls `watcher` after every evaluation of the total cost with the call and the cost.
+    void watchEvaluations(std::function<void(FitCall&, double)> watcher) { watcher_ = std::move(watcher); }
+    bool watched() const { return static_cast<bool>(watcher_); }
+
+    // The start of an iteration: the fit listing closed and opened again for appending.
+    void beginIteration();
+    // The start of a trial of the Monte Carlo and random sampling: as beginIteration() at the
+    // first trial, then at most a few times a second (the listing's lines reach the file there,
+    // and a listing that can no longer be opened stops the call), never once per trial.
+    void beginTrial();
+
+    // MSRES: fit result file, calculated curves, status "1", for the cost just computed, after
+    // the writes handed over before it.
+    void writeProgress(long long counter, double cost);
+
+    // What one progress write shows: the model and its curves at the data points.
+    struct ProgressModel {
+        long long counter = 0;
+        double cost = 0.0;
+        double halfAngularSpread = 0.0, coef = 0.0;
+        std::vector<LayerLine> lines;
+        std::vector<double> curve1, curve2;
+    };
+    ProgressModel progressModel(long long counter, double cost) const;
+    // The progress write of `model` handed to a worker while the caller goes on, after the
+    // writes handed over before it (with one thread: written here and now); with
+    // `iterationBlock`, the listing's iteration block of `model` comes first, made there too.
+    // Until the writes handed over are settled, the listing lines the caller writes are held:
+    // each write's own lines, then the lines held after it was handed over and before the next
+    // one, once the writes have succeeded. From a write that failed on, only its own lines
+    // remain, so that the listing is the one of a call that wrote in turn.
+    void postProgress(ProgressModel model, bool iterationBlock = false);
+    // A handed-over write has failed: the caller stops with settleProgress().
+    bool progressFailed() const { return progress_.failed(); }
+    // A handed-over write runs or waits.
+    bool progressRunning() const { return progress_.running(); }
+    // Handed-over writes are not settled yet, and have all ended or one has failed: settling
+    // them now does not wait (or only for the failed write's end).
+    bool progressToSettle() const
+    {
+        return listing_.holding() && (progress_.failed() || !progress_.running());
+    }
+    // Waits for the handed-over writes; their listing lines and the lines held meanwhile follow
+    // in their order, or, when a write has failed, those up to its own and the failure is thrown.
+    void settleProgress();
+    // After settleProgress() has thrown: which write failed, counted from 0 among those handed
+    // over since the settling before.
+    std::size_t failedProgressWrite() const { return failedProgressWrite_; }
+    // The end of the step search, Monte Carlo and random sampling: high-q weight and constraint
+    // 0, final cost, MSRES, density profiles when profile wanted is 1, closing line, status "2".
+    void finish(long long counter);
+    // The end of a method that computed its final model itself, on a cost or smearing of its
+    // own: the values of `model` become the call's, then its MSRES (result file with its cost,
+    // its curves), density profiles when profile wanted is 1, the closing line, `uncertainties`
+    // (the text of "sepdrin35.ou3"), status "2".
+    void finishWith(const ProgressModel& model, const std::string& uncertainties);
+    // The last step of every call: the fit listing closed, status "2".
+    void endCall();
+    // Before the final status of a call that wrote its result: the uncertainties of the fitted
+    // values at the current (best) values into "sepdrin35.ou3".
+    void writeUncertainties();
+
+    // The listing's iteration block: iterations line, resolution line, layer rows.
+    void writeIterationBlock(long long counter, double cost);
+    FitListing& listing() { return listing_; }
+
+    FitParameterFile& parameters() { return parameters_; }
+    FitSettings& settings() { return parameters_.settings; }
+    std::vector<LayerLine>& lines() { return parameters_.lines; }
+    Resolution& resolution() { return resolution_; }
+    const FitParameterFile& parameters() const { return parameters_; }
+    const FitSettings& settings() const { return parameters_.settings; }
+    const std::vector<LayerLine>& lines() const { return parameters_.lines; }
+    const Resolution& resolution() const { return resolution_; }
+    const CostSettings& costSettings() const { return cost_; }
+    const Spectrum& spectrum(int number) const { return number == 1 ? spectrum1_ : spectrum2_; }
+    const FineGrid& grid(int number) const { return number == 1 ? grid1_ : grid2_; }
+    const SpectrumModel& model(int number) const { return number == 1 ? model1_ : model2_; }
+    CostSettings& costSettings() { return cost_; }
+
+    // Runs a whole call, `body`, with every stop caught: the stop line goes to the listing,
+    // every file is closed, the status file is left as it was. True when the call ran to its end.
+    template <class Body>
+    bool guarded(Body&& body);
+
+private:
+    // Both fine grids below the size at which one evaluation is split over the threads.
+    bool smallGrids() const;
+
+    std::string path(const std::string& name) const;
+    // Stops the call when a data file, calculated curve or wanted profile is one of the engine's
+    // own files ("sepdrin35.in", ".out", ".ou1" to ".ou4", ".cfg", ".chn", ".stp").
+    void refuseEngineFileNames() const;
+    // Stops the call when a file it writes would replace a data file it reads.
+    void refuseOutputsOverData(bool profiles) const;
+    // Replaces a file of the folder; one that cannot be created stops the call.
+    void replaceOrStop(const std::string& name, const std::string& text) const;
+    // The same for a file of fixed-width fields; `note` gets its name when it holds asterisks.
+    void writeFile(const std::string& name, const std::string& text, FieldWriter& fields,
+                   const std::function<void(const std::string&)>& note) const;
+    // The progress files of `model`; `note` gets each file written with asterisks, as it ends.
+    void writeProgressFiles(const ProgressModel& model, const std::function<void(const std::string&)>& note) const;
+    void noteUndefined(const std::string& name);
+    void writeStatus(char status);
+    void writeLayerRows();
+    // The lines of the listing's iteration block.
+    std::vector<std::string> iterationBlock(long long counter, double cost, double halfAngularSpread, double coef,
+                                            const std::vector<LayerLine>& lines) const;
+    // The density profiles of the current lines, when profile wanted is 1.
+    void writeProfiles();
+    static std::string iterationsLine(long long counter, double value);
+
+    std::string folder_;
+    FitListing listing_;
+    FitParameterFile parameters_;
+    Resolution resolution_;
+    Spectrum spectrum1_, spectrum2_;
+    FineGrid grid1_, grid2_;
+    SpectrumModel model1_, model2_;
+    CostSettings cost_;
+    bool sigmaMessage_ = false;
+    long long evaluations_ = 0;
+    bool trialsBegun_ = false;
+    std::chrono::steady_clock::time_point listingReopened_{};
+    std::function<void(FitCall&, double)> watcher_;
+    // The held lines of the listing at each write handed over after the first one not settled.
+    std::vector<std::size_t> heldAtWrite_;
+    std::size_t failedProgressWrite_ = 0;
+    // Last: its writes, which read the spectra and names above, end before they go.
+    ProgressWriter progress_;
+};
+
+template <class Body>
+bool FitCall::guarded(Body&& body)
+{
+    try {
+        // A write still running or waiting ends first; when it failed, its stop is the one
+        // reported, as it came first.
+        try {
+            body(*this);
+        } catch (...) {
+            settleProgress();
+            throw;
+        }
+        settleProgress();
+        return true;
+    } catch (const EngineStop& stop) {
+        listing_.writeStop(stop.line);
+    } catch (const std::bad_alloc&) {
+        listing_.writeStop(" Not enough memory");
+    } catch (const std::exception& error) {
+        listing_.writeStop(std::string(" Run-time error : ") + error.what());
+    }
+    listing_.close();
+    return false;
+}
+
+}  // namespace sepdrin
