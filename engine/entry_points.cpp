@@ -1,8 +1,12 @@
 // The engine library's entry points: no arguments, the files of the current directory. Nothing
-// leaves the library: the fit listing already says why a call stopped.
+// leaves the library: the fit listing already says why a call stopped. A call marks its folder
+// while it runs; in a folder that another process's fit has marked it writes nothing and
+// returns at once, so that neither fit's results are mixed with the other's.
 #include "engine/methods/fit_methods.h"
 #include "engine/files/method_progress.h"
 #include "engine/fitting/posterior_sampling.h"
+
+#include "common/fit_folder_lock.h"
 
 namespace {
 
@@ -10,6 +14,8 @@ template <class Method>
 void callInCurrentFolder(Method method)
 {
     try {
+        const common::FitFolderLock mark(".");
+        if (!mark.held()) return;
         method(".");
     } catch (...) {
     }

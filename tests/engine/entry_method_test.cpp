@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -54,6 +58,27 @@ TEST(MethodEntryPoint, EachReturnsAfterAFitAndTheQuerySaysNoneRuns)
         EXPECT_EQ(sepdrin35_progress(&evaluations, &best, &done, &total), 0);
         EXPECT_EQ(evaluations, 0);
         EXPECT_EQ(best, 0.0);
+    }
+}
+
+TEST(MethodEntryPoint, AFolderWhereAnotherProcessFitsIsLeftAsItIs)
+{
+    void (*const entries[])() = {sepdrin35, sepdrin39, sepdrin40};
+    for (void (*entry)() : entries) {
+        TempFolder folder;
+        writeFit(folder);
+        // The other process's mark: a lock on the folder through a descriptor of its own.
+        const int other = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        {
+            testsupport::CurrentFolder current(folder.path());
+            entry();
+        }
+        ::close(other);
+        EXPECT_EQ(readFile(folder.file("sepdrin35.ou1")), "0\r\n");
+        EXPECT_FALSE(std::filesystem::exists(folder.file("sepdrin35.out")));
+        EXPECT_FALSE(std::filesystem::exists(folder.file("sepdrin35.ou2")));
     }
 }
 
