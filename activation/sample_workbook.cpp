@@ -22,11 +22,13 @@ std::string address(char column, int row)
     return a;
 }
 
-// The value of a quantity or activity cell: a number; nothing for a cell that holds no value (a
-// missing cell or row), a text or an error, which ends the calculation.
+// The value of a quantity or activity cell as the spreadsheet application gives it: its number,
+// 0 for a cell the sheet leaves without a value (a missing cell or row, an empty cell); nothing
+// for a text or an error, which ends the calculation.
 std::optional<double> numberCell(const platform::CellValue& v)
 {
     if (v.kind == platform::CellValue::Kind::Number) return v.number;
+    if (v.isEmpty()) return 0.0;
     return std::nullopt;
 }
 
@@ -39,11 +41,10 @@ std::string workbookPlace(const std::string& sheet, const std::string& cell)
 
 namespace {
 
-// The refusal of a quantity or activity cell that holds no number: "No value in ..." for a cell
-// the sheet leaves without a value, "Not a number in ..." for a text or an error.
-std::string notANumber(const platform::CellValue& v, const std::string& sheet, const std::string& cell)
+// The refusal of a quantity or activity cell that holds a text or an error.
+std::string notANumber(const std::string& sheet, const std::string& cell)
 {
-    return (v.isEmpty() ? "No value in " : "Not a number in ") + workbookPlace(sheet, cell);
+    return "Not a number in " + workbookPlace(sheet, cell);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
                     const platform::CellValue content = workbook_->cell(j, cell);
                     const std::optional<double> value = numberCell(content);
                     if (!value) {
-                        addWarning(out, notANumber(content, sheet, cell));
+                        addWarning(out, notANumber(sheet, cell));
                         return false;
                     }
                     if (!common::fitsSingle(*value)) return refuseValue(workbookPlace(sheet, cell), out);
@@ -136,7 +137,7 @@ bool CalculActivation::readSampleWorkbook(const ActivationInput& input, Activati
                     const platform::CellValue content = workbook_->cell(j, cell);
                     const std::optional<double> value = numberCell(content);
                     if (!value) {
-                        addWarning(out, notANumber(content, sheet, cell));
+                        addWarning(out, notANumber(sheet, cell));
                         return false;
                     }
                     if (!common::fitsSingle(*value)) return refuseValue(workbookPlace(sheet, cell), out);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -363,48 +365,87 @@ TEST_F(Reports, TextOrErrorInANumberCellStops)
     wb.setText(co, "M11", "#DIV/0!", platform::CellValue::Kind::Error);
     run("Co");
     EXPECT_EQ(out.Text4, "Not a number in sheet Co, cell M11 of activation-echantillons-V3.xlsm");
-    wb.setNumber(co, "M11", 1);
-    wb.setText(co, "G11", "", platform::CellValue::Kind::Empty);  // a cell without a value
-    run("Co");
-    EXPECT_EQ(out.Text4, "No value in sheet Co, cell G11 of activation-echantillons-V3.xlsm");
-    EXPECT_EQ(out.Text5, "");
 }
 
-// A quantity or activity cell that the sheet does not hold (a cell or a whole row left out) is
-// refused naming its sheet and cell, as a text is, instead of being read as 0.
-TEST_F(Reports, AMissingCellOrRowIsRefusedNamingSheetAndCell)
+// A quantity or activity cell of a workbook file is read as the spreadsheet application gives
+// it: a cell the sheet does not hold, or holds empty, as 0; a number as it is; a text or an error
+// value is refused naming its sheet and cell.
+TEST(SampleWorkbookCells, MissingAndEmptyCellsReadZeroTextsAndErrorsAreRefused)
 {
+    const std::string refused = "Not a number in sheet Co, cell ";
     struct Case {
         const char* label;
-        std::function<void(FakeWorkbook&, int)> fill;  // over the Co sheet
-        const char* cell;
-    };
-    auto without = [](std::vector<std::string> cells) {
-        return [cells](FakeWorkbook& book, int sheet) {
-            for (const std::string& c : cells) book.setText(sheet, c, "", platform::CellValue::Kind::Empty);
-        };
+        const char* cellXml;  // the checked cell's element in the sheet; empty: not in the sheet
+        std::optional<float> value;
     };
     const Case cases[] = {
-        {"alpha cell", without({"D5"}), "D5"},
-        {"photon row", without({"B8", "C8", "D8", "E8", "G8", "H8", "I8", "J8", "L8", "M8", "N8"}), "B8"},
-        {"no alpha, beta or photon row", without({"B5", "B6", "B7", "B8"}), "B5"},
-        {"isotope activity", [](FakeWorkbook& book, int sheet) {
-             book.setText(sheet, "A11", "Co60");
-             for (char column : {'B', 'C', 'D'}) book.setNumber(sheet, std::string(1, column) + "11", 1);
-         }, "E11"},
+        {"missing cell", "", 0.0f},
+        {"empty cell", "<c r=\"@\" s=\"1\"/>", 0.0f},
+        {"number", "<c r=\"@\"><v>7.5</v></c>", 7.5f},
+        {"text", "<c r=\"@\" t=\"inlineStr\"><is><t>n/a</t></is></c>", std::nullopt},
+        {"empty text", "<c r=\"@\" t=\"str\"><f>\"\"</f><v></v></c>", std::nullopt},
+        {"error value", "<c r=\"@\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", std::nullopt},
     };
-    for (const Case& c : cases) {
-        FakeWorkbook book;
-        const int sheet = book.addElementSheet("Co", 1);
-        c.fill(book, sheet);
-        CalculActivation calc(table, transport, &book);
-        ActivationOutputs o;
-        calc.run(ActivationInput{"Co", "1", "1e10"}, o);
-        EXPECT_EQ(o.Text4, std::string("No value in sheet Co, cell ") + c.cell + " of activation-echantillons-V3.xlsm")
-            << c.label;
-        EXPECT_TRUE(o.Text4Visible) << c.label;
-        EXPECT_EQ(o.Text5, "") << c.label;
-        EXPECT_EQ(o.Text8, "") << c.label;
+    // D6 is the beta value of case 3, M11 the activity of the isotope in case 10; every other
+    // cell of both rows holds 1.
+    const std::string checkedCells[] = {"D6", "M11"};
+    activation::ActivationTable table = activation::parseActivationTable(activationtest::fixtureTable(), "t");
+    activation::TransportList transport = activation::parseTransportList(activationtest::fixtureTransportList(), "l");
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("activation-echantillons-V3.xlsm");
+    for (const std::string& checked : checkedCells) {
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.label) + " in " + checked;
+            std::string rows;
+            for (int row : {5, 6, 7, 8, 11}) {
+                rows += "<row r=\"" + std::to_string(row) + "\">";
+                if (row == 11) rows += "<c r=\"A11\" t=\"inlineStr\"><is><t>Co60</t></is></c>";
+                for (char column : kColumns) {
+                    const std::string address = cell(column, row);
+                    if (address != checked) {
+                        rows += "<c r=\"" + address + "\"><v>1</v></c>";
+                        continue;
+                    }
+                    std::string xml = c.cellXml;
+                    if (const std::size_t at = xml.find('@'); at != std::string::npos) xml.replace(at, 1, address);
+                    rows += xml;
+                }
+                rows += "</row>";
+            }
+            testsupport::writeZip(
+                path, {{"_rels/.rels", testsupport::kPackageRels},
+                       {"xl/workbook.xml",
+                        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                        "<sheet name=\"Co\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                       {"xl/_rels/workbook.xml.rels",
+                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                       {"xl/worksheets/sheet1.xml",
+                        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+                            rows + "</sheetData></worksheet>"}});
+            std::string error;
+            const std::unique_ptr<platform::Workbook> book = platform::openWorkbook(path, &error);
+            ASSERT_TRUE(book) << label << ": " << error;
+            CalculActivation calc(table, transport, book.get());
+            ActivationOutputs o;
+            // 1 g of Co at 6.0e12 n/cm2: the activities of cases 9 to 11 are the cells' values.
+            calc.run(ActivationInput{"Co", "1", "6e12"}, o);
+            if (!c.value) {
+                EXPECT_EQ(o.Text4, refused + checked + " of activation-echantillons-V3.xlsm") << label;
+                EXPECT_TRUE(o.Text4Visible) << label;
+                EXPECT_EQ(o.Text5, "") << label;
+                EXPECT_EQ(o.Text8, "") << label;
+                continue;
+            }
+            EXPECT_EQ(o.Text4.find("sheet Co"), std::string::npos) << label << ": " << o.Text4;
+            ASSERT_EQ(calc.values().size(), 1u) << label;
+            ASSERT_EQ(calc.createdIsotopes().size(), 1u) << label;
+            const float read = checked == "D6" ? calc.values()[0].grid[2][2] : calc.createdIsotopes()[0].activity[9];
+            EXPECT_EQ(read, *c.value) << label;
+            EXPECT_NE(o.Text5, "") << label;
+        }
     }
 }
 
