@@ -188,7 +188,6 @@ private:
         std::size_t pos = 0;
         std::size_t number = 0;
         bool inHeader = false;
-        bool mainColumns = false;             // the main header has given its columns
         std::vector<FileLine> stray;          // "#" lines among the rows
         auto strayEnds = [&]() -> std::optional<Fault> {
             if (stray.empty())
@@ -241,9 +240,9 @@ private:
                     if (std::optional<Fault> fault = strayEnds())
                         return fault;
                     DataSetSpan& current = sets_.back();
-                    // The main header may name the first set before its columns.
-                    const bool ownLabel = sets_.size() == 1 && current.rows.empty() && !current.labelLine &&
-                                          !mainColumns;
+                    // The main header names the first set wherever the entry stands in it, before
+                    // or after its columns.
+                    const bool ownLabel = sets_.size() == 1 && current.rows.empty() && !current.labelLine;
                     if (!ownLabel) {
                         blocks_.push_back({});
                         blocks_.back().firstLine = number;
@@ -255,8 +254,6 @@ private:
                     stray.push_back({text, number});
                     continue;
                 }
-                if (sets_.size() == 1 && isTopLevelKey(yaml, "columns"))
-                    mainColumns = true;
                 blocks_.back().lines.push_back({text, number});
                 blocks_.back().lastLine = number;
                 continue;

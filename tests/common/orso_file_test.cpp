@@ -121,11 +121,17 @@ TEST(OrsoFile, DataSetsChosenByLabelThenPositionFromZero)
     // Labels of digits that are not the sets' positions, and a name written in UTF-8.
     const std::string digits = kFirst + "# data_set: 7\n# columns: [{name: Qz, unit: 1/angstrom}, {name: R}]\n" +
                                "0.02 0.5\n# data_set: 0\n0.04 0.5\n# data_set: \"\xc3\xa9t\xc3\xa9\"\n0.06 0.5\n";
+    // The first set named at the end of the main header, after its columns, as orsopy writes.
+    const std::string namedLast = header() + "# data_set: spin_up\n" + kRows +
+                                  "# data_set: spin_down\n# data_source: {sample: {name: down}}\n" +
+                                  "1.0e-1 3.0e-3 1.0e-4 1.0e-3\n1.2e-1 2.0e-3 1.0e-4 1.0e-3\n";
     const struct {
         const std::string* text;
         const char* suffix;
         double k;  // 0: refused
         const char* result;  // the title, or the refusal
+        const char* name = nullptr;  // the set's name as read and its points, where they matter
+        std::size_t points = 0;
     } cases[] = {
         {&labelled, "", 0.01, "Interdiffusion: Fe | fe-457-2"},
         {&labelled, "0", 0.01, "Interdiffusion: Fe | fe-457-2"},
@@ -142,6 +148,10 @@ TEST(OrsoFile, DataSetsChosenByLabelThenPositionFromZero)
         {&digits, "0", 0.02, ""},
         {&digits, "\xe9t\xe9", 0.03, ""},
         {&digits, "1", 0, "run.ort: no data set \"1\", the file holds \"7\", \"0\", \"\xe9t\xe9\""},
+        {&namedLast, "", 0.01, "Interdiffusion: Fe | fe-457-2", "spin_up", 2},
+        {&namedLast, "spin_up", 0.01, "Interdiffusion: Fe | fe-457-2", "spin_up", 2},
+        {&namedLast, "spin_down", 0.05, "Interdiffusion: Fe | down", "spin_down", 2},
+        {&namedLast, "0", 0, "run.ort: no data set \"0\", the file holds \"spin_up\", \"spin_down\""},
     };
     for (const auto& c : cases) {
         OrsoCurve curve;
@@ -153,6 +163,10 @@ TEST(OrsoFile, DataSetsChosenByLabelThenPositionFromZero)
         ASSERT_TRUE(r.ok()) << c.suffix << ": " << r.message;
         EXPECT_DOUBLE_EQ(curve.k[0], c.k) << c.suffix;
         EXPECT_EQ(curve.title, c.result) << c.suffix;
+        if (c.name) {
+            EXPECT_EQ(curve.dataSetName, c.name) << c.suffix;
+            EXPECT_EQ(curve.size(), c.points) << c.suffix;
+        }
     }
 }
 
@@ -192,6 +206,15 @@ TEST(OrsoFile, DamagedFilesAreRefusedNamingFileAndLine)
         {"no set named", kFirst + sixColumns + "0.1 0.2\n# data_set: b\n0.2 0.3\n", "c", 100,
          "run.ort: no data set \"c\", the file holds 0, \"b\""},
         {"no point", kFirst + sixColumns, "", 100, "run.ort, line 4: the data set holds no point"},
+        // The first set named after its columns: what its header and rows say is refused as in any other.
+        {"named set without point", kFirst + sixColumns + "# data_set: a\n", "", 100,
+         "run.ort, line 5: the data set holds no point"},
+        {"named set, a letter", kFirst + sixColumns + "# data_set: a\n0.1 0.2x\n", "", 100,
+         "run.ort, line 6: \"0.2x\" is not a number"},
+        {"named set, no R", kFirst + "# columns: [{name: Qz, unit: 1/angstrom}]\n# data_set: a\n0.1\n", "", 100,
+         "run.ort, line 2: the columns hold no R"},
+        {"named set, no such set", kFirst + sixColumns + "# data_set: a\n0.1 0.2\n# data_set: b\n0.2 0.3\n", "0", 100,
+         "run.ort: no data set \"0\", the file holds \"a\", \"b\""},
     };
     for (const auto& c : cases) {
         OrsoCurve curve;

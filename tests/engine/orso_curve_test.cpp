@@ -71,6 +71,33 @@ TEST(OrsoMeasuredCurves, DamagedFileStopsWithTheReadersMessage)
     }
 }
 
+// A file whose first set is named at the end of the main header, after its columns (as orsopy
+// writes): that set by its name, or without a suffix, and the next set by its own.
+TEST(OrsoMeasuredCurves, FirstSetNamedAfterItsColumns)
+{
+    const std::string text = "# # ORSO reflectivity data file | 1.0 standard | YAML encoding | https://www.reflectometry.org/\n"
+                             "# data_source: {experiment: {title: Film}, sample: {name: Ni}}\n"
+                             "# columns: [{name: Qz, unit: 1/nm}, {name: R}, {error_of: R}]\n"
+                             "# data_set: spin_up\n"
+                             "# #  Qz R sR\n"
+                             "0.2 0.5 0.05\n0.4 0.1 0.01\n"
+                             "# data_set: spin_down\n"
+                             "0.2 0.4 0.04\n";
+    const struct {
+        const char* set;
+        std::vector<double> r;
+    } cases[] = {{"", {0.5, 0.1}}, {"spin_up", {0.5, 0.1}}, {"spin_down", {0.4}}};
+    for (const auto& c : cases) {
+        try {
+            const CurveText curve = orsoCurveText(text, {"run.ort", c.set});
+            EXPECT_EQ(curve.r, c.r) << c.set;
+            EXPECT_EQ(curve.x.front(), 0.01) << c.set;
+        } catch (const EngineStop& stop) {
+            ADD_FAILURE() << c.set << ":" << stop.line;
+        }
+    }
+}
+
 // The ORSO example holds the points of the example curve file: the engine fits the same numbers
 // from either, so brinmol's fit of one is the fit of the other.
 TEST(OrsoMeasuredCurves, ExampleGivesTheEngineTheCurveFilesNumbers)
