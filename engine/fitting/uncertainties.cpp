@@ -213,13 +213,14 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
         covarianceFromJacobian({}, 0, std::vector<bool>(p, true), NAN, u);
         return u;
     }
-    // The residuals' own scale: R/σ of every point (or 1/σ of χ² on R).
+    // The residuals' own scale, free of the data's units: R/σ of every point. A value that moves
+    // the curve by a relative δ moves a residual by about δ·R/σ, with either cost (the log cost's
+    // residuals are ln R·R/σ, χ²'s (Rc − R)/σ).
     double weight = 0.0;
     for (int number = 1; number <= (twoSpectra ? 2 : 1); ++number) {
         const Spectrum& sp = call.spectrum(number);
         for (int i = 0; i < sp.size(); ++i) {
-            const double r = best.coef * sp.r[static_cast<std::size_t>(i)];
-            const double w = (options.cost == CostKind::Log ? r : 1.0) / (best.coef * sp.sigma[static_cast<std::size_t>(i)]);
+            const double w = sp.r[static_cast<std::size_t>(i)] / sp.sigma[static_cast<std::size_t>(i)];
             weight += w * w;
         }
     }

@@ -2,6 +2,7 @@
 // the engine's own cost, and its edge cases (no effect, full correlation, a bound, a double fit,
 // the resolution and the coef, nothing fitted, a call that stops early, each fit method).
 #include "case_name.h"
+#include "method_fixture.h"
 #include "uncertainty_fixture.h"
 
 #include "engine/fitting/uncertainties.h"
@@ -117,6 +118,76 @@ TEST(Uncertainties, AgreeWithTheFormulaOnTheEnginesCost)
     }
     EXPECT_EQ(u.parameters[0].value, 150.4);
     EXPECT_EQ(u.parameters[2].value, 0.0401);
+}
+
+// With cost = chi2 the residuals (Rc − R)/σ carry no unit, but the points' 1/σ do: whether a value
+// moves the curve is judged free of the data's units, so that values the data fix well are never
+// left undetermined. Nickel on titanium on silicon, 7 values, 10 % noise, three draws in which
+// no value ends on its bound (the silicon's roughness, 3 ± 1 to 3 Å, often ends at 0): every σ
+// agrees with s²·(JᵀJ)⁻¹ of χ², J computed here on the engine's curve at the fitted values.
+TEST(Uncertainties, Chi2SigmasOfEveryValueFollowTheFormula)
+{
+    for (std::uint64_t seed : {4u, 5u, 6u}) {
+        Parameters p = nickelOnTitanium();
+        p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+        p.maxIterations = 1000;
+        p.thickness = {75.0, 450.0, 0.01};
+        p.roughness = {0.0, 20.0, 0.01};
+        p.nb = {-0.03, 0.14, 0.00001};
+        for (std::size_t i = 0; i < 3; ++i) {
+            p.layers[i].roughnessMark = 1;
+            if (i < 2) p.layers[i].thicknessMark = p.layers[i].nbMark = 1;
+        }
+        FitFolder f(p, measured(engineCurve(nickelOnTitanium(), 60, 0.006, 0.0012), 0.10, seed));
+        testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "cost = chi2\r\n");
+        ASSERT_TRUE(sepdrin::runLeastSquares(f.folder.path()));
+        const UncertaintyFile u = readUncertainties(f.read("sepdrin35.ou3"));
+        ASSERT_EQ(u.count, 7) << f.read("sepdrin35.ou3");
+
+        // The fitted values as the file gives them, in its order.
+        sepdrin::FitCall call(f.folder.path());
+        call.prepare(" CURVE");
+        std::vector<sepdrin::LayerLine> best = call.lines();
+        auto valueOf = [](std::vector<sepdrin::LayerLine>& lines, std::size_t j) -> double& {
+            const std::size_t at[] = {0, 1, 0, 1, 2, 0, 1};
+            sepdrin::LayerLine& l = lines[at[j]];
+            return j < 2 ? l.thickness : j < 5 ? l.roughness : l.nb1;
+        };
+        for (std::size_t j = 0; j < 7; ++j) valueOf(best, j) = u.parameters[j].value;
+        for (sepdrin::LayerLine& l : best) l.nb2 = l.nb1;
+        auto residuals = [&](std::size_t j, double delta) {
+            std::vector<sepdrin::LayerLine> lines = best;
+            valueOf(lines, j) += delta;
+            for (sepdrin::LayerLine& l : lines) l.nb2 = l.nb1;
+            call.lines() = lines;
+            call.refreshAllDensities();
+            call.totalCost();
+            const std::vector<double>& rc = call.model(1).modelReflectivity();
+            const sepdrin::Spectrum& sp = call.spectrum(1);
+            std::vector<double> t;
+            for (int i = 0; i < sp.size(); ++i)
+                t.push_back((rc[std::size_t(i)] - sp.scaledR[std::size_t(i)]) / sp.scaledSigma[std::size_t(i)]);
+            return t;
+        };
+        std::vector<std::vector<double>> jacobian(7);
+        for (std::size_t j = 0; j < 7; ++j) {
+            const double h = j < 5 ? 1e-3 : 1e-6;
+            const std::vector<double> a = residuals(j, 2 * h), b = residuals(j, h), c = residuals(j, -h),
+                                      d = residuals(j, -2 * h);
+            for (std::size_t i = 0; i < a.size(); ++i) jacobian[j].push_back((-a[i] + 8 * b[i] - 8 * c[i] + d[i]) / (12 * h));
+        }
+        std::vector<std::vector<double>> normal(7, std::vector<double>(7, 0.0));
+        for (std::size_t j = 0; j < 7; ++j)
+            for (std::size_t k = 0; k < 7; ++k)
+                for (std::size_t i = 0; i < jacobian[j].size(); ++i) normal[j][k] += jacobian[j][i] * jacobian[k][i];
+        const std::vector<std::vector<double>> c = inverse(normal);
+        for (std::size_t j = 0; j < 7; ++j) {
+            const UncertaintyLine& l = u.parameters[j];
+            ASSERT_TRUE(l.determined) << "seed " << seed << " " << l.name << " " << l.line;
+            const double sigma = std::sqrt(u.reducedCost * c[j][j]);
+            EXPECT_NEAR(l.sigma, sigma, 0.02 * sigma) << "seed " << seed << " " << l.name << " " << l.line;
+        }
+    }
 }
 
 // The covariance of a Jacobian whose two columns are equal: neither value is fixed, the third
