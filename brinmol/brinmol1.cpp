@@ -12,6 +12,7 @@
 #include "brinmol/typed_work.h"
 #include "brinmol/uncertainty_window.h"
 #include "common/file_io.h"
+#include "common/fit_folder_lock.h"
 #include "common/link/plot_link_client.h"
 #include "initialisation/front_end.h"
 #include "platform/check_box.h"
@@ -30,7 +31,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +109,16 @@ Brinmol1::~Brinmol1() { waitForMethod(); }
 
 void Brinmol1::closeEvent(QCloseEvent* e)
 {
-    waitForMethod();
+    if (methodRunning()) {
+        // The method ends at its next look at the stop file and keeps its best values; the
+        // window stays, its events handled, until then, and closes at the end.
+        makeStopFile();
+        closeWhenEnded_ = true;
+        Command14->setEnabled(false);
+        e->ignore();
+        showMethodProgress();
+        return;
+    }
     QWidget::closeEvent(e);
 }
 
@@ -592,6 +604,15 @@ void Brinmol1::reread()
 // ---------------------------------------------------------------------------------------------
 // Start Fit, Info, Print, sketches, layer count
 
+std::unique_ptr<common::FitFolderLock> Brinmol1::markFolderForFit()
+{
+    auto lock = std::make_unique<common::FitFolderLock>(workingFolder_);
+    if (lock->held()) return lock;
+    platform::msgBox("A fit is running in " + workingFolder_ + " from another window.\r\nFit not started.",
+                     platform::Buttons::OK, "Warning");
+    return nullptr;
+}
+
 void Brinmol1::startFit()
 {
     if (methodRunning()) return;
@@ -600,6 +621,9 @@ void Brinmol1::startFit()
         startMethod(method);
         return;
     }
+    // The folder stays marked for the whole call.
+    const std::unique_ptr<common::FitFolderLock> lock = markFolderForFit();
+    if (!lock) return;
     const StartFitHooks hooks = fitHooks();
     const FitSetup setup = collectSetup();
     const StartFitOutcome outcome = brinmol::startFit(setup, workingFolder_, *engine_, hooks);
@@ -656,6 +680,8 @@ void Brinmol1::startMethod(FitMethod method)
                          platform::Buttons::OK, "Warning");
         return;
     }
+    std::unique_ptr<common::FitFolderLock> lock = markFolderForFit();
+    if (!lock) return;
     const StartFitHooks hooks = fitHooks();
     const FitSetup setup = collectSetup();
     const StartFitOutcome ready = prepareFit(setup, workingFolder_, hooks);
@@ -664,11 +690,11 @@ void Brinmol1::startMethod(FitMethod method)
         if (!ready.message.empty()) platform::msgBox(ready.message, platform::Buttons::OK, ready.title);
         return;
     }
-    // A stop file left from an earlier run would end this sampling at its first step.
+    // A stop file left from an earlier run would end this one at its start.
     const std::string stopPath = platform::joinPath(workingFolder_, kStopFileName);
-    if (method == FitMethod::PosteriorSampling && std::filesystem::is_regular_file(stopPath))
-        std::remove(stopPath.c_str());
+    if (std::filesystem::is_regular_file(stopPath)) std::remove(stopPath.c_str());
 
+    fitLock_ = std::move(lock);
     runningMethod_ = method;
     stopFileMade_ = false;
     lastProgress_ = MethodProgress{};
@@ -677,11 +703,12 @@ void Brinmol1::startMethod(FitMethod method)
     Command1->setEnabled(false);
     Combo3->setEnabled(false);
     Command12->setEnabled(false);
-    const bool sampling = method == FitMethod::PosteriorSampling;
-    ProgressBar1->setVisible(sampling);
+    // The sampler counts its steps, the evolution its generations; every method stops on request.
+    ProgressBar1->setVisible(method == FitMethod::PosteriorSampling || method == FitMethod::DifferentialEvolution);
     ProgressBar1->setRange(0, 0);
-    Command14->setVisible(sampling);
+    Command14->setVisible(true);
     Command14->setEnabled(true);
+    closeWhenEnded_ = false;
     Label22->setText(shown(caption) + " running");
     runClock_.start();
     workerDone_ = false;
@@ -712,6 +739,18 @@ static std::string costText(double cost)
     return platform::trimBlanks(generalText(numericValue(QString::number(cost, 'g', 6).toStdString())));
 }
 
+// The line under the grid at a method's end: the time of a finished call, or that the engine
+// refused it (it ended before any result) or stopped it before its end.
+static std::string methodEndText(const std::string& caption, double seconds, bool stopRequested,
+                                 const StartFitOutcome& outcome)
+{
+    if (outcome.end == StartFitEnd::Finished)
+        return caption + " ended after " + durationText(seconds) + (stopRequested ? ", stopped" : "");
+    if (stopRequested) return caption + " stopped after " + durationText(seconds) + ", before any result";
+    if (outcome.status == '0') return caption + " refused by the engine: nothing fitted (the reason is in the fit listing)";
+    return caption + " stopped before its end after " + durationText(seconds);
+}
+
 void Brinmol1::showMethodProgress()
 {
     MethodProgress p;
@@ -724,22 +763,23 @@ void Brinmol1::showMethodProgress()
         return;
     }
     const std::string caption = methodCaptions()[size_t(runningMethod_)];
-    if (!progressSeen_) {
-        // A library whose method tells nothing of its progress: the time so far.
-        Label22->setText(shown(caption + " running, " + durationText(runClock_.elapsed() / 1000.0)));
-        return;
-    }
-    std::string text = caption + ": " + std::to_string(lastProgress_.evaluations) + " evaluations, best cost " +
-                       costText(lastProgress_.bestCost);
-    if (runningMethod_ == FitMethod::PosteriorSampling && lastProgress_.stepsTotal > 0) {
+    const bool sampling = runningMethod_ == FitMethod::PosteriorSampling;
+    // A library whose method tells nothing of its progress: the time so far.
+    std::string text = !progressSeen_ ? caption + " running, " + durationText(runClock_.elapsed() / 1000.0)
+                                      : caption + ": " + std::to_string(lastProgress_.evaluations) +
+                                            " evaluations, best cost " + costText(lastProgress_.bestCost);
+    if (progressSeen_ && (sampling || runningMethod_ == FitMethod::DifferentialEvolution) &&
+        lastProgress_.stepsTotal > 0) {
         const long long done = std::min(lastProgress_.stepsDone, lastProgress_.stepsTotal);
         const int scale = lastProgress_.stepsTotal > 1000000 ? int(lastProgress_.stepsTotal / 1000000 + 1) : 1;
+        const std::string unit = sampling ? "step" : "generation";
         ProgressBar1->setRange(0, int(lastProgress_.stepsTotal / scale));
         ProgressBar1->setValue(int(done / scale));
-        ProgressBar1->setFormat(QString("%1 of %2 steps").arg(done).arg(lastProgress_.stepsTotal));
-        text = caption + ": step " + std::to_string(done) + " of " + std::to_string(lastProgress_.stepsTotal);
+        ProgressBar1->setFormat(QString("%1 of %2 %3s").arg(done).arg(lastProgress_.stepsTotal).arg(shown(unit)));
+        text = caption + ": " + unit + " " + std::to_string(done) + " of " + std::to_string(lastProgress_.stepsTotal);
         // The time left at the pace of the steps since the first one seen: the sampler's start
-        // (its least-squares fit) is no step.
+        // (its least-squares fit) is no step. The evolution may end before its most generations,
+        // when it has found its basin.
         const double now = runClock_.elapsed() / 1000.0;
         if (firstStepSeen_ < 0 && done > 0) {
             firstStepSeen_ = done;
@@ -749,8 +789,9 @@ void Brinmol1::showMethodProgress()
             const double perStep = (now - firstStepTime_) / double(done - firstStepSeen_);
             text += ", time left " + durationText(perStep * double(lastProgress_.stepsTotal - done));
         }
-        if (stopFileMade_) text += " (stopping after this step)";
     }
+    if (closeWhenEnded_) text += " (stopping; the window closes at the end)";
+    else if (stopFileMade_) text += sampling ? " (stopping after this step)" : " (stopping)";
     Label22->setText(shown(text));
 }
 
@@ -759,6 +800,7 @@ void Brinmol1::methodEnded()
     if (!worker_.joinable()) return;  // ended already: the tick and the worker's call both came
     Timer2->stop();
     worker_.join();
+    fitLock_.reset();
     const double seconds = workerSeconds_;
     Label14->setVisible(false);
     ProgressBar1->hide();
@@ -772,38 +814,57 @@ void Brinmol1::methodEnded()
     const std::string caption = methodCaptions()[size_t(runningMethod_)];
     // The time of the call; its result is in the files ("Final values", "Uncertainties",
     // "Posterior"), as the progress seen last may be a little before its end.
-    std::string text = caption + " ended after " + durationText(seconds);
-    if (stopFileMade_) text += ", stopped";
-    Label22->setText(shown(text));
     const StartFitOutcome outcome = fitOutcome(workingFolder_);
+    Label22->setText(shown(methodEndText(caption, seconds, stopFileMade_, outcome)));
+    emit methodFinished();
+    if (closeWhenEnded_) {
+        // The user closed the window: it goes now, without a box (after the handler that may
+        // have called this one, a close event among them).
+        if (!destroying_) QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
     if (!outcome.message.empty()) platform::msgBox(outcome.message, platform::Buttons::OK, outcome.title);
+}
+
+bool Brinmol1::makeStopFile(std::string* error)
+{
+    if (stopFileMade_) return true;
+    if (!common::replaceFile(platform::joinPath(workingFolder_, kStopFileName), "stop\r\n", error)) return false;
+    stopFileMade_ = true;
+    return true;
 }
 
 void Brinmol1::stopMethod()
 {
     if (!methodRunning()) return;
-    const std::string stopPath = platform::joinPath(workingFolder_, kStopFileName);
     std::string error;
-    if (!common::replaceFile(stopPath, "stop\r\n", &error)) {
-        platform::msgBox("The stop file cannot be written:\r\n" + stopPath + "\r\n" + error, platform::Buttons::OK,
-                         "Warning");
+    if (!makeStopFile(&error)) {
+        platform::msgBox("The stop file cannot be written:\r\n" + platform::joinPath(workingFolder_, kStopFileName) +
+                             "\r\n" + error,
+                         platform::Buttons::OK, "Warning");
         return;
     }
-    stopFileMade_ = true;
     Command14->setEnabled(false);
+    showMethodProgress();
 }
 
 void Brinmol1::waitForMethod()
 {
     if (!methodRunning()) return;
-    if (runningMethod_ == FitMethod::PosteriorSampling && !stopFileMade_) {
-        common::replaceFile(platform::joinPath(workingFolder_, kStopFileName), "stop\r\n");
-        stopFileMade_ = true;
+    destroying_ = true;
+    closeWhenEnded_ = true;
+    makeStopFile();
+    // The worker's end comes as a queued call to this window: the events go on meanwhile, and
+    // methodEnded joins the thread.
+    while (methodRunning()) {
+        if (workerDone_) {
+            methodEnded();
+            break;
+        }
+        QEventLoop loop;
+        connect(this, &Brinmol1::methodFinished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    Timer2->stop();
-    worker_.join();
-    const std::string stopPath = platform::joinPath(workingFolder_, kStopFileName);
-    if (stopFileMade_ && std::filesystem::is_regular_file(stopPath)) std::remove(stopPath.c_str());
 }
 
 void Brinmol1::showMethodSettings()

@@ -37,6 +37,9 @@ class PictureBox;
 namespace plotlink {
 class PlotLinkClient;
 }
+namespace common {
+class FitFolderLock;
+}
 
 namespace brinmol {
 
@@ -80,7 +83,7 @@ public:
     void showUncertainties();        // Command11: the uncertainties of the last fit, or why not
     void showMethodSettings();       // Command12: the settings of the methods past the step search
     void showPosterior();            // Command13: the posterior of the last sampling, or why not
-    void stopMethod();               // Command14: the stop file that ends a sampling after its step
+    void stopMethod();               // Command14: the stop file that ends the running method
 
     // The method "Method" chooses, and whether one runs on its worker thread now.
     FitMethod chosenMethod() const;
@@ -89,6 +92,10 @@ public:
     plotlink::PlotLinkClient& plotLink() { return *plotLink_; }
 
     LayerGridEditor& layerGridEditor() { return *editor_; }
+
+signals:
+    // A method's run has ended and its thread is joined.
+    void methodFinished();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -120,13 +127,19 @@ private:
     // "Start Fit" with a method past the step search: the call runs on a worker thread, the
     // window shows its progress until it ends.
     void startMethod(FitMethod method);
+    // The working folder's mark for a fit about to start, or the refusal box (another program's
+    // fit runs there) and nothing.
+    std::unique_ptr<common::FitFolderLock> markFolderForFit();
     // The calculated curves and profiles the boxes name may be written (the output boxes' check).
     bool resultBoxesMayBeWritten();
     // What a fit start asks of the window: the busy label, events while it waits, the output boxes' check.
     StartFitHooks fitHooks();
     void showMethodProgress();       // Timer2 tick while a method runs
     void methodEnded();
-    void waitForMethod();            // before the window goes: a sampling is stopped, any run waited for
+    // Before the window goes: the running method is stopped and waited for, the window's events
+    // still handled meanwhile.
+    void waitForMethod();
+    bool makeStopFile(std::string* error = nullptr);
 
     std::string workingFolder_;
     platform::OutputBoxGuard outputBoxes_;  // the files the engine writes, named by boxes
@@ -145,9 +158,12 @@ private:
     FitMethod runningMethod_ = FitMethod::StepSearch;
     QElapsedTimer runClock_;
     bool stopFileMade_ = false;
+    bool closeWhenEnded_ = false;   // a close came while a method ran: the window closes at its end
+    bool destroying_ = false;
+    std::unique_ptr<common::FitFolderLock> fitLock_;  // the working folder's mark while a method runs
     MethodProgress lastProgress_;
     bool progressSeen_ = false;
-    long long firstStepSeen_ = -1;  // the sampler's steps done at the first report of a step, and when
+    long long firstStepSeen_ = -1;  // the steps (generations) done at the first report of one, and when
     double firstStepTime_ = 0.0;
 
 public:
@@ -160,7 +176,7 @@ public:
         *Command9, *Command10, *Command11;
     QPushButton *Command12, *Command13, *Command14;  // Settings, Posterior, Stop
     QComboBox* Combo3;                               // Method
-    QProgressBar* ProgressBar1;                      // a sampling's steps done
+    QProgressBar* ProgressBar1;                      // a sampling's steps or an evolution's generations
     QTimer* Timer2;                                  // asks a running method's progress
     QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5, *Check6, *Check7;
     QRadioButton *Option1, *Option2, *Option3, *Option4;

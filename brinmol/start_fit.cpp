@@ -92,9 +92,9 @@ StartFitOutcome fitOutcome(const std::string& workingFolder)
     std::string status;
     const bool readable = common::readWholeFile(statusPath, status);
     const char first = readable && !status.empty() ? status[0] : '?';
-    if (first == '2') return {StartFitEnd::Finished, {}, {}};
+    if (first == '2') return {StartFitEnd::Finished, {}, {}, first};
     return {StartFitEnd::Stopped, stoppedMessage(first, platform::joinPath(workingFolder, kFitListingFileName)),
-            "Warning"};
+            "Warning", first};
 }
 
 }  // namespace brinmol

@@ -30,6 +30,9 @@ struct StartFitOutcome {
     StartFitEnd end = StartFitEnd::Finished;
     std::string message;  // for the user, empty when Finished
     std::string title;
+    // After an engine call: the first character of the status file ('0' when the engine
+    // ended before its first result, as a refusal of its input does), '?' when unread.
+    char status = '?';
 };
 
 // startFit's steps before the engine call, for a call made elsewhere (a method run on a worker

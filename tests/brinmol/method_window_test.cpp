@@ -21,6 +21,10 @@
 #include <atomic>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace brinmol;
 using namespace brinmol::test;
 using platform::Answer;
@@ -136,7 +140,8 @@ TEST(FitMethods, AMethodRunsWhileTheWindowShowsItsProgress)
     EXPECT_TRUE(w.methodRunning());
     EXPECT_FALSE(w.Command1->isEnabled());
     EXPECT_FALSE(w.Combo3->isEnabled());
-    EXPECT_TRUE(w.Command14->isHidden());  // only a sampling stops on request
+    EXPECT_FALSE(w.Command14->isHidden());  // every method stops on request
+    EXPECT_TRUE(w.ProgressBar1->isHidden());  // the least squares has no steps to count
     f.engine->evaluations = 120;
     ASSERT_TRUE(waitFor([&] { return w.Label22->text() == "Least squares: 120 evaluations, best cost .5"; }));
     // The window answers while the fit runs: a typed value takes, a second start does nothing.
@@ -182,6 +187,95 @@ TEST(FitMethods, ASamplingShowsItsStepsAndStopsOnRequest)
     EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.stp")));
     EXPECT_TRUE(w.Command14->isHidden() && w.ProgressBar1->isHidden());
     EXPECT_TRUE(w.Label22->text().endsWith(" s, stopped")) << w.Label22->text().toStdString();
+}
+
+// The evolution's bar counts its generations of the most allowed, with the time left.
+TEST(FitMethods, AnEvolutionShowsItsGenerations)
+{
+    MethodFixture f;
+    Brinmol1& w = *f.window;
+    w.Combo3->setCurrentIndex(2);
+    testsupport::ScriptedBoxes none;
+    w.Command1->click();
+    ASSERT_TRUE(waitFor([&] { return f.engine->running.load(); }));
+    EXPECT_EQ(f.engine->ran, "sepdrin40");
+    EXPECT_FALSE(w.ProgressBar1->isHidden());
+    f.engine->stepsTotal = 400;
+    f.engine->stepsDone = 100;
+    ASSERT_TRUE(waitFor([&] { return w.ProgressBar1->value() == 100; }));
+    EXPECT_EQ(w.ProgressBar1->maximum(), 400);
+    EXPECT_EQ(w.ProgressBar1->format(), "100 of 400 generations");
+    f.engine->stepsDone = 200;
+    ASSERT_TRUE(waitFor(
+        [&] { return w.Label22->text().startsWith("Differential evolution: generation 200 of 400, time left "); }));
+    f.engine->finish();
+    ASSERT_TRUE(waitFor([&] { return !w.methodRunning(); }));
+}
+
+// Every method past the step search stops on "Stop" and on a close of the window: both make the
+// stop file; a close keeps the window, its events going, until the method has ended, then closes
+// it.
+TEST(FitMethods, EveryMethodStopsOnStopAndOnAClose)
+{
+    for (const int method : {1, 2, 3}) {
+        SCOPED_TRACE(method);
+        testsupport::ScriptedBoxes none;
+        {
+            MethodFixture f;
+            Brinmol1& w = *f.window;
+            w.Combo3->setCurrentIndex(method);
+            w.Command1->click();
+            ASSERT_TRUE(waitFor([&] { return f.engine->running.load(); }));
+            ASSERT_FALSE(w.Command14->isHidden());
+            w.Command14->click();
+            ASSERT_TRUE(waitFor([&] { return !w.methodRunning(); }));
+            EXPECT_TRUE(f.engine->sawStopFile.load());
+            EXPECT_TRUE(w.Label22->text().endsWith(" s, stopped")) << w.Label22->text().toStdString();
+        }
+        MethodFixture f;
+        Brinmol1& w = *f.window;
+        w.show();
+        w.Combo3->setCurrentIndex(method);
+        w.Command1->click();
+        ASSERT_TRUE(waitFor([&] { return f.engine->running.load(); }));
+        f.engine->evaluations = 7;
+        EXPECT_FALSE(w.close());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Label22->text().endsWith("(stopping; the window closes at the end)"))
+            << w.Label22->text().toStdString();
+        ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }));
+        EXPECT_TRUE(f.engine->sawStopFile.load());
+        EXPECT_FALSE(w.methodRunning());
+    }
+}
+
+// A fit running in the folder from another program (its mark on the folder, held here through a
+// second open of it) refuses every start with a box naming the folder; nothing is written.
+TEST(FitMethods, AFitOfAnotherWindowInTheFolderRefusesEveryStart)
+{
+    MethodFixture f;
+    Brinmol1& w = *f.window;
+    const int other = ::open(f.folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    for (const int method : {0, 1, 2, 3}) {
+        SCOPED_TRACE(method);
+        w.Combo3->setCurrentIndex(method);
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::OK);
+        w.Command1->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "A fit is running in " + f.folder.path() + " from another window.\r\nFit not started.");
+        EXPECT_FALSE(w.methodRunning());
+        EXPECT_EQ(f.engine->stepSearchCalls, 0);
+        EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.ou1")));
+    }
+    ::close(other);
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);  // this engine leaves the status as it was
+    w.Combo3->setCurrentIndex(0);
+    w.Command1->click();
+    EXPECT_EQ(f.engine->stepSearchCalls, 1);
 }
 
 // A library older than the method has no entry point for it: the window says so and writes
