@@ -118,7 +118,9 @@ void Quillan1::buildControls()
     Option1->setChecked(true);
 
     Command1 = makeControl<QPushButton>(this, "Command1", "CalcRef", 7500, 1000, 1500, 500);
-    Etiquette9 = makeControl<QLabel>(this, "Etiquette9", "Running", 7500, 1600, 1500, 400);
+    // The busy label says "Running" only while the calculation runs (calcRef): hidden and
+    // without words at any other time, so no reading of the window finds it running.
+    Etiquette9 = makeControl<QLabel>(this, "Etiquette9", QString(), 7500, 1600, 1500, 400);
     Etiquette9->setAlignment(Qt::AlignCenter);
     Etiquette9->setAutoFillBackground(true);
     QPalette busy = Etiquette9->palette();
@@ -219,6 +221,7 @@ void Quillan1::calcRef()
         else QApplication::restoreOverrideCursor();
     };
     hooks.showBusy = [this](bool on) {
+        Etiquette9->setText(on ? QStringLiteral("Running") : QString());
         Etiquette9->setVisible(on);
         if (on) Etiquette9->repaint();
     };

@@ -467,3 +467,59 @@ TEST(SimulationWindow, InstalledParameterFileHoldsTheDesignTexts)
     EXPECT_EQ(w.Texte8->text(), "0");
     EXPECT_EQ(cell(w, 1, 0), "Subst");
 }
+
+namespace {
+
+// Records what the busy label says each time it comes into sight.
+struct ShownTexts : QObject {
+    std::vector<QString> texts;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) texts.push_back(static_cast<QLabel*>(watched)->text());
+        return false;
+    }
+};
+
+}  // namespace
+
+// From a fresh start the user sets one layer, types -5 into its absorption and presses CalcRef:
+// after the refusal the busy label is as it is when no calculation runs (hidden, saying nothing),
+// and it says "Running" only while the library runs.
+TEST(SimulationWindow, TheBusyLabelSaysRunningOnlyWhileTheCalculationRuns)
+{
+    testsupport::ScriptedBoxes boxes;
+    WindowFixture f(readFile(QUILLAN_DEFAULT_PARAMETERS));
+    Quillan1& w = *f.window;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ShownTexts shown;
+    w.Etiquette9->installEventFilter(&shown);
+    auto expectIdle = [&](const char* when) {
+        EXPECT_TRUE(w.Etiquette9->isHidden()) << when;
+        EXPECT_EQ(w.Etiquette9->text().toStdString(), "") << when;
+    };
+    expectIdle("at start");
+
+    w.Texte8->selectAll();
+    QTest::keyClicks(w.Texte8, "1");
+    pressEnter(w.Texte8);
+    ASSERT_EQ(w.MSFlexGrid1->rows(), 3);
+    platform::FlexGrid& g = *w.MSFlexGrid1;
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(0, 1)).center());
+    ASSERT_EQ(g.row(), 1);
+    ASSERT_EQ(g.col(), 2);
+    QTest::keyClicks(&g, "-5");
+    boxes.answer(Answer::OK);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("column Absorb"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_TRUE(f.calls().empty());
+    EXPECT_TRUE(shown.texts.empty());
+    expectIdle("after the refusal");
+
+    g.setTextMatrix(1, 2, "5");
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(f.calls().size(), 1u);
+    EXPECT_EQ(shown.texts, std::vector<QString>{"Running"});
+    expectIdle("after the calculation");
+}
