@@ -2,8 +2,10 @@
 #include "engine/files/chain_file.h"
 
 #include "common/fixed_fields.h"
+#include "engine/files/method_settings.h"
 #include "engine/files/result_files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -85,13 +87,29 @@ bool number(std::string_view text, T& value)
     return error == std::errc{} && ptr == text.data() + text.size();
 }
 
-// "key=value" with the key given.
+// A whole number of digits alone: false when the text is none; `inRange` false when it is
+// beyond [low, high] (beyond the type too).
 template <class T>
-T setting(std::string_view word, std::string_view key, int line)
+bool wholeNumber(std::string_view text, T low, T high, T& value, bool& inRange)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    inRange = error == std::errc{} && value >= low && value <= high;
+    return ptr == text.data() + text.size();
+}
+
+// "key=value" with the key given, a whole number from `low` to `high`.
+template <class T>
+T setting(std::string_view word, std::string_view key, T low, T high, int line)
 {
     T value{};
-    if (word.substr(0, key.size() + 1) != std::string(key) + "=" || !number(word.substr(key.size() + 1), value))
+    bool inRange = false;
+    const std::string_view text = word.substr(std::min(word.size(), key.size() + 1));
+    if (word.substr(0, key.size() + 1) != std::string(key) + "=" || !wholeNumber(text, low, high, value, inRange))
         damaged(line, "not " + std::string(key) + "=<number>");
+    if (!inRange)
+        damaged(line, std::string(word) + " is not a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high));
     return value;
 }
 
@@ -115,13 +133,12 @@ ChainContents readChain(const std::string& text)
     if (!next(line)) damaged(1, "no header");
     std::vector<std::string_view> w = words(line);
     if (w.size() != 7 || w[0] != "#" || w[1] != "sepdrin35.chn") damaged(1, "not the chain's header");
-    c.header.walkers = setting<int>(w[2], "walkers", 1);
-    c.header.values = setting<int>(w[3], "values", 1);
-    c.header.thin = setting<long long>(w[4], "thin", 1);
-    c.header.seed = setting<unsigned long long>(w[5], "seed", 1);
+    c.header.walkers = static_cast<int>(setting<long long>(w[2], "walkers", 2, kMaxWalkers, 1));
+    c.header.values = static_cast<int>(setting<long long>(w[3], "values", 1, kMaxChainValues, 1));
+    c.header.thin = setting<long long>(w[4], "thin", 1, kMaxSteps, 1);
+    c.header.seed = setting<unsigned long long>(w[5], "seed", 0, kMaxSeed, 1);
     if (w[6].substr(0, 5) != "cost=") damaged(1, "not cost=<chi2|log>");
     c.header.cost = std::string(w[6].substr(5));
-    if (c.header.walkers < 2 || c.header.values < 1 || c.header.thin < 1) damaged(1, "no walkers or values");
     if (!next(line)) damaged(2, "no names");
     w = words(line);
     if (w.size() != static_cast<std::size_t>(c.header.values) + 4 || w[0] != "#" || w[1] != "step" ||
@@ -136,17 +153,19 @@ ChainContents readChain(const std::string& text)
     long long step = 0;
     while (next(line)) {
         w = words(line);
-        long long s = 0;
-        int k = 0;
-        if (w.size() != n + 3 || !number(w[0], s) || !number(w[1], k)) damaged(lineNumber, "not a sample");
-        if (k != walker + 1) damaged(lineNumber, "walker " + std::to_string(walker + 1) + " expected");
-        if (walker == 0) {
-            const long long expected = (c.steps.empty() ? 0 : c.steps.back()) + c.header.thin;
-            if (s != expected) damaged(lineNumber, "step " + std::to_string(expected) + " expected");
-            step = s;
-        } else if (s != step) {
-            damaged(lineNumber, "step " + std::to_string(step) + " expected");
-        }
+        long long s = 0, k = 0;
+        bool stepInRange = false, walkerInRange = false;
+        if (w.size() != n + 3 || !wholeNumber(w[0], 1LL, kMaxChainStep, s, stepInRange) ||
+            !wholeNumber(w[1], 1LL, static_cast<long long>(c.header.walkers), k, walkerInRange))
+            damaged(lineNumber, "not a sample");
+        if (!walkerInRange || k != walker + 1) damaged(lineNumber, "walker " + std::to_string(walker + 1) + " expected");
+        if (!stepInRange)
+            damaged(lineNumber, std::string(w[0]) + " is not a step from 1 to " + std::to_string(kMaxChainStep));
+        // A step's first walker: the step after the last whole one (the steps read and thin are
+        // within their ranges, so is the sum).
+        const long long expected = walker != 0 ? step : (c.steps.empty() ? 0 : c.steps.back()) + c.header.thin;
+        if (s != expected) damaged(lineNumber, "step " + std::to_string(expected) + " expected");
+        step = s;
         double loglike = 0.0;
         if (!number(w[2], loglike)) damaged(lineNumber, "not a sample");
         stepLoglike.push_back(loglike);
@@ -203,7 +222,9 @@ long long acceptedMovesOfSummary(const std::string& text, int walkers, long long
     if (w.size() != 6 || !number(w[0], fileWalkers) || !number(w[1], fileSteps) || !number(w[5], fraction) ||
         fileWalkers != walkers || fileSteps != stepsDone || !(fraction >= 0.0 && fraction <= 1.0))
         return -1;
-    return std::llround(fraction * static_cast<double>(walkers) * static_cast<double>(stepsDone));
+    const double moves = fraction * static_cast<double>(walkers) * static_cast<double>(stepsDone);
+    if (!(moves < 9.0e18)) return -1;  // beyond the moves a count holds
+    return std::llround(moves);
 }
 
 }  // namespace sepdrin

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/fitting/chain_statistics.h"
+#include "engine/model/engine_data.h"
 
 #include <cstdio>
 #include <string>
@@ -52,8 +53,16 @@ struct ChainContents {
     bool cutShort = false;               // bytes after the last whole step (a step not ended)
 };
 
+// The ranges a chain's numbers may take, as a sampling writes them: walkers and thin as its
+// settings allow, at most the fitted values a layer table can hold (the resolution, the coef and
+// four a line), and step numbers far past any sampling yet within reach of the counts a chain
+// continued by the longest call makes.
+inline constexpr long long kMaxChainValues = 2 + 4 * static_cast<long long>(kMaxLayerLines);
+inline constexpr long long kMaxChainStep = 1000000000000000000LL;
+
 // Reads `text`, the bytes of a chain file. A header or line that does not read as the chain
-// writes it throws std::runtime_error saying where.
+// writes it, or a number out of its range, throws std::runtime_error saying where; a header is
+// refused before any of its samples is read.
 ChainContents readChain(const std::string& text);
 
 // sepdrin35.ou4: "<W> <steps done> <burn> <thin> <n> <acceptance fraction>", one line per value
