@@ -96,6 +96,8 @@ std::string readChainText(const std::string& bytes, PosteriorChain& chain)
     chain.values.reserve((lines.size() - 2) * n);
     for (size_t k = 2; k < lines.size(); ++k) {
         std::string_view line = lines[k];
+        // The third header line names the problem the chain samples; the window has no use for it.
+        if (k == 2 && line.substr(0, 10) == "# problem ") continue;
         const char* p = line.data();
         const char* end = p + line.size();
         auto skip = [&] {

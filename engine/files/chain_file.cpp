@@ -26,7 +26,9 @@ std::string chainHeaderText(const ChainHeader& h)
                        " thin=" + std::to_string(h.thin) + " seed=" + std::to_string(h.seed) + " cost=" + h.cost +
                        "\r\n# step walker loglike";
     for (const std::string& name : h.names) text += " " + name;
-    return text + "\r\n";
+    text += "\r\n";
+    if (!h.problem.empty()) text += problemLineText(h.problem);
+    return text;
 }
 
 char* chainLine(char* at, long long step, int walker, double loglike, const double* values, int n)
@@ -145,6 +147,11 @@ ChainContents readChain(const std::string& text)
         w[2] != "walker" || w[3] != "loglike")
         damaged(2, "not the names of the values");
     for (std::size_t i = 4; i < w.size(); ++i) c.header.names.emplace_back(w[i]);
+    // The problem's line, in a chain written since chains named their problem.
+    if (text.compare(at, 9, "# problem") == 0 && next(line)) {
+        c.header.problem = readProblemLine(std::string(line));
+        if (c.header.problem.empty()) damaged(lineNumber, "not the problem's line");
+    }
     c.wholeBytes = at;
 
     const std::size_t n = static_cast<std::size_t>(c.header.values);

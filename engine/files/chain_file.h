@@ -4,11 +4,13 @@
 // sepdrin35.chn, text, CR LF:
 //   # sepdrin35.chn walkers=<W> values=<n> thin=<t> seed=<s> cost=<chi2|log>
 //   # step walker loglike <name>_<line> ...
+//   # problem <name>=<value> ...                   what the chain samples (problem_identity.h)
 //   <step> <walker> <loglike> <v1> ... <vn>        one line per walker of every written step
 // the numbers in the shortest form that reads back to the same double, so that a chain
 // continued from its last step goes on exactly as if it had never stopped.
 #pragma once
 
+#include "engine/files/problem_identity.h"
 #include "engine/fitting/chain_statistics.h"
 #include "engine/model/engine_data.h"
 
@@ -29,6 +31,7 @@ struct ChainHeader {
     unsigned long long seed = 0;
     std::string cost;                // "chi2" or "log"
     std::vector<std::string> names;  // "<name>_<line>", in the order of sepdrin35.ou3
+    ProblemEntries problem;          // none in a chain written before chains named their problem
 };
 
 // The two header lines, CR LF each.

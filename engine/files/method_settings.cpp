@@ -14,9 +14,11 @@ namespace sepdrin {
 namespace {
 
 constexpr const char* kKeyList =
-    "cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume";
+    "cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume, start";
 
-enum class Key { Cost, Smearing, Resolution, MaxEvaluations, Seed, Population, Walkers, Steps, Burn, Thin, Resume };
+enum class Key {
+    Cost, Smearing, Resolution, MaxEvaluations, Seed, Population, Walkers, Steps, Burn, Thin, Resume, Start
+};
 
 const std::map<std::string_view, Key>& keys()
 {
@@ -24,7 +26,7 @@ const std::map<std::string_view, Key>& keys()
         {"cost", Key::Cost},           {"smearing", Key::Smearing}, {"resolution", Key::Resolution},
         {"max_evaluations", Key::MaxEvaluations}, {"seed", Key::Seed}, {"population", Key::Population},
         {"walkers", Key::Walkers},     {"steps", Key::Steps},       {"burn", Key::Burn},
-        {"thin", Key::Thin},           {"resume", Key::Resume}};
+        {"thin", Key::Thin},           {"resume", Key::Resume},     {"start", Key::Start}};
     return table;
 }
 
@@ -41,7 +43,8 @@ bool reads(FitMethod method, Key key)
     case Key::Steps:
     case Key::Burn:
     case Key::Thin:
-    case Key::Resume: return method == FitMethod::Sampler;
+    case Key::Resume:
+    case Key::Start: return method == FitMethod::Sampler;
     }
     return false;
 }
@@ -113,7 +116,11 @@ MethodSettings defaultMethodSettings(FitMethod method)
 MethodSettings parseMethodSettings(const std::string& text, FitMethod method)
 {
     std::map<Key, Entry> given;
-    const std::vector<std::string> lines = common::splitLines(text);
+    // A byte-order mark of UTF-8 before the first line is no part of it.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const std::vector<std::string> lines =
+        common::splitLines(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size())
+                                                                                       : text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i + 1);
         std::string_view line = lines[i];
@@ -175,6 +182,11 @@ MethodSettings parseMethodSettings(const std::string& text, FitMethod method)
         case Key::Burn: break;  // after steps
         case Key::Thin: m.thin = wholeIn(e, 1, kMaxSteps, fromTo(1, kMaxSteps)); break;
         case Key::Resume: m.resume = wholeIn(e, 0, 1, "0 or 1") == 1; break;
+        case Key::Start:
+            if (e.value == "least_squares") m.start = SamplerStart::LeastSquares;
+            else if (e.value == "evolution") m.start = SamplerStart::Evolution;
+            else refuse(e, "least_squares or evolution");
+            break;
         }
     }
     if (method == FitMethod::Sampler) {

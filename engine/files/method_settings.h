@@ -1,6 +1,7 @@
 // The settings of the fit methods past the step search (least squares, differential evolution,
 // posterior sampling), read from the optional file "sepdrin35.cfg" of the call's folder: one
-// "key = value" a line, "#" starts a comment, blank lines allowed, CR LF or LF.
+// "key = value" a line, "#" starts a comment, blank lines allowed, CR LF or LF, a UTF-8
+// byte-order mark allowed.
 #pragma once
 
 #include <string>
@@ -22,6 +23,10 @@ enum class Smearing { Part, Gaussian };
 // that an ORSO data file gives for each point (smeared by the full Gaussian).
 enum class ResolutionSource { Boxes, File };
 
+// Where the sampler's walkers start: around the least-squares minimum of the values of the fit
+// parameter file, or around the minimum the differential evolution finds within the bounds.
+enum class SamplerStart { LeastSquares, Evolution };
+
 struct MethodSettings {
     CostKind cost = CostKind::Log;
     Smearing smearing = Smearing::Part;
@@ -34,6 +39,7 @@ struct MethodSettings {
     long long burn = 0;
     long long thin = 1;
     bool resume = false;
+    SamplerStart start = SamplerStart::LeastSquares;
 };
 
 // Defaults and ranges.

@@ -3,8 +3,11 @@
 
 #include "common/file_io.h"
 #include "engine/files/chain_file.h"
+#include "engine/files/problem_identity.h"
+#include "engine/files/result_files.h"
 #include "engine/fitting/chain_statistics.h"
 #include "engine/fitting/ensemble_sampler.h"
+#include "engine/fitting/evolution.h"
 #include "engine/methods/fit_call.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/fitting/large_array.h"
@@ -13,6 +16,7 @@
 #include "engine/files/progress_writer.h"
 #include "engine/fitting/residuals.h"
 #include "engine/model/worker_pool.h"
+#include "platform/trim.h"
 
 #include <algorithm>
 #include <chrono>
@@ -202,9 +206,11 @@ long long defaultWalkers(std::size_t values)
     return std::max<long long>(32, 4 * static_cast<long long>(values));
 }
 
-void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::string& folder)
+namespace {
+
+// The chain's header: the settings of the sampling, the fitted values' names and the problem.
+ChainHeader chainHeaderOf(const FitCall& call, const MethodSettings& m, const std::string& folder)
 {
-    call.readParameters();
     const std::vector<FittedParameter> parameters = fittedParameterList(call.settings(), call.lines());
     const std::size_t n = parameters.size();
     if (n == 0) refuse("No value to sample: no fit mark is set");
@@ -212,7 +218,6 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     if (walkers < 2 * static_cast<long long>(n))
         refuse(std::string(kMethodSettingsFileName) + ": walkers must be at least twice the fitted values (" +
                std::to_string(2 * n) + "), not " + std::to_string(walkers));
-
     ChainHeader header;
     header.walkers = static_cast<int>(walkers);
     header.values = static_cast<int>(n);
@@ -221,107 +226,98 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     header.cost = costName(m.cost);
     for (const FittedParameter& p : parameters)
         header.names.push_back(std::string(parameterName(p.kind)) + "_" + std::to_string(p.line + 1));
+    header.problem = problemEntries(call, m, folder);
+    return header;
+}
 
-    const std::string chainPath = common::pathInFolder(folder, kChainFileName);
-    ChainContents earlier;
-    long long acceptedBefore = 0;
-    if (m.resume) {
-        std::string text;
-        if (!common::readWholeFile(chainPath, text))
-            refuse(std::string("Cannot resume: no chain file ") + kChainFileName);
-        try {
-            earlier = readChain(text);
-        } catch (const std::exception& error) {
-            refuse(std::string("Cannot resume: ") + kChainFileName + " " + error.what());
-        }
-        const ChainHeader& h = earlier.header;
-        auto differs = [&](const std::string& key, const std::string& chain, const std::string& now) {
-            refuse(std::string("Cannot resume: ") + kChainFileName + " was sampled with " + key + "=" + chain +
-                   ", " + kMethodSettingsFileName + " gives " + now);
-        };
-        if (h.walkers != header.walkers) differs("walkers", std::to_string(h.walkers), std::to_string(header.walkers));
-        if (h.thin != header.thin) differs("thin", std::to_string(h.thin), std::to_string(header.thin));
-        if (h.seed != header.seed) differs("seed", std::to_string(h.seed), std::to_string(header.seed));
-        if (h.cost != header.cost) differs("cost", h.cost, header.cost);
-        if (h.names != header.names)
-            refuse(std::string("Cannot resume: ") + kChainFileName + " holds other fitted values than sepdrin35.in");
-        if (earlier.steps.empty())
-            refuse(std::string("Cannot resume: ") + kChainFileName + " holds no whole step");
-        std::string summary;
-        acceptedBefore = common::readWholeFile(common::pathInFolder(folder, kSummaryFileName), summary)
-                             ? acceptedMovesOfSummary(summary, header.walkers, earlier.steps.back())
-                             : -1;
+// The chain a resume goes on from, and the moves accepted in it (-1 when its summary is gone).
+struct EarlierChain {
+    ChainContents contents;
+    long long accepted = 0;
+    bool problemUnchecked = false;  // a chain written before its header named its problem
+};
+
+// The chain of the folder, read to be continued: refused when it is not one of this sampling
+// of this problem, naming what differs.
+EarlierChain readEarlierChain(const std::string& folder, const ChainHeader& header)
+{
+    EarlierChain earlier;
+    std::string text;
+    if (!common::readWholeFile(common::pathInFolder(folder, kChainFileName), text))
+        refuse(std::string("Cannot resume: no chain file ") + kChainFileName);
+    try {
+        earlier.contents = readChain(text);
+    } catch (const std::exception& error) {
+        refuse(std::string("Cannot resume: ") + kChainFileName + " " + error.what());
     }
-    if (m.burn >= (m.resume ? earlier.steps.back() : 0) + m.steps)
-        refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
-
-    call.prepareData(" Sepdrin41 : INPUT LAYER PARAMETERS");
-    FitListing& listing = call.listing();
-    listing.line(methodLine("Posterior sampling (affine-invariant ensemble)", m));
-    listing.line(freeLine({" Walkers, steps, burn, thin, seed :", freeItem(walkers), freeItem(m.steps), freeItem(m.burn),
-                           freeItem(m.thin), freeItem(static_cast<long long>(m.seed))}));
-    if (m.resolution == ResolutionSource::File) {
-        for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
-    }
-    // The values and their bounds, with the resolution the data have given the call.
-    const FittedVector vector(call, currentValues(call));
-
-    // The likelihood of the plain cost: no high-q weight, no smoothness terms.
-    ResidualOptions options = fitResidualOptions(m);
-    options.fitTerms = false;
-    Posterior posterior(call, vector, options);
-    EnsembleSampler sampler(
-        header.walkers, header.values, m.seed,
-        [&](const double* x, int slot) { return posterior.logLikelihood(x, slot); },
-        [&](int count, const std::function<void(int, int)>& work) { posterior.forEach(count, work); });
-
-    // The chain file: continued after its last whole step, or begun.
-    std::FILE* chain = nullptr;
-    if (m.resume) {
-        std::error_code error;
-        if (earlier.cutShort) std::filesystem::resize_file(chainPath, earlier.wholeBytes, error);
-        if (!error) chain = std::fopen(chainPath.c_str(), "ab");
-        const std::size_t last = (earlier.steps.size() - 1) * static_cast<std::size_t>(walkers);
-        std::vector<double> positions(earlier.values.begin() + static_cast<long>(last * n), earlier.values.end());
-        std::vector<double> logp(earlier.loglike.begin() + static_cast<long>(last), earlier.loglike.end());
-        sampler.resume(positions, logp, earlier.steps.back());
-        listing.line(freeLine({" Resumed after step", freeItem(earlier.steps.back()), "of", kChainFileName}));
+    const ChainHeader& h = earlier.contents.header;
+    auto differs = [&](const std::string& key, const std::string& chain, const std::string& now) {
+        refuse(std::string("Cannot resume: ") + kChainFileName + " was sampled with " + key + "=" + chain + ", " +
+               kMethodSettingsFileName + " gives " + now);
+    };
+    if (h.walkers != header.walkers) differs("walkers", std::to_string(h.walkers), std::to_string(header.walkers));
+    if (h.thin != header.thin) differs("thin", std::to_string(h.thin), std::to_string(header.thin));
+    if (h.seed != header.seed) differs("seed", std::to_string(h.seed), std::to_string(header.seed));
+    if (h.cost != header.cost) differs("cost", h.cost, header.cost);
+    if (h.names != header.names)
+        refuse(std::string("Cannot resume: ") + kChainFileName + " holds other fitted values than sepdrin35.in");
+    if (h.problem.empty()) {
+        earlier.problemUnchecked = true;
     } else {
-        // The start: the least-squares minimum of the starting values, and a small ball around it.
-        const LeastSquaresResult minimum = leastSquaresMinimum(call, m);
-        const Values start = minimum.ok ? minimum.values : vector.base;
-        std::vector<double> centre;
-        for (const FittedParameter& p : vector.parameters) centre.push_back(valueOf(start, p));
-        FieldWriter fields;
-        if (minimum.ok)
-            listing.line(" Least-squares start, cost :" + fields.e(minimum.cost, 15, 6) + ", evaluations " +
-                         freeItem(minimum.evaluations));
-        else
-            listing.line(" Least-squares start: none, the starting values taken");
-        const std::vector<double> scale = ballScale(call, start, centre, options);
-        sampler.start(startingBall(centre, scale, vector, header.walkers, m.seed));
-        chain = std::fopen(chainPath.c_str(), "wb");
-        if (chain) std::fputs(chainHeaderText(header).c_str(), chain);
+        const std::string difference = problemDifference(h.problem, header.problem);
+        if (!difference.empty())
+            refuse(std::string("Cannot resume: ") + kChainFileName + " samples another problem: " + difference);
     }
-    if (!chain || std::ferror(chain) || std::fflush(chain) != 0) {
-        if (chain) std::fclose(chain);
-        refuse(std::string("Cannot open file : ") + kChainFileName);
-    }
+    if (earlier.contents.steps.empty()) refuse(std::string("Cannot resume: ") + kChainFileName + " holds no whole step");
+    std::string summary;
+    earlier.accepted = common::readWholeFile(common::pathInFolder(folder, kSummaryFileName), summary)
+                           ? acceptedMovesOfSummary(summary, header.walkers, earlier.contents.steps.back())
+                           : -1;
+    return earlier;
+}
 
-    // Kept samples of the whole chain: the earlier ones, then this call's, each step's in the
-    // places made here for it. They are not cleared first: the threads that move the walkers write
-    // them (tens of megabytes when every step is kept, too many to clear on this thread alone).
+// The minimum the walkers start around: the least squares from the values of the fit parameter
+// file, or from the minimum the differential evolution finds within the bounds.
+Values samplingStart(FitCall& call, const MethodSettings& m, const FittedVector& vector)
+{
+    FitListing& listing = call.listing();
+    FieldWriter fields;
+    LeastSquaresResult minimum;
+    if (m.start == SamplerStart::Evolution) {
+        MethodSettings evolution = m;
+        evolution.maxEvaluations = kEvolutionEvaluations;
+        const EvolutionResult found = evolutionMinimum(call, evolution, false);
+        listing.line(" Evolution start, cost :" + fields.e(found.cost, 15, 6) + ", evaluations " +
+                     freeItem(found.evaluations));
+        minimum = leastSquaresFrom(call, m, found.values, m.maxEvaluations, false);
+        if (!minimum.ok) return found.values;
+    } else {
+        minimum = leastSquaresMinimum(call, m);
+    }
+    if (!minimum.ok) {
+        listing.line(" Least-squares start: none, the starting values taken");
+        return vector.base;
+    }
+    listing.line(" Least-squares start, cost :" + fields.e(minimum.cost, 15, 6) + ", evaluations " +
+                 freeItem(minimum.evaluations));
+    return minimum.values;
+}
+
+// The kept samples of the whole chain and their steps.
+struct KeptSamples {
+    std::vector<long long> steps;
+    LargeArray<double> values;
+    LargeArray<double> loglike;
+};
+
+// Moves the walkers from the sampler's last step to `last`, writing the kept steps to `chain`
+// as they come. True when the stop file ended it.
+bool sampleSteps(EnsembleSampler& sampler, const ChainHeader& header, const MethodSettings& m, long long last,
+                 const std::string& folder, std::FILE* chain, KeptSamples& kept)
+{
     const long long first = sampler.stepsDone();
-    const long long last = first + m.steps;
-    std::vector<long long> steps = std::move(earlier.steps);
-    const std::size_t rowSize = static_cast<std::size_t>(walkers) * n;
-    const std::size_t rows = steps.size() + static_cast<std::size_t>(last / m.thin - first / m.thin);
-    const LargeArray<double> samples = largeArray<double>(rows * rowSize);
-    const LargeArray<double> loglike = largeArray<double>(rows * static_cast<std::size_t>(walkers));
-    std::copy(earlier.values.begin(), earlier.values.end(), samples.get());
-    std::copy(earlier.loglike.begin(), earlier.loglike.end(), loglike.get());
-    earlier = {};
-    steps.reserve(rows);
+    const int walkers = header.walkers;
+    const std::size_t rowSize = static_cast<std::size_t>(walkers) * static_cast<std::size_t>(header.values);
     // Steps are moved in runs of whole kept steps (steps % thin = 0), as many as take some 15 to
     // 60 ms, so that the threads meet once a run and the progress, the chain and the stop file
     // are seen to a few times a second. The chain lines of a run's kept steps are made on the
@@ -352,8 +348,8 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
             ChainLines lines = spare.take(keptAt.size() * static_cast<std::size_t>(walkers), lineSize);
             const auto started = std::chrono::steady_clock::now();
             sampler.steps(
-                end - done, [&](long long s) { return s % m.thin == 0; }, samples.get() + steps.size() * rowSize,
-                loglike.get() + steps.size() * static_cast<std::size_t>(walkers),
+                end - done, [&](long long s) { return s % m.thin == 0; }, kept.values.get() + kept.steps.size() * rowSize,
+                kept.loglike.get() + kept.steps.size() * static_cast<std::size_t>(walkers),
                 [&](long long s, int w, const double* position, double logp) {
                     const std::size_t place = static_cast<std::size_t>((s - keptAt.front()) / m.thin) *
                                                   static_cast<std::size_t>(walkers) +
@@ -373,7 +369,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
                 continue;
             }
             if (writer.failed()) settle();
-            steps.insert(steps.end(), keptAt.begin(), keptAt.end());
+            kept.steps.insert(kept.steps.end(), keptAt.begin(), keptAt.end());
             writer.post([chain, lineSize, &spare, lines = std::move(lines)](std::vector<std::string>&) mutable {
                 bool written = true;
                 for (std::size_t place = 0; place < lines.count; ++place) {
@@ -396,6 +392,118 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
         settle();
     } catch (...) {
         writer.wait();
+        throw;
+    }
+    return stopped;
+}
+
+// The best sample's reduced cost, its line in the summary and, far above what the data's errors
+// allow (χ² above 3 times the points' freedom, with more than 20 points), the poor start's line.
+constexpr double kPoorReducedCost = 3.0;
+constexpr int kPoorStartPoints = 20;
+
+struct BestSample {
+    double reducedCost = 0.0;
+    int points = 0;
+    bool poorStart = false;
+};
+
+std::string bestSampleText(const BestSample& best, int values)
+{
+    FieldWriter fields;
+    std::string text = "Best sample: reduced cost " + platform::trimBlanks(fields.e(best.reducedCost, 12, 5)) + " over " +
+                       std::to_string(best.points) + " points and " + std::to_string(values) + " values\r\n";
+    if (best.poorStart)
+        text += "Poor start: the best sample's reduced cost is far above what the data's errors allow; the "
+                "posterior describes a side minimum\r\n";
+    return text;
+}
+
+}  // namespace
+
+void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::string& folder)
+{
+    call.readParameters();
+    ChainHeader header = chainHeaderOf(call, m, folder);
+    const long long walkers = header.walkers;
+    const std::size_t n = static_cast<std::size_t>(header.values);
+
+    const std::string chainPath = common::pathInFolder(folder, kChainFileName);
+    EarlierChain earlier;
+    if (m.resume) earlier = readEarlierChain(folder, header);
+    if (m.burn >= (m.resume ? earlier.contents.steps.back() : 0) + m.steps)
+        refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
+
+    call.prepareData(" Sepdrin41 : INPUT LAYER PARAMETERS");
+    FitListing& listing = call.listing();
+    listing.line(methodLine("Posterior sampling (affine-invariant ensemble)", m));
+    listing.line(freeLine({" Walkers, steps, burn, thin, seed :", freeItem(walkers), freeItem(m.steps), freeItem(m.burn),
+                           freeItem(m.thin), freeItem(static_cast<long long>(m.seed))}));
+    if (m.resolution == ResolutionSource::File) {
+        for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
+    }
+    // The values and their bounds, with the resolution the data have given the call.
+    const FittedVector vector(call, currentValues(call));
+
+    // The likelihood of the plain cost: no high-q weight, no smoothness terms.
+    ResidualOptions options = fitResidualOptions(m);
+    options.fitTerms = false;
+    Posterior posterior(call, vector, options);
+    EnsembleSampler sampler(
+        header.walkers, header.values, m.seed,
+        [&](const double* x, int slot) { return posterior.logLikelihood(x, slot); },
+        [&](int count, const std::function<void(int, int)>& work) { posterior.forEach(count, work); });
+
+    // The chain file: continued after its last whole step, or begun.
+    std::FILE* chain = nullptr;
+    if (m.resume) {
+        const ChainContents& c = earlier.contents;
+        std::error_code error;
+        if (c.cutShort) std::filesystem::resize_file(chainPath, c.wholeBytes, error);
+        if (!error) chain = std::fopen(chainPath.c_str(), "ab");
+        const std::size_t last = (c.steps.size() - 1) * static_cast<std::size_t>(walkers);
+        std::vector<double> positions(c.values.begin() + static_cast<long>(last * n), c.values.end());
+        std::vector<double> logp(c.loglike.begin() + static_cast<long>(last), c.loglike.end());
+        sampler.resume(positions, logp, c.steps.back());
+        listing.line(freeLine({" Resumed after step", freeItem(c.steps.back()), "of", kChainFileName}));
+        if (earlier.problemUnchecked)
+            listing.line(std::string(" ") + kChainFileName +
+                         " names no problem (written before chains did): its data and held values are not checked");
+    } else {
+        // The start: a minimum, and a small ball around it.
+        const Values start = samplingStart(call, m, vector);
+        std::vector<double> centre;
+        for (const FittedParameter& p : vector.parameters) centre.push_back(valueOf(start, p));
+        const std::vector<double> scale = ballScale(call, start, centre, options);
+        sampler.start(startingBall(centre, scale, vector, header.walkers, m.seed));
+        chain = std::fopen(chainPath.c_str(), "wb");
+        if (chain) std::fputs(chainHeaderText(header).c_str(), chain);
+    }
+    if (!chain || std::ferror(chain) || std::fflush(chain) != 0) {
+        if (chain) std::fclose(chain);
+        refuse(std::string("Cannot open file : ") + kChainFileName);
+    }
+
+    // Kept samples of the whole chain: the earlier ones, then this call's, each step's in the
+    // places made here for it. They are not cleared first: the threads that move the walkers write
+    // them (tens of megabytes when every step is kept, too many to clear on this thread alone).
+    const long long first = sampler.stepsDone();
+    const long long last = first + m.steps;
+    KeptSamples kept;
+    kept.steps = std::move(earlier.contents.steps);
+    const std::size_t rowSize = static_cast<std::size_t>(walkers) * n;
+    const std::size_t rows = kept.steps.size() + static_cast<std::size_t>(last / m.thin - first / m.thin);
+    kept.values = largeArray<double>(rows * rowSize);
+    kept.loglike = largeArray<double>(rows * static_cast<std::size_t>(walkers));
+    std::copy(earlier.contents.values.begin(), earlier.contents.values.end(), kept.values.get());
+    std::copy(earlier.contents.loglike.begin(), earlier.contents.loglike.end(), kept.loglike.get());
+    const long long acceptedBefore = earlier.accepted;
+    earlier = {};
+    kept.steps.reserve(rows);
+    bool stopped = false;
+    try {
+        stopped = sampleSteps(sampler, header, m, last, folder, chain, kept);
+    } catch (...) {
         std::fclose(chain);
         throw;
     }
@@ -405,13 +513,14 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     std::remove(stopFilePath(folder).c_str());
 
     // The summary of the steps after the burn-in; of every step when a stop came before its end.
+    const std::vector<long long>& steps = kept.steps;
     const long long stepsDone = sampler.stepsDone();
     const long long burn = m.burn < stepsDone ? m.burn : 0;
     const std::size_t firstKept = static_cast<std::size_t>(
         std::lower_bound(steps.begin(), steps.end(), burn + 1) - steps.begin());
-    const std::size_t kept = steps.size() - firstKept;
-    const ChainSummary summary = summariseChain(samples.get() + firstKept * rowSize, static_cast<long long>(kept),
-                                                header.walkers, header.values, static_cast<int>(m.thin));
+    const ChainSummary summary = summariseChain(kept.values.get() + firstKept * rowSize,
+                                                static_cast<long long>(steps.size() - firstKept), header.walkers,
+                                                header.values, static_cast<int>(m.thin));
     const long long thisCall = stepsDone - first;
     double acceptance = 0.0;
     if (acceptedBefore >= 0 && stepsDone > 0)
@@ -419,26 +528,43 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
                      (static_cast<double>(walkers) * static_cast<double>(stepsDone));
     else if (thisCall > 0)
         acceptance = static_cast<double>(sampler.accepted()) / (static_cast<double>(walkers) * static_cast<double>(thisCall));
-    std::vector<SummaryValue> named;
-    for (const FittedParameter& p : vector.parameters) named.push_back({p.line + 1, parameterName(p.kind)});
-    const std::string summaryText = summaryFileText(header.walkers, stepsDone, burn, m.thin, acceptance, named, summary);
-    if (!common::replaceFile(common::pathInFolder(folder, kSummaryFileName), summaryText))
-        refuse(std::string("Cannot create file : ") + kSummaryFileName);
 
     // The best sample of the whole chain becomes the result, as a fit's minimum.
     const std::size_t keptSamples = steps.size() * static_cast<std::size_t>(walkers);
     std::size_t best = 0;
     for (std::size_t i = 1; i < keptSamples; ++i)
-        if (loglike[i] > loglike[best]) best = i;
+        if (kept.loglike[i] > kept.loglike[best]) best = i;
     Values bestValues = vector.base;
-    for (std::size_t d = 0; d < n && keptSamples > 0; ++d) setValue(bestValues, vector.parameters[d], samples[best * n + d]);
+    for (std::size_t d = 0; d < n && keptSamples > 0; ++d)
+        setValue(bestValues, vector.parameters[d], kept.values[best * n + d]);
+    BestSample bestSample;
+    const int n1 = call.spectrum(1).size(), n2 = call.settings().isDoubleFit() ? call.spectrum(2).size() : 0;
+    bestSample.points = n1 + n2;
+    bestSample.reducedCost = keptSamples > 0 ? reducedCost(-2.0 * kept.loglike[best], n1, n2,
+                                                           call.parameters().fittedParameters)
+                                             : NAN;
+    bestSample.poorStart = m.cost == CostKind::Chi2 && bestSample.points > kPoorStartPoints &&
+                           bestSample.reducedCost > kPoorReducedCost;
+
+    std::vector<SummaryValue> named;
+    for (const FittedParameter& p : vector.parameters) named.push_back({p.line + 1, parameterName(p.kind)});
+    const std::string summaryText = summaryFileText(header.walkers, stepsDone, burn, m.thin, acceptance, named, summary) +
+                                    bestSampleText(bestSample, header.values);
+    if (!common::replaceFile(common::pathInFolder(folder, kSummaryFileName), summaryText))
+        refuse(std::string("Cannot create file : ") + kSummaryFileName);
+
+    FieldWriter fields;
     std::vector<std::string> lines{
         freeLine({" Steps done       :", freeItem(thisCall), "of", freeItem(m.steps) + ",", "chain of",
                   freeItem(stepsDone), "steps"}),
         freeLine({" Evaluations used :", freeItem(posterior.evaluations())}),
         freeLine({" Acceptance       :", freeItem(acceptance)}),
         " Stopped          : " + (stopped ? std::string("stop file ") + kStopFileName : std::string("all steps done")),
-        " " + convergenceLine(summary)};
+        " " + convergenceLine(summary),
+        " Best sample      : reduced cost" + fields.e(bestSample.reducedCost, 12, 5)};
+    if (bestSample.poorStart)
+        lines.push_back(" Poor start       : the best sample's reduced cost is far above what the data's errors allow;"
+                        " the posterior describes a side minimum, not the fit");
     finishMethod(call, m, bestValues, stepsDone, lines);
 }
 

@@ -42,6 +42,14 @@ TEST(MethodSettings, AnEmptyFileOrOneOfCommentsAndBlanksGivesTheDefaults)
     }
 }
 
+TEST(MethodSettings, AByteOrderMarkAndTheSamplersStartAreRead)
+{
+    const MethodSettings m = sepdrin::parseMethodSettings("\xEF\xBB\xBF" "cost = log\r\nstart = evolution\r\n", FitMethod::Sampler);
+    EXPECT_EQ(m.cost, sepdrin::CostKind::Log);
+    EXPECT_EQ(m.start, sepdrin::SamplerStart::Evolution);
+    EXPECT_EQ(sepdrin::parseMethodSettings("", FitMethod::Sampler).start, sepdrin::SamplerStart::LeastSquares);
+}
+
 TEST(MethodSettings, EveryKeyIsReadWithBlanksCommentsAndCrLf)
 {
     const std::string text = "# fit settings\r\n"
@@ -86,7 +94,7 @@ TEST_P(MethodSettingsSlip, StopsWithOneLineNamingTheKeyAndItsRange)
 }
 
 const std::string kKeys =
-    "; keys: cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume";
+    "; keys: cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume, start";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MethodSettingsSlip,
@@ -122,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"steps = 100\nthin = 3", FitMethod::Sampler,
              " sepdrin35.cfg line 2: thin must be a divisor of steps (100), not \"3\""},
         Slip{"resume = yes", FitMethod::Sampler, " sepdrin35.cfg line 1: resume must be 0 or 1, not \"yes\""},
+        Slip{"start = random", FitMethod::Sampler,
+             " sepdrin35.cfg line 1: start must be least_squares or evolution, not \"random\""},
+        Slip{"\xEF\xBB\xBF" "cost = lg", FitMethod::LeastSquares, " sepdrin35.cfg line 1: cost must be log or chi2, not \"lg\""},
         Slip{"cost = log\ncost = chi2", FitMethod::LeastSquares,
              " sepdrin35.cfg line 2: cost given twice (first on line 1)"},
         // A key of another method is left to that method.

@@ -1,0 +1,39 @@
+// What defines the problem a chain samples, kept in the chain's header so that a resume of
+// another problem is refused: the data files (name and a checksum of their bytes), the cost,
+// smearing and resolution source, every setting of the fit parameter file that shapes the
+// likelihood or the prior, and every value of the layer table that is not fitted.
+//
+// In the chain it is the third header line:
+//   # problem <name>=<value> <name>=<value> ...
+// numbers in the shortest form that reads back to the same double, file names with a blank, "%"
+// or "=" written as %20, %25 and %3D.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sepdrin {
+
+class FitCall;
+struct MethodSettings;
+
+using ProblemEntries = std::vector<std::pair<std::string, std::string>>;
+
+// The entries of the call's problem, its fit parameter file read. The data files are read from
+// `folder` for their checksum (a file that cannot be read gives "unreadable").
+ProblemEntries problemEntries(const FitCall& call, const MethodSettings& settings, const std::string& folder);
+
+// The header line, CR LF, and the entries it gives back (a line that is not one: empty).
+std::string problemLineText(const ProblemEntries& entries);
+ProblemEntries readProblemLine(const std::string& line);
+
+// Empty when `now` is the problem of `chain`; else the first difference, in words: "data_1 was
+// data1.dat, now substrate.txt", "the bytes of data1.dat changed", "Nb1_3 was 0.0207, now 0.03",
+// "roughness_min was given, now none".
+std::string problemDifference(const ProblemEntries& chain, const ProblemEntries& now);
+
+// 64-bit FNV-1a of bytes, as 16 hexadecimal digits.
+std::string contentChecksum(const std::string& bytes);
+
+}  // namespace sepdrin
