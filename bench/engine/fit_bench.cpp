@@ -497,4 +497,42 @@ BENCHMARK(methodFit)
     ->Args({0, 0, 0})->Args({0, 1, 0})->Args({1, 0, 0})->Args({1, 1, 0})->Args({1, 2, 0})->Args({1, 2, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The evolution from wide bounds on nickel on titanium on silicon at 10 % noise
+// (enginetest::wideBilayerSearch) from seeds 1 to 10: the seeds that reach the global minimum
+// (the least squares' reduced cost from the truth, within 10⁻⁴ of it) and the time of one
+// evolution. The floor beside it: the least squares from the truth.
+void evolutionSeeds(benchmark::State& state)
+{
+    const bool floor = state.range(0) == 1;
+    enginebench::BenchFolder folder;
+    const std::filesystem::path at(folder.path());
+    write(at / "data1.dat", enginetest::wideBilayerData());
+    write(at / "sepdrin35.in", enginetest::wideBilayerSearch().text());
+    auto reducedCost = [&] { return std::stod(read(at / "sepdrin35.ou2").substr(20, 12)); };
+    write(at / "sepdrin35.ou1", "0\r\n");
+    if (!sepdrin::runLeastSquares(folder.path())) state.SkipWithError("the least squares stopped");
+    const double global = reducedCost();
+    int hits = 0, runs = 0;
+    double worst = 0.0;
+    unsigned long long seed = 0;
+    for (auto _ : state) {
+        seed = seed % 10 + 1;
+        write(at / "sepdrin35.in", enginetest::wideBilayerSearch().text());
+        write(at / "sepdrin35.ou1", "0\r\n");
+        folder.settings("seed = " + std::to_string(seed) + "\r\n");
+        if (!(floor ? sepdrin::runLeastSquares(folder.path()) : sepdrin::runEvolution(folder.path())))
+            state.SkipWithError("the fit stopped");
+        const double reached = reducedCost();
+        worst = std::max(worst, reached);
+        ++runs;
+        if (reached <= global * (1.0 + 1e-4)) ++hits;
+    }
+    state.SetLabel(floor ? "least squares from the truth (floor)" : "evolution from seeds 1, 2, ...");
+    state.counters["global_minimum"] = global;
+    state.counters["worst_reached"] = worst;
+    state.counters["hits"] = hits;
+    state.counters["runs"] = runs;
+}
+BENCHMARK(evolutionSeeds)->Arg(1)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace methods

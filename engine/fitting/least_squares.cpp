@@ -7,6 +7,8 @@
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
+#include "engine/files/chain_file.h"
+#include "engine/fitting/stop_file.h"
 #include "platform/paths.h"
 
 #include <ceres/ceres.h>
@@ -31,36 +33,39 @@ double sumOfSquares(const std::vector<double>& t)
 }
 
 // The residuals of the fit for Ceres: the values at x, their Jacobian by central differences
-// (one-sided at a bound), every moved model on its own thread.
+// (one-sided at a bound), every moved model on its own thread. The lowest cost met and its
+// values are kept; once the stop file is seen, no more evaluations are made.
 class FitResiduals : public ceres::CostFunction {
 public:
-    FitResiduals(FitCall& call, const FittedVector& vector, const ResidualOptions& options)
-        : call_(call), vector_(vector), set_(call, options)
+    FitResiduals(FitCall& call, const FreeValues& free, const ResidualOptions& options, StopFileWatch* stop)
+        : call_(call), free_(free), set_(call, options), stop_(stop)
     {
         set_num_residuals(set_.first().count());
-        mutable_parameter_block_sizes()->push_back(static_cast<int>(vector.size()));
+        mutable_parameter_block_sizes()->push_back(static_cast<int>(free.size()));
     }
 
     bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override
     {
         const double* x = parameters[0];
-        const std::size_t p = vector_.size();
+        const std::size_t p = free_.size();
         const std::size_t n = static_cast<std::size_t>(num_residuals());
-        std::vector<Values> values{vector_.valuesAt(x)};
+        if (!best_.empty() && stopRequested(stop_)) return false;
+        std::vector<Values> values{free_.at(x)};
         std::vector<double> lo(p), hi(p);
         if (jacobians && jacobians[0]) {
             std::vector<double> moved(x, x + p);
-            for (std::size_t j = 0; j < p; ++j) {
-                const double h = differenceStep(vector_.parameters[j].kind, x[j]);
-                lo[j] = x[j] - h;
-                hi[j] = x[j] + h;
-                if (lo[j] < vector_.low[j]) lo[j] = x[j];
-                else if (hi[j] > vector_.high[j]) hi[j] = x[j];
-                for (double at : {hi[j], lo[j]}) {
-                    moved[j] = at;
-                    values.push_back(vector_.valuesAt(moved.data()));
+            for (std::size_t k = 0; k < p; ++k) {
+                const std::size_t j = free_.index[k];
+                const double h = differenceStep(free_.vector.parameters[j].kind, x[k]);
+                lo[k] = x[k] - h;
+                hi[k] = x[k] + h;
+                if (lo[k] < free_.vector.low[j]) lo[k] = x[k];
+                else if (hi[k] > free_.vector.high[j]) hi[k] = x[k];
+                for (double at : {hi[k], lo[k]}) {
+                    moved[k] = at;
+                    values.push_back(free_.at(moved.data()));
                 }
-                moved[j] = x[j];
+                moved[k] = x[k];
             }
         }
         std::vector<std::vector<double>> t;
@@ -73,43 +78,57 @@ public:
         std::copy(t[0].begin(), t[0].end(), residuals);
         const double cost = sumOfSquares(t[0]);
         ProgressReport::offerCost(cost);
+        if (best_.empty() || cost < bestCost_) {
+            bestCost_ = cost;
+            best_.assign(x, x + p);
+        }
         if (jacobians && jacobians[0]) {
-            for (std::size_t j = 0; j < p; ++j) {
-                const std::vector<double>& up = t[1 + 2 * j];
-                const std::vector<double>& down = t[2 + 2 * j];
-                const bool usable = ok[1 + 2 * j] && ok[2 + 2 * j] && allFinite(up) && allFinite(down);
-                const double width = hi[j] - lo[j];
+            for (std::size_t k = 0; k < p; ++k) {
+                const std::vector<double>& up = t[1 + 2 * k];
+                const std::vector<double>& down = t[2 + 2 * k];
+                const bool usable = ok[1 + 2 * k] && ok[2 + 2 * k] && allFinite(up) && allFinite(down);
+                const double width = hi[k] - lo[k];
                 for (std::size_t i = 0; i < n; ++i)
-                    jacobians[0][i * p + j] = usable && width > 0.0 ? (up[i] - down[i]) / width : 0.0;
+                    jacobians[0][i * p + k] = usable && width > 0.0 ? (up[i] - down[i]) / width : 0.0;
             }
         }
         return true;
     }
 
     long long evaluations() const { return evaluations_; }
+    // The lowest cost met and its free values (empty before the first evaluation).
+    double bestCost() const { return bestCost_; }
+    const std::vector<double>& best() const { return best_; }
 
 private:
     FitCall& call_;
-    const FittedVector& vector_;
+    const FreeValues& free_;
     mutable ResidualSet set_;
+    StopFileWatch* stop_;
     mutable long long evaluations_ = 0;
+    mutable double bestCost_ = HUGE_VAL;
+    mutable std::vector<double> best_;
 };
 
 // After each better iteration: the step search's improvement outputs, and the stop at
-// max_evaluations.
+// max_evaluations or on the stop file.
 class IterationWatch : public ceres::IterationCallback {
 public:
-    IterationWatch(FitCall& call, const FittedVector& vector, const ResidualOptions& options, const FitResiduals& residuals,
-                   const double* x, long long maxEvaluations, bool report, long long counterFrom)
-        : call_(call), vector_(vector), curves_(call, options), residuals_(residuals), x_(x),
-          maxEvaluations_(maxEvaluations), report_(report), counterFrom_(counterFrom)
+    IterationWatch(FitCall& call, const FreeValues& free, const ResidualOptions& options, const FitResiduals& residuals,
+                   const double* x, long long maxEvaluations, bool report, long long counterFrom, StopFileWatch* stop)
+        : call_(call), free_(free), curves_(call, options), residuals_(residuals), x_(x),
+          maxEvaluations_(maxEvaluations), report_(report), counterFrom_(counterFrom), stop_(stop)
     {
     }
 
     ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override
     {
+        if (stopRequested(stop_)) {
+            stopped = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
         if (report_ && summary.iteration > 0 && summary.step_is_successful) {
-            const Values v = vector_.valuesAt(x_);
+            const Values v = free_.at(x_);
             std::vector<double> t, costs;
             if (curves_.at(v, false, t, costs)) {
                 FitCall::ProgressModel model;
@@ -133,16 +152,18 @@ public:
     }
 
     bool limitReached = false;
+    bool stopped = false;
 
 private:
     FitCall& call_;
-    const FittedVector& vector_;
+    const FreeValues& free_;
     Residuals curves_;
     const FitResiduals& residuals_;
     const double* x_;
     long long maxEvaluations_;
     bool report_;
     long long counterFrom_;
+    StopFileWatch* stop_;
 };
 
 }  // namespace
@@ -183,6 +204,38 @@ std::vector<double> FittedVector::start() const
     for (std::size_t j = 0; j < parameters.size(); ++j)
         x.push_back(std::clamp(valueOf(base, parameters[j]), low[j], high[j]));
     return x;
+}
+
+std::vector<std::size_t> FittedVector::freeIndices() const
+{
+    std::vector<std::size_t> free;
+    for (std::size_t j = 0; j < parameters.size(); ++j)
+        if (!held(j)) free.push_back(j);
+    return free;
+}
+
+FreeValues::FreeValues(const FittedVector& v, const std::vector<double>& start) : vector(v), index(v.freeIndices()), full(start)
+{
+}
+
+Values FreeValues::at(const double* x) const
+{
+    std::vector<double> all = full;
+    for (std::size_t k = 0; k < index.size(); ++k) all[index[k]] = x[k];
+    return vector.valuesAt(all.data());
+}
+
+std::vector<std::string> heldValueLines(const FittedVector& vector)
+{
+    std::vector<std::string> lines;
+    for (std::size_t j = 0; j < vector.size(); ++j) {
+        if (!vector.held(j)) continue;
+        const FittedParameter& p = vector.parameters[j];
+        std::string line = std::string(" Held at bound    : ") + parameterName(p.kind);
+        if (p.line >= 0) line += " of line " + std::to_string(p.line + 1);
+        lines.push_back(line + " = " + freeItem(vector.low[j]) + ", where its min and max meet");
+    }
+    return lines;
 }
 
 Values FittedVector::valuesAt(const double* x) const
@@ -241,29 +294,33 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
 {
     const ResidualOptions options = fitResidualOptions(settings);
     FittedVector vector(call, start);
-    std::vector<double> x = vector.start();
+    const FreeValues free(vector, vector.start());
     LeastSquaresResult result;
-    result.values = vector.valuesAt(x.data());
-    if (vector.size() == 0) {
+    result.values = vector.valuesAt(free.full.data());
+    if (free.size() == 0) {
         Residuals residuals(call, options);
         std::vector<double> t, costs;
         result.ok = residuals.at(result.values, false, t, costs);
         result.cost = sumOfSquares(t);
         result.evaluations = 1;
-        result.stopReason = "no value is fitted";
+        result.stopReason = vector.size() == 0 ? "no value is fitted" : "every fitted value is held at its bound";
         return result;
     }
+    std::vector<double> x;
+    for (std::size_t j : free.index) x.push_back(free.full[j]);
+    StopFileWatch* stop = StopFileWatch::ofThisThread();
     // The problem does not own the residuals: they outlive the solve for their counts.
-    FitResiduals residuals(call, vector, options);
+    FitResiduals residuals(call, free, options, stop);
     ceres::Problem::Options problemOptions;
     problemOptions.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
     ceres::Problem problem(problemOptions);
     problem.AddResidualBlock(&residuals, nullptr, x.data());
-    for (std::size_t j = 0; j < vector.size(); ++j) {
-        if (std::isfinite(vector.low[j])) problem.SetParameterLowerBound(x.data(), static_cast<int>(j), vector.low[j]);
-        if (std::isfinite(vector.high[j])) problem.SetParameterUpperBound(x.data(), static_cast<int>(j), vector.high[j]);
+    for (std::size_t k = 0; k < free.size(); ++k) {
+        const std::size_t j = free.index[k];
+        if (std::isfinite(vector.low[j])) problem.SetParameterLowerBound(x.data(), static_cast<int>(k), vector.low[j]);
+        if (std::isfinite(vector.high[j])) problem.SetParameterUpperBound(x.data(), static_cast<int>(k), vector.high[j]);
     }
-    IterationWatch watch(call, vector, options, residuals, x.data(), maxEvaluations, report, counterFrom);
+    IterationWatch watch(call, free, options, residuals, x.data(), maxEvaluations, report, counterFrom, stop);
     ceres::Solver::Options o;
     o.minimizer_type = ceres::TRUST_REGION;
     o.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
@@ -280,9 +337,17 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
     ceres::Solver::Summary summary;
     ceres::Solve(o, &problem, &summary);
 
-    result.values = vector.valuesAt(x.data());
     result.evaluations = residuals.evaluations();
     result.iterations = static_cast<long long>(summary.iterations.empty() ? 0 : summary.iterations.back().iteration);
+    result.stopped = watch.stopped || (stopRequested(stop) && !residuals.best().empty());
+    if (result.stopped) {
+        // The lowest cost met, whatever step Ceres was taking.
+        result.values = free.at(residuals.best().data());
+        result.cost = residuals.bestCost();
+        result.stopReason = std::string("stop file ") + kStopFileName;
+        return result;
+    }
+    result.values = free.at(x.data());
     result.cost = 2.0 * summary.final_cost;
     result.ok = summary.termination_type != ceres::FAILURE || summary.iterations.size() > 1;
     if (watch.limitReached)
@@ -333,6 +398,7 @@ void finishMethod(FitCall& call, const MethodSettings& settings, const Values& b
     // On the call's own resolution and grids, before the call takes the values.
     const std::string uncertainties = uncertaintyFileText(computeUncertainties(call, best, plain));
     call.settleProgress();
+    for (const std::string& line : heldValueLines(FittedVector(call, best))) call.listing().line(line);
     for (const std::string& line : summary) call.listing().line(line);
     call.finishWith(model, uncertainties);
 }
@@ -367,8 +433,12 @@ bool runMethod(const std::string& folder, FitMethod method,
         return false;
     }
     ProgressReport running;
+    StopFileWatch stop(folder);
     FitCall call(folder);
-    return call.guarded([&](FitCall& c) { body(c, settings); });
+    const bool ran = call.guarded([&](FitCall& c) { body(c, settings); });
+    // A stop file ends this call only: one made too late to stop it goes too.
+    stop.remove();
+    return ran;
 }
 
 bool runLeastSquares(const std::string& folder)

@@ -29,7 +29,25 @@ struct FittedVector {
     std::vector<double> start() const;
     Values valuesAt(const double* x) const;
     std::size_t size() const { return parameters.size(); }
+    // A value whose bounds meet (a min equal to its max, or a roughness on a line of thickness 0
+    // that is not fitted) is held at its bound; the others are free.
+    bool held(std::size_t j) const { return !(low[j] < high[j]); }
+    std::vector<std::size_t> freeIndices() const;
 };
+
+// The free values of a fitted vector as a search moves them, the held ones at their bound.
+struct FreeValues {
+    const FittedVector& vector;
+    std::vector<std::size_t> index;  // of each free value in the fitted vector
+    std::vector<double> full;        // every fitted value, the held ones at their bound
+
+    FreeValues(const FittedVector& v, const std::vector<double>& start);
+    std::size_t size() const { return index.size(); }
+    Values at(const double* x) const;
+};
+
+// The listing line of each value the fit holds at its bound.
+std::vector<std::string> heldValueLines(const FittedVector& vector);
 
 // The bounds of the fit parameter file: thickness, roughness and Nb within their min and max; a
 // roughness within half the thickness of its line and of the line above where those are not
@@ -45,13 +63,15 @@ struct LeastSquaresResult {
     long long iterations = 0;
     std::string stopReason;       // why it stopped, as the listing says
     bool ok = true;               // false when no evaluation could be made at the start
+    bool stopped = false;         // by the stop file: the values are the best met so far
 };
 
 // The minimum that least squares reaches from `start` within the bounds, with at most about
 // `maxEvaluations` evaluations (the last iteration ends). With `report`, each better iteration
 // is written as the step search writes an improvement (progress files, iteration block) and
-// counted in the progress query, its iterations numbered from `counterFrom` + 1. The call's own
-// values are left as they are.
+// counted in the progress query, its iterations numbered from `counterFrom` + 1. The stop file
+// of the calling thread's call (StopFileWatch) ends it with the best values met. Values held at
+// their bound stay there. The call's own values are left as they are.
 LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& settings, const Values& start,
                                     long long maxEvaluations, bool report, long long counterFrom = 0);
 
@@ -75,7 +95,8 @@ void leastSquaresCall(FitCall& call, const MethodSettings& settings);
 
 // A call of a method past the step search in `folder`: its settings read first (a slip writes
 // its one line into the fit listing and nothing else), then `body` run with every stop caught,
-// the progress query answering meanwhile. True when the call ran to its end.
+// the progress query answering meanwhile and the folder's stop file watched (StopFileWatch),
+// which is removed at the end. True when the call ran to its end.
 bool runMethod(const std::string& folder, FitMethod method,
                const std::function<void(FitCall&, const MethodSettings&)>& body);
 

@@ -81,4 +81,29 @@ inline std::string measured(const std::vector<Point>& curve, double relative, st
     return curveFile("TV0100.00 nickel", data);
 }
 
+// Nickel 300 Å on titanium 150 Å on silicon fitted from wide bounds, as a global search starts:
+// thickness 75–450 Å, roughness 0–20 Å, Nb −0.10 to 0.15; both thicknesses and Nb and the three
+// roughnesses marked (7 values), started from the truth. A search that misses ends in a side
+// minimum, the two layers swapped, some 15 times the global minimum's reduced cost at 10 % noise.
+inline Parameters wideBilayerSearch()
+{
+    Parameters p = nickelOnTitanium();
+    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+    p.maxIterations = 100000;
+    p.thickness = {75.0, 450.0, 0.01};
+    p.roughness = {0.0, 20.0, 0.01};
+    p.nb = {-0.10, 0.15, 0.00001};
+    for (std::size_t i = 0; i < p.layers.size(); ++i) {
+        p.layers[i].roughnessMark = 1;
+        if (i + 1 < p.layers.size()) p.layers[i].thicknessMark = p.layers[i].nbMark = 1;
+    }
+    return p;
+}
+
+// Its data: 60 points from 0.006 Å⁻¹ by 0.0012 Å⁻¹ with 10 % noise.
+inline std::string wideBilayerData(std::uint64_t noiseSeed = 11)
+{
+    return measured(engineCurve(nickelOnTitanium(), 60, 0.006, 0.0012), 0.10, noiseSeed);
+}
+
 }  // namespace enginetest

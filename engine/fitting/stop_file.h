@@ -1,0 +1,40 @@
+// The stop file "sepdrin35.stp" of a call's folder: a program (brinmol's Stop, or the close of
+// its window) writes it to end the least squares, the evolution or the sampling that runs there.
+// The call looks for it a few times a second, from any of its threads, and removes it at its end.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+namespace sepdrin {
+
+class StopFileWatch {
+public:
+    // Watches `folder` for the life of the object; the calling thread's methods find it through
+    // ofThisThread().
+    explicit StopFileWatch(std::string folder);
+    ~StopFileWatch();
+    StopFileWatch(const StopFileWatch&) = delete;
+    StopFileWatch& operator=(const StopFileWatch&) = delete;
+
+    // True once the stop file has been seen; the folder is looked at most five times a second.
+    // Safe from any thread.
+    bool requested();
+    // Removes the stop file: it ends this call only, also when it came too late to stop it.
+    void remove() const;
+
+    // The watch of the call that runs on this thread, or nullptr.
+    static StopFileWatch* ofThisThread();
+
+private:
+    std::string path_;
+    std::atomic<bool> seen_{false};
+    std::atomic<long long> lastLook_{0};
+    StopFileWatch* outer_;
+};
+
+// The watch's answer, false without one.
+inline bool stopRequested(StopFileWatch* watch) { return watch && watch->requested(); }
+
+}  // namespace sepdrin

@@ -1,0 +1,106 @@
+// The least squares and the evolution ended by the stop file "sepdrin35.stp", written once the
+// progress query shows the run under way: the call ends on it, long before its evaluations are
+// used, and writes the best values met so far as a finished call does.
+#include "engine/files/method_progress.h"
+#include "engine/methods/fit_methods.h"
+
+#include "fit_fixture.h"
+#include "method_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace enginetest;
+
+// Forty alternating lines of nickel and titanium, every thickness marked and started 8 % off,
+// on 400 points: a least squares of many slow iterations.
+Parameters slowLeastSquares()
+{
+    Parameters p;
+    p.angularSpreadWave = 0.02;
+    p.wavelengthSpread = 0.05;
+    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+    p.maxIterations = 100000;
+    p.thickness = {10.0, 200.0, 0.01};
+    p.layers.push_back({0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0});
+    for (int i = 0; i < 40; ++i)
+        p.layers.push_back({0, 0, i % 2 ? -0.0195 : 0.0941, i % 2 ? -0.0195 : 0.0941, 0, 0, 0, 50.0, 0, 3.0});
+    p.layers.push_back({0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0});
+    return p;
+}
+
+struct StopCase {
+    const char* name;
+    bool evolution;
+};
+
+class MethodStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(MethodStop, TheStopFileEndsTheCallWithTheBestValuesMetSoFar)
+{
+    const bool evolution = GetParam().evolution;
+    Parameters p = evolution ? wideBilayerSearch() : slowLeastSquares();
+    std::string data;
+    if (evolution) {
+        data = wideBilayerData();
+    } else {
+        Parameters truth = p;
+        data = measured(engineCurve(truth, 400, 0.006, 0.0004), 0.0, 0);
+        for (std::size_t i = 1; i + 1 < p.layers.size(); ++i) {
+            p.layers[i].thicknessMark = 1;
+            p.layers[i].thickness *= i % 3 ? 1.08 : 0.92;
+        }
+    }
+    FitFolder f(p, data);
+    const long long allowed = 100000000;
+    // Islands of 2000: an epoch alone is 160,000 evaluations.
+    testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "max_evaluations = " + std::to_string(allowed) + "\r\n" +
+                                                               (evolution ? "population = 2000\r\n" : ""));
+    std::atomic<bool> ended{false};
+    std::thread call([&] {
+        evolution ? sepdrin::runEvolution(f.folder.path()) : sepdrin::runLeastSquares(f.folder.path());
+        ended = true;
+    });
+    // Under way: evaluations made and a cost met (the evolution: a first epoch done, its
+    // generations counted of those its evaluations allow).
+    sepdrin::MethodProgress seen;
+    while (!ended) {
+        seen = sepdrin::methodProgress();
+        if (seen.running && seen.evaluations > 0 && seen.bestCost > 0.0 && (!evolution || seen.stepsDone > 0)) break;
+        std::this_thread::yield();
+    }
+    testsupport::writeFile(f.folder.file("sepdrin35.stp"), "");
+    call.join();
+    ASSERT_TRUE(seen.running) << "the call ended before the stop";
+    if (evolution) {
+        EXPECT_EQ(seen.stepsTotal, (allowed - 16000) / 16000);
+    }
+
+    const std::string listing = f.read("sepdrin35.out");
+    EXPECT_NE(listing.find(" Stopped          : stop file sepdrin35.stp"), std::string::npos) << listing;
+    const std::size_t used = listing.find(" Evaluations used :");
+    ASSERT_NE(used, std::string::npos) << listing;
+    EXPECT_LT(std::stoll(listing.substr(used + 19)), allowed / 100);
+    // The best met is at most the lowest cost the progress showed before the stop (to the six
+    // digits the listing writes).
+    const std::size_t final = listing.find(" Final cost       :");
+    ASSERT_NE(final, std::string::npos);
+    EXPECT_LE(std::stod(listing.substr(final + 19, 15)), seen.bestCost * (1.0 + 1e-5));
+    EXPECT_EQ(f.status(), "2\r\n");
+    EXPECT_TRUE(std::filesystem::exists(f.folder.file("sepdrin35.ou3")));
+    EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.stp")));
+    // The result file holds the values of that cost.
+    EXPECT_GT(readResult(f).reducedCost, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, MethodStop,
+                         ::testing::Values(StopCase{"LeastSquares", false}, StopCase{"Evolution", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
