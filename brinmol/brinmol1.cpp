@@ -651,10 +651,10 @@ bool Brinmol1::resultBoxesMayBeWritten()
     if (named(Text3)) written.push_back(Text3);
     if (named(Text19)) written.push_back(Text20);
     if (named(Text19) && named(Text3)) written.push_back(Text21);
+    // Every file of the engine is the program's own: refused before any question, so the engine
+    // is not called to refuse it over its last listing.
     std::vector<std::string> own{platform::joinPath(workingFolder_, "brinmol.cnf")};
-    for (const char* name : {kFitParameterFileName, kFitStatusFileName, kFitResultFileName, kFitListingFileName,
-                             kUncertaintyFileName})
-        own.push_back(platform::joinPath(workingFolder_, name));
+    for (const char* name : kEngineFileNames) own.push_back(platform::joinPath(workingFolder_, name));
     for (QLineEdit* box : written) {
         const std::string name = platform::trimBlanks(bytesOf(box->text()));
         if (!outputBoxes_.mayWrite(bytesOf(box->objectName()), name, common::pathInFolder(workingFolder_, name), own))
@@ -880,15 +880,23 @@ void Brinmol1::showMethodSettings()
 
 void Brinmol1::showPosterior()
 {
-    PosteriorChain chain;
-    PosteriorSummary summary;
-    if (std::string why = readCurrentPosterior(workingFolder_, chain, summary); !why.empty()) {
-        platform::msgBox(why, platform::Buttons::OK, "Posterior");
-        return;
+    // A chain too large for the memory (or damaged so as to seem so) is refused, and the program
+    // goes on.
+    try {
+        PosteriorChain chain;
+        PosteriorSummary summary;
+        if (std::string why = readCurrentPosterior(workingFolder_, chain, summary); !why.empty()) {
+            platform::msgBox(why, platform::Buttons::OK, "Posterior");
+            return;
+        }
+        if (auto* earlier = findChild<PosteriorWindow*>("Posterior", Qt::FindDirectChildrenOnly)) delete earlier;
+        auto* window = new PosteriorWindow(chain, summary, collectSetup().layers, this);
+        window->show();
+    } catch (const std::bad_alloc&) {
+        platform::msgBox("The posterior cannot be shown: the chain " + platform::joinPath(workingFolder_, kChainFileName) +
+                             " needs more memory than there is.",
+                         platform::Buttons::OK, "Posterior");
     }
-    if (auto* earlier = findChild<PosteriorWindow*>("Posterior", Qt::FindDirectChildrenOnly)) delete earlier;
-    auto* window = new PosteriorWindow(chain, summary, collectSetup().layers, this);
-    window->show();
 }
 
 void Brinmol1::showInfo()

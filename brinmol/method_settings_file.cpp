@@ -9,6 +9,24 @@
 
 namespace brinmol {
 
+namespace {
+
+// A key or a value without the blanks around it: spaces, tabs and carriage returns, as the
+// engine trims them (a CR within a line is a blank to it).
+std::string settingTrimmed(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
+}
+
+std::string_view withoutByteOrderMark(std::string_view bytes)
+{
+    return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
+}
+
+}  // namespace
+
 const std::vector<std::string>& methodCaptions()
 {
     static const std::vector<std::string> captions{"Step search", "Least squares", "Differential evolution",
@@ -59,19 +77,38 @@ std::optional<double> wholeNumber(const std::string& text)
     return typedNumber(text);
 }
 
-std::string outside(const std::string& key, const std::string& text, const std::string& range)
+std::string outside(const std::string& box, const std::string& text, const std::string& range)
 {
-    return "\"" + text + "\" for " + key + " is out of range: it takes " + range + ".";
+    return "\"" + text + "\" in \"" + box + "\" is out of range: it takes " + range + ".";
+}
+
+std::string fromTo(long long low, long long high)
+{
+    return "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
 }  // namespace
+
+std::string settingBoxName(const std::string& key)
+{
+    static const std::pair<const char*, const char*> boxes[] = {
+        {"cost", "Cost:"},       {"smearing", "Smearing:"}, {"resolution", "Resolution:"},
+        {"max_evaluations", "Max evaluations:"}, {"seed", "Seed:"}, {"population", "Population:"},
+        {"walkers", "Walkers:"}, {"steps", "Steps:"},       {"burn", "Burn:"},
+        {"thin", "Thin:"},       {"resume", "Resume:"}};
+    for (const auto& [k, box] : boxes)
+        if (key == k) return box;
+    return key;
+}
 
 std::string checkMethodSettings(const MethodSettings& s)
 {
     for (const MethodSettingKey& k : methodSettingKeys()) {
         const std::string text = platform::trimBlanks(s.*k.member);
         if (text.empty()) continue;
-        const std::vector<std::string> words = settingWords(k.key);
+        const std::string key = k.key;
+        const std::string box = settingBoxName(key);
+        const std::vector<std::string> words = settingWords(key);
         if (!words.empty()) {
             bool known = false;
             std::string list;
@@ -79,41 +116,41 @@ std::string checkMethodSettings(const MethodSettings& s)
                 known = known || w == text;
                 list += (list.empty() ? "" : " or ") + w;
             }
-            if (!known) return "\"" + text + "\" for " + k.key + " is not a setting of it: it takes " + list + ".";
+            if (!known) return "\"" + text + "\" in \"" + box + "\" is not a setting of it: it takes " + list + ".";
             continue;
         }
         const std::optional<double> n = wholeNumber(text);
-        if (!n) return "\"" + text + "\" for " + std::string(k.key) + " is not a whole number.";
-        const std::string key = k.key;
-        if (key == "seed" && (*n < 0 || *n > 4294967295.0))
-            return outside(key, text, "a whole number from 0 to 4294967295");
+        if (!n) return "\"" + text + "\" in \"" + box + "\" is not a whole number.";
         // The engine's own ends, so that a setting the window writes is one the engine takes.
-        const auto upTo = [](long long most) { return " to " + std::to_string(most); };
-        if (key == "walkers" && (*n < 2 || std::fmod(*n, 2) != 0))
-            return outside(key, text, "an even whole number from 2 (at least twice the fitted values)");
-        if (key == "walkers" && *n > sepdrin::kMaxWalkers)
-            return outside(key, text,
-                           "an even whole number from 2" + upTo(sepdrin::kMaxWalkers) + " (at least twice the fitted values)");
+        if (key == "seed" && (*n < 0 || *n > double(sepdrin::kMaxSeed)))
+            return outside(box, text, fromTo(0, (long long)sepdrin::kMaxSeed));
+        if (key == "walkers" && (*n < 2 || std::fmod(*n, 2) != 0 || *n > sepdrin::kMaxWalkers))
+            return outside(box, text,
+                           "an even whole number from 2 to " + std::to_string(sepdrin::kMaxWalkers) +
+                               " (at least twice the fitted values)");
         if (key == "population" && (*n < sepdrin::kMinPopulation || *n > sepdrin::kMaxPopulation))
-            return outside(key, text, "a whole number from " + std::to_string(sepdrin::kMinPopulation) +
-                                          upTo(sepdrin::kMaxPopulation));
+            return outside(box, text, fromTo(sepdrin::kMinPopulation, sepdrin::kMaxPopulation));
         const long long most = key == "max_evaluations" ? sepdrin::kMaxEvaluationsLimit : sepdrin::kMaxSteps;
-        if ((key == "max_evaluations" || key == "steps" || key == "thin") && *n < 1)
-            return outside(key, text, "a whole number from 1");
-        if ((key == "max_evaluations" || key == "steps" || key == "thin") && *n > most)
-            return outside(key, text, "a whole number from 1" + upTo(most));
+        if ((key == "max_evaluations" || key == "steps" || key == "thin") && (*n < 1 || *n > most))
+            return outside(box, text, fromTo(1, most));
         if (key == "burn" && (*n < 0 || *n > sepdrin::kMaxSteps))
-            return outside(key, text, "a whole number from 0 to steps - 1");
+            return outside(box, text, fromTo(0, sepdrin::kMaxSteps - 1));
     }
-    const std::optional<double> steps = wholeNumber(platform::trimBlanks(s.steps));
-    const std::optional<double> burn = wholeNumber(platform::trimBlanks(s.burn));
-    const std::optional<double> thin = wholeNumber(platform::trimBlanks(s.thin));
-    if (steps && burn && *burn >= *steps)
-        return outside("burn", platform::trimBlanks(s.burn), "a whole number from 0 to steps - 1 (" +
-                                                                  platform::trimBlanks(s.steps) + " steps)");
-    if (steps && thin && std::fmod(*steps, *thin) != 0)
-        return "\"" + platform::trimBlanks(s.steps) + "\" for steps is not a multiple of thin (" +
-               platform::trimBlanks(s.thin) + ").";
+    // The burn and the thin against the steps the sampler will take: those typed, or its default.
+    const std::string typedSteps = platform::trimBlanks(s.steps);
+    const std::optional<double> steps =
+        typedSteps.empty() ? std::optional<double>(double(sepdrin::MethodSettings{}.steps)) : wholeNumber(typedSteps);
+    if (!steps) return {};
+    const std::string stepsText = std::to_string((long long)*steps);
+    const std::string used =
+        typedSteps.empty() ? " (\"Steps:\" is empty: " + stepsText + " steps, the default)" : " (\"Steps:\" " + stepsText + ")";
+    const std::string burnText = platform::trimBlanks(s.burn), thinText = platform::trimBlanks(s.thin);
+    const std::optional<double> burn = wholeNumber(burnText);
+    const std::optional<double> thin = wholeNumber(thinText);
+    if (burn && *burn >= *steps) return outside("Burn:", burnText, fromTo(0, (long long)*steps - 1) + used);
+    if (thin && std::fmod(*steps, *thin) != 0)
+        return "\"" + thinText + "\" in \"Thin:\" does not divide the steps" + used + ": it takes a divisor of " +
+               stepsText + ".";
     return {};
 }
 
@@ -135,7 +172,7 @@ std::string keyOfLine(std::string line)
     if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     const size_t equals = line.find('=');
     if (equals == std::string::npos) return {};
-    return platform::trimBlanksAndTabs(line.substr(0, equals));
+    return settingTrimmed(line.substr(0, equals));
 }
 
 }  // namespace
@@ -144,7 +181,8 @@ std::string updatedMethodSettings(const std::string& existing, const MethodSetti
 {
     std::string text;
     std::vector<std::string> written;
-    for (const std::string& line : splitLines(existing)) {
+    // A byte-order mark is left out: the engine reads the file without it.
+    for (const std::string& line : splitLines(withoutByteOrderMark(existing))) {
         const std::string key = keyOfLine(line);
         const MethodSettingKey* known = nullptr;
         for (const MethodSettingKey& k : methodSettingKeys())
@@ -174,16 +212,16 @@ std::string updatedMethodSettings(const std::string& existing, const MethodSetti
 std::string readMethodSettingsText(const std::string& bytes, MethodSettings& s)
 {
     size_t number = 0;
-    for (std::string line : splitLines(bytes)) {
+    for (std::string line : splitLines(withoutByteOrderMark(bytes))) {
         ++number;
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        line = platform::trimBlanksAndTabs(line);
+        line = settingTrimmed(line);
         if (line.empty()) continue;
         const size_t equals = line.find('=');
         if (equals == std::string::npos)
             return "line " + std::to_string(number) + ": \"" + line + "\" is not a key = value line";
-        const std::string key = platform::trimBlanksAndTabs(line.substr(0, equals));
-        const std::string value = platform::trimBlanksAndTabs(line.substr(equals + 1));
+        const std::string key = settingTrimmed(line.substr(0, equals));
+        const std::string value = settingTrimmed(line.substr(equals + 1));
         for (const MethodSettingKey& k : methodSettingKeys())
             if (key == k.key) s.*k.member = value;
     }

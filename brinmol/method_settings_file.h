@@ -36,9 +36,13 @@ const std::vector<MethodSettingKey>& methodSettingKeys();
 // The values a word setting takes ("log", "chi2"; "part", "gaussian"; "boxes", "file"; "0", "1").
 std::vector<std::string> settingWords(const std::string& key);
 
+// The caption of a setting's box in the settings window: "walkers" → "Walkers:".
+std::string settingBoxName(const std::string& key);
+
 // Why the settings cannot be written (a word not among its words, a number not whole or out of
-// its range, burn not below steps, steps not a multiple of thin), naming the key; empty when
-// they can. Empty texts are taken: the engine's default applies.
+// its range, burn not below the steps, a thin that does not divide them, the steps being those
+// typed or the sampler's default when "Steps:" is empty), naming the box and both ends of the
+// range; empty when they can. Empty texts are taken: the engine's default applies.
 std::string checkMethodSettings(const MethodSettings& settings);
 
 // The file's text: one "key = value" line per setting not empty, CR LF, in the keys' order.

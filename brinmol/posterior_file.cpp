@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -66,6 +67,18 @@ std::vector<std::string_view> linesOf(const std::string& bytes)
     return lines;
 }
 
+// The most walkers the sampler takes, and far more steps than a chain of them can hold.
+constexpr long long kMostWalkers = 100000;
+constexpr long long kMostSteps = 1000000000000LL;
+
+// A whole number of a summary's field within [low, high], or nothing (also for numbers too large
+// for the whole types, which a damaged file may hold).
+std::optional<long long> wholeWithin(const std::optional<double>& v, double low, double high)
+{
+    if (!v || !(*v >= low && *v <= high) || *v != std::floor(*v)) return std::nullopt;
+    return static_cast<long long>(*v);
+}
+
 }  // namespace
 
 std::string readChainText(const std::string& bytes, PosteriorChain& chain)
@@ -78,7 +91,7 @@ std::string readChainText(const std::string& bytes, PosteriorChain& chain)
     const auto count = wholeOf(headerValue(head, "values"));
     const auto thin = wholeOf(headerValue(head, "thin"));
     if (head.size() < 2 || head[0] != "#" || head[1] != "sepdrin35.chn" || !walkers || !count || !thin ||
-        *walkers < 1 || *count < 0 || *count > 10000 || *thin < 1)
+        *walkers < 1 || *walkers > kMostWalkers || *count < 0 || *count > 10000 || *thin < 1)
         return lineProblem(1, "\"" + std::string(lines[0]) + "\" is not the header of a chain");
     chain.walkers = *walkers;
     chain.thin = *thin;
@@ -90,10 +103,13 @@ std::string readChainText(const std::string& bytes, PosteriorChain& chain)
         return lineProblem(2, "\"" + std::string(lines[1]) + "\" does not name the " + std::to_string(n) + " values");
     chain.names.assign(names.begin() + 4, names.end());
 
-    chain.step.reserve(lines.size() - 2);
-    chain.walker.reserve(lines.size() - 2);
-    chain.logLike.reserve(lines.size() - 2);
-    chain.values.reserve((lines.size() - 2) * n);
+    // Room for the samples the text can hold: every number takes two bytes at least, whatever a
+    // damaged header claims.
+    const size_t samples = std::min(lines.size() - 2, bytes.size() / (2 * (3 + n)) + 1);
+    chain.step.reserve(samples);
+    chain.walker.reserve(samples);
+    chain.logLike.reserve(samples);
+    chain.values.reserve(samples * n);
     for (size_t k = 2; k < lines.size(); ++k) {
         std::string_view line = lines[k];
         // The third header line names the problem the chain samples; the window has no use for it.
@@ -114,7 +130,7 @@ std::string readChainText(const std::string& bytes, PosteriorChain& chain)
         p = r.ptr;
         skip();
         r = std::from_chars(p, end, walker);
-        if (r.ec != std::errc() || step < 1 || walker < 1 || walker > chain.walkers) return bad();
+        if (r.ec != std::errc() || step < 1 || step > kMostSteps || walker < 1 || walker > chain.walkers) return bad();
         p = r.ptr;
         double logLike = 0;
         skip();
@@ -147,17 +163,23 @@ std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary&
     std::optional<double> h[6];
     if (head.size() == 6)
         for (int k = 0; k < 6; ++k) h[k] = common::parseNumber(head[size_t(k)]);
-    if (head.size() != 6 || !h[0] || !h[1] || !h[2] || !h[3] || !h[4] || !h[5] || *h[4] < 0 || *h[4] > 10000 ||
-        *h[4] != std::floor(*h[4]))
+    std::optional<long long> whole[5];
+    if (head.size() == 6) {
+        for (int k = 0; k < 4; ++k) whole[k] = wholeWithin(h[k], 0, double(kMostSteps) * double(kMostWalkers));
+        whole[4] = wholeWithin(h[4], 0, 10000);
+    }
+    if (head.size() != 6 || !whole[0] || !whole[1] || !whole[2] || !whole[3] || !whole[4] || !h[5])
         return lineProblem(1, "\"" + std::string(lines[0]) +
                                   "\" is not the walkers, steps done, burn, thin, values and acceptance fraction");
-    s.walkers = static_cast<long long>(*h[0]);
-    s.stepsDone = static_cast<long long>(*h[1]);
-    s.burn = static_cast<long long>(*h[2]);
-    s.thin = static_cast<long long>(*h[3]);
+    s.walkers = *whole[0];
+    s.stepsDone = *whole[1];
+    s.burn = *whole[2];
+    s.thin = *whole[3];
     s.acceptance = *h[5];
-    const size_t n = static_cast<size_t>(*h[4]);
-    if (lines.size() != 2 + 2 * n)
+    const size_t n = static_cast<size_t>(*whole[4]);
+    // The convergence line, then the best sample's line and the poor start's of newer engines.
+    size_t tail = lines.size() >= 2 + 2 * n ? lines.size() - (2 + 2 * n) : 0;
+    if (lines.size() < 2 + 2 * n || tail > 2)
         return "the file holds " + std::to_string(lines.size()) + " lines, not " + std::to_string(2 + 2 * n);
     for (size_t j = 0; j < n; ++j) {
         const std::vector<std::string> f = fieldsOf(lines[1 + j]);
@@ -165,8 +187,9 @@ std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary&
         bool ok = f.size() == 9;
         for (size_t k = 0; ok && k < 9; ++k)
             if (k != 1) ok = (x[k] = common::parseNumber(f[k])).has_value();
-        if (!ok) return lineProblem(2 + j, "\"" + std::string(lines[1 + j]) + "\" is not a value's summary");
-        s.values.push_back({static_cast<int>(*x[0]), f[1], *x[2], *x[3], *x[4], *x[5], *x[6], *x[7], *x[8]});
+        const std::optional<long long> line = ok ? wholeWithin(x[0], 0, 100000) : std::nullopt;
+        if (!ok || !line) return lineProblem(2 + j, "\"" + std::string(lines[1 + j]) + "\" is not a value's summary");
+        s.values.push_back({static_cast<int>(*line), f[1], *x[2], *x[3], *x[4], *x[5], *x[6], *x[7], *x[8]});
     }
     for (size_t j = 0; j < n; ++j) {
         std::vector<double> row;
@@ -180,9 +203,32 @@ std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary&
                                               " numbers, not " + std::to_string(n));
         s.correlation.push_back(row);
     }
-    s.convergence = std::string(lines.back());
+    const size_t at = 1 + 2 * n;
+    s.convergence = std::string(lines[at]);
     if (s.convergence.rfind("Converged", 0) != 0 && s.convergence.rfind("Not converged", 0) != 0)
-        return lineProblem(lines.size(), "\"" + s.convergence + "\" is not the convergence line");
+        return lineProblem(at + 1, "\"" + s.convergence + "\" is not the convergence line");
+    if (tail >= 1) {
+        // "Best sample: reduced cost <E12.5> over <n> points and <p> values"
+        const std::string line(lines[at + 1]);
+        const std::string opening = "Best sample: reduced cost";
+        const std::vector<std::string> f = line.rfind(opening, 0) == 0 ? fieldsOf(line.substr(opening.size()))
+                                                                        : std::vector<std::string>{};
+        const bool shaped = f.size() == 7 && f[1] == "over" && f[3] == "points" && f[4] == "and" && f[6] == "values";
+        const std::optional<double> cost = shaped ? common::parseNumber(f[0]) : std::nullopt;
+        const std::optional<long long> points = shaped ? wholeWithin(common::parseNumber(f[2]), 0, 1e15) : std::nullopt;
+        const std::optional<long long> values = shaped ? wholeWithin(common::parseNumber(f[5]), 0, 10000) : std::nullopt;
+        if (!cost || !points || !values)
+            return lineProblem(at + 2, "\"" + line + "\" is not the best sample's line");
+        s.bestSampleGiven = true;
+        s.bestReducedCost = *cost;
+        s.bestPoints = *points;
+        s.bestValues = *values;
+    }
+    if (tail == 2) {
+        s.poorStart = std::string(lines[at + 2]);
+        if (s.poorStart.rfind("Poor start:", 0) != 0)
+            return lineProblem(at + 3, "\"" + s.poorStart + "\" is not the poor start's line");
+    }
     return {};
 }
 
@@ -197,11 +243,26 @@ std::string readCurrentPosterior(const std::string& workingFolder, PosteriorChai
     const std::string parameters = platform::joinPath(workingFolder, kFitParameterFileName);
     std::error_code missing, noParameters;
     const fs::file_time_type written = fs::last_write_time(path, missing);
-    if (missing)
+    const fs::file_time_type started = fs::last_write_time(parameters, noParameters);
+    if (missing) {
+        // A sampling that ended before its summary (a full disk) leaves the steps it wrote.
+        std::error_code noChain;
+        const fs::file_time_type chainWritten = fs::last_write_time(chainPath, noChain);
+        std::string chainBytes;
+        if (!noChain && (noParameters || chainWritten >= started) && common::readWholeFile(chainPath, chainBytes) &&
+            readChainText(chainBytes, chain).empty() && keepWholeSteps(chain) > 0) {
+            summary = PosteriorSummary{};
+            summary.fromChainOnly = true;
+            summary.walkers = chain.walkers;
+            summary.thin = chain.thin;
+            summary.stepsDone = chain.step.empty() ? 0 : chain.step.back();
+            return {};
+        }
+        chain = PosteriorChain{};
         return "There is no posterior to show: the file " + path +
                " is not there.\r\nThe engine writes it at the end of a posterior sampling (\"Method\": \"Posterior "
                "sampling\"); none has run in this folder, or the last one stopped before its first step.";
-    const fs::file_time_type started = fs::last_write_time(parameters, noParameters);
+    }
     if (!noParameters && written < started)
         return "The posterior is not shown: the file " + path + " is older than the fit parameter file " +
                parameters + ", so it is not the posterior of the last fit (a fit started after the sampling).";
@@ -221,6 +282,25 @@ std::string readCurrentPosterior(const std::string& workingFolder, PosteriorChai
         return "The chain " + chainPath + " and the posterior summary " + path +
                " name other values: they are not of the same sampling.";
     return {};
+}
+
+long long keepWholeSteps(PosteriorChain& chain)
+{
+    if (chain.samples() == 0) return 0;
+    const long long last = chain.step.back();
+    size_t first = chain.samples();
+    while (first > 0 && chain.step[first - 1] == last) --first;
+    if (chain.walkers > 0 && (long long)(chain.samples() - first) < chain.walkers) {
+        const size_t n = chain.names.size();
+        chain.step.resize(first);
+        chain.walker.resize(first);
+        chain.logLike.resize(first);
+        chain.values.resize(first * n);
+    }
+    long long steps = 0;
+    for (size_t k = 0; k < chain.samples(); ++k)
+        if (k == 0 || chain.step[k] != chain.step[k - 1]) ++steps;
+    return steps;
 }
 
 double posteriorDisplayFactor(const std::string& chainName)
@@ -244,6 +324,50 @@ std::string posteriorValueName(const std::string& chainName, const std::vector<L
     const std::string label = *line >= 1 && size_t(*line) <= layers.size() ? layers[size_t(*line) - 1][LabelColumn]
                                                                              : "Layer" + generalText(double(*line));
     return label + " " + column;
+}
+
+namespace {
+
+// Two significant digits without trailing zeros, as "0.068", "0.05", "1.3", "120".
+std::string twoDigits(double v)
+{
+    if (v == 0 || !std::isfinite(v) || std::abs(v) >= 1e15) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
+    }
+    const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(std::abs(v)))), 0, 17);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    std::string t = text;
+    if (t.find('.') != std::string::npos) {
+        t.erase(t.find_last_not_of('0') + 1);
+        if (t.back() == '.') t.pop_back();
+    }
+    return t;
+}
+
+int decimalsOf(const std::string& text)
+{
+    const size_t point = text.find('.');
+    return point == std::string::npos || text.find('e') != std::string::npos ? 0 : int(text.size() - point - 1);
+}
+
+}  // namespace
+
+PosteriorNumbers posteriorNumbers(double median, double low, double high)
+{
+    PosteriorNumbers p{{}, twoDigits(median - low), twoDigits(high - median)};
+    // The median to the last decimal of the smaller distance; four decimals when both are 0
+    // (every sample equal).
+    const double minus = std::abs(median - low), plus = std::abs(high - median);
+    const std::string& finer = minus > 0 && (minus <= plus || !(plus > 0)) ? p.minus : p.plus;
+    const int decimals = minus > 0 || plus > 0 ? decimalsOf(finer) : 4;
+    char text[64];
+    if (std::isfinite(median) && std::abs(median) < 1e15) std::snprintf(text, sizeof text, "%.*f", decimals, median);
+    else std::snprintf(text, sizeof text, "%g", median);
+    p.median = text;
+    return p;
 }
 
 double quantileOfSorted(const std::vector<double>& sorted, double q)

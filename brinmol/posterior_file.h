@@ -44,21 +44,45 @@ struct PosteriorSummary {
     double acceptance = 0;
     std::vector<PosteriorValue> values;
     std::vector<std::vector<double>> correlation;
-    std::string convergence;  // the last line, as the engine wrote it
+    std::string convergence;  // the convergence line, as the engine wrote it
+    // The best sample's line (absent in the summaries of older engines): its reduced cost, over
+    // how many points and fitted values; and the poor start's line, when the engine wrote one
+    // (the best sample's cost far above what the data's errors allow: a side minimum).
+    bool bestSampleGiven = false;
+    double bestReducedCost = 0;
+    long long bestPoints = 0, bestValues = 0;
+    std::string poorStart;
+    // No summary was written (the sampling ended before it, as on a full disk): these numbers
+    // are those of the chain's whole steps alone, without τ, effective sample size, acceptance
+    // or correlations.
+    bool fromChainOnly = false;
 };
 
 std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary& summary);
 
 // Both files of the working folder when they belong to the last fit: an empty text, or what the
 // window says instead (the summary missing, older than the fit parameter file that every start
-// of a fit writes, either unreadable, or the two naming other values).
+// of a fit writes, either unreadable, or the two naming other values). A summary missing beside
+// a chain of the last fit that holds whole steps gives those steps, `summary.fromChainOnly` set.
 std::string readCurrentPosterior(const std::string& workingFolder, PosteriorChain& chain, PosteriorSummary& summary);
+
+// The whole steps of a chain: the samples of a last step that not every walker reached are
+// dropped. Returns the steps left.
+long long keepWholeSteps(PosteriorChain& chain);
 
 // A value named as the layer grid names it: "thickness_2" → "Layer 2 Thic(A)", "Nb1_3" →
 // "Layer 3 Nb(1)", "coef_0" → "N.F.", "resolution_0" → "dT°"; and the factor that brings it to
 // the grid's unit (100 for an Nb, shown in 10-6 A-2; 1 otherwise).
 std::string posteriorValueName(const std::string& chainName, const std::vector<LayerRow>& layers);
 double posteriorDisplayFactor(const std::string& chainName);
+
+// A median and its distances to the two percentiles (15.87 and 84.13 %) as the posterior window
+// writes them: the distances to two significant digits, the median to the last decimal of the
+// smaller one ("500.021", "0.068", "0.067").
+struct PosteriorNumbers {
+    std::string median, minus, plus;
+};
+PosteriorNumbers posteriorNumbers(double median, double low, double high);
 
 // The counts of a corner plot, from the samples after the burn (step > burn): per value its range
 // (the smallest and largest sample, widened when all are equal), a histogram of `bins` bins and

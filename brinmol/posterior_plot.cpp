@@ -2,6 +2,7 @@
 
 #include "platform/latin1.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -87,13 +88,46 @@ QImage cornerImage(const CornerCounts& c, const std::vector<std::string>& names,
         // The title: the median with the distances to the two percentiles, in the grid's unit.
         const double f = j < factors.size() ? factors[j] : 1.0;
         painter.setPen(Qt::black);
-        const QString title = fourDigits(c.median[j] * f) + QString(" +%1 -%2")
-                                                                 .arg(fourDigits((c.p84[j] - c.median[j]) * f))
-                                                                 .arg(fourDigits((c.median[j] - c.p16[j]) * f));
+        const PosteriorNumbers numbers = posteriorNumbers(c.median[j] * f, c.p16[j] * f, c.p84[j] * f);
+        const QString title = QString::fromStdString(numbers.median + " +" + numbers.plus + " -" + numbers.minus);
         painter.drawText(QRect(r.left() - kGap, r.top() - 28, r.width() + 2 * kGap, 14), Qt::AlignCenter,
                          j < names.size() ? platform::shown(names[j]) : QString());
         painter.drawText(QRect(r.left() - kGap, r.top() - 15, r.width() + 2 * kGap, 14), Qt::AlignCenter, title);
     }
+
+    // Each pair's own numbers, in the grid's unit: the range of its row's value up its left edge
+    // (the low end at the bottom), that of its column's value along its bottom edge.
+    QFont small = font;
+    small.setPixelSize(9);
+    painter.setFont(small);
+    const QFontMetrics metrics(small);
+    auto label = [&](const QString& text, int x, int y, bool upright) {
+        const int width = metrics.horizontalAdvance(text) + 2, height = metrics.height();
+        painter.save();
+        painter.translate(x, y);
+        if (!upright) painter.rotate(-90);
+        painter.fillRect(QRect(0, -height, width, height), QColor(255, 255, 255, 200));
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(1, -height, width, height), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.restore();
+        return width;
+    };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const QRect r = cellRect(i, j);
+            const double fi = i < factors.size() ? factors[i] : 1.0;
+            const double fj = j < factors.size() ? factors[j] : 1.0;
+            const int h = metrics.height();
+            // Up the left edge: the row value's low end at the bottom, its high end at the top.
+            label(fourDigits(c.low[i] * fi), r.left() + 1 + h, r.bottom() - 1, false);
+            const QString top = fourDigits(c.high[i] * fi);
+            label(top, r.left() + 1 + h, r.top() + 1 + metrics.horizontalAdvance(top) + 2, false);
+            if (i + 1 == n) continue;  // the bottom row's columns are numbered under the plot
+            label(fourDigits(c.low[j] * fj), r.left() + 2 + h, r.bottom(), true);
+            const QString right = fourDigits(c.high[j] * fj);
+            label(right, r.right() - 1 - metrics.horizontalAdvance(right) - 2, r.bottom(), true);
+        }
+    painter.setFont(font);
 
     // Under each column its range, in the grid's unit.
     for (size_t j = 0; j < n; ++j) {
@@ -119,7 +153,7 @@ QImage traceImage(const PosteriorChain& chain, long long burn, const std::vector
     for (long long s : chain.step) lastStep = std::max(lastStep, s);
     const int plotWidth = width - 8;
     auto xOf = [&](long long step) {
-        return 4 + int(std::min<long long>(plotWidth - 1, (step - 1) * plotWidth / std::max<long long>(lastStep, 1)));
+        return 4 + int(std::min(double(plotWidth - 1), std::floor(double(step - 1) * plotWidth / double(lastStep))));
     };
     QPainter painter(&image);
     QFont font = painter.font();

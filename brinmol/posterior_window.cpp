@@ -12,12 +12,17 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace brinmol {
 
 namespace {
 
 QString fourDigits(double v) { return QString::number(v, 'g', 4); }
+
+// The warning colour of a posterior not to be taken as it stands.
+const QColor kWarning(190, 80, 0);
 
 }  // namespace
 
@@ -69,38 +74,88 @@ PosteriorWindow::PosteriorWindow(const PosteriorChain& chain, const PosteriorSum
         g.setColWidth(c, widths[c]);
         g.setTextMatrix(0, c, heads[c]);
     }
-    for (size_t r = 0; r < summary.values.size(); ++r) {
-        const PosteriorValue& v = summary.values[r];
+    // Without a summary, the percentiles of the chain's whole steps; τ and ESS are not known.
+    std::vector<PosteriorValue> rows = summary.values;
+    if (summary.fromChainOnly)
+        for (size_t j = 0; j < n; ++j) {
+            const std::string& name = chain.names[j];
+            const size_t cut = name.rfind('_');
+            PosteriorValue v;
+            v.name = name.substr(0, cut);
+            v.line = cut == std::string::npos ? 0 : std::atoi(name.c_str() + cut + 1);
+            v.median = counts.median[j];
+            v.low = counts.p16[j];
+            v.high = counts.p84[j];
+            rows.push_back(v);
+        }
+    g.setRows(int(rows.size()) + 1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const PosteriorValue& v = rows[r];
         const std::string chainName = v.name + "_" + std::to_string(v.line);
         const double f = posteriorDisplayFactor(chainName);
         const int at = int(r) + 1;
         g.setTextMatrix(at, 0, posteriorValueName(chainName, layers));
-        g.setTextMatrix(at, 1, platform::bytesOf(fourDigits(v.median * f)));
-        g.setTextMatrix(at, 2, platform::bytesOf(fourDigits((v.median - v.low) * f)));
-        g.setTextMatrix(at, 3, platform::bytesOf(fourDigits((v.high - v.median) * f)));
-        g.setTextMatrix(at, 4, platform::bytesOf(QString::number(v.tau, 'f', 1)));
-        g.setTextMatrix(at, 5, platform::bytesOf(QString::number(v.ess, 'f', 0)));
+        const PosteriorNumbers numbers = posteriorNumbers(v.median * f, v.low * f, v.high * f);
+        g.setTextMatrix(at, 1, numbers.median);
+        g.setTextMatrix(at, 2, numbers.minus);
+        g.setTextMatrix(at, 3, numbers.plus);
+        if (!summary.fromChainOnly) {
+            g.setTextMatrix(at, 4, platform::bytesOf(QString::number(v.tau, 'f', 1)));
+            g.setTextMatrix(at, 5, platform::bytesOf(QString::number(v.ess, 'f', 0)));
+        }
     }
-    const int tableHeight = (int(summary.values.size()) + 2) * 300;
+    const int tableHeight = (int(rows.size()) + 2) * 300;
     platform::setTwipsGeometry(MSFlexGrid1, 120, below, std::min(rightEdge - 120, 8900), tableHeight);
     below += tableHeight + 120;
 
-    Label1 = makeControl<QLabel>(
-        this, "Label1",
-        QString("%1 walkers, %2 steps (burn %3, thin %4), %5 samples in the plot; acceptance fraction %6")
-            .arg(summary.walkers)
-            .arg(summary.stepsDone)
-            .arg(summary.burn)
-            .arg(summary.thin)
-            .arg(counts.kept)
-            .arg(QString::number(summary.acceptance, 'f', 3)),
-        120, below, rightEdge - 120, 300);
+    const QString counted =
+        summary.fromChainOnly
+            ? QString("%1 walkers, %2 steps written (thin %3), %4 samples in the plot")
+                  .arg(summary.walkers)
+                  .arg(summary.stepsDone)
+                  .arg(summary.thin)
+                  .arg(counts.kept)
+            : QString("%1 walkers, %2 steps (burn %3, thin %4), %5 samples in the plot; acceptance fraction %6")
+                  .arg(summary.walkers)
+                  .arg(summary.stepsDone)
+                  .arg(summary.burn)
+                  .arg(summary.thin)
+                  .arg(counts.kept)
+                  .arg(QString::number(summary.acceptance, 'f', 3));
+    Label1 = makeControl<QLabel>(this, "Label1", counted, 120, below, rightEdge - 120, 300);
     below += 300;
-    Label2 = makeControl<QLabel>(this, "Label2", platform::shown(summary.convergence), 120, below, rightEdge - 120, 300);
+    // The convergence line, green only for a converged chain of a start the data's errors allow.
+    const std::string verdictText =
+        summary.fromChainOnly ? "No summary was written (" + std::string(kPosteriorSummaryFileName) +
+                                    " is missing): the steps of the chain are shown, without tau and ESS."
+                              : summary.convergence;
+    Label2 = makeControl<QLabel>(this, "Label2", platform::shown(verdictText), 120, below, rightEdge - 120, 300);
     QPalette verdict = Label2->palette();
-    verdict.setColor(QPalette::WindowText, summary.convergence.rfind("Converged", 0) == 0 ? QColor(0, 110, 0) : Qt::red);
+    const bool converged = summary.convergence.rfind("Converged", 0) == 0;
+    verdict.setColor(QPalette::WindowText, summary.fromChainOnly    ? kWarning
+                                           : !summary.poorStart.empty() ? QColor(Qt::black)
+                                           : converged                  ? QColor(0, 110, 0)
+                                                                        : QColor(Qt::red));
     Label2->setPalette(verdict);
-    below += 390;
+    below += 300;
+    Label3 = makeControl<QLabel>(this, "Label3", QString(), 120, below, rightEdge - 120, 300);
+    if (summary.bestSampleGiven) {
+        Label3->setText(QString("Best sample: reduced cost %1 over %2 points and %3 values")
+                            .arg(fourDigits(summary.bestReducedCost))
+                            .arg(summary.bestPoints)
+                            .arg(summary.bestValues));
+        below += 300;
+    } else {
+        Label3->hide();
+    }
+    Label4 = makeControl<QLabel>(this, "Label4", platform::shown(summary.poorStart), 120, below, rightEdge - 120, 480);
+    Label4->setWordWrap(true);
+    QPalette poor = Label4->palette();
+    poor.setColor(QPalette::WindowText, kWarning);
+    Label4->setPalette(poor);
+    if (summary.poorStart.empty()) Label4->hide();
+    else below += 480;
+    below += 90;
     Command1 = makeControl<QPushButton>(this, "Command1", "Print", rightEdge - 2600, below, 1200, 330);
     Command2 = makeControl<QPushButton>(this, "Command2", "Close", rightEdge - 1300, below, 1200, 330);
     resize((rightEdge + 120) / kTwipsPerPixel, (below + 450) / kTwipsPerPixel);

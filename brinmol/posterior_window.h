@@ -30,6 +30,7 @@ public:
     QLabel* Picture2;                 // traces
     platform::FlexGrid* MSFlexGrid1;  // value, median, - , +, tau, ESS
     QLabel *Label1, *Label2;          // walkers, steps and acceptance; the convergence line
+    QLabel *Label3, *Label4;          // the best sample's reduced cost; a poor start's warning
     QPushButton *Command1, *Command2;  // Print, Close
 };
 

@@ -6,6 +6,8 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 
+#include <sys/statvfs.h>
+
 
 namespace brinmol {
 
@@ -29,20 +31,41 @@ std::string lastWrittenLine(const std::string& text)
 }
 
 // What the user is told of an engine that stopped: the status, the line the engine stopped
-// with (the last line of its listing) and where the listing is.
-std::string stoppedMessage(char status, const std::string& listingPath)
+// with (the last line of its listing) and where the listing is. A listing missing, empty or cut
+// off in a line, on a full disk, is the disk's doing: the box says so in its place.
+std::string stoppedMessage(char status, const std::string& workingFolder, const std::string& listingPath)
 {
     std::string text = "The fit stopped before its end";
     text += status == '0' || status == '1' ? std::string(" (status ") + status + ")." : std::string(".");
     std::string listing;
-    if (!common::readWholeFile(listingPath, listing))
-        return text + "\r\nThe fit listing cannot be read:\r\n" + listingPath;
+    const bool readable = common::readWholeFile(listingPath, listing);
+    if (!readable || listing.empty() || listing.back() != '\n') {
+        const long long free = freeSpaceQuery() ? freeSpaceQuery()(workingFolder) : -1;
+        if (free >= 0 && free < kFullDiskBytes)
+            return text + "\r\nThe disk holding " + workingFolder +
+                   " is full: the engine could not write its files whole. What it wrote is kept.\r\nThe fit listing:\r\n" +
+                   listingPath;
+    }
+    if (!readable) return text + "\r\nThe fit listing cannot be read:\r\n" + listingPath;
     const std::string stopLine = lastWrittenLine(listing);
     if (stopLine.empty()) return text + "\r\nThe fit listing is empty:\r\n" + listingPath;
     return text + "\r\nThe engine's last line:\r\n" + stopLine + "\r\nThe fit listing:\r\n" + listingPath;
 }
 
+long long freeBytesOfDisk(const std::string& folder)
+{
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) != 0) return -1;
+    return static_cast<long long>(disk.f_bavail) * static_cast<long long>(disk.f_frsize);
+}
+
 }  // namespace
+
+FreeSpaceQuery& freeSpaceQuery()
+{
+    static FreeSpaceQuery query = freeBytesOfDisk;
+    return query;
+}
 
 StartFitOutcome prepareFit(const FitSetup& setup, const std::string& workingFolder, const StartFitHooks& hooks)
 {
@@ -93,7 +116,8 @@ StartFitOutcome fitOutcome(const std::string& workingFolder)
     const bool readable = common::readWholeFile(statusPath, status);
     const char first = readable && !status.empty() ? status[0] : '?';
     if (first == '2') return {StartFitEnd::Finished, {}, {}, first};
-    return {StartFitEnd::Stopped, stoppedMessage(first, platform::joinPath(workingFolder, kFitListingFileName)),
+    return {StartFitEnd::Stopped,
+            stoppedMessage(first, workingFolder, platform::joinPath(workingFolder, kFitListingFileName)),
             "Warning", first};
 }
 

@@ -35,6 +35,13 @@ struct StartFitOutcome {
     char status = '?';
 };
 
+// The free bytes of the file system that holds `folder`, or -1 when not known (statvfs). A test
+// sets its own query in its place.
+using FreeSpaceQuery = std::function<long long(const std::string& folder)>;
+FreeSpaceQuery& freeSpaceQuery();
+// Fewer free bytes than this: the disk is full, for a fit's files.
+inline constexpr long long kFullDiskBytes = 1 << 20;
+
 // startFit's steps before the engine call, for a call made elsewhere (a method run on a worker
 // thread): the checks, the fit parameter and status files written, the busy label shown and the
 // working folder made current. End Finished: ready, the engine may be called; otherwise

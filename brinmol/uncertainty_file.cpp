@@ -65,7 +65,9 @@ std::string readUncertaintyText(const std::string& bytes, UncertaintyFile& file)
         p = common::parseNumber(head[1]);
         s2 = common::parseNumber(head[2]);
     }
-    if (!n || !p || !s2 || *p < 0 || *p != std::floor(*p) || *p > 10000)
+    // Counts beyond what an int holds are no counts (a damaged file).
+    const auto whole = [](const std::optional<double>& v) { return v && *v >= 0 && *v <= 2147483647.0 && *v == std::floor(*v); };
+    if (!whole(n) || !s2 || !whole(p) || *p > 10000)
         return lineProblem(1, "\"" + lines[0] + "\" is not the count of points, of values and the reduced cost");
     const size_t count = static_cast<size_t>(*p);
     if (lines.size() != 1 + 2 * count) return "the file holds " + std::to_string(lines.size()) + " lines, not " +
@@ -84,7 +86,8 @@ std::string readUncertaintyText(const std::string& bytes, UncertaintyFile& file)
             if (e.determined) sigma = common::parseNumber(f[3]);
         }
         const bool tail = f.size() == 4 || (f.size() == 5 && f[4] == "bound");
-        if (!number || !value || (e.determined && !sigma) || !tail)
+        const bool lineNumber = number && *number >= 0 && *number <= 100000 && *number == std::floor(*number);
+        if (!lineNumber || !value || (e.determined && !sigma) || !tail)
             return lineProblem(2 + j, "\"" + line + "\" is not a fitted value with its uncertainty");
         e.line = static_cast<int>(*number);
         e.name = f[1];

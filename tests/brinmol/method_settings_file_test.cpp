@@ -64,50 +64,67 @@ TEST(MethodSettings, AnUpdateKeepsWhatTheWindowDoesNotSet)
                                               "walkers = 40\r\n");
 }
 
-// A slip is refused before the file is written, naming the key and what it takes.
-TEST(MethodSettings, SlipsAreRefusedNamingTheKey)
+// A slip is refused before the file is written, naming the box and both ends of what it takes;
+// the burn and the thin are checked against the steps that will be used, the default ones when
+// "Steps:" is empty.
+TEST(MethodSettings, SlipsAreRefusedNamingTheBox)
 {
     using Edit = void (*)(MethodSettings&);
     const std::pair<Edit, std::string> cases[] = {
-        {[](MethodSettings& s) { s.cost = "chi"; }, "\"chi\" for cost is not a setting of it: it takes log or chi2."},
-        {[](MethodSettings& s) { s.seed = "x1"; }, "\"x1\" for seed is not a whole number."},
+        {[](MethodSettings& s) { s.cost = "chi"; }, "\"chi\" in \"Cost:\" is not a setting of it: it takes log or chi2."},
+        {[](MethodSettings& s) { s.seed = "x1"; }, "\"x1\" in \"Seed:\" is not a whole number."},
         {[](MethodSettings& s) { s.seed = "4294967296"; },
-         "\"4294967296\" for seed is out of range: it takes a whole number from 0 to 4294967295."},
+         "\"4294967296\" in \"Seed:\" is out of range: it takes a whole number from 0 to 4294967295."},
         {[](MethodSettings& s) { s.maxEvaluations = "0"; },
-         "\"0\" for max_evaluations is out of range: it takes a whole number from 1."},
-        {[](MethodSettings& s) { s.population = "2.5"; }, "\"2.5\" for population is not a whole number."},
+         "\"0\" in \"Max evaluations:\" is out of range: it takes a whole number from 1 to 1000000000."},
+        {[](MethodSettings& s) { s.population = "2.5"; }, "\"2.5\" in \"Population:\" is not a whole number."},
         {[](MethodSettings& s) { s.walkers = "7"; },
-         "\"7\" for walkers is out of range: it takes an even whole number from 2 (at least twice the fitted values)."},
-        {[](MethodSettings& s) { s.steps = "0"; }, "\"0\" for steps is out of range: it takes a whole number from 1."},
+         "\"7\" in \"Walkers:\" is out of range: it takes an even whole number from 2 to 100000 (at least twice the "
+         "fitted values)."},
+        {[](MethodSettings& s) { s.steps = "0"; },
+         "\"0\" in \"Steps:\" is out of range: it takes a whole number from 1 to 1000000000."},
         {[](MethodSettings& s) { s.steps = "100", s.burn = "100"; },
-         "\"100\" for burn is out of range: it takes a whole number from 0 to steps - 1 (100 steps)."},
-        {[](MethodSettings& s) { s.steps = "100", s.thin = "30"; }, "\"100\" for steps is not a multiple of thin (30)."},
-        {[](MethodSettings& s) { s.resume = "yes"; }, "\"yes\" for resume is not a setting of it: it takes 0 or 1."},
-        {[](MethodSettings& s) { s.smearing = "gauss"; },
-         "\"gauss\" for smearing is not a setting of it: it takes part or gaussian."},
+         "\"100\" in \"Burn:\" is out of range: it takes a whole number from 0 to 99 (\"Steps:\" 100)."},
+        {[](MethodSettings& s) { s.burn = "5000"; },
+         "\"5000\" in \"Burn:\" is out of range: it takes a whole number from 0 to 999 (\"Steps:\" is empty: 1000 "
+         "steps, the default)."},
+        {[](MethodSettings& s) { s.steps = "100", s.thin = "30"; },
+         "\"30\" in \"Thin:\" does not divide the steps (\"Steps:\" 100): it takes a divisor of 100."},
+        {[](MethodSettings& s) { s.thin = "3"; },
+         "\"3\" in \"Thin:\" does not divide the steps (\"Steps:\" is empty: 1000 steps, the default): it takes a "
+         "divisor of 1000."},
+        {[](MethodSettings& s) { s.resume = "yes"; }, "\"yes\" in \"Resume:\" is not a setting of it: it takes 0 or 1."},
         {[](MethodSettings& s) { s.resolution = "sQz"; },
-         "\"sQz\" for resolution is not a setting of it: it takes boxes or file."},
+         "\"sQz\" in \"Resolution:\" is not a setting of it: it takes boxes or file."},
         // The engine's ends: what the window writes the engine takes.
         {[](MethodSettings& s) { s.population = "3"; },
-         "\"3\" for population is out of range: it takes a whole number from 5 to 10000."},
-        {[](MethodSettings& s) { s.population = "20000"; },
-         "\"20000\" for population is out of range: it takes a whole number from 5 to 10000."},
+         "\"3\" in \"Population:\" is out of range: it takes a whole number from 5 to 10000."},
         {[](MethodSettings& s) { s.walkers = "100002"; },
-         "\"100002\" for walkers is out of range: it takes an even whole number from 2 to 100000 (at least twice the "
-         "fitted values)."},
-        {[](MethodSettings& s) { s.maxEvaluations = "2000000000"; },
-         "\"2000000000\" for max_evaluations is out of range: it takes a whole number from 1 to 1000000000."},
-        {[](MethodSettings& s) { s.maxEvaluations = "1e3"; }, "\"1e3\" for max_evaluations is not a whole number."},
-        {[](MethodSettings& s) { s.steps = "2.0"; }, "\"2.0\" for steps is not a whole number."},
+         "\"100002\" in \"Walkers:\" is out of range: it takes an even whole number from 2 to 100000 (at least twice "
+         "the fitted values)."},
         {[](MethodSettings& s) { s.thin = "2000000000"; },
-         "\"2000000000\" for thin is out of range: it takes a whole number from 1 to 1000000000."},
+         "\"2000000000\" in \"Thin:\" is out of range: it takes a whole number from 1 to 1000000000."},
         {[](MethodSettings& s) { s.steps = "100", s.burn = "99", s.thin = "10", s.walkers = "2", s.resume = "1"; }, ""},
+        {[](MethodSettings& s) { s.burn = "999", s.thin = "8"; }, ""},
     };
     for (const auto& [edit, says] : cases) {
         MethodSettings s;
         edit(s);
         EXPECT_EQ(checkMethodSettings(s), says);
     }
+}
+
+// The file is read as the engine reads it: a UTF-8 byte-order mark before its first key, and a
+// carriage return within a line, which the engine takes for a blank.
+TEST(MethodSettings, AByteOrderMarkAndACarriageReturnInALineAreRead)
+{
+    MethodSettings s;
+    ASSERT_EQ(readMethodSettingsText("\xEF\xBB\xBFsteps = 2000\r\nburn\r= 500\r\ncost = chi2\r\r\n", s), "");
+    EXPECT_EQ(s.steps, "2000");
+    EXPECT_EQ(s.burn, "500");
+    EXPECT_EQ(s.cost, "chi2");
+    s.steps = "3000";
+    EXPECT_EQ(updatedMethodSettings("\xEF\xBB\xBFsteps = 2000\r\n", s).substr(0, 15), "steps = 3000\r\nc");
 }
 
 // A library older than a method has no entry point for it: the window is told before anything

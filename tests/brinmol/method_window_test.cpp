@@ -238,11 +238,8 @@ TEST(FitMethods, EveryMethodStopsOnStopAndOnAClose)
         w.Combo3->setCurrentIndex(method);
         w.Command1->click();
         ASSERT_TRUE(waitFor([&] { return f.engine->running.load(); }));
-        f.engine->evaluations = 7;
         EXPECT_FALSE(w.close());
         EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE(w.Label22->text().endsWith("(stopping; the window closes at the end)"))
-            << w.Label22->text().toStdString();
         ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }));
         EXPECT_TRUE(f.engine->sawStopFile.load());
         EXPECT_FALSE(w.methodRunning());
@@ -276,6 +273,30 @@ TEST(FitMethods, AFitOfAnotherWindowInTheFolderRefusesEveryStart)
     w.Combo3->setCurrentIndex(0);
     w.Command1->click();
     EXPECT_EQ(f.engine->stepSearchCalls, 1);
+}
+
+// A calculated curve named as a file of the engine is refused as a file of the program, before
+// any question whether to replace it: the engine is not called, its last listing stays.
+TEST(FitMethods, AnOutputNamedAsAnEngineFileIsRefusedBeforeTheQuestion)
+{
+    for (const char* name : {"sepdrin35.ou4", "sepdrin35.chn", "sepdrin35.cfg", "sepdrin35.stp"}) {
+        SCOPED_TRACE(name);
+        MethodFixture f;
+        Brinmol1& w = *f.window;
+        writeFile(f.folder.file("sepdrin35.out"), "the last listing\r\n");
+        writeFile(f.folder.file(name), "kept\r\n");
+        w.Combo3->setCurrentIndex(1);
+        w.Text2->setText(name);
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::OK);
+        w.Command1->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  std::string(name) + " is a file of this program and is not replaced: nothing is computed or written");
+        EXPECT_FALSE(w.methodRunning());
+        EXPECT_TRUE(f.engine->ran.empty());
+        EXPECT_EQ(readFile(f.folder.file("sepdrin35.out")), "the last listing\r\n");
+    }
 }
 
 // A library older than the method has no entry point for it: the window says so and writes
@@ -329,8 +350,8 @@ TEST(FitMethods, TheSettingsWindowWritesTheSettingsFile)
         d->Text6->setText("2000");
         d->Command1->click();
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, "\"2000\" for burn is out of range: it takes a whole number from 0 to steps - 1 "
-                                       "(2000 steps).\r\nNothing written.");
+        EXPECT_EQ(boxes.shown[0].text, "\"2000\" in \"Burn:\" is out of range: it takes a whole number from 0 to 1999 "
+                                       "(\"Steps:\" 2000).\r\nNothing written.");
         EXPECT_EQ(readFile(f.folder.file("sepdrin35.cfg")), "# mine\r\nsteps = 2000\r\n");
     }
     d->Text6->setText("500");

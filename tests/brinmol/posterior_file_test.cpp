@@ -180,3 +180,98 @@ TEST(PosteriorFile, TheCornerCountsAreThoseOfTheKeptSamples)
     EXPECT_DOUBLE_EQ(quantileOfSorted({1, 2, 3, 4}, 0.5), 2.5);
     EXPECT_DOUBLE_EQ(quantileOfSorted({1, 2, 3, 4}, 1.0), 4.0);
 }
+
+// The best sample's line and the poor start's line after the convergence line are read; a
+// summary without them (an older engine's) still reads, and a slip in them is named.
+TEST(PosteriorFile, TheBestSampleAndAPoorStartAreRead)
+{
+    const std::string best = "Best sample: reduced cost  0.74118E+02 over 148 points and 2 values\r\n";
+    const std::string poor = "Poor start: the best sample's reduced cost is far above what the data's errors allow; "
+                             "the posterior describes a side minimum\r\n";
+    PosteriorSummary s;
+    ASSERT_EQ(readPosteriorSummaryText(kSummary + best + poor, s), "");
+    EXPECT_TRUE(s.bestSampleGiven);
+    EXPECT_DOUBLE_EQ(s.bestReducedCost, 74.118);
+    EXPECT_EQ(s.bestPoints, 148);
+    EXPECT_EQ(s.bestValues, 2);
+    EXPECT_EQ(s.poorStart + "\r\n", poor);
+    EXPECT_EQ(s.convergence, "Not converged: 59 more steps make the chain longer than 50 tau for every value");
+    ASSERT_EQ(readPosteriorSummaryText(kSummary + best, s), "");
+    EXPECT_TRUE(s.poorStart.empty());
+    ASSERT_EQ(readPosteriorSummaryText(kSummary, s), "");
+    EXPECT_FALSE(s.bestSampleGiven);
+    EXPECT_EQ(readPosteriorSummaryText(kSummary + "Best sample: reduced cost x over 148 points and 2 values\r\n", s),
+              "line 7: \"Best sample: reduced cost x over 148 points and 2 values\" is not the best sample's line");
+    EXPECT_EQ(readPosteriorSummaryText(kSummary + best + "Poor\r\n", s), "line 8: \"Poor\" is not the poor start's line");
+}
+
+// Numbers too large for the counts they stand for, and a damaged chain whose header claims more
+// than its text can hold, are refused with the readers' messages (no cast out of range, no
+// reservation of the claimed size).
+TEST(PosteriorFile, HugeNumbersAndClaimsAreRefused)
+{
+    PosteriorSummary s;
+    for (const char* head : {"1e300 6 2 1 2 0.412", "4 1e19 2 1 2 0.412", "4 6 2 1e30 2 0.412"}) {
+        std::string text = kSummary;
+        text.replace(0, text.find('\r'), head);
+        EXPECT_EQ(readPosteriorSummaryText(text, s),
+                  "line 1: \"" + std::string(head) +
+                      "\" is not the walkers, steps done, burn, thin, values and acceptance fraction");
+    }
+    std::string text = kSummary;
+    text.replace(text.find("2 thickness"), 1, "1e30");
+    EXPECT_NE(readPosteriorSummaryText(text, s).find("line 2:"), std::string::npos);
+
+    PosteriorChain chain;
+    EXPECT_EQ(readChainText("# sepdrin35.chn walkers=3000000000 values=2 thin=1\r\n# step walker loglike a_1 b_1\r\n", chain),
+              "line 1: \"# sepdrin35.chn walkers=3000000000 values=2 thin=1\" is not the header of a chain");
+    std::string damaged = "# sepdrin35.chn walkers=4 values=10000 thin=1\r\n# step walker loglike";
+    for (int j = 0; j < 10000; ++j) damaged += " v_" + std::to_string(j);
+    damaged += "\r\n";
+    while (damaged.size() < 4000000) damaged += "x\r\n";
+    EXPECT_EQ(readChainText(damaged, chain), "line 3: \"x\" is not a sample of the chain");
+}
+
+// A sampling that ended before its summary (a full disk) leaves its chain: the whole steps of it
+// are shown without a summary; a last step not every walker reached is left out.
+TEST(PosteriorFile, AChainWithoutItsSummaryGivesItsWholeSteps)
+{
+    testsupport::TempFolder folder;
+    testsupport::writeFile(folder.file("sepdrin35.in"), "parameters\r\n");
+    std::string text = chainText();
+    text += "7 1 -70.5 500.01 0.0941\r\n7 2 -70.5 500.02 0.0941\r\n7 3 -70";  // cut off in step 7
+    testsupport::writeFile(folder.file("sepdrin35.chn"), text);
+    const auto written = std::filesystem::last_write_time(folder.file("sepdrin35.chn"));
+    std::filesystem::last_write_time(folder.file("sepdrin35.in"), written - std::chrono::seconds(1));
+    PosteriorChain chain;
+    PosteriorSummary summary;
+    ASSERT_EQ(readCurrentPosterior(folder.path(), chain, summary), "");
+    EXPECT_TRUE(summary.fromChainOnly);
+    EXPECT_EQ(chain.samples(), 24u);
+    EXPECT_EQ(summary.stepsDone, 6);
+    EXPECT_EQ(summary.walkers, 4);
+    // A chain older than the fit parameter file is an earlier fit's.
+    std::filesystem::last_write_time(folder.file("sepdrin35.in"), written + std::chrono::seconds(1));
+    EXPECT_NE(readCurrentPosterior(folder.path(), chain, summary).find("is not there"), std::string::npos);
+}
+
+// Each median is written to the last decimal of the smaller of its two distances, and these to
+// two significant digits.
+TEST(PosteriorFile, TheMedianIsWrittenToThePrecisionOfItsDistances)
+{
+    struct Case {
+        double median, low, high;
+        const char *shown, *minus, *plus;
+    };
+    const Case cases[] = {{500.0213, 499.954, 500.089, "500.021", "0.067", "0.068"},
+                          {500.02, 499.97, 500.07, "500.02", "0.05", "0.05"},
+                          {9.40971, 9.39871, 9.42271, "9.410", "0.011", "0.013"},
+                          {1541.3, 1400.1, 1700, "1541", "141", "159"},
+                          {3.0, 3.0, 3.0, "3.0000", "0", "0"}};
+    for (const Case& c : cases) {
+        const PosteriorNumbers p = posteriorNumbers(c.median, c.low, c.high);
+        EXPECT_EQ(p.median, c.shown);
+        EXPECT_EQ(p.minus, c.minus);
+        EXPECT_EQ(p.plus, c.plus);
+    }
+}

@@ -136,6 +136,45 @@ TEST(StartFit, AnEngineThatStoppedIsReported)
     }
 }
 
+// On a full disk the engine's listing comes out empty or cut off in a line: the box names the
+// full disk in the listing's place. A listing cut off on a disk with room says what it holds.
+TEST(StartFit, AFullDiskIsNamed)
+{
+    struct Case {
+        std::optional<std::string> listing;
+        long long freeBytes;
+        std::string says;
+    };
+    const std::string full = " is full: the engine could not write its files whole. What it wrote is kept.\r\n"
+                             "The fit listing:\r\n";
+    const Case cases[] = {
+        {"", 0, "The disk holding @" + full},
+        {" Sepdrin41 : INPUT LAYER PARAMETERS\r\n Posterior samp", 4096, "The disk holding @" + full},
+        {std::nullopt, 0, "The disk holding @" + full},
+        {"", 1LL << 30, "The fit listing is empty:\r\n"},
+        {" Sepdrin41 : INPUT\r\n stopped\r\n", 0, "The engine's last line:\r\n stopped\r\nThe fit listing:\r\n"},
+    };
+    const FreeSpaceQuery real = freeSpaceQuery();
+    for (const Case& c : cases) {
+        TempFolder folder;
+        testsupport::CurrentFolder keep(folder.path());
+        std::string asked;
+        freeSpaceQuery() = [&](const std::string& f) {
+            asked = f;
+            return c.freeBytes;
+        };
+        FakeEngine engine;
+        engine.finalStatus = "1\r\n";
+        engine.listing = c.listing;
+        Busy busy;
+        const StartFitOutcome outcome = startFit(exampleSetup(), folder.path(), engine, busy.hooks());
+        std::string says = c.says;
+        if (says.find('@') != std::string::npos) says.replace(says.find('@'), 1, folder.path());
+        EXPECT_EQ(outcome.message, "The fit stopped before its end (status 1).\r\n" + says + folder.file("sepdrin35.out"));
+    }
+    freeSpaceQuery() = real;
+}
+
 TEST(StartFit, RefusedAndFailedStartsCallNothing)
 {
     TempFolder folder;

@@ -73,6 +73,9 @@ TEST(UncertaintyFile, BrokenTextsSayWhere)
         {"   150     1  0.1E+01\r\n    2 thickness 500.1 ******\r\n  1.000\r\n", "line 2: "},
         {"   150     1  0.1E+01\r\n    2 thickness 500.1 0.1 maybe\r\n  1.000\r\n", "line 2: "},
         {"   150     1  0.1E+01\r\n    2 thickness 500.1 0.1\r\n  1.000 0.5\r\n", "line 3: a row of the correlations holds 2"},
+        // Numbers no count or line number can be (a damaged file).
+        {"   1E+30     1  0.1E+01\r\n    2 thickness 500.1 0.1\r\n  1.000\r\n", "line 1: "},
+        {"   150     1  0.1E+01\r\n    1E+30 thickness 500.1 0.1\r\n  1.000\r\n", "line 2: "},
     };
     for (const Case& c : cases) {
         UncertaintyFile file;
