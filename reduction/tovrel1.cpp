@@ -161,6 +161,7 @@ Tovrel1::Tovrel1(const std::string& workingFolder, QWidget* parent) : QWidget(pa
     build();
     connectHandlers();
     startUp();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 Tovrel1::~Tovrel1()
@@ -371,6 +372,10 @@ void Tovrel1::guarded(const std::function<void()>& work)
     // The window was closed meanwhile: the operation stopped early, and the window now closes.
     if (busy_ == 1 && closeAfterWork_)
         QTimer::singleShot(0, this, &QWidget::close);
+    // The plot window alone was closed: it closes now, and the program goes on.
+    else if (busy_ == 1 && closePlotAfterWork_ && plot_)
+        QTimer::singleShot(0, plot_, &QWidget::close);
+    closePlotAfterWork_ = false;
 }
 
 Tovrel4* Tovrel1::plotWindow()
@@ -381,6 +386,7 @@ Tovrel4* Tovrel1::plotWindow()
             [this](bool q) { guarded([this, q] { save(q ? CurveMode::Q : CurveMode::Wavelength, false); }); },
             [this] { return busy(); });
         plot_->unloaded = [this](const SavedPlotOptions& options) { record.plotOptions = options; };
+        plot_->closeDuringOperation = [this] { plotCloseRequested(); };
     }
     return plot_;
 }
@@ -861,6 +867,29 @@ void Tovrel1::closeRequested()
     closeAfterWork_ = true;
     if (QWidget* box = QApplication::activeModalWidget())
         box->close();
+}
+
+// The plot window was asked to close during an operation, by its own close or by Qt's close of
+// every window reaching it before this one (Qt offers no further window a close after a refused
+// one): the operation stops as for a close of this window, and the plot window closes once it
+// has ended.
+void Tovrel1::plotCloseRequested()
+{
+    if (!busy() || ending_)
+        return;
+    ctx_.stopRequested = true;
+    closePlotAfterWork_ = true;
+    if (QWidget* box = QApplication::activeModalWidget())
+        box->close();
+}
+
+// The application is asked to quit: during an operation, as a close of this window, which then
+// ends the program when the operation has ended, before Qt offers the close to every window.
+bool Tovrel1::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == QCoreApplication::instance() && e->type() == QEvent::Quit)
+        closeRequested();
+    return QWidget::eventFilter(watched, e);
 }
 
 void Tovrel1::closeEvent(QCloseEvent* e)

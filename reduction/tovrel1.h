@@ -143,12 +143,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();
     void connectHandlers();
     void startUp();
     void closeRequested();
+    void plotCloseRequested();
     void clickTab(int n);
     void onCheck1();
     void onCheck2();
@@ -182,6 +184,8 @@ private:
     bool ending_ = false;
     // A close that came while an operation ran: the window closes once it has ended.
     bool closeAfterWork_ = false;
+    // The same for the plot window alone.
+    bool closePlotAfterWork_ = false;
     // The window manager's close, heard also while a box of an operation blocks the window.
     platform::CloseRequestWatch closeWatch_{*this, [this] { closeRequested(); }};
 };

@@ -343,9 +343,11 @@ bool Tovrel4::eventFilter(QObject* watched, QEvent* e)
 
 void Tovrel4::closeEvent(QCloseEvent* e)
 {
-    // Nothing closes while an operation of the reduction window runs; a close during a drawing
-    // waits for its end.
+    // Nothing closes while an operation of the reduction window runs: the reduction window
+    // stops it and closes this window at its end. A close during a drawing waits for its end.
     if (busy_()) {
+        if (closeDuringOperation)
+            closeDuringOperation();
         e->ignore();
         return;
     }

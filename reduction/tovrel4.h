@@ -3,6 +3,7 @@
 // bars, a cursor read-out, printing of the window and saving of the curve.
 #pragma once
 
+#include "platform/close_request.h"
 #include "reduction/controls.h"
 #include "reduction/plot_curve.h"
 #include "reduction/working_record.h"
@@ -57,6 +58,10 @@ public:
 
     // Called when the window unloads (closes), after its options were copied.
     std::function<void(const SavedPlotOptions&)> unloaded;
+    // Called when the window is asked to close while an operation of the reduction window runs
+    // (its close box, the window manager also over a box of the operation, Qt's close of every
+    // window); the close itself is refused then.
+    std::function<void()> closeDuringOperation;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -81,6 +86,11 @@ private:
     // came meanwhile: the window closes once they end.
     int drawing_ = 0;
     bool closeAfterDrawing_ = false;
+    // The window manager's close, heard also while a box of an operation blocks the window.
+    platform::CloseRequestWatch closeWatch_{*this, [this] {
+        if (busy_() && closeDuringOperation)
+            closeDuringOperation();
+    }};
 };
 
 }  // namespace reduction

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -1254,3 +1255,103 @@ TEST(Tovrel1Examples, ReductionOfTheExampleRunsGivesTheFilmReflectivity)
         EXPECT_TRUE(w.plot()->isVisible());
     }
 }
+
+namespace {
+
+// Every way of closing the program's windows while a "Repeat" series runs ends the series in
+// the step under way: the reduction window's close, a close of the plot window (also by the
+// window manager while a box of the series blocks it), Qt's close of every window (as at the end
+// of a desktop session) and the application's quit. Qt hands the close of every window (which
+// the quit does too) to the windows in an order of its own, which changes with the windows: those
+// ways are tried many times, each time with windows of their own.
+TEST(Tovrel1Repeat, EveryWayOfClosingEndsTheSeries)
+{
+    constexpr int kRuns = 12;
+    enum class Way { ReductionWindow, PlotWindow, PlotWindowOverADialog, EveryWindow, Quit };
+    struct Case {
+        const char* label;
+        Way way;
+        int tries;
+    };
+    const Case cases[] = {{"the reduction window's close", Way::ReductionWindow, 1},
+                          {"the plot window's close", Way::PlotWindow, 1},
+                          {"the window manager's close of the plot window over a dialog", Way::PlotWindowOverADialog, 1},
+                          {"Qt's close of every window", Way::EveryWindow, 12},
+                          {"the application's quit", Way::Quit, 12}};
+    for (const Case& c : cases) {
+        for (int attempt = 1; attempt <= c.tries; ++attempt) {
+            SCOPED_TRACE(std::string(c.label) + ", try " + std::to_string(attempt));
+            Window w;
+            w.window->show();
+            for (int run = 1000; run < 1000 + kRuns; ++run)
+                w.raw("tv0" + std::to_string(run) + ".dat", ramp(20, 100));
+            w.setBeams(w.folder.file("tv01000.dat"), w.raw("d.dat", ramp(20, 2000)));
+            w.click(w.window->Command3);
+            ASSERT_TRUE(w.plot() && w.plot()->isVisible());
+            const std::string out = w.folder.path() + "/out";
+            std::filesystem::create_directory(out);
+            auto written = [&] {
+                return std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator());
+            };
+            bool closed = false;
+            auto close = [&] {
+                closed = true;
+                switch (c.way) {
+                case Way::ReductionWindow: w.window->close(); break;
+                case Way::PlotWindow: w.plot()->close(); break;
+                case Way::PlotWindowOverADialog: windowManagerCloses(*w.plot()); break;
+                case Way::EveryWindow: QApplication::closeAllWindows(); break;
+                case Way::Quit: {
+                    // What QCoreApplication::quit() sends within the application's event loop.
+                    QEvent quit(QEvent::Quit);
+                    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+                    break;
+                }
+                }
+            };
+            platform::setSaveDialogHook([&](const platform::SaveDialogRequest&) -> std::optional<std::string> {
+                if (c.way != Way::PlotWindowOverADialog)
+                    return out + "/x.dat";
+                // A dialog that blocks the windows until it is answered; one the close left
+                // open is answered after it, and the series would go on.
+                QDialog dialog(w.window.get());
+                QTimer::singleShot(0, &dialog, close);
+                QTimer::singleShot(0, &dialog, [&] {
+                    if (dialog.isVisible())
+                        dialog.accept();
+                });
+                if (dialog.exec() != QDialog::Accepted)
+                    return std::nullopt;
+                return out + "/x.dat";
+            });
+            w.window->RefRep->setText(QString::number(kRuns));
+            w.window->RefStep->setText("1");
+            // Otherwise the close comes once the first step has written its curve and ORSO files.
+            QTimer watch;
+            watch.setInterval(0);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!closed && c.way != Way::PlotWindowOverADialog && written() >= 2)
+                    close();
+            });
+            watch.start();
+            w.click(w.window->CalcRef);
+            watch.stop();
+            ASSERT_TRUE(closed);
+            EXPECT_LE(written(), 4) << "the series ran on";
+            EXPECT_FALSE(w.window->Label23->isVisible());
+            // The window that heard the close closes once the series has ended; Qt's close of
+            // every window reaches the reduction window or only the plot window.
+            switch (c.way) {
+            case Way::PlotWindow:
+            case Way::PlotWindowOverADialog:
+                EXPECT_TRUE(testsupport::waitFor([&] { return !w.plot(); }));
+                EXPECT_EQ(w.ended, 0);
+                break;
+            case Way::EveryWindow: EXPECT_TRUE(testsupport::waitFor([&] { return w.ended == 1 || !w.plot(); })); break;
+            default: EXPECT_TRUE(testsupport::waitFor([&] { return w.ended == 1; })); break;
+            }
+        }
+    }
+}
+
+}  // namespace
