@@ -4,6 +4,9 @@
 #include "common/file_io.h"
 #include "engine/files/chain_file.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -25,6 +28,16 @@ long long now()
 StopFileWatch::StopFileWatch(std::string folder) : path_(common::pathInFolder(folder, kStopFileName)), outer_(current)
 {
     current = this;
+    // A stop file made before this call began is an earlier call's (one that was refused before it
+    // could remove it): it must not end this one. The file system stamps a file with the coarse
+    // clock, so the call's start is taken on that clock: a stop file made at once after the start
+    // is never older than it.
+    timespec start{};
+    struct stat st {};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &start) == 0 && ::stat(path_.c_str(), &st) == 0 &&
+        (st.st_mtim.tv_sec < start.tv_sec ||
+         (st.st_mtim.tv_sec == start.tv_sec && st.st_mtim.tv_nsec < start.tv_nsec)))
+        std::remove(path_.c_str());
 }
 
 StopFileWatch::~StopFileWatch() { current = outer_; }

@@ -12,7 +12,7 @@ namespace sepdrin {
 class StopFileWatch {
 public:
     // Watches `folder` for the life of the object; the calling thread's methods find it through
-    // ofThisThread().
+    // ofThisThread(). A stop file older than the watch is removed: it is an earlier call's.
     explicit StopFileWatch(std::string folder);
     ~StopFileWatch();
     StopFileWatch(const StopFileWatch&) = delete;

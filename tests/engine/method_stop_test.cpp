@@ -2,6 +2,7 @@
 // progress query shows the run under way: the call ends on it, long before its evaluations are
 // used, and writes the best values met so far as a finished call does.
 #include "engine/files/method_progress.h"
+#include "engine/fitting/posterior_sampling.h"
 #include "engine/methods/fit_methods.h"
 
 #include "fit_fixture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -97,6 +99,34 @@ TEST_P(MethodStop, TheStopFileEndsTheCallWithTheBestValuesMetSoFar)
     EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.stp")));
     // The result file holds the values of that cost.
     EXPECT_GT(readResult(f).reducedCost, 0.0);
+}
+
+// A stop file left by an earlier call (one refused before it could remove it) is older than the
+// next call: that call removes it and runs to its end.
+TEST(MethodStop, AStopFileOlderThanTheCallIsAnEarlierCallsAndIsRemoved)
+{
+    const std::vector<std::pair<const char*, bool (*)(const std::string&)>> methods{
+        {"least squares", sepdrin::runLeastSquares},
+        {"evolution", sepdrin::runEvolution},
+        {"sampler", sepdrin::runPosteriorSampling}};
+    for (const auto& [name, run] : methods) {
+        Parameters p = nickelFilm();
+        p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+        p.layers[0].thicknessMark = 1;
+        p.thickness = {250.0, 350.0, 0.01};
+        FitFolder f(p, measured(engineCurve(nickelFilm(), 60, 0.006, 0.0012), 0.05, 3));
+        testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "cost = lg\r\n");  // a slip: the call is refused
+        const std::string stop = f.folder.file("sepdrin35.stp");
+        testsupport::writeFile(stop, "");
+        run(f.folder.path());
+        ASSERT_TRUE(std::filesystem::exists(stop)) << name << ": the refused call left it";
+        std::filesystem::last_write_time(stop, std::filesystem::last_write_time(stop) - std::chrono::minutes(1));
+        testsupport::writeFile(f.folder.file("sepdrin35.cfg"), std::string(name) == "sampler" ? "walkers = 8\r\nsteps = 20\r\n" : "");
+        EXPECT_TRUE(run(f.folder.path())) << name;
+        const std::string listing = f.read("sepdrin35.out");
+        EXPECT_EQ(listing.find("stop file sepdrin35.stp"), std::string::npos) << name << "\n" << listing;
+        EXPECT_FALSE(std::filesystem::exists(stop)) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, MethodStop,
