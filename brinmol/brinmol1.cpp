@@ -680,10 +680,14 @@ void Brinmol1::startMethod(FitMethod method)
                          platform::Buttons::OK, "Warning");
         return;
     }
+    const FitSetup setup = collectSetup();
+    if (std::string why = nothingMarkedRefusal(setup); !why.empty()) {
+        platform::msgBox(why, platform::Buttons::OK, "Warning");
+        return;
+    }
     std::unique_ptr<common::FitFolderLock> lock = markFolderForFit();
     if (!lock) return;
     const StartFitHooks hooks = fitHooks();
-    const FitSetup setup = collectSetup();
     const StartFitOutcome ready = prepareFit(setup, workingFolder_, hooks);
     if (ready.end != StartFitEnd::Refused && ready.end != StartFitEnd::WriteFailed) filed_ = setup;
     if (ready.end != StartFitEnd::Finished) {

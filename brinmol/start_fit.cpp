@@ -1,6 +1,7 @@
 #include "brinmol/start_fit.h"
 
 #include "brinmol/fit_parameter_file.h"
+#include "brinmol/fit_numbers.h"
 #include "brinmol/fit_ranges.h"
 #include "common/file_io.h"
 #include "platform/paths.h"
@@ -60,6 +61,22 @@ long long freeBytesOfDisk(const std::string& folder)
 }
 
 }  // namespace
+
+int fittedValueCount(const FitSetup& setup)
+{
+    int count = (setup.fitCoef == 1 ? 1 : 0) + (setup.fitResolution != 0 ? 1 : 0);
+    for (const LayerRow& row : setup.layers)
+        for (const int column : {NbMarkColumn, ThicknessMarkColumn, RoughnessMarkColumn})
+            count += markOf(row[column]) == 1 ? 1 : 0;
+    return count;
+}
+
+std::string nothingMarkedRefusal(const FitSetup& setup)
+{
+    if (fittedValueCount(setup) > 0) return {};
+    return "No value is marked for fitting: an \"X\" right of a value in the layer grid, \"Fit d:\" or "
+           "\"Fit d(%):\" marks one.\r\nFit not started.";
+}
 
 FreeSpaceQuery& freeSpaceQuery()
 {

@@ -35,6 +35,12 @@ struct StartFitOutcome {
     char status = '?';
 };
 
+// The values a fit of the methods past the step search moves: the marked Nb, thicknesses and
+// roughnesses of the layer grid, the scale coefficient ("Fit d(%):") and the resolution ("Fit d:").
+int fittedValueCount(const FitSetup& setup);
+// The refusal of such a fit when no value is marked, the same for each of them; or an empty text.
+std::string nothingMarkedRefusal(const FitSetup& setup);
+
 // The free bytes of the file system that holds `folder`, or -1 when not known (statvfs). A test
 // sets its own query in its place.
 using FreeSpaceQuery = std::function<long long(const std::string& folder)>;

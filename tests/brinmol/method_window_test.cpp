@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +56,8 @@ public:
         watch_.waitFor([&] { return release || std::filesystem::exists("sepdrin35.stp"); });
         sawStopFile = std::filesystem::exists("sepdrin35.stp");
         if (sawStopFile) std::filesystem::remove("sepdrin35.stp");
-        testsupport::writeFile("sepdrin35.ou1", "2\r\n");
+        testsupport::writeFile("sepdrin35.ou1", finalStatus);
+        if (!listing.empty()) testsupport::writeFile("sepdrin35.out", listing);
         running = false;
     }
     bool progress(MethodProgress& p) override
@@ -75,6 +77,7 @@ public:
     std::atomic<bool> release{false}, running{false}, sawStopFile{false};
     std::atomic<long long> evaluations{0}, stepsDone{0}, stepsTotal{0};
     std::string ran, missing;
+    std::string finalStatus = "2\r\n", listing;  // the status and listing the method leaves
     int stepSearchCalls = 0;
 
 private:
@@ -273,6 +276,55 @@ TEST(FitMethods, AFitOfAnotherWindowInTheFolderRefusesEveryStart)
     w.Combo3->setCurrentIndex(0);
     w.Command1->click();
     EXPECT_EQ(f.engine->stepSearchCalls, 1);
+}
+
+// With no value marked, each method past the step search gives the same box and nothing runs.
+TEST(FitMethods, NothingMarkedGivesTheSameBoxForEveryMethod)
+{
+    FitSetup unmarked = exampleSetup();
+    for (LayerRow& row : unmarked.layers)
+        for (const int column : {NbMarkColumn, ThicknessMarkColumn, RoughnessMarkColumn}) row[column] = "";
+    MethodFixture f;
+    Brinmol1& w = *f.window;
+    w.applySetup(unmarked);
+    for (const int method : {1, 2, 3}) {
+        SCOPED_TRACE(method);
+        w.Combo3->setCurrentIndex(method);
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::OK);
+        w.Command1->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "No value is marked for fitting: an \"X\" right of a value in the layer grid, "
+                                       "\"Fit d:\" or \"Fit d(%):\" marks one.\r\nFit not started.");
+        EXPECT_FALSE(w.methodRunning());
+        EXPECT_TRUE(f.engine->ran.empty());
+        EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.ou1")));
+    }
+    testsupport::ScriptedBoxes none;
+    w.Check4->setChecked(true);  // the scale coefficient alone is a fitted value
+    w.Command1->click();
+    ASSERT_TRUE(waitFor([&] { return f.engine->running.load(); }));
+    f.engine->finish();
+    ASSERT_TRUE(waitFor([&] { return !w.methodRunning(); }));
+}
+
+// A call the engine refused (it ended before any result, its reason in the listing) is not
+// reported as a fit that ended.
+TEST(FitMethods, ACallTheEngineRefusedIsSaidToBeRefused)
+{
+    MethodFixture f;
+    Brinmol1& w = *f.window;
+    f.engine->finalStatus = "0\r\n";
+    f.engine->listing = " sepdrin35.cfg line 1: burn must be below the steps\r\n";
+    f.engine->release = true;
+    w.Combo3->setCurrentIndex(1);
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    w.Command1->click();
+    ASSERT_TRUE(waitFor([&] { return !w.methodRunning(); }));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("burn must be below the steps"), std::string::npos);
+    EXPECT_EQ(w.Label22->text(), "Least squares refused by the engine: nothing fitted (the reason is in the fit listing)");
 }
 
 // A calculated curve named as a file of the engine is refused as a file of the program, before
