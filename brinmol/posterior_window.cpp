@@ -82,7 +82,7 @@ PosteriorWindow::PosteriorWindow(const PosteriorChain& chain, const PosteriorSum
             const size_t cut = name.rfind('_');
             PosteriorValue v;
             v.name = name.substr(0, cut);
-            v.line = cut == std::string::npos ? 0 : std::atoi(name.c_str() + cut + 1);
+            v.line = cut == std::string::npos ? 0 : int(std::clamp(std::strtol(name.c_str() + cut + 1, nullptr, 10), 0L, 100000L));
             v.median = counts.median[j];
             v.low = counts.p16[j];
             v.high = counts.p84[j];
