@@ -141,6 +141,7 @@ EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, 
 void evolutionCall(FitCall& call, const MethodSettings& settings)
 {
     call.prepare(" Sepdrin40 : INPUT LAYER PARAMETERS");
+    refuseTooFewPoints(call);
     call.listing().line(methodLine("Differential evolution (pagmo2 DE, " + std::to_string(kIslands) + " islands)", settings));
     if (settings.resolution == ResolutionSource::File) {
         for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);

@@ -403,9 +403,20 @@ void finishMethod(FitCall& call, const MethodSettings& settings, const Values& b
     call.finishWith(model, uncertainties);
 }
 
+void refuseTooFewPoints(const FitCall& call)
+{
+    const long long fitted = static_cast<long long>(fittedParameterList(call.settings(), call.lines()).size());
+    const long long points =
+        call.spectrum(1).size() + (call.settings().isDoubleFit() ? call.spectrum(2).size() : 0);
+    if (fitted > 0 && points < fitted + 1)
+        throw EngineStop{" Too few points to fit: " + std::to_string(points) + " points for " +
+                         std::to_string(fitted) + " fitted values (at least " + std::to_string(fitted + 1) + ")"};
+}
+
 void leastSquaresCall(FitCall& call, const MethodSettings& settings)
 {
     call.prepare(" Sepdrin39 : INPUT LAYER PARAMETERS");
+    refuseTooFewPoints(call);
     call.listing().line(methodLine("Least squares (Levenberg-Marquardt)", settings));
     if (settings.resolution == ResolutionSource::File) {
         for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);

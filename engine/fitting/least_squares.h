@@ -86,6 +86,10 @@ LeastSquaresResult leastSquaresMinimum(FitCall& call, const MethodSettings& sett
 void finishMethod(FitCall& call, const MethodSettings& settings, const Values& best, long long counter,
                   const std::vector<std::string>& summary);
 
+// Refuses a fit of fewer points than its fitted values and one (both spectra's points counted),
+// naming both, before any value moves. Nothing fitted is left to the method.
+void refuseTooFewPoints(const FitCall& call);
+
 // The listing line that names the method and its settings.
 std::string methodLine(const std::string& method, const MethodSettings& settings);
 

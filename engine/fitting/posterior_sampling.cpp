@@ -435,6 +435,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
         refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
 
     call.prepareData(" Sepdrin41 : INPUT LAYER PARAMETERS");
+    refuseTooFewPoints(call);
     FitListing& listing = call.listing();
     listing.line(methodLine("Posterior sampling (affine-invariant ensemble)", m));
     listing.line(freeLine({" Walkers, steps, burn, thin, seed :", freeItem(walkers), freeItem(m.steps), freeItem(m.burn),

@@ -3,6 +3,7 @@
 // double fit by least squares.
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/evolution.h"
+#include "engine/fitting/posterior_sampling.h"
 #include "engine/fitting/residuals.h"
 #include "engine/model/worker_pool.h"
 
@@ -181,3 +182,25 @@ TEST(Evolution, TheSmallestPopulationRunsToItsEnd)
 }
 
 }  // namespace
+
+// Fewer points than fitted values and one: every method past the step search refuses the fit,
+// naming both, and leaves the status and the result files as they were.
+TEST(MethodCalls, FewerPointsThanFittedValuesAndOneAreRefused)
+{
+    const std::vector<std::pair<const char*, bool (*)(const std::string&)>> methods{
+        {"least squares", sepdrin::runLeastSquares},
+        {"evolution", sepdrin::runEvolution},
+        {"sampler", sepdrin::runPosteriorSampling}};
+    for (const auto& [name, run] : methods) {
+        Parameters p = nickelFilm();
+        p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+        p.layers[0].thicknessMark = p.layers[0].roughnessMark = p.layers[0].nbMark = 1;
+        p.layers[1].roughnessMark = 1;
+        p.thickness = {250.0, 350.0, 0.01};
+        FitFolder f(p, measured(engineCurve(nickelFilm(), 4, 0.006, 0.01), 0.05, 3));
+        EXPECT_FALSE(run(f.folder.path())) << name;
+        EXPECT_EQ(f.listing().back(), " Too few points to fit: 4 points for 4 fitted values (at least 5)") << name;
+        EXPECT_EQ(f.status(), "0\r\n") << name;
+        EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.ou2"))) << name;
+    }
+}
