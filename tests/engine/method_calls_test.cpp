@@ -187,11 +187,7 @@ TEST(Evolution, TheSmallestPopulationRunsToItsEnd)
 // naming both, and leaves the status and the result files as they were.
 TEST(MethodCalls, FewerPointsThanFittedValuesAndOneAreRefused)
 {
-    const std::vector<std::pair<const char*, bool (*)(const std::string&)>> methods{
-        {"least squares", sepdrin::runLeastSquares},
-        {"evolution", sepdrin::runEvolution},
-        {"sampler", sepdrin::runPosteriorSampling}};
-    for (const auto& [name, run] : methods) {
+    for (const auto& [name, run] : methodsPastTheStepSearch()) {
         Parameters p = nickelFilm();
         p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
         p.layers[0].thicknessMark = p.layers[0].roughnessMark = p.layers[0].nbMark = 1;

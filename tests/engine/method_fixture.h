@@ -3,6 +3,7 @@
 // engine's own curve at any values, computed through a call of the folder.
 #pragma once
 
+#include "engine/fitting/posterior_sampling.h"
 #include "engine/methods/fit_methods.h"
 #include "engine_fixture.h"
 
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace enginetest {
@@ -27,6 +29,16 @@ inline Parameters nickelFilm(double thickness = 300.0)
     p.wavelengthSpread = 0.05;
     p.layers = {{0, 0, 0.0941, 0.0941, 0, 0, 0, thickness, 0, 5.0}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0}};
     return p;
+}
+
+// The entry functions of the methods past the step search, each with its name.
+using MethodRun = std::pair<const char*, bool (*)(const std::string&)>;
+inline const std::vector<MethodRun>& methodsPastTheStepSearch()
+{
+    static const std::vector<MethodRun> methods{{"least squares", sepdrin::runLeastSquares},
+                                                {"evolution", sepdrin::runEvolution},
+                                                {"sampler", sepdrin::runPosteriorSampling}};
+    return methods;
 }
 
 // Nickel 300 Å on titanium 150 Å on silicon.

@@ -105,11 +105,7 @@ TEST_P(MethodStop, TheStopFileEndsTheCallWithTheBestValuesMetSoFar)
 // next call: that call removes it and runs to its end.
 TEST(MethodStop, AStopFileOlderThanTheCallIsAnEarlierCallsAndIsRemoved)
 {
-    const std::vector<std::pair<const char*, bool (*)(const std::string&)>> methods{
-        {"least squares", sepdrin::runLeastSquares},
-        {"evolution", sepdrin::runEvolution},
-        {"sampler", sepdrin::runPosteriorSampling}};
-    for (const auto& [name, run] : methods) {
+    for (const auto& [name, run] : methodsPastTheStepSearch()) {
         Parameters p = nickelFilm();
         p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
         p.layers[0].thicknessMark = 1;
