@@ -3,6 +3,7 @@
 
 #include "common/file_io.h"
 #include "engine/model/engine_data.h"
+#include "engine/files/key_value_lines.h"
 
 #include <cerrno>
 #include <charconv>
@@ -49,14 +50,6 @@ bool reads(FitMethod method, Key key)
     return false;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 struct Entry {
     std::string key;
     std::string value;
@@ -65,7 +58,7 @@ struct Entry {
 
 std::string where(int line)
 {
-    return std::string(" ") + kMethodSettingsFileName + " line " + std::to_string(line) + ": ";
+    return fileLineWhere(kMethodSettingsFileName, line);
 }
 
 [[noreturn]] void refuse(const Entry& e, const std::string& range)
@@ -116,22 +109,11 @@ MethodSettings defaultMethodSettings(FitMethod method)
 MethodSettings parseMethodSettings(const std::string& text, FitMethod method)
 {
     std::map<Key, Entry> given;
-    // A byte-order mark of UTF-8 before the first line is no part of it.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    const std::vector<std::string> lines =
-        common::splitLines(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size())
-                                                                                       : text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int number = static_cast<int>(i + 1);
-        std::string_view line = lines[i];
-        const std::size_t comment = line.find('#');
-        if (comment != std::string_view::npos) line = line.substr(0, comment);
-        line = trimmed(line);
-        if (line.empty()) continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            throw EngineStop{where(number) + "\"" + std::string(line) + "\" is not key = value; keys: " + kKeyList};
-        Entry e{std::string(trimmed(line.substr(0, equals))), std::string(trimmed(line.substr(equals + 1))), number};
+    for (const KeyValueLine& kv : keyValueLines(text)) {
+        const int number = kv.line;
+        if (!kv.pair)
+            throw EngineStop{where(number) + "\"" + kv.text + "\" is not key = value; keys: " + kKeyList};
+        Entry e{kv.key, kv.value, number};
         const auto known = keys().find(e.key);
         if (known == keys().end())
             throw EngineStop{where(number) + "unknown key \"" + e.key + "\"; keys: " + kKeyList};
