@@ -9,12 +9,15 @@
 #include "engine/files/result_files.h"
 #include "engine/files/chain_file.h"
 #include "engine/fitting/stop_file.h"
+#include "engine/joint/joint_fit.h"
+#include "engine/series/series_fit.h"
 #include "platform/paths.h"
 
 #include <ceres/ceres.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace sepdrin {
@@ -434,6 +437,11 @@ void leastSquaresCall(FitCall& call, const MethodSettings& settings)
 bool runMethod(const std::string& folder, FitMethod method,
                const std::function<void(FitCall&, const MethodSettings&)>& body)
 {
+    // A folder of several data sets fitted as one, or of a series fitted run by run.
+    std::error_code error;
+    if (std::filesystem::exists(platform::joinPath(folder, kJointFileName), error)) return runJoint(folder, method);
+    if (std::filesystem::exists(platform::joinPath(folder, kSeriesFileName), error))
+        return runSeries(folder, method, body);
     MethodSettings settings;
     try {
         settings = readMethodSettings(folder, method);
