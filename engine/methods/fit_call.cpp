@@ -10,6 +10,7 @@
 #include "engine/files/fit_parameters.h"
 #include "engine/files/measured_curves.h"
 #include "engine/fitting/uncertainties.h"
+#include "engine/joint/joint_fit.h"
 #include "platform/paths.h"
 
 #include <cmath>
@@ -48,6 +49,10 @@ void FitCall::prepare(const std::string& headerLine, const std::string& iteratio
 
 void FitCall::readParameters()
 {
+    // Several data sets fitted as one go to the methods past the step search alone.
+    struct stat joint {};
+    if (::stat(platform::nativePath(path(kJointFileName)).c_str(), &joint) == 0)
+        throw EngineStop{stopLine(" A joint folder is fitted by sepdrin39, sepdrin40 or sepdrin41 only :", {kJointFileName})};
     parameters_ = readFitParameters(folder_);
     refuseEngineFileNames();
     // A call that stops before its end leaves no uncertainties of an earlier call behind: the
