@@ -154,6 +154,53 @@ public:
         }
     }
 
+    // Every data set's label and header entry at `path` (dotted keys).
+    OrsoReadResult dataSets(const std::string& path, std::vector<OrsoDataSetEntry>& out)
+    {
+        try {
+            std::vector<std::string> keys;
+            for (std::size_t at = 0; !path.empty() && at <= path.size();) {
+                const std::size_t dot = std::min(path.find('.', at), path.size());
+                keys.push_back(path.substr(at, dot - at));
+                at = dot + 1;
+            }
+            std::optional<Fault> fault = split();
+            if (!fault)
+                fault = parse(blocks_.front());
+            std::vector<OrsoDataSetEntry> sets(sets_.size());
+            for (std::size_t i = 0; !fault && i < sets_.size(); ++i) {
+                fault = parse(blocks_[sets_[i].block]);
+                if (!fault)
+                    fault = labelOf(i, sets[i].label);
+                if (fault || keys.empty())
+                    continue;
+                // From the set's own block when it gives the entry, else from the main header.
+                for (const std::size_t block : {sets_[i].block, std::size_t{0}}) {
+                    YAML::Node node(blocks_[block].root);
+                    for (const std::string& key : keys) {
+                        node.reset(childOf(node, key.c_str()));
+                        if (!node.IsDefined())
+                            break;
+                    }
+                    if (node.IsDefined() && node.IsMap())
+                        node.reset(childOf(node, "magnitude"));
+                    if (node.IsDefined() && node.IsScalar()) {
+                        sets[i].entry = orsoToLatin1(node.Scalar());
+                        break;
+                    }
+                }
+            }
+            if (fault)
+                return failed(*fault);
+            out = std::move(sets);
+            return {};
+        } catch (const YAML::Exception& e) {
+            return failed({blocks_.empty() ? 1 : blocks_.front().firstLine, "header not read: " + e.msg});
+        } catch (const std::exception& e) {
+            return failed({0, std::string("not read: ") + e.what()});
+        }
+    }
+
     OrsoReadResult read(const std::string& dataSet, OrsoCurve& curve)
     {
         try {
@@ -603,6 +650,13 @@ OrsoReadResult readOrsoText(std::string_view bytes, const std::string& fileName,
                             OrsoCurve& curve, const OrsoReadOptions& options)
 {
     return Reader(bytes, fileName, options).read(dataSet, curve);
+}
+
+OrsoReadResult orsoDataSets(std::string_view bytes, const std::string& fileName, const std::string& entryPath,
+                            std::vector<OrsoDataSetEntry>& sets)
+{
+    const OrsoReadOptions options;
+    return Reader(bytes, fileName, options).dataSets(entryPath, sets);
 }
 
 OrsoReadResult readOrsoFile(const std::string& name, OrsoCurve& curve, const OrsoReadOptions& options)

@@ -76,6 +76,20 @@ OrsoReadResult readOrsoFile(const std::string& name, OrsoCurve& curve, const Ors
 OrsoReadResult readOrsoText(std::string_view bytes, const std::string& fileName, const std::string& dataSet,
                             OrsoCurve& curve, const OrsoReadOptions& options = {});
 
+// One data set of a file: its label (empty when it has none: the set is then named by its
+// position from 0), and the header entry asked for, as text, when the set or the main header
+// gives one (an entry with a "magnitude" gives that).
+struct OrsoDataSetEntry {
+    std::string label;
+    std::optional<std::string> entry;
+};
+
+// Every data set of the file's bytes, in order, with the header entry at `entryPath` (keys
+// separated by ".", as "data_source.sample.name"; empty: none asked for). `sets` is filled only
+// on success.
+OrsoReadResult orsoDataSets(std::string_view bytes, const std::string& fileName, const std::string& entryPath,
+                            std::vector<OrsoDataSetEntry>& sets);
+
 // The position (0 the first) of the data set that `name` selects in its file, when the file can
 // be read and holds that set: two names spelled differently ("run.ort", "run.ort;0") may stand
 // for one set of points.

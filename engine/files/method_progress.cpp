@@ -12,6 +12,7 @@ std::atomic<int> running{0};
 std::atomic<long long> evaluations{0};
 std::atomic<double> bestCost{NAN};
 std::atomic<long long> stepsDone{0}, stepsTotal{0};
+std::atomic<int> seriesHeld{0};
 
 }  // namespace
 
@@ -28,8 +29,14 @@ MethodProgress methodProgress()
     return p;
 }
 
-ProgressReport::ProgressReport()
+ProgressReport::ProgressReport(bool series) : series_(series)
 {
+    if (series) seriesHeld.fetch_add(1);
+    // A run of a series counts into the series' report.
+    if (!series && seriesHeld.load() > 0) {
+        running.fetch_add(1);
+        return;
+    }
     evaluations.store(0);
     bestCost.store(NAN);
     stepsDone.store(0);
@@ -37,7 +44,11 @@ ProgressReport::ProgressReport()
     running.fetch_add(1);
 }
 
-ProgressReport::~ProgressReport() { running.fetch_sub(1); }
+ProgressReport::~ProgressReport()
+{
+    running.fetch_sub(1);
+    if (series_) seriesHeld.fetch_sub(1);
+}
 
 void ProgressReport::addEvaluations(long long count) { evaluations.fetch_add(count, std::memory_order_relaxed); }
 
@@ -51,6 +62,13 @@ void ProgressReport::offerCost(double cost)
 }
 
 void ProgressReport::setSteps(long long done, long long total)
+{
+    if (seriesHeld.load() > 0) return;
+    stepsDone.store(done, std::memory_order_relaxed);
+    stepsTotal.store(total, std::memory_order_relaxed);
+}
+
+void ProgressReport::setRunsDone(long long done, long long total)
 {
     stepsDone.store(done, std::memory_order_relaxed);
     stepsTotal.store(total, std::memory_order_relaxed);

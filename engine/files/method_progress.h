@@ -15,10 +15,12 @@ struct MethodProgress {
 // What the running call has reported; `running` false (and zeros) between calls.
 MethodProgress methodProgress();
 
-// Marks one call as running for its life: the counts start from zero.
+// Marks one call as running for its life: the counts start from zero. A series holds one
+// report for its whole length (`series`): the calls of its runs then count into it, and its
+// steps are the runs done of all (setRunsDone), whatever steps the runs' methods report.
 class ProgressReport {
 public:
-    ProgressReport();
+    explicit ProgressReport(bool series = false);
     ~ProgressReport();
     ProgressReport(const ProgressReport&) = delete;
     ProgressReport& operator=(const ProgressReport&) = delete;
@@ -28,6 +30,10 @@ public:
     // The best cost is the lowest offered.
     static void offerCost(double cost);
     static void setSteps(long long done, long long total);
+    static void setRunsDone(long long done, long long total);
+
+private:
+    bool series_;
 };
 
 }  // namespace sepdrin

@@ -39,6 +39,7 @@ int defaultThreads()
 }
 
 std::atomic<int> g_threads{0};  // 0: the default
+thread_local int t_threads = 0;  // 0: no cap on this thread
 std::atomic<long long> g_splitRuns{0};
 
 // How long a worker (and the caller, for the last blocks) looks for new work before it sleeps:
@@ -283,8 +284,13 @@ WorkerPool& pool()
 int evaluationThreads()
 {
     const int n = g_threads.load();
-    return n > 0 ? n : defaultThreads();
+    const int threads = n > 0 ? n : defaultThreads();
+    return t_threads > 0 && t_threads < threads ? t_threads : threads;
 }
+
+ThreadsOfThisThread::ThreadsOfThisThread(int n) : outer_(t_threads) { t_threads = n < 1 ? 1 : n; }
+
+ThreadsOfThisThread::~ThreadsOfThisThread() { t_threads = outer_; }
 
 void setEvaluationThreads(int n) { g_threads.store(n > 0 ? (n > kMaxThreads ? kMaxThreads : n) : 0); }
 

@@ -26,6 +26,19 @@ int threadCountFrom(const char* text, int cores);
 int evaluationThreads();
 void setEvaluationThreads(int n);
 
+// While it lives, the evaluations and tasks aside started on the calling thread use at most
+// `n` threads (1: that thread alone): fits run side by side, one per thread, each on its own.
+class ThreadsOfThisThread {
+public:
+    explicit ThreadsOfThisThread(int n);
+    ~ThreadsOfThisThread();
+    ThreadsOfThisThread(const ThreadsOfThisThread&) = delete;
+    ThreadsOfThisThread& operator=(const ThreadsOfThisThread&) = delete;
+
+private:
+    int outer_;
+};
+
 // Runs work(0) .. work(blocks − 1), each once, on the calling thread and the workers, and
 // returns when all have run. A second evaluation that starts meanwhile (another thread of the
 // host, or a block itself) runs its blocks on its own thread. An error thrown by a block skips the

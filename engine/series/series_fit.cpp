@@ -1,17 +1,536 @@
-// Series fits.
+// Series fits: each run's folder written from the model, fitted through the single call, and its
+// row put in the series table as it ends.
 #include "engine/series/series_fit.h"
 
+#include "common/file_io.h"
+#include "common/fixed_fields.h"
+#include "common/number_display.h"
+#include "engine/files/chain_file.h"
+#include "engine/files/fit_parameters.h"
+#include "engine/files/key_value_lines.h"
 #include "engine/files/listing.h"
+#include "engine/files/method_progress.h"
+#include "engine/files/result_files.h"
+#include "engine/fitting/least_squares.h"
+#include "engine/fitting/stop_file.h"
+#include "engine/fitting/uncertainties.h"
+#include "engine/model/worker_pool.h"
+#include "engine/series/series_file.h"
 #include "platform/paths.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace sepdrin {
 
-bool runSeries(const std::string& folder, FitMethod, const std::function<void(FitCall&, const MethodSettings&)>&)
+namespace {
+
+constexpr const char* kAdditionsFileName = "sepdrin35.mdl";
+constexpr const char* kListingName = "sepdrin35.out";
+// The fields of the fit parameter file as the fitting program writes them.
+constexpr std::string_view kPatternF3 = " 00000.000; -0000.000";
+constexpr std::string_view kPatternF6 = " 00.000000; -0.000000";
+constexpr std::size_t kFieldWidth = 10;
+constexpr const char* kFixedColumns[] = {"run", "x", "data", "status", "iterations", "reduced_cost"};
+constexpr std::size_t kFixedCount = 6;
+
+std::string printed(const char* format, double value)
 {
-    FitListing listing(platform::joinPath(folder, "sepdrin35.out"));
-    listing.writeStop(std::string(" Series fits are not available: ") + kSeriesFileName);
-    listing.close();
-    return false;
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The lines of a text with their own ends ("\r\n", "\n" or none), so that a line not changed is
+// written back byte for byte.
+struct TextLines {
+    std::vector<std::string> text, ends;
+
+    explicit TextLines(const std::string& bytes)
+    {
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            std::size_t end = bytes.find('\n', at);
+            const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+            if (end == std::string::npos) end = bytes.size();
+            std::size_t cut = end;
+            if (cut > at && bytes[cut - 1] == '\r') --cut;
+            text.push_back(bytes.substr(at, cut - at));
+            ends.push_back(bytes.substr(cut, next - cut));
+            at = next;
+        }
+    }
+    std::string joined() const
+    {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) out += text[i] + ends[i];
+        return out;
+    }
+};
+
+// The value's name and its layer line (from 1) when it has one: "thickness_3" is thickness, 3.
+std::pair<std::string, int> splitName(const std::string& name)
+{
+    const std::size_t bar = name.rfind('_');
+    if (bar == std::string::npos) return {name, 0};
+    try {
+        return {name.substr(0, bar), std::stoi(name.substr(bar + 1))};
+    } catch (const std::exception&) {
+        return {name, 0};
+    }
+}
+
+void putField(std::string& line, std::size_t column, double value, std::string_view pattern, const std::string& name)
+{
+    const std::string field = common::formatPattern(value, pattern);
+    if (field.size() != kFieldWidth)
+        throw EngineStop{" The start " + name + " = " + printed("%.10g", value) + " does not fit its field of " +
+                         kParameterFileName};
+    if (line.size() < column - 1 + kFieldWidth) line.resize(column - 1 + kFieldWidth, ' ');
+    line.replace(column - 1, kFieldWidth, field);
+}
+
+// The model's start values under their series names.
+NamedValues modelValues(const FitParameterFile& model, const std::string& additions)
+{
+    NamedValues values;
+    for (std::size_t i = 0; i < model.lines.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        values["thickness_" + n] = model.lines[i].thickness;
+        values["roughness_" + n] = model.lines[i].roughness;
+        values["Nb1_" + n] = model.lines[i].nb1;
+        values["Nb2_" + n] = model.lines[i].nb2;
+    }
+    values["coef"] = model.settings.coef;
+    values["resolution"] = model.settings.angularSpread;
+    for (const KeyValueLine& kv : keyValueLines(additions)) {
+        const std::vector<std::string> words = valueWords(kv.value);
+        double v = 0.0;
+        if (kv.pair && (kv.key == "background" || kv.key == "background_2") && !words.empty() && readNumber(words[0], v))
+            values[kv.key == "background" ? "background_1" : "background_2"] = v;
+    }
+    return values;
+}
+
+// What a run's fit left: read from its folder's files.
+struct RunResult {
+    std::string status = "failed";
+    std::string why;
+    std::string iterations, reducedCost;
+    std::vector<std::string> names, values, sigmas;
+    NamedValues numbers;
+};
+
+// The last line of a listing that holds more than blanks: why a call stopped.
+std::string lastListingLine(const std::string& folder)
+{
+    std::string bytes;
+    if (!common::readWholeFile(platform::joinPath(folder, kListingName), bytes)) return "no fit listing";
+    const std::vector<std::string> lines = common::splitLines(bytes);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (!trimmedText(*it).empty()) return std::string(trimmedText(*it));
+    return "the fit stopped";
+}
+
+// The values, σ, iterations and reduced cost of a run that ran to its end.
+bool readRunResult(const std::string& folder, RunResult& r)
+{
+    std::string ou2, ou3, listing;
+    if (!common::readWholeFile(platform::joinPath(folder, kResultFileName), ou2) ||
+        !common::readWholeFile(platform::joinPath(folder, kUncertaintyFileName), ou3)) {
+        r.why = "no result files";
+        return false;
+    }
+    const std::vector<std::string> head = common::splitLines(ou2);
+    double reduced = NAN;
+    long long counter = 0;
+    if (!head.empty()) {
+        readNumber(trimmedText(common::fixedField(head[0], 21, 12)), reduced);
+        const std::string count(trimmedText(common::fixedField(head[0], 33, 10)));
+        try {
+            counter = std::stoll(count);
+        } catch (const std::exception&) {
+        }
+    }
+    r.iterations = std::to_string(counter);
+    r.reducedCost = printed("%.6E", reduced);
+    const std::vector<std::string> lines = common::splitLines(ou3);
+    if (lines.empty()) {
+        r.why = "no values in " + std::string(kUncertaintyFileName);
+        return false;
+    }
+    const std::vector<std::string> first = valueWords(lines[0]);
+    const std::size_t p = first.size() >= 2 ? static_cast<std::size_t>(std::max(0, std::atoi(first[1].c_str()))) : 0;
+    auto valueLine = [&](const std::string& line) {
+        const std::vector<std::string> w = valueWords(line);
+        if (w.size() < 4) return;
+        std::string name = w[1];
+        if (name == "background") name += "_" + w[0];
+        else if (name != "coef" && name != "resolution") name += "_" + w[0];
+        double value = NAN, sigma = 0.0;
+        readNumber(w[2], value);
+        r.names.push_back(name);
+        r.values.push_back(printed("%.10g", value));
+        r.sigmas.push_back(w[3] == "undetermined" || !readNumber(w[3], sigma) ? std::string("undetermined")
+                                                                               : printed("%.5E", sigma));
+        r.numbers[name] = value;
+    };
+    for (std::size_t i = 1; i <= p && i < lines.size(); ++i) valueLine(lines[i]);
+    for (std::size_t i = 1 + 2 * p; i < lines.size(); ++i) {
+        const std::vector<std::string> w = valueWords(lines[i]);
+        if (!w.empty() && w.back() == "tied") valueLine(lines[i]);
+    }
+    if (common::readWholeFile(platform::joinPath(folder, kListingName), listing) &&
+        listing.find(std::string("Stopped          : stop file ") + kStopFileName) != std::string::npos)
+        r.status = "stopped";
+    else
+        r.status = "ok";
+    return true;
+}
+
+// One row of the table: its cells as written, the values by name.
+struct Row {
+    std::vector<std::string> fixed;
+    std::map<std::string, std::pair<std::string, std::string>> values;  // value and σ cells
+    std::string listingLine;
+};
+
+class Series {
+public:
+    Series(const std::string& folder, FitMethod method, const std::function<void(FitCall&, const MethodSettings&)>& body,
+           SeriesFile file)
+        : folder_(folder), method_(method), body_(body), file_(std::move(file))
+    {
+        common::readWholeFile(platform::joinPath(file_.model, kParameterFileName), modelIn_);
+        hasCfg_ = common::readWholeFile(platform::joinPath(file_.model, kMethodSettingsFileName), modelCfg_);
+        hasAdditions_ = common::readWholeFile(platform::joinPath(file_.model, kAdditionsFileName), modelAdditions_);
+        model_ = parseFitParameters(modelIn_);
+        modelStart_ = modelValues(model_, hasAdditions_ ? modelAdditions_ : std::string());
+    }
+
+    bool run()
+    {
+        ProgressReport report(true);
+        // Removes a stop file of an earlier call; the series looks for its own before each run.
+        StopFileWatch stop(folder_);
+        const std::string stopFile = common::pathInFolder(folder_, kStopFileName);
+        auto stopThere = [&] {
+            std::error_code error;
+            return std::filesystem::exists(stopFile, error);
+        };
+        keepEarlierRows();
+        std::vector<std::size_t> toFit;
+        for (std::size_t i = 0; i < file_.runs.size(); ++i)
+            if (!rows_.count(static_cast<int>(i + 1))) toFit.push_back(i);
+        ProgressReport::setRunsDone(static_cast<long long>(rows_.size()), static_cast<long long>(file_.runs.size()));
+        writeTableAndListing(false);
+        bool stopped = false;
+        if (file_.start == SeriesStart::Model) {
+            const int threads = std::max(1, std::min<int>(reflectivity::evaluationThreads(), static_cast<int>(toFit.size())));
+            std::atomic<std::size_t> next{0};
+            std::atomic<bool> stopSeen{false};
+            auto work = [&] {
+                // Each run's fit on this thread alone: the runs fill the cores.
+                const reflectivity::ThreadsOfThisThread alone(1);
+                for (std::size_t k = next.fetch_add(1); k < toFit.size(); k = next.fetch_add(1)) {
+                    if (stopSeen.load() || stopThere()) {
+                        stopSeen.store(true);
+                        break;
+                    }
+                    fitRun(toFit[k], modelStart_);
+                }
+            };
+            std::vector<std::thread> helpers;
+            for (int t = 1; t < threads; ++t) {
+                try {
+                    helpers.emplace_back(work);
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+            work();
+            for (std::thread& t : helpers) t.join();
+            stopped = stopSeen.load();
+        } else {
+            for (std::size_t i : toFit) {
+                if (stopThere()) {
+                    stopped = true;
+                    break;
+                }
+                fitRun(i, startBefore(static_cast<int>(i + 1)));
+            }
+        }
+        // Runs with no row left unfitted by a stop.
+        stopped = stopped || rows_.size() < file_.runs.size();
+        writeTableAndListing(true, stopped);
+        stop.remove();
+        return !stopped;
+    }
+
+private:
+    // The rows of the table already there that this series keeps: with resume every row, with
+    // from those before it, otherwise none.
+    void keepEarlierRows()
+    {
+        if (!file_.resume && file_.from == 0) return;
+        std::string table, listing;
+        if (!common::readWholeFile(platform::joinPath(folder_, kSeriesTableName), table)) return;
+        const std::vector<std::string> lines = common::splitLines(table);
+        if (lines.empty()) return;
+        const std::vector<std::string> header = cells(lines[0]);
+        if (header.size() < kFixedCount || !std::equal(header.begin(), header.begin() + kFixedCount, kFixedColumns)) return;
+        for (std::size_t c = kFixedCount; c + 1 < header.size(); c += 2) names_.push_back(header[c]);
+        std::map<int, std::string> listed;
+        if (common::readWholeFile(platform::joinPath(folder_, kListingName), listing))
+            for (const std::string& line : common::splitLines(listing))
+                if (line.rfind(" Run ", 0) == 0 && line.size() > 9) listed[std::atoi(line.substr(5, 4).c_str())] = line;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> c = cells(lines[i]);
+            if (c.size() < kFixedCount) continue;
+            const int run = std::atoi(c[0].c_str());
+            if (run < 1 || run > static_cast<int>(file_.runs.size()) || (file_.from != 0 && run >= file_.from)) continue;
+            Row row;
+            row.fixed.assign(c.begin(), c.begin() + kFixedCount);
+            for (std::size_t k = 0; k < names_.size() && kFixedCount + 2 * k + 1 < c.size(); ++k)
+                if (!c[kFixedCount + 2 * k].empty())
+                    row.values[names_[k]] = {c[kFixedCount + 2 * k], c[kFixedCount + 2 * k + 1]};
+            row.listingLine = listed.count(run) ? listed[run] : runLine(run, row.fixed[3], {});
+            rows_[run] = std::move(row);
+        }
+    }
+
+    static std::vector<std::string> cells(const std::string& line)
+    {
+        std::vector<std::string> out;
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t tab = line.find('\t', at);
+            out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        return out;
+    }
+
+    // The start of run `run` with start = previous: the values of the last good run before it,
+    // the model's before the first.
+    NamedValues startBefore(int run)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int earlier = run - 1; earlier >= 1; --earlier) {
+            auto at = rows_.find(earlier);
+            if (at == rows_.end() || at->second.fixed[3] != "ok") continue;
+            NamedValues start;
+            for (const auto& [name, cells] : at->second.values) {
+                double v = 0.0;
+                if (readNumber(cells.first, v)) start[name] = v;
+            }
+            return start;
+        }
+        return modelStart_;
+    }
+
+    std::string runLine(int run, const std::string& status, const std::string& why) const
+    {
+        const std::string& data = file_.runs[static_cast<std::size_t>(run - 1)].data;
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", run);
+        return std::string(" Run ") + number + " " + data + " : " + status + (why.empty() ? "" : ", " + why);
+    }
+
+    // The run's folder from the model, its fit through the single call, its row.
+    void fitRun(std::size_t index, const NamedValues& start)
+    {
+        const int run = static_cast<int>(index + 1);
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d", run);
+        const std::string runFolder = platform::joinPath(folder_, name);
+        const SeriesRun& series = file_.runs[index];
+        RunResult result;
+        try {
+            const NamedValues& values = file_.start == SeriesStart::Previous ? start : modelStart_;
+            std::error_code error;
+            std::filesystem::remove_all(runFolder, error);
+            if (!std::filesystem::create_directories(runFolder, error))
+                throw EngineStop{" Cannot make the run's folder " + std::string(name) + " (" + error.message() + ")"};
+            auto write = [&](const char* file, const std::string& text) {
+                std::string why;
+                if (!common::replaceFile(platform::joinPath(runFolder, file), text, &why))
+                    throw EngineStop{" Cannot write " + std::string(name) + "/" + file + " (" + why + ")"};
+            };
+            write(kParameterFileName, runParameterText(modelIn_, dataNameFromRunFolder(series.data), values,
+                                                       model_.settings.isDoubleFit(), model_.settings.fixedAngle == 1));
+            if (hasCfg_) write(kMethodSettingsFileName, modelCfg_);
+            if (hasAdditions_) write(kAdditionsFileName, runAdditionsText(modelAdditions_, values, modelStart_, file_.recentre));
+            if (runMethod(runFolder, method_, body_)) readRunResult(runFolder, result);
+            else result.why = lastListingLine(runFolder);
+        } catch (const EngineStop& stop) {
+            result.why = std::string(trimmedText(stop.line));
+        } catch (const std::exception& error) {
+            result.why = error.what();
+        }
+        if (result.status == "failed" && result.why.empty()) result.why = "the fit stopped";
+        Row row;
+        row.fixed = {std::to_string(run), printed("%.10g", series.x), series.data, result.status, "", ""};
+        if (result.status != "failed") {
+            row.fixed[4] = result.iterations;
+            row.fixed[5] = result.reducedCost;
+            for (std::size_t k = 0; k < result.names.size(); ++k)
+                row.values[result.names[k]] = {result.values[k], result.sigmas[k]};
+        }
+        row.listingLine = runLine(run, result.status, result.status == "failed" ? result.why : std::string());
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& n : result.names)
+            if (std::find(names_.begin(), names_.end(), n) == names_.end()) names_.push_back(n);
+        rows_[run] = std::move(row);
+        ProgressReport::setRunsDone(static_cast<long long>(rows_.size()), static_cast<long long>(file_.runs.size()));
+        writeTableAndListing(false);
+    }
+
+    // The table and the listing as they stand (mutex_ held, or no run under way).
+    void writeTableAndListing(bool ended, bool stopped = false)
+    {
+        std::string table;
+        for (const char* column : kFixedColumns) table += std::string(table.empty() ? "" : "\t") + column;
+        for (const std::string& n : names_) table += "\t" + n + "\tsigma_" + n;
+        table += "\r\n";
+        for (const auto& [run, row] : rows_) {
+            std::string line = row.fixed.front();
+            for (std::size_t c = 1; c < row.fixed.size(); ++c) line += "\t" + row.fixed[c];
+            for (const std::string& n : names_) {
+                auto at = row.values.find(n);
+                line += at == row.values.end() ? std::string("\t\t") : "\t" + at->second.first + "\t" + at->second.second;
+            }
+            table += line + "\r\n";
+        }
+        common::replaceFile(platform::joinPath(folder_, kSeriesTableName), table);
+
+        long long failed = 0;
+        std::string listing = " Series of " + std::to_string(file_.runs.size()) + " runs, start " +
+                              (file_.start == SeriesStart::Previous ? "previous" : "model") + ", recentre " +
+                              (file_.recentre ? "1" : "0") + "\r\n";
+        for (const auto& [run, row] : rows_) {
+            listing += row.listingLine + "\r\n";
+            if (row.fixed[3] == "failed") ++failed;
+        }
+        if (ended) {
+            listing += std::string(stopped ? " Series stopped by the stop file sepdrin35.stp: " : " Series ended: ") +
+                       std::to_string(rows_.size()) + " runs of " + std::to_string(file_.runs.size()) + " fitted, " +
+                       std::to_string(failed) + " failed\r\n";
+        }
+        common::replaceFile(platform::joinPath(folder_, kListingName), listing);
+    }
+
+    std::string folder_;
+    FitMethod method_;
+    const std::function<void(FitCall&, const MethodSettings&)>& body_;
+    SeriesFile file_;
+    std::string modelIn_, modelCfg_, modelAdditions_;
+    bool hasCfg_ = false, hasAdditions_ = false;
+    FitParameterFile model_;
+    NamedValues modelStart_;
+    std::mutex mutex_;
+    std::vector<std::string> names_;  // of the values, in the order of the first run's files
+    std::map<int, Row> rows_;
+};
+
+}  // namespace
+
+std::string runParameterText(const std::string& modelText, const std::string& dataName, const NamedValues& start,
+                             bool doubleFit, bool fixedAngle)
+{
+    TextLines lines(modelText);
+    if (lines.text.empty()) throw EngineStop{std::string(" No line in ") + kParameterFileName};
+    std::string& first = lines.text[0];
+    first = first.size() > kNameColumns ? dataName + std::string(kNameColumns - dataName.size(), ' ') + first.substr(kNameColumns)
+                                        : dataName;
+    for (const auto& [name, value] : start) {
+        const auto [kind, line] = splitName(name);
+        if (name == "coef") {
+            if (lines.text.size() >= 15) putField(lines.text[14], 11, value, kPatternF6, name);
+        } else if (name == "resolution") {
+            const std::size_t at = fixedAngle ? 8 : 7;
+            if (lines.text.size() > at) putField(lines.text[at], 11, value, kPatternF6, name);
+        } else if (line >= 1 && static_cast<std::size_t>(16 + line) < lines.text.size()) {
+            std::string& row = lines.text[static_cast<std::size_t>(16 + line)];
+            if (kind == "thickness") putField(row, 71, value, kPatternF3, name);
+            else if (kind == "roughness") putField(row, 91, value, kPatternF3, name);
+            else if (kind == "Nb2") putField(row, 31, value, kPatternF6, name);
+            else if (kind == "Nb1") {
+                putField(row, 21, value, kPatternF6, name);
+                // A double fit whose two Nb move together fits Nb1 alone.
+                if (doubleFit && !start.count("Nb2_" + std::to_string(line))) putField(row, 31, value, kPatternF6, name);
+            }
+        }
+    }
+    return lines.joined();
+}
+
+std::string runAdditionsText(const std::string& modelText, const NamedValues& start, const NamedValues& modelStart,
+                             bool recentre)
+{
+    TextLines lines(modelText);
+    // The text after the byte-order mark is what the line numbers count.
+    for (const KeyValueLine& kv : keyValueLines(modelText)) {
+        if (!kv.pair || kv.line < 1 || static_cast<std::size_t>(kv.line) > lines.text.size()) continue;
+        std::vector<std::string> words = valueWords(kv.value);
+        std::string name;
+        std::size_t valueWord = 0, boundWord = 0;
+        if (kv.key == "background" || kv.key == "background_2") {
+            name = kv.key == "background" ? "background_1" : "background_2";
+            boundWord = 1;
+        } else if (kv.key == "bounds" && words.size() == 3) {
+            name = words[0];
+            valueWord = std::string::npos;
+            boundWord = 1;
+        } else {
+            continue;
+        }
+        const auto now = start.find(name);
+        const auto was = modelStart.find(name);
+        if (now == start.end()) continue;
+        bool changed = false;
+        if (valueWord == 0 && !words.empty() && now->second != (was == modelStart.end() ? NAN : was->second)) {
+            words[0] = printed("%.10g", now->second);
+            changed = true;
+        }
+        if (recentre && was != modelStart.end() && words.size() >= boundWord + 2 && now->second != was->second) {
+            for (std::size_t b = boundWord; b < boundWord + 2; ++b) {
+                double bound = 0.0;
+                if (!readNumber(words[b], bound)) continue;
+                words[b] = printed("%.10g", now->second + (bound - was->second));
+                changed = true;
+            }
+        }
+        if (!changed) continue;
+        std::string line = kv.key + " =";
+        for (const std::string& w : words) line += " " + w;
+        std::string& text = lines.text[static_cast<std::size_t>(kv.line - 1)];
+        // A byte-order mark before the first line stays.
+        text = (kv.line == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0 ? std::string("\xEF\xBB\xBF") : std::string()) + line;
+    }
+    return lines.joined();
+}
+
+bool runSeries(const std::string& folder, FitMethod method,
+               const std::function<void(FitCall&, const MethodSettings&)>& body)
+{
+    std::optional<Series> series;
+    try {
+        series.emplace(folder, method, body, readSeriesFile(folder, method));
+    } catch (const EngineStop& stop) {
+        FitListing listing(platform::joinPath(folder, kListingName));
+        listing.writeStop(stop.line);
+        listing.close();
+        return false;
+    }
+    return series->run();
 }
 
 }  // namespace sepdrin
