@@ -1,17 +1,641 @@
-// Joint fits.
+// Joint fits: the call, the least squares and the evolution on the joint residual vector, the
+// uncertainties from its Jacobian, and the files of the members and of the joint folder.
 #include "engine/joint/joint_fit.h"
 
+#include "common/file_io.h"
+#include "common/fixed_fields.h"
+#include "engine/files/chain_file.h"
 #include "engine/files/listing.h"
+#include "engine/files/method_progress.h"
+#include "engine/files/result_files.h"
+#include "engine/fitting/evolution.h"
+#include "engine/fitting/island_evolution.h"
+#include "engine/fitting/stop_file.h"
+#include "engine/joint/joint_methods.h"
+#include "engine/model/worker_pool.h"
 #include "platform/paths.h"
+
+#include <ceres/ceres.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
 
 namespace sepdrin {
 
-bool runJoint(const std::string& folder, FitMethod)
+namespace {
+
+constexpr double kFunctionTolerance = 1e-10;
+constexpr double kParameterTolerance = 1e-10;
+constexpr double kGradientTolerance = 1e-14;
+constexpr double kNoCost = 1e300;
+
+int threads()
 {
-    FitListing listing(platform::joinPath(folder, "sepdrin35.out"));
-    listing.writeStop(std::string(" Joint fits are not available: ") + kJointFileName);
+    return std::max(1, reflectivity::evaluationThreads());
+}
+
+// The joint residuals for Ceres: the values at x (the free joint values), their Jacobian by
+// central differences (one-sided at a bound), the moved points side by side. The lowest cost met
+// and its values are kept; once the stop file is seen, no more evaluations are made.
+class JointCost : public ceres::CostFunction {
+public:
+    JointCost(JointProblem& problem, JointFunction& function, const std::vector<double>& full, StopFileWatch* stop)
+        : problem_(problem), function_(function), full_(full), free_(problem.freeIndices()), stop_(stop)
+    {
+        set_num_residuals(function.count());
+        mutable_parameter_block_sizes()->push_back(static_cast<int>(free_.size()));
+    }
+
+    bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override
+    {
+        const double* x = parameters[0];
+        const std::size_t p = free_.size();
+        const std::size_t n = static_cast<std::size_t>(num_residuals());
+        if (!best_.empty() && stopRequested(stop_)) return false;
+        std::vector<std::vector<double>> points{problem_.withFree(full_, x)};
+        std::vector<double> lo(p), hi(p);
+        const bool jacobian = jacobians && jacobians[0];
+        if (jacobian) {
+            for (std::size_t k = 0; k < p; ++k) {
+                const JointValue& v = problem_.values()[free_[k]];
+                const double h = differenceStep(kindOf(free_[k]), x[k]);
+                lo[k] = x[k] - h;
+                hi[k] = x[k] + h;
+                if (lo[k] < v.low) lo[k] = x[k];
+                else if (hi[k] > v.high) hi[k] = x[k];
+                for (double at : {hi[k], lo[k]}) {
+                    points.push_back(points[0]);
+                    points.back()[free_[k]] = at;
+                }
+            }
+        }
+        std::vector<std::vector<double>> t;
+        std::vector<char> ok;
+        function_.atEach(points, t, ok);
+        evaluations_ += static_cast<long long>(points.size());
+        ProgressReport::addEvaluations(static_cast<long long>(points.size()));
+        if (!ok[0] || t[0].size() != n || !allFinite(t[0])) return false;
+        std::copy(t[0].begin(), t[0].end(), residuals);
+        const double cost = jointSumOfSquares(t[0]);
+        ProgressReport::offerCost(cost);
+        if (best_.empty() || cost < bestCost_) {
+            bestCost_ = cost;
+            best_.assign(x, x + p);
+        }
+        if (jacobian) {
+            for (std::size_t k = 0; k < p; ++k) {
+                const std::vector<double>& up = t[1 + 2 * k];
+                const std::vector<double>& down = t[2 + 2 * k];
+                const bool usable = ok[1 + 2 * k] && ok[2 + 2 * k] && allFinite(up) && allFinite(down);
+                const double width = hi[k] - lo[k];
+                for (std::size_t i = 0; i < n; ++i)
+                    jacobians[0][i * p + k] = usable && width > 0.0 ? (up[i] - down[i]) / width : 0.0;
+            }
+        }
+        return true;
+    }
+
+    long long evaluations() const { return evaluations_; }
+    double bestCost() const { return bestCost_; }
+    const std::vector<double>& best() const { return best_; }
+
+private:
+    // The kind of a joint value, for the size of its difference step: its first entry's.
+    ParameterKind kindOf(std::size_t value) const
+    {
+        const JointValue& v = problem_.values()[value];
+        if (v.entries.empty()) return ParameterKind::Coef;
+        const auto& [m, j] = v.entries.front();
+        return problem_.members()[static_cast<std::size_t>(m)].parameters[static_cast<std::size_t>(j)].kind;
+    }
+
+    JointProblem& problem_;
+    JointFunction& function_;
+    const std::vector<double>& full_;
+    std::vector<std::size_t> free_;
+    StopFileWatch* stop_;
+    mutable long long evaluations_ = 0;
+    mutable double bestCost_ = HUGE_VAL;
+    mutable std::vector<double> best_;
+};
+
+class IterationWatch : public ceres::IterationCallback {
+public:
+    IterationWatch(const JointCost& cost, long long maxEvaluations, StopFileWatch* stop)
+        : cost_(cost), maxEvaluations_(maxEvaluations), stop_(stop)
+    {
+    }
+    ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override
+    {
+        if (stopRequested(stop_)) {
+            stopped = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
+        if (cost_.evaluations() >= maxEvaluations_) {
+            limitReached = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
+        return ceres::SOLVER_CONTINUE;
+    }
+    bool limitReached = false;
+    bool stopped = false;
+
+private:
+    const JointCost& cost_;
+    long long maxEvaluations_;
+    StopFileWatch* stop_;
+};
+
+// The joint values' kinds for the island search's cost: the joint cost at the free values.
+class JointIslands : public IslandSearchHooks {
+public:
+    JointIslands(JointProblem& problem, JointFunction& function, const std::vector<double>& full, StopFileWatch* stop)
+        : problem_(problem), function_(function), full_(full), stop_(stop)
+    {
+    }
+    double cost(const double* x, int island) override
+    {
+        if (stopRequested(stop_)) return kNoCost;
+        thread_local std::vector<double> t, costs;
+        const std::vector<double> joint = problem_.withFree(full_, x);
+        double cost = kNoCost;
+        if (function_.at(joint.data(), island, t, costs)) {
+            const double sum = jointSumOfSquares(t);
+            if (std::isfinite(sum)) cost = sum;
+        }
+        ProgressReport::addEvaluations(1);
+        if (cost < kNoCost) ProgressReport::offerCost(cost);
+        return cost;
+    }
+    void forEachIsland(int count, const std::function<void(int)>& work) override
+    {
+        const int n = std::max(1, std::min(threads(), count));
+        if (n <= 1) {
+            for (int i = 0; i < count; ++i) work(i);
+            return;
+        }
+        reflectivity::runBlocks(count, n, [&](int i, int) { work(i); });
+    }
+    bool epochDone(const IslandEpoch& epoch) override
+    {
+        ProgressReport::setSteps(epoch.generations, epoch.generationsAllowed);
+        return !stopRequested(stop_);
+    }
+
+private:
+    JointProblem& problem_;
+    JointFunction& function_;
+    const std::vector<double>& full_;
+    StopFileWatch* stop_;
+};
+
+const char* headerOf(FitMethod method)
+{
+    switch (method) {
+    case FitMethod::Evolution: return " Sepdrin40 : INPUT LAYER PARAMETERS";
+    case FitMethod::Sampler: return " Sepdrin41 : INPUT LAYER PARAMETERS";
+    default: return " Sepdrin39 : INPUT LAYER PARAMETERS";
+    }
+}
+
+std::string methodNameOf(FitMethod method)
+{
+    switch (method) {
+    case FitMethod::Evolution: return "Differential evolution (pagmo2 DE, " + std::to_string(kIslands) + " islands)";
+    case FitMethod::Sampler: return "Posterior sampling (affine-invariant ensemble)";
+    default: return "Least squares (Levenberg-Marquardt)";
+    }
+}
+
+// The joint listing's description of the problem: members, weights, links and shares, the joint
+// file's own values and ties.
+std::vector<std::string> problemLines(const JointProblem& problem)
+{
+    std::vector<std::string> lines{freeLine({"Joint fit of", freeItem(static_cast<long long>(problem.members().size())),
+                                             "members :", kJointFileName})};
+    for (const JointMember& m : problem.members())
+        lines.push_back(freeLine({"Member", m.name, ": weight", freeItem(m.weight) + ",",
+                                  freeItem(static_cast<long long>(m.names.size())), "fitted values"}));
+    for (const JointValue& v : problem.values()) {
+        if (v.entries.size() > 1) {
+            std::string line = " Linked           : " + v.name + " =";
+            for (std::size_t e = 1; e < v.entries.size(); ++e) {
+                const JointMember& m = problem.members()[static_cast<std::size_t>(v.entries[e].first)];
+                line += " " + m.name + "." + m.names[static_cast<std::size_t>(v.entries[e].second)];
+            }
+            lines.push_back(line);
+        } else if (v.entries.empty()) {
+            lines.push_back(" Joint value      : " + v.name + " from " + freeItem(v.start) + " within " + freeItem(v.low) +
+                            " " + freeItem(v.high));
+        }
+    }
+    for (const JointFile::Tie& tie : problem.file().ties)
+        lines.push_back(" Tied             : " + tie.target.text() + " = " + tie.expression);
+    return lines;
+}
+
+}  // namespace
+
+JointLeastSquares jointLeastSquares(JointProblem& problem, const MethodSettings& settings,
+                                    const std::vector<double>& start, long long maxEvaluations)
+{
+    JointLeastSquares result;
+    result.values = start;
+    const std::vector<std::size_t> free = problem.freeIndices();
+    JointFunction function(problem, fitResidualOptions(settings), threads());
+    if (free.empty()) {
+        std::vector<double> t, costs;
+        result.ok = function.at(start.data(), 0, t, costs);
+        result.cost = jointSumOfSquares(t);
+        result.evaluations = 1;
+        result.stopReason = problem.values().empty() ? "no value is fitted" : "every fitted value is held at its bound";
+        return result;
+    }
+    std::vector<double> x;
+    for (std::size_t v : free) x.push_back(start[v]);
+    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    JointCost cost(problem, function, start, stop);
+    ceres::Problem::Options problemOptions;
+    problemOptions.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
+    ceres::Problem solverProblem(problemOptions);
+    solverProblem.AddResidualBlock(&cost, nullptr, x.data());
+    for (std::size_t k = 0; k < free.size(); ++k) {
+        const JointValue& v = problem.values()[free[k]];
+        if (std::isfinite(v.low)) solverProblem.SetParameterLowerBound(x.data(), static_cast<int>(k), v.low);
+        if (std::isfinite(v.high)) solverProblem.SetParameterUpperBound(x.data(), static_cast<int>(k), v.high);
+    }
+    IterationWatch watch(cost, maxEvaluations, stop);
+    ceres::Solver::Options o;
+    o.minimizer_type = ceres::TRUST_REGION;
+    o.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+    o.linear_solver_type = ceres::DENSE_QR;
+    o.max_num_iterations = static_cast<int>(std::min<long long>(maxEvaluations, std::numeric_limits<int>::max()));
+    o.function_tolerance = kFunctionTolerance;
+    o.parameter_tolerance = kParameterTolerance;
+    o.gradient_tolerance = kGradientTolerance;
+    o.num_threads = 1;
+    o.logging_type = ceres::SILENT;
+    o.minimizer_progress_to_stdout = false;
+    o.update_state_every_iteration = true;
+    o.callbacks.push_back(&watch);
+    ceres::Solver::Summary summary;
+    ceres::Solve(o, &solverProblem, &summary);
+
+    result.evaluations = cost.evaluations();
+    result.iterations = summary.iterations.empty() ? 0 : summary.iterations.back().iteration;
+    result.stopped = watch.stopped || (stopRequested(stop) && !cost.best().empty());
+    if (result.stopped) {
+        result.values = problem.withFree(start, cost.best().data());
+        result.cost = cost.bestCost();
+        result.stopReason = std::string("stop file ") + kStopFileName;
+        return result;
+    }
+    result.values = problem.withFree(start, x.data());
+    result.cost = 2.0 * summary.final_cost;
+    result.ok = summary.termination_type != ceres::FAILURE || summary.iterations.size() > 1;
+    result.stopReason = watch.limitReached ? "max_evaluations reached (" + std::to_string(maxEvaluations) + ")"
+                                           : summary.message;
+    if (!result.ok) result.stopReason = "no evaluation possible at the start: " + summary.message;
+    return result;
+}
+
+JointEvolution jointEvolution(JointProblem& problem, const MethodSettings& settings)
+{
+    JointEvolution result;
+    problem.setBounds(true);
+    const std::vector<double> full = problem.start();
+    const std::vector<std::size_t> free = problem.freeIndices();
+    result.values = full;
+    if (free.empty()) return result;
+    std::string why;
+    const IslandSearchFunction search = islandSearch(why);
+    if (!search) throw EngineStop{" The differential evolution cannot be loaded: " + why};
+    IslandSearchSettings s;
+    for (std::size_t v : free) {
+        s.low.push_back(problem.values()[v].low);
+        s.high.push_back(problem.values()[v].high);
+    }
+    s.islands = kIslands;
+    s.population = evolutionPopulation(settings, free.size());
+    s.maxEvaluations = settings.maxEvaluations;
+    s.seed = settings.seed;
+    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    JointFunction function(problem, fitResidualOptions(settings), kIslands);
+    JointIslands islands(problem, function, full, stop);
+    IslandSearchResult found;
+    ProgressReport::setSteps(0, std::max<long long>(1, (s.maxEvaluations - s.population * kIslands) / (s.population * kIslands)));
+    search(s, islands, found);
+    result.values = problem.withFree(full, found.best.data());
+    result.cost = found.cost;
+    result.evaluations = found.evaluations;
+    result.generations = found.generations;
+    result.restarts = found.restarts;
+    result.stopped = stopRequested(stop);
+    result.stopReason = result.stopped ? std::string("stop file ") + kStopFileName : found.stopReason;
+    // The polish keeps to the bounds of the fit parameter files.
+    problem.setBounds(false);
+    return result;
+}
+
+JointUncertainties jointUncertainties(JointProblem& problem, const ResidualOptions& plain, const std::vector<double>& best)
+{
+    JointUncertainties u;
+    u.free = problem.freeIndices();
+    const std::size_t p = u.free.size();
+    JointFunction function(problem, plain, threads());
+    std::vector<std::vector<double>> points{best};
+    std::vector<double> steps(p);
+    for (std::size_t k = 0; k < p; ++k) {
+        const JointValue& v = problem.values()[u.free[k]];
+        ParameterKind kind = ParameterKind::Coef;
+        if (!v.entries.empty())
+            kind = problem.members()[static_cast<std::size_t>(v.entries.front().first)]
+                       .parameters[static_cast<std::size_t>(v.entries.front().second)]
+                       .kind;
+        steps[k] = differenceStep(kind, best[u.free[k]]);
+        for (double sign : {1.0, -1.0}) {
+            points.push_back(best);
+            points.back()[u.free[k]] += sign * steps[k];
+        }
+    }
+    std::vector<std::vector<double>> t;
+    std::vector<char> ok;
+    function.atEach(points, t, ok);
+    u.points = problem.points();
+    u.cost = ok[0] ? jointSumOfSquares(t[0]) : NAN;
+    u.reducedCost = reducedCost(u.cost, u.points, 0, static_cast<int>(p));
+    Uncertainties covariance;
+    covariance.parameters.resize(p);
+    const int n = function.count();
+    if (!ok[0] || !allFinite(t[0])) {
+        covarianceFromJacobian({}, 0, std::vector<bool>(p, true), NAN, covariance);
+    } else {
+        // The residuals' own scale, R/σ of every point, as for a single fit.
+        double weight = 0.0;
+        for (const JointMember& m : problem.members())
+            for (int number = 1; number <= (m.call->settings().isDoubleFit() ? 2 : 1); ++number) {
+                const Spectrum& sp = m.call->spectrum(number);
+                for (std::size_t i = 0; i < sp.r.size(); ++i) weight += m.weight * std::pow(sp.r[i] / sp.sigma[i], 2);
+            }
+        weight = std::sqrt(weight);
+        std::vector<double> jacobian(static_cast<std::size_t>(n) * p, 0.0);
+        std::vector<bool> noEffect(p, false);
+        for (std::size_t k = 0; k < p; ++k) {
+            const std::vector<double>& up = t[1 + 2 * k];
+            const std::vector<double>& down = t[2 + 2 * k];
+            if (!ok[1 + 2 * k] || !ok[2 + 2 * k] || !allFinite(up) || !allFinite(down)) {
+                noEffect[k] = true;
+                continue;
+            }
+            double change = 0.0;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+                const double d = up[i] - down[i];
+                change += d * d;
+                jacobian[k * static_cast<std::size_t>(n) + i] = d / (2.0 * steps[k]);
+            }
+            if (std::sqrt(change) <= 1e-9 * weight) noEffect[k] = true;
+        }
+        covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, covariance);
+    }
+    for (std::size_t k = 0; k < p; ++k) {
+        u.sigma.push_back(covariance.parameters[k].sigma);
+        u.determined.push_back(covariance.parameters[k].determined);
+    }
+    u.correlation = covariance.correlation;
+    return u;
+}
+
+std::string jointUncertaintyFileText(const JointProblem& problem, const JointUncertainties& u, const std::vector<double>& best)
+{
+    FieldWriter fields;
+    const std::size_t p = u.free.size();
+    std::string text = common::fortranI(u.points, 6) + common::fortranI(static_cast<long long>(p), 6) + " " +
+                       fields.e(u.reducedCost, 12, 5) + "\r\n";
+    for (std::size_t k = 0; k < p; ++k) {
+        const JointValue& v = problem.values()[u.free[k]];
+        bool layerUnits = false;
+        if (!v.entries.empty()) {
+            const ParameterKind kind = problem.members()[static_cast<std::size_t>(v.entries.front().first)]
+                                           .parameters[static_cast<std::size_t>(v.entries.front().second)]
+                                           .kind;
+            layerUnits = kind == ParameterKind::Thickness || kind == ParameterKind::Roughness;
+        }
+        std::string name = v.name;
+        if (name.size() < 10) name.resize(10, ' ');
+        text += common::fortranI(0, 5) + " " + name + " " + fields.f(best[u.free[k]], 10, layerUnits ? 3 : 6) + " " +
+                (u.determined[k] ? fields.e(u.sigma[k], 12, 5) : std::string("undetermined")) + "\r\n";
+    }
+    for (std::size_t j = 0; j < p; ++j) {
+        std::string row;
+        for (std::size_t k = 0; k < p; ++k) row += " " + common::fortranF(u.correlation[j * p + k], 6, 3);
+        text += row + "\r\n";
+    }
+    return text;
+}
+
+void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListing& listing, const std::vector<double>& best,
+                 long long counter, const std::vector<std::string>& summary)
+{
+    ResidualOptions plain = fitResidualOptions(settings);
+    plain.fitTerms = false;
+    const JointUncertainties u = jointUncertainties(problem, plain, best);
+    JointFunction function(problem, plain, 1);
+    std::vector<double> t, memberCosts;
+    const bool evaluated = function.at(best.data(), 0, t, memberCosts);
+    std::vector<std::vector<double>> x;
+    problem.memberValues(best.data(), 0, x);
+    // Each member's values as linear functions of the free joint values near the best: their
+    // covariance is A·C·Aᵀ of the joint covariance C.
+    const std::size_t p = u.free.size();
+    std::vector<std::vector<std::vector<double>>> slope(problem.members().size());
+    for (std::size_t m = 0; m < problem.members().size(); ++m)
+        slope[m].assign(x[m].size(), std::vector<double>(p, 0.0));
+    for (std::size_t k = 0; k < p; ++k) {
+        const double h = 1e-6 * std::max(std::abs(best[u.free[k]]), 1e-3);
+        std::vector<double> up = best, down = best;
+        up[u.free[k]] += h;
+        down[u.free[k]] -= h;
+        std::vector<std::vector<double>> xu, xd;
+        problem.memberValues(up.data(), 0, xu);
+        problem.memberValues(down.data(), 0, xd);
+        for (std::size_t m = 0; m < x.size(); ++m)
+            for (std::size_t j = 0; j < x[m].size(); ++j) {
+                const double d = (xu[m][j] - xd[m][j]) / (2.0 * h);
+                slope[m][j][k] = std::abs(d) < 1e-9 ? 0.0 : d;
+            }
+    }
+    FieldWriter fields;
+    const int jointPoints = problem.points();
+    double jointCost = 0.0;
+    for (std::size_t m = 0; m < problem.members().size(); ++m) jointCost += problem.members()[m].weight * memberCosts[m];
+    if (!evaluated) jointCost = NAN;
+    std::vector<std::string> memberLines;
+    for (std::size_t m = 0; m < problem.members().size(); ++m) {
+        JointMember& member = problem.members()[m];
+        FitCall& call = *member.call;
+        const Values v = member.vector->valuesAt(x[m].data());
+        FitCall::ProgressModel model;
+        model.counter = counter;
+        model.cost = evaluated ? memberCosts[m] : NAN;
+        model.halfAngularSpread = v.fullAngularSpread / 2.0;
+        model.coef = v.coef;
+        model.lines = v.lines;
+        const bool twoSpectra = call.settings().isDoubleFit();
+        if (evaluated) {
+            model.curve1 = function.curve(0, m, 1);
+            if (twoSpectra) model.curve2 = function.curve(0, m, 2);
+        } else {
+            model.curve1.assign(static_cast<std::size_t>(call.spectrum(1).size()), NAN);
+            if (twoSpectra) model.curve2.assign(static_cast<std::size_t>(call.spectrum(2).size()), NAN);
+        }
+        // The member's own uncertainty file, its σ and correlations those of the joint covariance.
+        Uncertainties own = computeUncertainties(call, v, plain);
+        const std::size_t q = std::min(own.parameters.size(), x[m].size());
+        std::vector<double> cov(q * q, 0.0);
+        std::vector<bool> determined(q, true);
+        for (std::size_t a = 0; a < q; ++a) {
+            for (std::size_t k = 0; k < p; ++k)
+                if (slope[m][a][k] != 0.0 && !u.determined[k]) determined[a] = false;
+            for (std::size_t b = 0; b < q; ++b) {
+                double c = 0.0;
+                for (std::size_t k = 0; k < p; ++k) {
+                    if (slope[m][a][k] == 0.0 || !u.determined[k]) continue;
+                    for (std::size_t l = 0; l < p; ++l) {
+                        if (slope[m][b][l] == 0.0 || !u.determined[l]) continue;
+                        c += slope[m][a][k] * slope[m][b][l] * u.correlation[k * p + l] * u.sigma[k] * u.sigma[l];
+                    }
+                }
+                cov[a * q + b] = c;
+            }
+        }
+        for (std::size_t a = 0; a < q; ++a) {
+            ParameterUncertainty& pu = own.parameters[a];
+            pu.determined = determined[a] && cov[a * q + a] > 0.0;
+            pu.sigma = pu.determined ? std::sqrt(cov[a * q + a]) : 0.0;
+        }
+        for (std::size_t a = 0; a < q; ++a)
+            for (std::size_t b = 0; b < q; ++b) {
+                double r = a == b ? 1.0 : 0.0;
+                if (a != b && own.parameters[a].determined && own.parameters[b].determined)
+                    r = std::clamp(cov[a * q + b] / (own.parameters[a].sigma * own.parameters[b].sigma), -1.0, 1.0);
+                own.correlation[a * own.parameters.size() + b] = r;
+            }
+        const int n = problem.memberPoints(m);
+        const double reduced = reducedCost(model.cost, n, 0, call.parameters().fittedParameters);
+        call.settleProgress();
+        for (const std::string& line : heldValueLines(*member.vector)) call.listing().line(line);
+        for (const std::string& line : summary) call.listing().line(line);
+        call.listing().line(" Joint fit        : " + problem.folder() + ", member " + member.name + ", weight " +
+                            freeItem(member.weight));
+        call.listing().line(" Joint cost       :" + fields.e(jointCost, 15, 6) + ", this member" +
+                            fields.e(model.cost, 15, 6));
+        call.finishWith(model, uncertaintyFileText(own));
+        memberLines.push_back(freeLine({"Member", member.name, ":", freeItem(static_cast<long long>(n)), "points, cost"}) +
+                              fields.e(model.cost, 15, 6) + ", reduced cost" + fields.e(reduced, 12, 5));
+    }
+    for (const std::string& line : memberLines) listing.line(line);
+    for (const std::string& line : summary) listing.line(line);
+    listing.line(" Joint cost       :" + fields.e(jointCost, 15, 6) + ", reduced cost" +
+                 fields.e(reducedCost(jointCost, jointPoints, 0, static_cast<int>(p)), 12, 5) + " over " +
+                 std::to_string(jointPoints) + " points");
+    if (!common::replaceFile(platform::joinPath(problem.folder(), kUncertaintyFileName),
+                             jointUncertaintyFileText(problem, u, best)))
+        throw EngineStop{std::string(" Cannot create file : ") + kUncertaintyFileName};
+    listing.line(" End of the joint fit");
+    if (!common::replaceFile(platform::joinPath(problem.folder(), kStatusFileName), "2\r\n"))
+        throw EngineStop{std::string(" Cannot create file : ") + kStatusFileName};
+}
+
+void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod method, FitListing& listing)
+{
+    for (const std::string& line : problemLines(problem)) listing.line(line);
+    std::vector<std::string> notes;
+    problem.prepareData(headerOf(method), notes);
+    for (const std::string& line : notes) listing.line(line);
+    const std::string line = methodLine(methodNameOf(method), settings);
+    listing.line(line);
+    for (JointMember& m : problem.members()) {
+        m.call->listing().line(line);
+        if (settings.resolution == ResolutionSource::File)
+            for (int number = 1; number <= (m.call->settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(*m.call, number);
+    }
+    if (!common::replaceFile(platform::joinPath(problem.folder(), kStatusFileName), "1\r\n"))
+        throw EngineStop{std::string(" Cannot create file : ") + kStatusFileName};
+    FieldWriter fields;
+    if (method == FitMethod::LeastSquares) {
+        const JointLeastSquares r = jointLeastSquares(problem, settings, problem.start(), settings.maxEvaluations);
+        finishJoint(problem, settings, listing, r.values, r.iterations,
+                    {freeLine({"Evaluations used :", freeItem(r.evaluations)}), " Final cost       :" + fields.e(r.cost, 15, 6),
+                     " Stopped          : " + r.stopReason});
+        return;
+    }
+    if (method == FitMethod::Evolution) {
+        const JointEvolution found = jointEvolution(problem, settings);
+        std::vector<std::string> summary{
+            freeLine({"Generations      :", freeItem(found.generations), "population",
+                      freeItem(evolutionPopulation(settings, problem.freeIndices().size())), "per island, seed",
+                      freeItem(static_cast<long long>(settings.seed)) + ",", "islands drawn afresh", freeItem(found.restarts)}),
+            " Evolution cost   :" + fields.e(found.cost, 15, 6), " Evolution ended  : " + found.stopReason};
+        if (found.stopped) {
+            summary.push_back(freeLine({"Evaluations used :", freeItem(found.evaluations)}));
+            summary.push_back(" Final cost       :" + fields.e(found.cost, 15, 6));
+            summary.push_back(" Stopped          : stop file " + std::string(kStopFileName));
+            finishJoint(problem, settings, listing, found.values, found.generations, summary);
+            return;
+        }
+        const long long left = std::max<long long>(1, settings.maxEvaluations - found.evaluations);
+        const JointLeastSquares polished = jointLeastSquares(problem, settings, found.values, left);
+        summary.push_back(freeLine({"Evaluations used :", freeItem(found.evaluations + polished.evaluations)}));
+        summary.push_back(" Final cost       :" + fields.e(polished.cost, 15, 6));
+        summary.push_back(" Stopped          : " + std::string(polished.stopped ? "" : "least squares polish: ") +
+                          polished.stopReason);
+        finishJoint(problem, settings, listing, polished.values, found.generations + polished.iterations, summary);
+        return;
+    }
+    jointSampling(problem, settings, listing);
+}
+
+bool runJoint(const std::string& folder, FitMethod method)
+{
+    const std::string listingPath = platform::joinPath(folder, "sepdrin35.out");
+    auto refuse = [&](const std::string& line) {
+        FitListing listing(listingPath);
+        listing.writeStop(line);
+        listing.close();
+        return false;
+    };
+    std::error_code error;
+    if (std::filesystem::exists(platform::nativePath(platform::joinPath(folder, "sepdrin35.in")), error))
+        return refuse(stopLine(" A joint folder holds no fit parameter file :", {kJointFileName, "sepdrin35.in"}));
+    MethodSettings settings;
+    std::unique_ptr<JointProblem> problem;
+    try {
+        settings = readMethodSettings(folder, method);
+        problem = std::make_unique<JointProblem>(folder);
+    } catch (const EngineStop& stop) {
+        return refuse(stop.line);
+    }
+    ProgressReport running;
+    StopFileWatch stop(folder);
+    FitListing listing(listingPath);
+    bool ran = false;
+    try {
+        if (!listing.create()) throw EngineStop{" Cannot create file : sepdrin35.out"};
+        jointCall(*problem, settings, method, listing);
+        ran = true;
+    } catch (const EngineStop& s) {
+        listing.writeStop(s.line);
+    } catch (const std::bad_alloc&) {
+        listing.writeStop(" Not enough memory");
+    } catch (const std::exception& e) {
+        listing.writeStop(std::string(" Run-time error : ") + e.what());
+    }
     listing.close();
-    return false;
+    for (JointMember& m : problem->members()) m.call->listing().close();
+    stop.remove();
+    return ran;
 }
 
 }  // namespace sepdrin

@@ -1,0 +1,68 @@
+// The methods past the step search on the one joint residual vector, and the end of a joint call.
+#pragma once
+
+#include "engine/files/listing.h"
+#include "engine/files/method_settings.h"
+#include "engine/joint/joint_problem.h"
+
+#include <string>
+#include <vector>
+
+namespace sepdrin {
+
+struct JointLeastSquares {
+    std::vector<double> values;  // every joint value
+    double cost = 0.0;           // Σ w·cost of the members, with the fit's terms
+    long long evaluations = 0;   // of the joint vector, the Jacobian's included
+    long long iterations = 0;
+    std::string stopReason;
+    bool ok = true;
+    bool stopped = false;
+};
+
+// The least squares from `start` (every joint value) within the joint bounds; the stop file of
+// the calling thread's call ends it with the best values met.
+JointLeastSquares jointLeastSquares(JointProblem& problem, const MethodSettings& settings,
+                                    const std::vector<double>& start, long long maxEvaluations);
+
+struct JointEvolution {
+    std::vector<double> values;
+    double cost = 0.0;
+    long long evaluations = 0, generations = 0, restarts = 0;
+    std::string stopReason;
+    bool stopped = false;
+};
+
+// The island search within the joint bounds as a search needs them (every one finite).
+JointEvolution jointEvolution(JointProblem& problem, const MethodSettings& settings);
+
+// The standard uncertainties and correlations of the free joint values, from the Jacobian of the
+// joint residual vector by central differences (plain cost), s² the joint cost over its points
+// as the fit result file divides it.
+struct JointUncertainties {
+    std::vector<std::size_t> free;  // the joint values, by index
+    std::vector<double> sigma;
+    std::vector<bool> determined;
+    std::vector<double> correlation;  // free × free
+    int points = 0;
+    double cost = 0.0, reducedCost = 0.0;
+};
+JointUncertainties jointUncertainties(JointProblem& problem, const ResidualOptions& plain, const std::vector<double>& best);
+
+// The joint "sepdrin35.ou3": as a single fit's, its names "<member>.<name>" (or the joint file's
+// own), the line column 0.
+std::string jointUncertaintyFileText(const JointProblem& problem, const JointUncertainties& u,
+                                     const std::vector<double>& best);
+
+// The end of a joint call at `best`: in each member the files of a single fit (σ and correlations
+// from the joint covariance), then the joint listing's lines, "sepdrin35.ou3" and the status.
+void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListing& listing,
+                 const std::vector<double>& best, long long counter, const std::vector<std::string>& summary);
+
+// The posterior sampling of the joint values: chain and summary in the joint folder.
+void jointSampling(JointProblem& problem, const MethodSettings& settings, FitListing& listing);
+
+// The call, the joint problem read.
+void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod method, FitListing& listing);
+
+}  // namespace sepdrin

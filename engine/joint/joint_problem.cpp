@@ -1,0 +1,443 @@
+// The joint problem and its residual vector.
+#include "engine/joint/joint_problem.h"
+
+#include "common/fixed_fields.h"
+#include "engine/files/listing.h"
+#include "engine/model/worker_pool.h"
+
+#include <muParser.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace sepdrin {
+
+namespace {
+
+[[noreturn]] void slip(int line, const std::string& text)
+{
+    throw EngineStop{jointSlip(line, text)};
+}
+
+// The fitted value a name stands for (line −1 for the coef and the resolution); false for a name
+// of no value.
+bool parameterOfName(const std::string& name, FittedParameter& p)
+{
+    if (name == "resolution") {
+        p = {ParameterKind::Resolution, -1, false};
+        return true;
+    }
+    if (name == "coef") {
+        p = {ParameterKind::Coef, -1, false};
+        return true;
+    }
+    const std::size_t under = name.rfind('_');
+    if (under == std::string::npos || under + 1 == name.size()) return false;
+    const std::string kind = name.substr(0, under), number = name.substr(under + 1);
+    if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 4) return false;
+    p.line = std::stoi(number) - 1;
+    p.nbTogether = false;
+    if (kind == "thickness") p.kind = ParameterKind::Thickness;
+    else if (kind == "roughness") p.kind = ParameterKind::Roughness;
+    else if (kind == "Nb1") p.kind = ParameterKind::Nb1;
+    else if (kind == "Nb2") p.kind = ParameterKind::Nb2;
+    else return false;
+    return p.line >= 0;
+}
+
+}  // namespace
+
+double jointSumOfSquares(const std::vector<double>& t)
+{
+    double sum = 0.0;
+    for (double x : t) sum += x * x;
+    return sum;
+}
+
+// The ties of the joint file, evaluated in their order after each move: one evaluator a thread,
+// each with the values its expressions read. An expression reads any member's values
+// (`<member>.<name>`, fitted or not) and the joint file's own values.
+class JointTies {
+public:
+    JointTies(const JointFile& file, const std::vector<JointMember>& members, const std::vector<JointValue>& values,
+              const std::vector<Values>& bases)
+    {
+        std::map<std::string, std::size_t> index;
+        std::vector<std::pair<std::string, double>> named;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            for (const std::string& name : possibleValueNames(bases[m].lines.size())) {
+                FittedParameter p;
+                parameterOfName(name, p);
+                index[members[m].name + "." + name] = named.size();
+                named.emplace_back(members[m].name + "." + name, valueOf(bases[m], p));
+            }
+        }
+        for (std::size_t v = 0; v < values.size(); ++v) {
+            if (!values[v].entries.empty()) continue;
+            jointVar_.emplace_back(v, named.size());
+            index[values[v].name] = named.size();
+            named.emplace_back(values[v].name, values[v].start);
+        }
+        // The storage does not move once the parsers hold its addresses.
+        vars_.assign(named.size(), 0.0);
+        for (std::size_t i = 0; i < named.size(); ++i) vars_[i] = named[i].second;
+        for (std::size_t m = 0; m < members.size(); ++m)
+            for (std::size_t j = 0; j < members[m].names.size(); ++j)
+                fitted_.push_back({static_cast<int>(m), static_cast<int>(j), index.at(members[m].name + "." + members[m].names[j])});
+        for (const JointFile::Tie& tie : file.ties) {
+            const int m = file.memberIndex(tie.target.member);
+            const auto& names = members[static_cast<std::size_t>(m)].names;
+            const int j = static_cast<int>(std::find(names.begin(), names.end(), tie.target.name) - names.begin());
+            targets_.push_back({m, j, index.at(tie.target.text())});
+        }
+        for (std::size_t i = 0; i < file.ties.size(); ++i) {
+            const JointFile::Tie& tie = file.ties[i];
+            auto parser = std::make_unique<mu::Parser>();
+            try {
+                parser->DefineNameChars("0123456789_.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+                for (std::size_t k = 0; k < named.size(); ++k) parser->DefineVar(named[k].first, &vars_[k]);
+                parser->SetExpr(tie.expression);
+                for (const auto& used : parser->GetUsedVar()) {
+                    for (std::size_t later = i; later < file.ties.size(); ++later)
+                        if (file.ties[later].target.text() == used.first)
+                            slip(tie.line, "tie " + tie.target.text() + " reads " + used.first +
+                                               ", tied on this or a later line");
+                }
+                parser->Eval();
+            } catch (const mu::Parser::exception_type& error) {
+                slip(tie.line, "tie " + tie.target.text() + ": " + error.GetMsg());
+            }
+            parsers_.push_back(std::move(parser));
+        }
+    }
+
+    void apply(const std::vector<JointMember>& members, const double* joint, std::vector<std::vector<double>>& x)
+    {
+        x.resize(members.size());
+        for (std::size_t m = 0; m < members.size(); ++m) x[m].resize(members[m].source.size());
+        for (const Fitted& f : fitted_) {
+            const int source = members[static_cast<std::size_t>(f.member)].source[static_cast<std::size_t>(f.j)];
+            if (source < 0) continue;
+            x[static_cast<std::size_t>(f.member)][static_cast<std::size_t>(f.j)] = joint[source];
+            vars_[f.var] = joint[source];
+        }
+        for (const auto& [value, var] : jointVar_) vars_[var] = joint[value];
+        for (std::size_t i = 0; i < parsers_.size(); ++i) {
+            double v = NAN;
+            try {
+                v = parsers_[i]->Eval();
+            } catch (const mu::Parser::exception_type&) {
+            }
+            const Fitted& t = targets_[i];
+            x[static_cast<std::size_t>(t.member)][static_cast<std::size_t>(t.j)] = v;
+            vars_[t.var] = v;
+        }
+    }
+
+private:
+    struct Fitted {
+        int member, j;
+        std::size_t var;
+    };
+    std::vector<double> vars_;
+    std::vector<std::unique_ptr<mu::Parser>> parsers_;
+    std::vector<Fitted> fitted_, targets_;
+    std::vector<std::pair<std::size_t, std::size_t>> jointVar_;  // (joint value, var)
+};
+
+JointProblem::JointProblem(std::string folder) : folder_(std::move(folder)), file_(readJointFile(folder_))
+{
+    // Every member's fit parameter file, before any data is read.
+    for (const JointFile::Member& fm : file_.members) {
+        JointMember m;
+        m.name = fm.name;
+        m.folder = fm.folder;
+        m.weight = fm.weight;
+        m.call = std::make_unique<FitCall>(fm.folder);
+        try {
+            m.call->readParameters();
+        } catch (const EngineStop& stop) {
+            slip(fm.line, "member " + fm.name + ":" + stop.line);
+        }
+        m.parameters = fittedParameterList(m.call->settings(), m.call->lines());
+        for (const FittedParameter& p : m.parameters) m.names.push_back(fittedValueName(p));
+        m.source.assign(m.parameters.size(), -2);
+        members_.push_back(std::move(m));
+    }
+    auto find = [&](int line, const JointEntry& e) {
+        const JointMember& m = members_[static_cast<std::size_t>(file_.memberIndex(e.member))];
+        const auto at = std::find(m.names.begin(), m.names.end(), e.name);
+        if (at != m.names.end()) return std::make_pair(file_.memberIndex(e.member), static_cast<int>(at - m.names.begin()));
+        const std::vector<std::string> possible = possibleValueNames(m.call->lines().size());
+        if (std::find(possible.begin(), possible.end(), e.name) != possible.end())
+            slip(line, e.text() + " is not fitted in member " + e.member);
+        slip(line, e.text() + " is no value of member " + e.member);
+    };
+
+    // The groups of the shares and links; an entry in one at most.
+    struct Group {
+        int line = 0;
+        std::vector<std::pair<int, int>> entries;
+    };
+    std::vector<Group> groups;
+    std::map<std::pair<int, int>, std::size_t> groupOf;
+    auto add = [&](Group& g, std::pair<int, int> entry) {
+        const std::string text = members_[static_cast<std::size_t>(entry.first)].name + "." +
+                                 members_[static_cast<std::size_t>(entry.first)].names[static_cast<std::size_t>(entry.second)];
+        const auto earlier = groupOf.find(entry);
+        if (earlier != groupOf.end())
+            slip(g.line, text + " is in two groups (lines " + std::to_string(groups[earlier->second].line) + " and " +
+                             std::to_string(g.line) + ")");
+        const auto& [m0, j0] = g.entries.empty() ? entry : g.entries.front();
+        const FittedParameter& first = members_[static_cast<std::size_t>(m0)].parameters[static_cast<std::size_t>(j0)];
+        const FittedParameter& p = members_[static_cast<std::size_t>(entry.first)].parameters[static_cast<std::size_t>(entry.second)];
+        if (fittedValueUnit(p) != fittedValueUnit(first))
+            slip(g.line, text + " is counted in " + fittedValueUnit(p) + ", the group's first entry in " +
+                             fittedValueUnit(first));
+        groupOf[entry] = groups.size();
+        g.entries.push_back(entry);
+    };
+    for (const JointFile::Share& share : file_.shares) {
+        for (const std::string& name : share.names) {
+            Group g{share.line, {}};
+            for (std::size_t m = 0; m < members_.size(); ++m) {
+                const auto at = std::find(members_[m].names.begin(), members_[m].names.end(), name);
+                if (at != members_[m].names.end()) add(g, {static_cast<int>(m), static_cast<int>(at - members_[m].names.begin())});
+            }
+            if (g.entries.empty()) slip(share.line, "share " + name + ": no member fits it");
+            groups.push_back(g);
+        }
+    }
+    for (const JointFile::Link& link : file_.links) {
+        Group g{link.line, {}};
+        for (const JointEntry& e : link.entries) add(g, find(link.line, e));
+        groups.push_back(g);
+    }
+    for (std::size_t i = 0; i < file_.ties.size(); ++i) {
+        const JointFile::Tie& tie = file_.ties[i];
+        const auto entry = find(tie.line, tie.target);
+        if (groupOf.count(entry)) slip(tie.line, "tie " + tie.target.text() + ": a linked or shared entry is not tied");
+        int& source = members_[static_cast<std::size_t>(entry.first)].source[static_cast<std::size_t>(entry.second)];
+        if (source != -2) slip(tie.line, "tie " + tie.target.text() + " is tied twice");
+        source = -1 - static_cast<int>(i);
+    }
+
+    // The joint values: each group and each entry alone where the members first name them, then
+    // the joint file's own.
+    std::vector<int> valueOfGroup(groups.size(), -1);
+    for (std::size_t m = 0; m < members_.size(); ++m) {
+        for (std::size_t j = 0; j < members_[m].names.size(); ++j) {
+            int& source = members_[m].source[j];
+            if (source != -2) continue;
+            const auto g = groupOf.find({static_cast<int>(m), static_cast<int>(j)});
+            if (g != groupOf.end() && valueOfGroup[g->second] >= 0) {
+                source = valueOfGroup[g->second];
+                continue;
+            }
+            JointValue v;
+            if (g != groupOf.end()) {
+                v.entries = groups[g->second].entries;
+                v.groupLine = groups[g->second].line;
+                valueOfGroup[g->second] = static_cast<int>(values_.size());
+            } else {
+                v.entries = {{static_cast<int>(m), static_cast<int>(j)}};
+            }
+            const auto& [m0, j0] = v.entries.front();
+            v.name = members_[static_cast<std::size_t>(m0)].name + "." + members_[static_cast<std::size_t>(m0)].names[static_cast<std::size_t>(j0)];
+            source = static_cast<int>(values_.size());
+            values_.push_back(v);
+        }
+    }
+    for (const JointFile::Value& fv : file_.values) {
+        JointValue v;
+        v.name = fv.name;
+        v.groupLine = fv.line;
+        v.start = fv.start;
+        v.low = fv.low;
+        v.high = fv.high;
+        values_.push_back(v);
+    }
+    // The ties read as the file gives them, with the values of the fit parameter files.
+    makeSlots(1);
+}
+
+JointProblem::~JointProblem() = default;
+
+void JointProblem::makeSlots(int slots)
+{
+    std::vector<Values> bases;
+    for (const JointMember& m : members_) bases.push_back(m.vector ? m.vector->base : currentValues(*m.call));
+    ties_.clear();
+    for (int i = 0; i < std::max(1, slots); ++i)
+        ties_.push_back(std::make_unique<JointTies>(file_, members_, values_, bases));
+}
+
+void JointProblem::prepareData(const std::string& headerLine, std::vector<std::string>& notes)
+{
+    for (std::size_t m = 0; m < members_.size(); ++m) {
+        JointMember& member = members_[m];
+        try {
+            member.call->prepareData(headerLine);
+        } catch (const EngineStop& stop) {
+            member.call->listing().writeStop(stop.line);
+            member.call->listing().close();
+            throw EngineStop{" Member " + member.name + ":" + stop.line};
+        }
+        member.vector = std::make_unique<FittedVector>(*member.call, currentValues(*member.call));
+    }
+    setBounds(false);
+    for (const JointValue& v : values_) {
+        for (std::size_t e = 1; e < v.entries.size(); ++e) {
+            const auto& [m, j] = v.entries[e];
+            const JointMember& member = members_[static_cast<std::size_t>(m)];
+            const double own = member.vector->start()[static_cast<std::size_t>(j)];
+            if (own != v.start) {
+                notes.push_back(" Linked value     : " + v.name + " starts at " + freeItem(v.start) + ", not at " +
+                                member.name + "." + member.names[static_cast<std::size_t>(j)] + " = " + freeItem(own));
+            }
+        }
+    }
+    const std::size_t free = freeIndices().size();
+    if (free > 0 && points() < static_cast<int>(free) + 1)
+        throw EngineStop{" Too few points to fit: " + std::to_string(points()) + " points for " + std::to_string(free) +
+                         " fitted values (at least " + std::to_string(free + 1) + ")"};
+    makeSlots(1);
+}
+
+void JointProblem::setBounds(bool finite)
+{
+    for (JointMember& m : members_) sepdrin::setBounds(*m.call, *m.vector, finite);
+    for (JointValue& v : values_) {
+        if (v.entries.empty()) continue;
+        v.low = -HUGE_VAL;
+        v.high = HUGE_VAL;
+        for (const auto& [m, j] : v.entries) {
+            const FittedVector& vector = *members_[static_cast<std::size_t>(m)].vector;
+            v.low = std::max(v.low, vector.low[static_cast<std::size_t>(j)]);
+            v.high = std::min(v.high, vector.high[static_cast<std::size_t>(j)]);
+        }
+        if (v.high < v.low) slip(v.groupLine, v.name + ": the bounds of its entries do not meet");
+        const auto& [m0, j0] = v.entries.front();
+        const JointMember& first = members_[static_cast<std::size_t>(m0)];
+        v.start = std::clamp(valueOf(first.vector->base, first.parameters[static_cast<std::size_t>(j0)]), v.low, v.high);
+    }
+}
+
+std::vector<std::size_t> JointProblem::freeIndices() const
+{
+    std::vector<std::size_t> free;
+    for (std::size_t v = 0; v < values_.size(); ++v)
+        if (!values_[v].held()) free.push_back(v);
+    return free;
+}
+
+std::vector<double> JointProblem::start() const
+{
+    std::vector<double> x;
+    for (const JointValue& v : values_) x.push_back(v.start);
+    return x;
+}
+
+std::vector<double> JointProblem::withFree(const std::vector<double>& full, const double* x) const
+{
+    std::vector<double> all = full;
+    std::size_t k = 0;
+    for (std::size_t v = 0; v < values_.size(); ++v)
+        if (!values_[v].held()) all[v] = x[k++];
+    return all;
+}
+
+void JointProblem::memberValues(const double* joint, int slot, std::vector<std::vector<double>>& memberX)
+{
+    ties_[static_cast<std::size_t>(slot)]->apply(members_, joint, memberX);
+}
+
+int JointProblem::memberPoints(std::size_t m) const
+{
+    const FitCall& call = *members_[m].call;
+    return call.spectrum(1).size() + (call.settings().isDoubleFit() ? call.spectrum(2).size() : 0);
+}
+
+int JointProblem::points() const
+{
+    int n = 0;
+    for (std::size_t m = 0; m < members_.size(); ++m) n += memberPoints(m);
+    return n;
+}
+
+JointFunction::JointFunction(JointProblem& problem, const ResidualOptions& options, int slots) : problem_(problem)
+{
+    problem_.makeSlots(slots);
+    residuals_.resize(static_cast<std::size_t>(std::max(1, slots)));
+    for (auto& slot : residuals_)
+        for (const JointMember& m : problem_.members()) slot.emplace_back(*m.call, options);
+    for (std::size_t m = 0; m < problem_.members().size(); ++m) {
+        offset_.push_back(count_);
+        count_ += residuals_[0][m].count();
+        root_.push_back(std::sqrt(problem_.members()[m].weight));
+    }
+}
+
+bool JointFunction::member(std::size_t m, const std::vector<double>& x, int slot, double* t, double& cost)
+{
+    thread_local std::vector<double> own, costs;
+    const JointMember& member = problem_.members()[m];
+    if (!allFinite(x)) return false;
+    if (!residuals_[static_cast<std::size_t>(slot)][m].at(member.vector->valuesAt(x.data()), false, own, costs)) return false;
+    cost = 0.0;
+    for (double c : costs) cost += c;
+    const std::size_t n = static_cast<std::size_t>(residuals_[0][m].count());
+    if (own.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) t[i] = root_[m] * own[i];
+    return std::isfinite(cost);
+}
+
+bool JointFunction::at(const double* joint, int slot, std::vector<double>& t, std::vector<double>& memberCosts)
+{
+    thread_local std::vector<std::vector<double>> x;
+    problem_.memberValues(joint, slot, x);
+    t.resize(static_cast<std::size_t>(count_));
+    memberCosts.assign(x.size(), 0.0);
+    for (std::size_t m = 0; m < x.size(); ++m)
+        if (!member(m, x[m], slot, t.data() + offset_[m], memberCosts[m])) return false;
+    return true;
+}
+
+void JointFunction::atEach(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,
+                           std::vector<char>& ok)
+{
+    const std::size_t members = problem_.members().size();
+    std::vector<std::vector<std::vector<double>>> x(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) problem_.memberValues(points[i].data(), 0, x[i]);
+    // Only the members whose values a point moves are computed there.
+    std::vector<std::pair<std::size_t, std::size_t>> tasks;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t m = 0; m < members; ++m)
+            if (i == 0 || x[i][m] != x[0][m]) tasks.emplace_back(i, m);
+    t.assign(points.size(), std::vector<double>(static_cast<std::size_t>(count_)));
+    std::vector<char> memberOk(points.size() * members, 1);
+    auto one = [&](int task, int slot) {
+        const auto [i, m] = tasks[static_cast<std::size_t>(task)];
+        double cost = 0.0;
+        memberOk[i * members + m] = member(m, x[i][m], slot, t[i].data() + offset_[m], cost);
+    };
+    const int threads = std::min(slots(), static_cast<int>(tasks.size()));
+    if (threads <= 1)
+        for (std::size_t k = 0; k < tasks.size(); ++k) one(static_cast<int>(k), 0);
+    else
+        reflectivity::runBlocks(static_cast<int>(tasks.size()), threads, one);
+    ok.assign(points.size(), 1);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t m = 0; m < members; ++m) {
+            if (i > 0 && x[i][m] == x[0][m]) {
+                memberOk[i * members + m] = memberOk[m];
+                const std::size_t n = static_cast<std::size_t>(residuals_[0][m].count());
+                std::copy_n(t[0].begin() + offset_[m], n, t[i].begin() + offset_[m]);
+            }
+            if (!memberOk[i * members + m]) ok[i] = 0;
+        }
+    }
+}
+
+}  // namespace sepdrin

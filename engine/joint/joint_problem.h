@@ -1,0 +1,118 @@
+// The joint problem: the members' calls, the joint values (the members' fitted values with links
+// and shares merged, the joint file's own values, the tied entries left out) and the one joint
+// residual vector, the members' residuals joined in member order, each scaled by √w.
+#pragma once
+
+#include "engine/fitting/least_squares.h"
+#include "engine/joint/joint_file.h"
+#include "engine/methods/fit_call.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mu {
+class Parser;
+}
+
+namespace sepdrin {
+
+// One member: its call, its fitted values and where each comes from.
+struct JointMember {
+    std::string name;
+    std::string folder;
+    double weight = 1.0;
+    std::unique_ptr<FitCall> call;
+    std::vector<FittedParameter> parameters;  // as the member fits them
+    std::vector<std::string> names;           // of each, as the chain names them
+    std::vector<int> source;                  // joint value of each, or −1 − tie when tied
+    std::unique_ptr<FittedVector> vector;     // after the data are read
+};
+
+// One value of the joint problem.
+struct JointValue {
+    std::string name;                      // "<member>.<name>" of its first entry, or the joint file's name
+    std::vector<std::pair<int, int>> entries;  // (member, fitted value of the member)
+    int groupLine = 0;                     // the joint file's line of its link or share, 0 alone
+    double start = 0.0, low = 0.0, high = 0.0;
+    bool held() const { return !(low < high); }
+};
+
+class JointTies;
+
+class JointProblem {
+public:
+    // Reads the joint file and every member's fit parameter file, and checks the links, shares
+    // and ties against the members' fitted values, before any data is read. Throws EngineStop
+    // with the one listing line of a slip.
+    explicit JointProblem(std::string folder);
+    ~JointProblem();
+
+    // Reads every member's data (each member's listing opened with `headerLine`), then the
+    // joint values' starts and bounds (`finite`: as a search that needs every bound). Listing
+    // lines for starts that differ within a group go to `notes`.
+    void prepareData(const std::string& headerLine, std::vector<std::string>& notes);
+    void setBounds(bool finite);
+
+    const std::string& folder() const { return folder_; }
+    const JointFile& file() const { return file_; }
+    std::vector<JointMember>& members() { return members_; }
+    const std::vector<JointMember>& members() const { return members_; }
+    const std::vector<JointValue>& values() const { return values_; }
+    // The joint values that move (bounds that do not meet), by index into values().
+    std::vector<std::size_t> freeIndices() const;
+    std::vector<double> start() const;  // every joint value at its start
+    // Every joint value with the free ones at `x`.
+    std::vector<double> withFree(const std::vector<double>& full, const double* x) const;
+
+    // Each member's fitted values at the joint values `joint` (ties applied): `memberX` gets one
+    // vector a member. `slot` picks the ties' evaluator (one a thread).
+    void memberValues(const double* joint, int slot, std::vector<std::vector<double>>& memberX);
+    // The points of every member (both spectra of a double fit counted), and of all.
+    int memberPoints(std::size_t m) const;
+    int points() const;
+    // Evaluators of the ties, for `slots` threads at once.
+    void makeSlots(int slots);
+
+private:
+    std::string folder_;
+    JointFile file_;
+    std::vector<JointMember> members_;
+    std::vector<JointValue> values_;
+    std::vector<std::unique_ptr<JointTies>> ties_;
+};
+
+// The one joint residual vector on every thread: Residuals of each member a slot.
+class JointFunction {
+public:
+    JointFunction(JointProblem& problem, const ResidualOptions& options, int slots);
+    int count() const { return count_; }
+    int slots() const { return static_cast<int>(residuals_.size()); }
+    // At the joint values `joint`, the members in turn on `slot`: the joined residuals in `t`,
+    // each member's plain share of the cost (before its weight) in `memberCosts`. False when the
+    // values give no residuals.
+    bool at(const double* joint, int slot, std::vector<double>& t, std::vector<double>& memberCosts);
+    // At each of `points` (every joint value), side by side on the threads: a member whose values
+    // at a point are those of points[0] is not computed again there.
+    void atEach(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,
+                std::vector<char>& ok);
+    // The model curve of spectrum `number` of member `m` at its last evaluation on `slot`.
+    const std::vector<double>& curve(int slot, std::size_t m, int number) const
+    {
+        return residuals_[static_cast<std::size_t>(slot)][m].curve(number);
+    }
+
+private:
+    bool member(std::size_t m, const std::vector<double>& x, int slot, double* t, double& cost);
+
+    JointProblem& problem_;
+    std::vector<std::vector<Residuals>> residuals_;  // [slot][member]
+    std::vector<int> offset_;                        // of each member's residuals in the joint vector
+    std::vector<double> root_;                       // √w
+    int count_ = 0;
+};
+
+// Σ t².
+double jointSumOfSquares(const std::vector<double>& t);
+
+}  // namespace sepdrin

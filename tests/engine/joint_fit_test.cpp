@@ -1,0 +1,281 @@
+// Joint fits against what they must equal: a double fit, a joint Gauss–Newton computed here on
+// the engine's own curves, the same member listed twice, and the covariance of the joint χ².
+#include "engine/joint/joint_fit.h"
+#include "engine/methods/fit_call.h"
+#include "engine/model/worker_pool.h"
+
+#include "joint_fixture.h"
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace enginetest;
+
+constexpr double kK0 = 0.006, kDk = 0.0012;
+
+// A film whose Nb differs between two data sets: its thickness and roughness fitted, each data
+// set's Nb its own, the data with 3 % noise.
+Parameters filmOfTwoNb()
+{
+    Parameters p = nickelFilm(250.0);
+    p.layers[0].nb1 = 0.0941;
+    p.layers[0].nb2 = 0.05;
+    p.layers[0].thickness = 240.0;
+    p.layers[0].roughness = 6.0;
+    p.layers[0].thicknessMark = p.layers[0].roughnessMark = p.layers[0].nbMark = 1;
+    return p;
+}
+
+Parameters withNb(Parameters p, double nb)
+{
+    p.layers[0].nb1 = p.layers[0].nb2 = nb;
+    return p;
+}
+
+Parameters truthOf(Parameters p, double nb)
+{
+    p = withNb(p, nb);
+    p.layers[0].thickness = 250.0;
+    p.layers[0].roughness = 5.0;
+    return p;
+}
+
+TEST(JointFit, TwoMembersGiveTheDoubleFit)
+{
+    ScratchFolder scratch;
+    const fs::path twin = scratch.path() / "double", joint = scratch.path() / "joint";
+    const Parameters p = filmOfTwoNb();
+    writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 80, kK0, kDk, 0.03, 1);
+    writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 80, kK0, kDk, 0.03, 2);
+    Parameters d = p;
+    d.doubleFit = 1;
+    d.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
+    writeText(twin / "sepdrin35.in", d.text());
+    fs::copy_file(joint / "a" / "data1.dat", twin / "data1.dat");
+    fs::copy_file(joint / "b" / "data1.dat", twin / "data2.dat");
+    writeText(twin / "sepdrin35.ou1", "0\r\n");
+    writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1 roughness_1\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(twin.string())) << readText(twin / "sepdrin35.out");
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+
+    const auto single = uncertaintyValues(readText(twin / "sepdrin35.ou3"));
+    const auto both = uncertaintyValues(readText(joint / "sepdrin35.ou3"));
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"thickness_1", "a.thickness_1"}, {"roughness_1", "a.roughness_1"}, {"Nb1_1", "a.Nb1_1"}, {"Nb2_1", "b.Nb1_1"}};
+    for (const auto& [own, shared] : names) {
+        SCOPED_TRACE(own);
+        ASSERT_TRUE(single.count(own) && both.count(shared));
+        // The files' fields hold 6 or 7 digits: the values agree to them.
+        EXPECT_NEAR(both.at(shared).value, single.at(own).value, 1e-6 * std::abs(single.at(own).value) + 1e-6);
+        EXPECT_NEAR(both.at(shared).sigma, single.at(own).sigma, 1e-5 * single.at(own).sigma);
+    }
+    const std::vector<double> r1 = curveValues(readText(twin / "calc1.dat")), r2 = curveValues(readText(twin / "calc2.dat"));
+    const std::vector<double> a = curveValues(readText(joint / "a" / "calc1.dat")), b = curveValues(readText(joint / "b" / "calc1.dat"));
+    ASSERT_EQ(a.size(), r1.size());
+    ASSERT_EQ(b.size(), r2.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(a[i], r1[i], 1e-4 * r1[i]);
+        EXPECT_NEAR(b[i], r2[i], 1e-4 * r2[i]);
+    }
+    // Each member's own files as a single fit leaves them, at the joint values.
+    const auto memberA = uncertaintyValues(readText(joint / "a" / "sepdrin35.ou3"));
+    const auto memberB = uncertaintyValues(readText(joint / "b" / "sepdrin35.ou3"));
+    EXPECT_EQ(memberA.at("thickness_1").value, memberB.at("thickness_1").value);
+    EXPECT_NEAR(memberB.at("Nb1_1").sigma, single.at("Nb2_1").sigma, 1e-5 * single.at("Nb2_1").sigma);
+    EXPECT_EQ(readText(joint / "a" / "sepdrin35.ou1"), "2\r\n");
+    EXPECT_EQ(readText(joint / "sepdrin35.ou1"), "2\r\n");
+}
+
+// A film of 250 Å on an oxide of 15 Å on silicon against three waters: the film's Nb and the
+// coef of each data set its own, thicknesses and roughnesses shared (10 values, 3 × 100 points,
+// 5 % noise).
+const double kFilmNb[3] = {0.02, 0.035, 0.05};
+
+Parameters contrastFilm(double nb, bool truth)
+{
+    Parameters p = nickelFilm();
+    p.layers = {{0, 1, nb, nb, 0, 0, 1, truth ? 250.0 : 243.0, 1, truth ? 5.0 : 6.0},
+                {0, 0, 0.0347, 0.0347, 0, 0, 1, truth ? 15.0 : 13.0, 1, truth ? 3.0 : 3.5},
+                {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0}};
+    p.thickness = {100.0, 400.0, 0.01};
+    p.fitCoef = 1;
+    if (!truth) p.layers[0].nb1 = p.layers[0].nb2 = nb * 1.1;
+    return p;
+}
+
+void writeThreeContrasts(const fs::path& joint, const std::string& settings)
+{
+    const char* names[3] = {"d2o", "cmw", "h2o"};
+    std::string file;
+    for (int m = 0; m < 3; ++m) {
+        Parameters truth = contrastFilm(kFilmNb[m], true);
+        truth.fitCoef = 0;
+        writeMember(joint / names[m], contrastFilm(kFilmNb[m], false), truth, 100, kK0, kDk, 0.05, 10 + m);
+        file += std::string("member = ") + names[m] + "\n";
+    }
+    writeText(joint / "sepdrin35.jnt", file + "share = thickness_1 thickness_2 roughness_1 roughness_2\n");
+    writeText(joint / "sepdrin35.cfg", settings);
+}
+
+// The joint χ² residuals of the three members, from the engine's curve and the data here.
+class ThreeContrasts {
+public:
+    explicit ThreeContrasts(const fs::path& joint)
+    {
+        for (const char* name : {"d2o", "cmw", "h2o"}) {
+            calls_.push_back(std::make_unique<sepdrin::FitCall>((joint / name).string()));
+            calls_.back()->prepare(" test");
+        }
+    }
+    // x: thickness 1 and 2, roughness 1 and 2, then Nb and coef of each member.
+    Eigen::VectorXd residuals(const Eigen::VectorXd& x)
+    {
+        std::vector<double> t;
+        for (std::size_t m = 0; m < calls_.size(); ++m) {
+            sepdrin::FitCall& call = *calls_[m];
+            call.lines()[0].thickness = x[0];
+            call.lines()[1].thickness = x[1];
+            call.lines()[0].roughness = x[2];
+            call.lines()[1].roughness = x[3];
+            call.lines()[0].nb1 = call.lines()[0].nb2 = x[4 + 2 * static_cast<long>(m)];
+            const double coef = x[5 + 2 * static_cast<long>(m)];
+            call.refreshAllDensities();
+            call.totalCost();
+            const std::vector<double>& rc = call.model(1).modelReflectivity();
+            const sepdrin::Spectrum& d = call.spectrum(1);
+            for (std::size_t i = 0; i < rc.size(); ++i) t.push_back((rc[i] - coef * d.r[i]) / (coef * d.sigma[i]));
+        }
+        return Eigen::Map<Eigen::VectorXd>(t.data(), static_cast<long>(t.size()));
+    }
+    Eigen::MatrixXd jacobian(const Eigen::VectorXd& x)
+    {
+        Eigen::MatrixXd J(residuals(x).size(), x.size());
+        for (long j = 0; j < x.size(); ++j) {
+            const double h = 1e-5 * std::max(std::abs(x[j]), 1e-2);
+            Eigen::VectorXd up = x, down = x;
+            up[j] += h;
+            down[j] -= h;
+            J.col(j) = (residuals(up) - residuals(down)) / (2 * h);
+        }
+        return J;
+    }
+    Eigen::VectorXd gaussNewton(Eigen::VectorXd x)
+    {
+        for (int iteration = 0; iteration < 30; ++iteration) {
+            const Eigen::MatrixXd J = jacobian(x);
+            const Eigen::VectorXd step = (J.transpose() * J).ldlt().solve(-J.transpose() * residuals(x));
+            x += step;
+            if (step.norm() < 1e-10 * x.norm()) break;
+        }
+        return x;
+    }
+
+private:
+    std::vector<std::unique_ptr<sepdrin::FitCall>> calls_;
+};
+
+Eigen::VectorXd jointValues(const std::map<std::string, FileValue>& file, bool sigma)
+{
+    const std::vector<std::string> names{"d2o.thickness_1", "d2o.thickness_2", "d2o.roughness_1", "d2o.roughness_2",
+                                         "d2o.Nb1_1",       "d2o.coef",        "cmw.Nb1_1",       "cmw.coef",
+                                         "h2o.Nb1_1",       "h2o.coef"};
+    Eigen::VectorXd x(10);
+    for (std::size_t j = 0; j < names.size(); ++j) x[static_cast<long>(j)] = sigma ? file.at(names[j]).sigma : file.at(names[j]).value;
+    return x;
+}
+
+TEST(JointFit, ThreeContrastsReachTheJointGaussNewtonMinimumByLeastSquaresAndEvolution)
+{
+    ScratchFolder scratch;
+    const fs::path joint = scratch.path();
+    writeThreeContrasts(joint, "cost = chi2\nmax_evaluations = 20000\n");
+    ThreeContrasts here(joint);
+    Eigen::VectorXd truth(10);
+    truth << 250.0, 15.0, 5.0, 3.0, kFilmNb[0], 1.0, kFilmNb[1], 1.0, kFilmNb[2], 1.0;
+    const Eigen::VectorXd minimum = here.gaussNewton(truth);
+
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+    const auto fitted = uncertaintyValues(readText(joint / "sepdrin35.ou3"));
+    const Eigen::VectorXd sigma = jointValues(fitted, true);
+    const Eigen::VectorXd apart = (jointValues(fitted, false) - minimum).cwiseQuotient(sigma);
+    EXPECT_LT(apart.cwiseAbs().maxCoeff(), 0.05) << apart.transpose();
+
+    // The evolution from wide bounds (thickness 100 to 400 Å), to the same minimum.
+    writeText(joint / "sepdrin35.cfg", "cost = chi2\nmax_evaluations = 30000\nseed = 3\n");
+    ASSERT_TRUE(sepdrin::runEvolution(joint.string())) << readText(joint / "sepdrin35.out");
+    const Eigen::VectorXd found =
+        (jointValues(uncertaintyValues(readText(joint / "sepdrin35.ou3")), false) - minimum).cwiseQuotient(sigma);
+    EXPECT_LT(found.cwiseAbs().maxCoeff(), 0.05) << found.transpose();
+}
+
+TEST(JointFit, AWeightOfTwoIsTheMemberListedTwice)
+{
+    ScratchFolder scratch;
+    const Parameters p = filmOfTwoNb();
+    const fs::path weighted = scratch.path() / "weighted", twice = scratch.path() / "twice";
+    for (const fs::path& joint : {weighted, twice}) {
+        writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 60, kK0, kDk, 0.05, 1);
+        writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 60, kK0, kDk, 0.05, 2);
+    }
+    fs::copy(twice / "a", twice / "a2");
+    writeText(weighted / "sepdrin35.jnt", "member = a\nmember = b\nweight = a 2\nshare = thickness_1 roughness_1\n");
+    writeText(twice / "sepdrin35.jnt",
+              "member = a\nmember = a2\nmember = b\nshare = thickness_1 roughness_1\nlink = a.Nb1_1 a2.Nb1_1\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(weighted.string())) << readText(weighted / "sepdrin35.out");
+    ASSERT_TRUE(sepdrin::runLeastSquares(twice.string())) << readText(twice / "sepdrin35.out");
+    const auto w = uncertaintyValues(readText(weighted / "sepdrin35.ou3"));
+    const auto t = uncertaintyValues(readText(twice / "sepdrin35.ou3"));
+    for (const char* name : {"a.thickness_1", "a.roughness_1", "a.Nb1_1", "b.Nb1_1"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(w.at(name).value, t.at(name).value, 1e-6 * std::abs(t.at(name).value) + 1e-6);
+    }
+}
+
+TEST(JointFit, ThePosteriorFollowsTheCovarianceOfTheJointChiSquare)
+{
+    ScratchFolder scratch;
+    const fs::path joint = scratch.path();
+    Parameters p = filmOfTwoNb();
+    p.layers[0].roughnessMark = 0;
+    p.layers[0].roughness = 5.0;
+    writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 60, kK0, kDk, 0.05, 4);
+    writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 60, kK0, kDk, 0.05, 5);
+    writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1\n");
+    writeText(joint / "sepdrin35.cfg", "walkers = 32\nsteps = 2500\nburn = 300\nseed = 7\n");
+    ASSERT_TRUE(sepdrin::runPosteriorSampling(joint.string())) << readText(joint / "sepdrin35.out");
+
+    // sd and correlations of the chain's summary against (JᵀJ)⁻¹ of the joint χ² at its minimum,
+    // taken from the uncertainty file of a least squares (s² taken out).
+    const std::vector<std::string> summary = textLines(readText(joint / "sepdrin35.ou4"));
+    writeText(joint / "sepdrin35.cfg", "cost = chi2\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string()));
+    const std::vector<std::string> ou3 = textLines(readText(joint / "sepdrin35.ou3"));
+    const double s2 = std::stod(ou3[0].substr(13));
+    const auto fitted = uncertaintyValues(readText(joint / "sepdrin35.ou3"));
+    const std::vector<std::string> names{"a.thickness_1", "a.Nb1_1", "b.Nb1_1"};
+    for (std::size_t j = 0; j < names.size(); ++j) {
+        std::istringstream in(summary[1 + j]);
+        int line = 0;
+        std::string name;
+        double median = 0, low = 0, high = 0, mean = 0, sd = 0;
+        in >> line >> name >> median >> low >> high >> mean >> sd;
+        ASSERT_EQ(name, names[j]);
+        EXPECT_NEAR(sd, fitted.at(names[j]).sigma / std::sqrt(s2), 0.10 * sd) << names[j];
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            std::istringstream row(summary[1 + names.size() + j]);
+            double chainR = 0;
+            for (std::size_t c = 0; c <= k; ++c) row >> chainR;
+            std::istringstream fitRow(ou3[1 + names.size() + j]);
+            double fitR = 0;
+            for (std::size_t c = 0; c <= k; ++c) fitRow >> fitR;
+            EXPECT_NEAR(chainR, fitR, 0.05) << names[j] << " with " << names[k];
+        }
+    }
+    EXPECT_FALSE(readText(joint / "sepdrin35.chn").empty());
+}
+
+}  // namespace
