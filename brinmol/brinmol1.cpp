@@ -8,6 +8,7 @@
 #include "brinmol/method_settings_dialog.h"
 #include "brinmol/posterior_window.h"
 #include "brinmol/profile_sketch.h"
+#include "brinmol/series_window.h"
 #include "brinmol/start_fit.h"
 #include "brinmol/typed_work.h"
 #include "brinmol/uncertainty_window.h"
@@ -105,7 +106,12 @@ Brinmol1::Brinmol1(std::string workingFolder, std::unique_ptr<FitEngine> engine,
     readParameterFileIntoWindow(true);
 }
 
-Brinmol1::~Brinmol1() { waitForMethod(); }
+Brinmol1::~Brinmol1()
+{
+    // A series running on the engine ends before the engine goes.
+    delete findChild<SeriesWindow*>("Series", Qt::FindDirectChildrenOnly);
+    waitForMethod();
+}
 
 void Brinmol1::closeEvent(QCloseEvent* e)
 {
@@ -275,6 +281,8 @@ void Brinmol1::buildControls()
     Command10 = button("Command10", "Info", 9100, 6750, 1300);
     // Beside Info, under the layer grid's buttons: no control of the form moves for it.
     Command11 = button("Command11", "Uncertainties", 7600, 6750, 1350);
+    // Beside Print, over "Uncertainties", under the layer grid's buttons: no control moves for it.
+    Command16 = button("Command16", "Series", 7600, 6320, 1350);
 
     // The methods past the check boxes' four, in the free band between the fit options and the
     // range grid: no control of the form moves for them.
@@ -316,6 +324,7 @@ void Brinmol1::buildControls()
     connect(Command6, &QPushButton::clicked, this, [this] { fromPlot(3); });
     connect(Command10, &QPushButton::clicked, this, [this] { showInfo(); });
     connect(Command11, &QPushButton::clicked, this, [this] { showUncertainties(); });
+    connect(Command16, &QPushButton::clicked, this, [this] { showSeries(); });
     connect(Command12, &QPushButton::clicked, this, [this] { showMethodSettings(); });
     connect(Command13, &QPushButton::clicked, this, [this] { showPosterior(); });
     connect(Command14, &QPushButton::clicked, this, [this] { stopMethod(); });
@@ -525,7 +534,7 @@ void Brinmol1::showValuesOption(bool finalValues)
     (finalValues ? Option2 : Option1)->setChecked(true);
 }
 
-void Brinmol1::readParameterFileIntoWindow(bool atLoad)
+bool Brinmol1::readParameterFileIntoWindow(bool atLoad)
 {
     const std::string path = platform::joinPath(workingFolder_, kFitParameterFileName);
     std::string bytes;
@@ -536,7 +545,7 @@ void Brinmol1::readParameterFileIntoWindow(bool atLoad)
     } else {
         why = readFitParameterText(bytes, s);
     }
-    if (!atLoad && !replacingTypedWorkAgreed(s, "Initial values", path)) return;
+    if (!atLoad && !replacingTypedWorkAgreed(s, "Initial values", path)) return false;
     applySetup(s);
     if (atLoad || why.empty()) {
         filed_ = collectSetup();
@@ -553,6 +562,7 @@ void Brinmol1::readParameterFileIntoWindow(bool atLoad)
                              (atLoad ? "The window keeps its design values where the file gives none."
                                      : "The values read so far are shown."),
                          platform::Buttons::OK, "Warning");
+    return true;
 }
 
 void Brinmol1::readInitialValues()
@@ -616,6 +626,11 @@ std::unique_ptr<common::FitFolderLock> Brinmol1::markFolderForFit()
 void Brinmol1::startFit()
 {
     if (methodRunning()) return;
+    if (auto* series = findChild<SeriesWindow*>("Series", Qt::FindDirectChildrenOnly); series && series->running()) {
+        platform::msgBox("A series is running in the Series window: the fit starts when it has ended.",
+                         platform::Buttons::OK, "Warning");
+        return;
+    }
     const FitMethod method = chosenMethod();
     if (method != FitMethod::StepSearch) {
         startMethod(method);
@@ -1004,6 +1019,43 @@ void Brinmol1::showUncertainties()
     const FitSetup shownSetup = collectSetup();
     auto* window = new UncertaintyWindow(file, shownSetup.layers, this, uncertaintyFitLines(workingFolder_, shownSetup));
     window->show();
+}
+
+void Brinmol1::showSeries()
+{
+    if (auto* earlier = findChild<SeriesWindow*>("Series", Qt::FindDirectChildrenOnly)) {
+        earlier->show();
+        earlier->raise();
+        earlier->activateWindow();
+        return;
+    }
+    SeriesHost host;
+    host.workingFolder = [this] { return workingFolder_; };
+    host.fitRunning = [this] { return methodRunning(); };
+    host.openRunFolder = [this](const std::string& folder) { return openRunFolder(folder); };
+    auto* window = new SeriesWindow(*engine_, std::move(host), this);
+    window->show();
+}
+
+bool Brinmol1::openRunFolder(const std::string& folder)
+{
+    if (methodRunning()) {
+        platform::msgBox("A fit is running in " + workingFolder_ + ": the run's folder is opened when it has ended.",
+                         platform::Buttons::OK, "Warning");
+        return false;
+    }
+    const std::string earlier = workingFolder_;
+    workingFolder_ = folder;
+    if (!readParameterFileIntoWindow(false)) {
+        workingFolder_ = earlier;
+        return false;
+    }
+    Label22->setText(shown("Working folder: " + folder));
+    raise();
+    activateWindow();
+    QCoreApplication::processEvents();
+    drawProfileSketches();
+    return true;
 }
 
 void Brinmol1::fromPlot(int request)

@@ -84,6 +84,10 @@ public:
     void showMethodSettings();       // Command12: the settings of the methods past the step search
     void showPosterior();            // Command13: the posterior of the last sampling, or why not
     void stopMethod();               // Command14: the stop file that ends the running method
+    void showSeries();               // Command16: the window of a measurement series
+    // A run's folder of a series made the working folder, its fit parameter file read into the
+    // window (after the question when typed work would go); false when it was not.
+    bool openRunFolder(const std::string& folder);
 
     // The method "Method" chooses, and whether one runs on its worker thread now.
     FitMethod chosenMethod() const;
@@ -119,7 +123,7 @@ private:
     void fixedAngleChosen();   // Option3 click
     void fixedWaveChosen();    // Option4 click
     void check1Changed();      // Check1 click
-    void readParameterFileIntoWindow(bool atLoad);
+    bool readParameterFileIntoWindow(bool atLoad);  // false: the user kept the typed work
     // Before "Initial values" or "Final values" drops typed work no file holds: the question,
     // and the option shown before kept when the answer is No.
     bool replacingTypedWorkAgreed(const FitSetup& replacement, const std::string& operation, const std::string& path);
@@ -175,6 +179,7 @@ public:
     QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6, *Command7, *Command8,
         *Command9, *Command10, *Command11;
     QPushButton *Command12, *Command13, *Command14;  // Settings, Posterior, Stop
+    QPushButton* Command16;                          // Series
     QComboBox* Combo3;                               // Method
     QProgressBar* ProgressBar1;                      // a sampling's steps or an evolution's generations
     QTimer* Timer2;                                  // asks a running method's progress

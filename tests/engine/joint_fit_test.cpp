@@ -101,7 +101,7 @@ Parameters contrastFilm(double nb, bool truth)
     p.layers = {{0, 1, nb, nb, 0, 0, 1, truth ? 250.0 : 243.0, 1, truth ? 5.0 : 6.0},
                 {0, 0, 0.0347, 0.0347, 0, 0, 1, truth ? 15.0 : 13.0, 1, truth ? 3.0 : 3.5},
                 {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0}};
-    p.thickness = {100.0, 400.0, 0.01};
+    p.thickness = {5.0, 400.0, 0.01};
     p.fitCoef = 1;
     if (!truth) p.layers[0].nb1 = p.layers[0].nb2 = nb * 1.1;
     return p;
@@ -204,8 +204,8 @@ TEST(JointFit, ThreeContrastsReachTheJointGaussNewtonMinimumByLeastSquaresAndEvo
     const Eigen::VectorXd apart = (jointValues(fitted, false) - minimum).cwiseQuotient(sigma);
     EXPECT_LT(apart.cwiseAbs().maxCoeff(), 0.05) << apart.transpose();
 
-    // The evolution from wide bounds (thickness 100 to 400 Å), to the same minimum.
-    writeText(joint / "sepdrin35.cfg", "cost = chi2\nmax_evaluations = 30000\nseed = 3\n");
+    // The evolution from wide bounds (thicknesses from 5 to 400 Å), to the same minimum.
+    writeText(joint / "sepdrin35.cfg", "cost = chi2\nmax_evaluations = 150000\nseed = 3\n");
     ASSERT_TRUE(sepdrin::runEvolution(joint.string())) << readText(joint / "sepdrin35.out");
     const Eigen::VectorXd found =
         (jointValues(uncertaintyValues(readText(joint / "sepdrin35.ou3")), false) - minimum).cwiseQuotient(sigma);

@@ -1,0 +1,464 @@
+#include "brinmol/series_window.h"
+
+#include "common/file_io.h"
+#include "common/fit_folder_lock.h"
+#include "platform/calculator_window.h"
+#include "platform/fonts.h"
+#include "platform/latin1.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/system.h"
+#include "platform/trim.h"
+#include "platform/twips.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace brinmol {
+
+namespace {
+
+using platform::bytesOf;
+using platform::makeControl;
+using platform::shown;
+
+const QColor kFailed(200, 0, 0);
+
+// The plot's picture, in pixels.
+constexpr int kPlotWidth = 466, kPlotHeight = 373;
+
+}  // namespace
+
+void SeriesGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    platform::FlexGrid::mouseDoubleClickEvent(e);
+    emit DblClick();
+}
+
+SeriesWindow::SeriesWindow(FitEngine& engine, SeriesHost host, QWidget* parent)
+    : QWidget(parent, Qt::Window), engine_(engine), host_(std::move(host))
+{
+    setObjectName("Series");
+    setWindowTitle("Series");
+    platform::setFormFont(this);
+    auto label = [this](QWidget* in, const char* name, const char* caption, int l, int t, int w) {
+        return makeControl<QLabel>(in, name, QString::fromUtf8(caption), l, t + 30, w, 270);
+    };
+    auto text = [](QWidget* in, const char* name, int l, int t, int w) {
+        return makeControl<QLineEdit>(in, name, QString(), l, t, w, 300);
+    };
+
+    label(this, "Label3", "Series folder :", 120, 120, 1400);
+    Text1 = text(this, "Text1", 1550, 120, 3600);
+    Command1 = makeControl<QPushButton>(this, "Command1", "Choose...", 5250, 105, 1000, 330);
+    label(this, "Label4", "Model folder :", 120, 480, 1400);
+    Text2 = text(this, "Text2", 1550, 480, 3600);
+    Text2->setText(shown(host_.workingFolder ? host_.workingFolder() : std::string()));
+    Command2 = makeControl<QPushButton>(this, "Command2", "Choose...", 5250, 465, 1000, 330);
+
+    Frame1 = makeControl<QGroupBox>(this, "Frame1", 120, 870, 6130, 3000);
+    Frame1->setTitle("Runs");
+    Option1 = makeControl<QRadioButton>(Frame1, "Option1", "Data files", 120, 300, 1700, 300);
+    Command3 = makeControl<QPushButton>(Frame1, "Command3", "Choose files...", 1900, 285, 1500, 330);
+    Text3 = makeControl<QPlainTextEdit>(Frame1, "Text3", 120, 660, 5880, 1080);
+    Text3->setPlaceholderText("One run a line: data file, then its x when not the run's number");
+    Option2 = makeControl<QRadioButton>(Frame1, "Option2", "First file :", 120, 1830, 1400, 300);
+    Text4 = text(Frame1, "Text4", 1550, 1830, 2700);
+    label(Frame1, "Label5", "Count :", 4350, 1830, 700);
+    Text5 = text(Frame1, "Text5", 5100, 1830, 900);
+    Option3 = makeControl<QRadioButton>(Frame1, "Option3", "ORSO file :", 120, 2220, 1400, 300);
+    Text6 = text(Frame1, "Text6", 1550, 2220, 3300);
+    Command4 = makeControl<QPushButton>(Frame1, "Command4", "Choose...", 4950, 2205, 1050, 330);
+    label(Frame1, "Label6", "x :", 120, 2610, 1400);
+    Text7 = text(Frame1, "Text7", 1550, 2610, 1500);
+    Text7->setText("run");
+    label(Frame1, "Label7", "run, or an ORSO header entry", 3150, 2610, 2850);
+    auto* runs = new QButtonGroup(this);
+    for (QRadioButton* o : {Option1, Option2, Option3}) runs->addButton(o);
+    Option1->setChecked(true);
+
+    label(this, "Label8", "Start :", 120, 3990, 700);
+    Combo1 = makeControl<QComboBox>(this, "Combo1", 850, 3975, 2000, 330);
+    Combo1->addItems({"previous run", "model"});
+    Check1 = makeControl<QCheckBox>(this, "Check1", "Recentre bounds", 3000, 3990, 2000, 300);
+    label(this, "Label9", "Method :", 120, 4380, 800);
+    Combo2 = makeControl<QComboBox>(this, "Combo2", 950, 4365, 2600, 330);
+    for (size_t m = 1; m < methodCaptions().size(); ++m) Combo2->addItem(shown(methodCaptions()[m]));
+    Command5 = makeControl<QPushButton>(this, "Command5", "Start", 120, 4780, 1200, 400);
+    Command6 = makeControl<QPushButton>(this, "Command6", "Stop", 1400, 4780, 1200, 400);
+    Command6->setEnabled(false);
+    ProgressBar1 = makeControl<QProgressBar>(this, "ProgressBar1", 2700, 4815, 3550, 330);
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setFormat("%v of %m runs");
+    Label1 = makeControl<QLabel>(this, "Label1", QString(), 120, 5280, 6130, 300);
+
+    MSFlexGrid1 = makeControl<SeriesGrid>(this, "MSFlexGrid1", 120, 5700, 6130, 3300);
+    MSFlexGrid1->setFixedCols(0);
+    MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setFixedRows(1);
+
+    label(this, "Label10", "Plot :", 6400, 120, 700);
+    Combo3 = makeControl<QComboBox>(this, "Combo3", 7100, 105, 2800, 330);
+    Picture1 = makeControl<QLabel>(this, "Picture1", 6400, 520, kPlotWidth * platform::kTwipsPerPixel,
+                                   kPlotHeight * platform::kTwipsPerPixel);
+    label(this, "Label2", "A double click on a run opens its folder in the fitting window.", 6400, 6250, 7000);
+    Command7 = makeControl<QPushButton>(this, "Command7", "Fit again from here", 6400, 6700, 2200, 400);
+    Command8 = makeControl<QPushButton>(this, "Command8", "Print", 10800, 8600, 1200, 400);
+    Command9 = makeControl<QPushButton>(this, "Command9", "Close", 12100, 8600, 1200, 400);
+    resize(13500 / platform::kTwipsPerPixel, 9150 / platform::kTwipsPerPixel);
+    drawPlot();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(200);
+
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, "Series folder", Text1->text());
+        if (folder.isEmpty()) return;
+        Text1->setText(folder);
+        showTable();
+    });
+    connect(Text1, &QLineEdit::editingFinished, this, [this] {
+        if (!running() && seriesFolder() != tableFolder_) showTable();
+    });
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, "Model folder", Text2->text());
+        if (!folder.isEmpty()) Text2->setText(folder);
+    });
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        const QStringList files = QFileDialog::getOpenFileNames(this, "Data files of the series");
+        if (files.isEmpty()) return;
+        Text3->setPlainText(files.join("\n"));
+        Option1->setChecked(true);
+    });
+    connect(Command4, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, "ORSO file of the series", QString(),
+                                                          "ORSO files (*.ort);;All files (*)");
+        if (file.isEmpty()) return;
+        Text6->setText(file);
+        Option3->setChecked(true);
+    });
+    connect(Command5, &QPushButton::clicked, this, [this] { startSeries(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { stopSeries(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { fitAgainFromHere(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { printWindow(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { close(); });
+    connect(Combo3, &QComboBox::currentIndexChanged, this, [this] { drawPlot(); });
+    connect(MSFlexGrid1, &SeriesGrid::DblClick, this, [this] { openRun(MSFlexGrid1->row()); });
+    connect(Timer1, &QTimer::timeout, this, [this] { tick(); });
+}
+
+SeriesWindow::~SeriesWindow()
+{
+    if (!running()) return;
+    // The series ends after the runs under way; the window waits for it.
+    makeStopFile();
+    worker_.join();
+}
+
+void SeriesWindow::closeEvent(QCloseEvent* e)
+{
+    if (running()) {
+        makeStopFile();
+        closeWhenEnded_ = true;
+        Command6->setEnabled(false);
+        Label1->setText("Stopping after the runs under way; the window closes at the end");
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+std::string SeriesWindow::seriesFolder() const
+{
+    return platform::trimBlanksAndTabs(bytesOf(Text1->text()));
+}
+
+SeriesSettings SeriesWindow::collectSettings() const
+{
+    SeriesSettings s;
+    s.modelFolder = bytesOf(Text2->text());
+    s.runs = Option2->isChecked() ? SeriesRuns::FirstAndCount : Option3->isChecked() ? SeriesRuns::Orso : SeriesRuns::Files;
+    s.files = runsOfLines(bytesOf(Text3->toPlainText()));
+    s.firstFile = bytesOf(Text4->text());
+    s.count = bytesOf(Text5->text());
+    s.orsoFile = bytesOf(Text6->text());
+    s.x = bytesOf(Text7->text());
+    s.startFromModel = Combo1->currentIndex() == 1;
+    s.recentre = Check1->isChecked();
+    s.method = static_cast<FitMethod>(Combo2->currentIndex() + 1);
+    return s;
+}
+
+void SeriesWindow::refuse(const std::string& text, const std::string& title)
+{
+    platform::msgBox(text, platform::Buttons::OK, title);
+}
+
+void SeriesWindow::startSeries()
+{
+    if (running()) return;
+    if (host_.fitRunning && host_.fitRunning()) {
+        refuse("A fit runs in the fitting window: the series starts when it has ended.", "Warning");
+        return;
+    }
+    const SeriesSettings settings = collectSettings();
+    const std::string folder = seriesFolder();
+    if (std::string why = checkSeriesSettings(settings); !why.empty()) return refuse(why, "Warning");
+    if (std::string why = checkSeriesFolders(folder, settings.modelFolder); !why.empty()) return refuse(why, "Warning");
+    const std::string absolute = common::pathInFolder(platform::currentDirectory(), folder);
+    std::error_code error;
+    std::filesystem::create_directories(absolute, error);
+    if (error) return refuse("The series folder cannot be made:\r\n" + absolute + "\r\n" + error.message(), "Warning");
+    const std::string entry = methodEntryPoint(settings.method);
+    if (std::string why = engine_.findMethod(entry); !why.empty())
+        return refuse("The series cannot run: the engine library has no entry point " + entry +
+                          ".\r\nThe library is older than this program, or missing:\r\n" + why,
+                      "Warning");
+    auto lock = std::make_unique<common::FitFolderLock>(absolute);
+    if (!lock->held()) return refuse("A fit is running in " + absolute + " from another window.\r\nSeries not started.", "Warning");
+    const std::string path = platform::joinPath(absolute, kSeriesFileName);
+    std::string why;
+    if (!common::replaceFile(path, formatSeriesFile(settings), &why))
+        return refuse("The series file cannot be written:\r\n" + path + "\r\n" + why, "Warning");
+    // A new series: the grid waits for the table the engine writes for it.
+    table_ = SeriesTable{};
+    tableFolder_ = absolute;
+    fillGrid();
+    std::error_code statError;
+    const std::string tablePath = platform::joinPath(absolute, kSeriesTableFileName);
+    tableSeen_ = std::filesystem::exists(tablePath, statError);
+    if (tableSeen_) {
+        tableTime_ = std::filesystem::last_write_time(tablePath, statError);
+        tableSize_ = std::filesystem::file_size(tablePath, statError);
+    }
+    runningEntry_ = entry;
+    launch(absolute, std::move(lock));
+}
+
+void SeriesWindow::fitAgainFromHere()
+{
+    if (running()) return;
+    const int gridRow = MSFlexGrid1->row();
+    if (gridRow < 1 || size_t(gridRow) > table_.rows.size())
+        return refuse("Choose the run to fit again from: a row of the table.");
+    if (host_.fitRunning && host_.fitRunning()) {
+        refuse("A fit runs in the fitting window: the series starts when it has ended.", "Warning");
+        return;
+    }
+    const int run = table_.rows[size_t(gridRow - 1)].run;
+    const std::string path = platform::joinPath(tableFolder_, kSeriesFileName);
+    std::string existing, why;
+    if (!common::readWholeFile(path, existing, &why))
+        return refuse("The series file cannot be read:\r\n" + path + "\r\n" + why, "Warning");
+    // The method the file names, when it names one; the window's otherwise.
+    FitMethod method = collectSettings().method;
+    for (const FitMethod m : {FitMethod::LeastSquares, FitMethod::DifferentialEvolution, FitMethod::PosteriorSampling})
+        for (const std::string& line : common::splitLines(existing)) {
+            std::string compact;
+            for (const char c : line)
+                if (c != ' ' && c != '\t') compact += c;
+            if (compact == "method=" + seriesMethodWord(m)) method = m;
+        }
+    const std::string entry = methodEntryPoint(method);
+    if (std::string missing = engine_.findMethod(entry); !missing.empty())
+        return refuse("The series cannot run: the engine library has no entry point " + entry +
+                          ".\r\nThe library is older than this program, or missing:\r\n" + missing,
+                      "Warning");
+    auto lock = std::make_unique<common::FitFolderLock>(tableFolder_);
+    if (!lock->held())
+        return refuse("A fit is running in " + tableFolder_ + " from another window.\r\nSeries not started.", "Warning");
+    if (!common::replaceFile(path, seriesFileFrom(existing, run), &why))
+        return refuse("The series file cannot be written:\r\n" + path + "\r\n" + why, "Warning");
+    runningEntry_ = entry;
+    launch(tableFolder_, std::move(lock));
+}
+
+void SeriesWindow::launch(const std::string& folder, std::unique_ptr<common::FitFolderLock> lock)
+{
+    // A stop file left from an earlier series would end this one at its start.
+    const std::string stopPath = platform::joinPath(folder, kStopFileName);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(stopPath, error)) std::filesystem::remove(stopPath, error);
+    if (!platform::changeDirectory(folder)) return refuse("The series folder cannot be made current:\r\n" + folder, "Warning");
+    lock_ = std::move(lock);
+    stopFileMade_ = false;
+    closeWhenEnded_ = false;
+    Command5->setEnabled(false);
+    Command7->setEnabled(false);
+    Command6->setEnabled(true);
+    ProgressBar1->setRange(0, 0);
+    Label1->setText("Series running");
+    workerDone_ = false;
+    worker_ = std::thread([this, entry = runningEntry_] {
+        engine_.runMethod(entry);
+        workerDone_ = true;
+    });
+    Timer1->start();
+}
+
+void SeriesWindow::tick()
+{
+    MethodProgress p;
+    if (engine_.progress(p) && p.stepsTotal > 0) {
+        ProgressBar1->setRange(0, int(std::min<long long>(p.stepsTotal, 1000000)));
+        ProgressBar1->setValue(int(std::min(p.stepsDone, p.stepsTotal)));
+    }
+    const std::string tablePath = platform::joinPath(tableFolder_, kSeriesTableFileName);
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(tablePath, error);
+    const auto size = error ? 0 : std::filesystem::file_size(tablePath, error);
+    if (!error && (!tableSeen_ || time != tableTime_ || size != tableSize_)) showTable();
+    if (workerDone_) seriesEnded();
+}
+
+void SeriesWindow::seriesEnded()
+{
+    if (!worker_.joinable()) return;
+    Timer1->stop();
+    worker_.join();
+    lock_.reset();
+    showTable();
+    Command5->setEnabled(true);
+    Command7->setEnabled(true);
+    Command6->setEnabled(false);
+    const std::string stopPath = platform::joinPath(tableFolder_, kStopFileName);
+    std::error_code error;
+    if (stopFileMade_ && std::filesystem::is_regular_file(stopPath, error)) std::filesystem::remove(stopPath, error);
+    size_t failed = 0;
+    for (const SeriesRow& row : table_.rows) failed += row.status == RunStatus::Failed ? 1 : 0;
+    std::string end = "Series " + std::string(stopFileMade_ ? "stopped" : "ended") + ": " +
+                      std::to_string(table_.rows.size()) + " runs in the table";
+    if (failed) end += ", " + std::to_string(failed) + " failed (why: " + std::string(kSeriesListingFileName) + ")";
+    if (ProgressBar1->maximum() == 0) {
+        ProgressBar1->setRange(0, std::max<int>(int(table_.rows.size()), 1));
+        ProgressBar1->setValue(int(table_.rows.size()));
+    }
+    Label1->setText(shown(end));
+    emit seriesFinished();
+    if (closeWhenEnded_) {
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    // Nothing fitted, nothing stopped: the engine refused the series; its listing says why.
+    if (table_.rows.empty() && !stopFileMade_) {
+        const std::string listing = platform::joinPath(tableFolder_, kSeriesListingFileName);
+        const std::string last = lastListingLine(tableFolder_);
+        refuse("The series ended without a run in its table." +
+                   (last.empty() ? std::string() : "\r\nThe engine's last line:\r\n" + last) +
+                   "\r\nThe series listing:\r\n" + listing,
+               "Warning");
+    }
+}
+
+bool SeriesWindow::makeStopFile(std::string* error)
+{
+    if (stopFileMade_) return true;
+    if (!common::replaceFile(platform::joinPath(tableFolder_, kStopFileName), "stop\r\n", error)) return false;
+    stopFileMade_ = true;
+    return true;
+}
+
+void SeriesWindow::stopSeries()
+{
+    if (!running()) return;
+    std::string error;
+    if (!makeStopFile(&error))
+        return refuse("The stop file cannot be written:\r\n" + platform::joinPath(tableFolder_, kStopFileName) + "\r\n" + error,
+                      "Warning");
+    Command6->setEnabled(false);
+    Label1->setText("Series stopping after the runs under way");
+}
+
+void SeriesWindow::showTable()
+{
+    if (!running()) tableFolder_ = common::pathInFolder(platform::currentDirectory(), seriesFolder());
+    const std::string path = platform::joinPath(tableFolder_, kSeriesTableFileName);
+    std::error_code error;
+    tableSeen_ = std::filesystem::exists(path, error);
+    tableTime_ = std::filesystem::last_write_time(path, error);
+    tableSize_ = error ? 0 : std::filesystem::file_size(path, error);
+    std::string why;
+    if (tableSeen_) why = readSeriesTable(tableFolder_, table_);
+    else table_ = SeriesTable{};
+    fillGrid();
+    emit tableShown();
+    // A damaged table is said once, when the series is not running (the engine rewrites it whole).
+    if (!why.empty() && !running()) refuse(why, "Warning");
+}
+
+void SeriesWindow::fillGrid()
+{
+    platform::FlexGrid& g = *MSFlexGrid1;
+    const int cols = std::max<int>(int(table_.header.size()), 1);
+    g.setFixedRows(0);
+    g.setRows(0);
+    g.setCols(cols);
+    g.setRows(int(table_.rows.size()) + 1);
+    g.setFixedRows(1);
+    for (int c = 0; c < cols; ++c) {
+        g.setTextMatrix(0, c, c < int(table_.header.size()) ? table_.header[size_t(c)] : std::string());
+        g.setColWidth(c, c == 2 ? 1800 : c == 0 ? 500 : 1100);
+    }
+    for (size_t r = 0; r < table_.rows.size(); ++r)
+        for (size_t c = 0; c < table_.rows[r].cells.size(); ++c) g.setTextMatrix(int(r) + 1, int(c), table_.rows[r].cells[c]);
+    // Failed runs in red, every cell of the row.
+    for (size_t r = 0; r < table_.rows.size(); ++r) {
+        if (table_.rows[r].status != RunStatus::Failed) continue;
+        for (int c = 0; c < g.columnCount(); ++c)
+            if (QTableWidgetItem* cell = g.item(int(r), c)) cell->setForeground(kFailed);
+    }
+    // The plot's choices: the values, then the reduced cost; the value chosen stays chosen.
+    const QString chosen = Combo3->currentText();
+    QStringList names;
+    for (const std::string& name : table_.valueNames) names << shown(name);
+    names << "reduced cost";
+    QStringList present;
+    for (int i = 0; i < Combo3->count(); ++i) present << Combo3->itemText(i);
+    if (present != names) {
+        const QSignalBlocker quiet(Combo3);
+        Combo3->clear();
+        Combo3->addItems(names);
+        Combo3->setCurrentIndex(std::max(int(names.indexOf(chosen)), 0));
+    }
+    drawPlot();
+}
+
+void SeriesWindow::drawPlot()
+{
+    const int index = Combo3->currentIndex();
+    const int value = index < 0 || index >= int(table_.valueNames.size()) ? -1 : index;
+    const std::string x = platform::trimBlanksAndTabs(bytesOf(Text7->text()));
+    plot_ = seriesPlot(table_, value, x.empty() ? "run" : x);
+    Picture1->setPixmap(QPixmap::fromImage(seriesPlotImage(plot_, kPlotWidth, kPlotHeight)));
+}
+
+void SeriesWindow::openRun(int gridRow)
+{
+    if (gridRow < 1 || size_t(gridRow) > table_.rows.size()) return;
+    const std::string folder = runFolder(tableFolder_, table_.rows[size_t(gridRow - 1)].run);
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return refuse("The folder of run " + std::to_string(table_.rows[size_t(gridRow - 1)].run) + " is not there:\r\n" + folder);
+    if (host_.openRunFolder) host_.openRunFolder(folder);
+}
+
+void SeriesWindow::printWindow() { platform::printWindow(*this); }
+
+}  // namespace brinmol

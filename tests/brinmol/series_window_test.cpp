@@ -1,0 +1,278 @@
+// The "Series" window: its button in the fitting window, the series file Start writes and the
+// entry point it calls in the series folder, the table and plot filled from the series table,
+// failed runs marked, Stop, a double click that opens a run's folder in the fitting window and
+// "Fit again from here".
+#include "brinmol/series_window.h"
+
+#include "box_script_guard.h"
+#include "common/file_io.h"
+#include "platform/system.h"
+#include "temp_folder.h"
+#include "wait_for.h"
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+using namespace brinmol;
+using namespace brinmol::test;
+using platform::Answer;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const std::string kTable =
+    "run\tx\tdata\tstatus\titerations\treduced_cost\tthickness_2\tsigma_thickness_2\tcoef\tsigma_coef\r\n"
+    "1\t10\ttv1.05\tok\t12\t1.234500E+00\t200.5\t1.50000E+00\t1.01\tundetermined\r\n"
+    "2\t20\ttv2.05\tfailed\t0\t\t\t\t\t\r\n"
+    "3\t30\ttv3.05\tok\t9\t9.000000E-01\t210\t2.00000E+00\t1.02\t1.00000E-02\r\n";
+
+// An engine that fits a series by writing the table it is given into the current directory;
+// with `untilStopped` it goes on until the stop file is there, as a series ends at it.
+class SeriesEngine : public FitEngine {
+public:
+    std::string call(EntryPoint) override { return {}; }
+    std::string findMethod(const std::string&) override { return {}; }
+    void runMethod(const std::string& entry) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            entries.push_back(entry);
+            folders.push_back(platform::currentDirectory());
+            serAtCall = readFile("sepdrin35.ser");
+        }
+        if (!table.empty()) common::replaceFile("sepdrin35.tab", table);
+        runsDone = 1;
+        while (untilStopped && !std::filesystem::exists("sepdrin35.stp")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool progress(MethodProgress& p) override
+    {
+        p.stepsDone = runsDone;
+        p.stepsTotal = 3;
+        return true;
+    }
+    std::mutex mutex;
+    std::vector<std::string> entries, folders;
+    std::string serAtCall, table = kTable;
+    bool untilStopped = false;
+    std::atomic<long long> runsDone{0};
+};
+
+// A series window over a model folder and a series folder of a temporary folder.
+struct SeriesFixture {
+    SeriesFixture()
+    {
+        std::filesystem::create_directories(root.file("model"));
+        writeFile(root.file("model/sepdrin35.in"), formatFitParameterFile(exampleSetup()));
+        SeriesHost host;
+        host.workingFolder = [this] { return root.file("model"); };
+        host.fitRunning = [] { return false; };
+        host.openRunFolder = [this](const std::string& folder) {
+            opened.push_back(folder);
+            return true;
+        };
+        window = std::make_unique<SeriesWindow>(engine, host);
+        window->Text1->setText(QString::fromStdString(root.file("series")));
+        window->Text3->setPlainText(QString::fromStdString(root.file("tv1.05") + "\n" + root.file("tv2.05") + " 25\n"));
+    }
+    ~SeriesFixture() { window.reset(); }
+    bool ran() { return testsupport::waitFor([&] { return !window->running(); }, 20000); }
+    testsupport::TempFolder root;
+    testsupport::CurrentFolder here{root.path()};
+    SeriesEngine engine;
+    std::vector<std::string> opened;
+    std::unique_ptr<SeriesWindow> window;
+};
+
+QPoint cellCentre(platform::FlexGrid& grid, int row, int col)
+{
+    return grid.visualItemRect(grid.item(row - grid.fixedRows(), col)).center();
+}
+
+}  // namespace
+
+TEST(SeriesButton, StandsWhereNoControlIsAndOpensOneWindowOverTheWorkingFolder)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    ASSERT_NE(w.Command16, nullptr);
+    EXPECT_EQ(w.Command16->text(), "Series");
+    const QRect button = w.Command16->geometry();
+    EXPECT_TRUE(w.rect().contains(button));
+    for (QWidget* other : w.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == w.Command16 || other->objectName().isEmpty() || other->isWindow()) continue;
+        EXPECT_FALSE(other->geometry().intersects(button)) << other->objectName().toStdString();
+    }
+    w.Command16->click();
+    w.Command16->click();
+    ASSERT_EQ(w.findChildren<SeriesWindow*>("Series").size(), 1);
+    SeriesWindow& s = *w.findChild<SeriesWindow*>("Series");
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_EQ(s.Text2->text().toStdString(), f.folder.path());
+}
+
+TEST(SeriesWindow, StartWritesTheSeriesFileAndCallsTheMethodInTheSeriesFolder)
+{
+    SeriesFixture f;
+    SeriesWindow& w = *f.window;
+    w.Combo1->setCurrentIndex(1);
+    w.Check1->setChecked(true);
+    w.Combo2->setCurrentIndex(1);  // the evolution
+    w.Command5->click();
+    ASSERT_TRUE(f.ran());
+    const std::string series = f.root.file("series");
+    ASSERT_EQ(f.engine.entries, std::vector<std::string>{"sepdrin40"});
+    EXPECT_EQ(std::filesystem::path(f.engine.folders[0]), std::filesystem::path(series));
+    const std::string expected = "model = " + f.root.file("model") + "\r\nrun = " + f.root.file("tv1.05") +
+                                 "\r\nrun = " + f.root.file("tv2.05") +
+                                 " 25\r\nx = run\r\nstart = model\r\nrecentre = 1\r\nmethod = evolution\r\n";
+    EXPECT_EQ(f.engine.serAtCall, expected);
+    EXPECT_EQ(readFile(series + "/sepdrin35.ser"), expected);
+    EXPECT_EQ(w.ProgressBar1->value(), 1);
+    EXPECT_EQ(w.ProgressBar1->maximum(), 3);
+    EXPECT_TRUE(w.Command5->isEnabled());
+    EXPECT_FALSE(w.Command6->isEnabled());
+    EXPECT_EQ(w.Label1->text(), "Series ended: 3 runs in the table, 1 failed (why: sepdrin35.out)");
+}
+
+TEST(SeriesWindow, TheTableFillsTheGridWithFailedRunsInRed)
+{
+    SeriesFixture f;
+    SeriesWindow& w = *f.window;
+    w.Command5->click();
+    ASSERT_TRUE(f.ran());
+    platform::FlexGrid& g = *w.MSFlexGrid1;
+    ASSERT_EQ(g.rows(), 4);
+    ASSERT_EQ(g.cols(), 10);
+    EXPECT_EQ(g.textMatrix(0, 6), "thickness_2");
+    EXPECT_EQ(g.textMatrix(1, 9), "undetermined");
+    EXPECT_EQ(g.textMatrix(3, 5), "9.000000E-01");
+    for (int row = 1; row <= 3; ++row)
+        for (int col = 0; col < 10; ++col)
+            EXPECT_EQ(g.item(row - 1, col)->foreground().color() == QColor(200, 0, 0), row == 2) << row << " " << col;
+}
+
+TEST(SeriesWindow, PlotsTheChosenValueWithItsSigmaOrTheReducedCostAgainstX)
+{
+    SeriesFixture f;
+    std::filesystem::create_directories(f.root.file("series"));
+    writeFile(f.root.file("series/sepdrin35.tab"), kTable);
+    SeriesWindow& w = *f.window;
+    w.showTable();
+    ASSERT_EQ(w.Combo3->count(), 3);
+    EXPECT_EQ(w.Combo3->itemText(2), "reduced cost");
+    auto points = [&] {
+        std::vector<std::tuple<double, double, double>> xyz;
+        for (const SeriesPoint& p : w.plot().points) xyz.emplace_back(p.x, p.y, p.sigma.value_or(-1));
+        return xyz;
+    };
+    using Points = std::vector<std::tuple<double, double, double>>;
+    EXPECT_EQ(points(), (Points{{10, 200.5, 1.5}, {30, 210, 2}}));
+    w.Combo3->setCurrentIndex(1);
+    EXPECT_EQ(points(), (Points{{10, 1.01, -1}, {30, 1.02, 0.01}}));
+    w.Combo3->setCurrentIndex(2);
+    EXPECT_EQ(points(), (Points{{10, 1.2345, -1}, {30, 0.9, -1}}));
+    EXPECT_EQ(w.plot().title, "reduced cost");
+    // The picture holds the points: blue where the second point stands.
+    const QImage picture = w.Picture1->pixmap().toImage();
+    EXPECT_FALSE(picture.isNull());
+    // Printed through the suite's printer, into a PDF.
+    testsupport::ScopedEnv pdf("SUITE_PRINT_TO_PDF", f.root.file("series.pdf").c_str());
+    w.Command8->click();
+    EXPECT_GT(std::filesystem::file_size(f.root.file("series.pdf")), 0u);
+}
+
+TEST(SeriesWindow, StopWritesTheStopFileInTheSeriesFolder)
+{
+    SeriesFixture f;
+    f.engine.untilStopped = true;
+    SeriesWindow& w = *f.window;
+    w.Command5->click();
+    ASSERT_TRUE(w.running());
+    EXPECT_FALSE(w.Command5->isEnabled());
+    // The table of the runs done shows while the series goes on.
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.MSFlexGrid1->rows() == 4; }, 20000));
+    w.Command6->click();
+    EXPECT_EQ(readFile(f.root.file("series/sepdrin35.stp")), "stop\r\n");
+    ASSERT_TRUE(f.ran());
+    EXPECT_EQ(w.Label1->text().left(15), "Series stopped:");
+    EXPECT_FALSE(std::filesystem::exists(f.root.file("series/sepdrin35.stp")));
+}
+
+TEST(SeriesWindow, SlipsAreSaidAndNothingIsWritten)
+{
+    SeriesFixture f;
+    SeriesWindow& w = *f.window;
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK).answer(Answer::OK);
+    w.Text1->setText(QString::fromStdString(f.root.file("model")));
+    w.Command5->click();
+    w.Text1->setText(QString::fromStdString(f.root.file("series")));
+    w.Text3->clear();
+    w.Command5->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[0].text.find("The series folder is the model folder"), std::string::npos);
+    EXPECT_EQ(boxes.shown[1].text, "No run is given: choose the data files of the series.\r\nThe series file is not written.");
+    EXPECT_TRUE(f.engine.entries.empty());
+    EXPECT_FALSE(std::filesystem::exists(f.root.file("model/sepdrin35.ser")));
+    EXPECT_FALSE(std::filesystem::exists(f.root.file("series")));
+}
+
+TEST(SeriesWindow, FitAgainFromHereSetsFromInTheSeriesFileAndStartsAgain)
+{
+    SeriesFixture f;
+    SeriesWindow& w = *f.window;
+    w.Command5->click();
+    ASSERT_TRUE(f.ran());
+    const std::string first = readFile(f.root.file("series/sepdrin35.ser"));
+    w.MSFlexGrid1->setRow(3);
+    w.Command7->click();
+    ASSERT_TRUE(f.ran());
+    ASSERT_EQ(f.engine.entries.size(), 2u);
+    EXPECT_EQ(f.engine.entries[1], "sepdrin39");
+    EXPECT_EQ(f.engine.serAtCall, first + "from = 3\r\n");
+}
+
+TEST(SeriesWindow, ADoubleClickOpensTheRunsFolderInTheFittingWindow)
+{
+    WindowFixture f;
+    Brinmol1& main = *f.window;
+    main.show();
+    const std::string series = f.folder.file("series");
+    std::filesystem::create_directories(series + "/0003");
+    writeFile(series + "/sepdrin35.tab", kTable);
+    FitSetup run = exampleSetup();
+    run.dataFile1 = "m:\\data\\tv0003.05";
+    writeFile(series + "/0003/sepdrin35.in", formatFitParameterFile(run));
+    main.Command16->click();
+    SeriesWindow& s = *main.findChild<SeriesWindow*>("Series");
+    s.Text1->setText(QString::fromStdString(series));
+    s.showTable();
+    platform::FlexGrid& g = *s.MSFlexGrid1;
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellCentre(g, 3, 2));
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, cellCentre(g, 3, 2));
+    EXPECT_EQ(main.workingFolder(), series + "/0003");
+    EXPECT_EQ(main.Text1->text(), "m:\\data\\tv0003.05");
+    // A run without its folder is said, and the fitting window keeps its folder.
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellCentre(g, 1, 2));
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, cellCentre(g, 1, 2));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The folder of run 1 is not there:\r\n" + series + "/0001");
+    EXPECT_EQ(main.workingFolder(), series + "/0003");
+}
