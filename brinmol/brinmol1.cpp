@@ -6,6 +6,7 @@
 #include "brinmol/fit_ranges.h"
 #include "brinmol/fit_result_file.h"
 #include "brinmol/method_settings_dialog.h"
+#include "brinmol/model_additions_dialog.h"
 #include "brinmol/posterior_window.h"
 #include "brinmol/profile_sketch.h"
 #include "brinmol/series_window.h"
@@ -294,6 +295,7 @@ void Brinmol1::buildControls()
     Combo3->setCurrentIndex(0);
     Command12 = button("Command12", "Settings", 3430, 2610, 1100, 330);
     Command13 = button("Command13", "Posterior", 4610, 2610, 1100, 330);
+    Command15 = button("Command15", "Model additions", 5790, 2610, 1500, 330);
     // Under the layer grid: how far a method has come, and its stop.
     Label22 = new QLabel(this);
     named(Label22, "Label22");
@@ -328,6 +330,7 @@ void Brinmol1::buildControls()
     connect(Command12, &QPushButton::clicked, this, [this] { showMethodSettings(); });
     connect(Command13, &QPushButton::clicked, this, [this] { showPosterior(); });
     connect(Command14, &QPushButton::clicked, this, [this] { stopMethod(); });
+    connect(Command15, &QPushButton::clicked, this, [this] { showModelAdditions(); });
     connect(Timer2, &QTimer::timeout, this, [this] { showMethodProgress(); });
     connect(Command7, &QPushButton::clicked, this, [this] { editor_->replacePressed(); });
     connect(Command8, &QPushButton::clicked, this, [this] { editor_->copyPressed(); });
@@ -601,6 +604,11 @@ void Brinmol1::readFinalValues()
         platform::msgBox("The fit result file " + path + " cannot be read whole:\r\n" + why +
                              "\r\nThe values read so far are shown.",
                          platform::Buttons::OK, "Warning");
+    // A fitted background goes into the model additions, where the next fit starts from it.
+    if (std::string note = takeFittedBackgrounds(workingFolder_); !note.empty())
+        platform::msgBox(note, platform::Buttons::OK, "Warning");
+    if (auto* open = findChild<ModelAdditionsDialog*>("ModelAdditions", Qt::FindDirectChildrenOnly))
+        open->rereadBackgrounds();
     QCoreApplication::processEvents();
     drawProfileSketches();
 }
@@ -722,6 +730,7 @@ void Brinmol1::startMethod(FitMethod method)
     Command1->setEnabled(false);
     Combo3->setEnabled(false);
     Command12->setEnabled(false);
+    Command15->setEnabled(false);
     // The sampler counts its steps, the evolution its generations; every method stops on request.
     ProgressBar1->setVisible(method == FitMethod::PosteriorSampling || method == FitMethod::DifferentialEvolution);
     ProgressBar1->setRange(0, 0);
@@ -827,6 +836,7 @@ void Brinmol1::methodEnded()
     Command1->setEnabled(true);
     Combo3->setEnabled(true);
     Command12->setEnabled(true);
+    Command15->setEnabled(true);
     // The engine removes the stop file when it ends on it; one made as the run ended anyway goes.
     const std::string stopPath = platform::joinPath(workingFolder_, kStopFileName);
     if (stopFileMade_ && std::filesystem::is_regular_file(stopPath)) std::remove(stopPath.c_str());
@@ -894,6 +904,17 @@ void Brinmol1::showMethodSettings()
         return;
     }
     auto* dialog = new MethodSettingsDialog(workingFolder_, this);
+    dialog->show();
+}
+
+void Brinmol1::showModelAdditions()
+{
+    if (auto* earlier = findChild<ModelAdditionsDialog*>("ModelAdditions", Qt::FindDirectChildrenOnly)) {
+        earlier->raise();
+        earlier->activateWindow();
+        return;
+    }
+    auto* dialog = new ModelAdditionsDialog(workingFolder_, collectSetup(), this);
     dialog->show();
 }
 

@@ -84,6 +84,7 @@ public:
     void showMethodSettings();       // Command12: the settings of the methods past the step search
     void showPosterior();            // Command13: the posterior of the last sampling, or why not
     void stopMethod();               // Command14: the stop file that ends the running method
+    void showModelAdditions();       // Command15: fronting, backgrounds, ranges, priors and ties
     void showSeries();               // Command16: the window of a measurement series
     // A run's folder of a series made the working folder, its fit parameter file read into the
     // window (after the question when typed work would go); false when it was not.
@@ -179,6 +180,7 @@ public:
     QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6, *Command7, *Command8,
         *Command9, *Command10, *Command11;
     QPushButton *Command12, *Command13, *Command14;  // Settings, Posterior, Stop
+    QPushButton* Command15;                          // Model additions
     QPushButton* Command16;                          // Series
     QComboBox* Combo3;                               // Method
     QProgressBar* ProgressBar1;                      // a sampling's steps or an evolution's generations

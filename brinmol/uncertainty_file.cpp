@@ -70,14 +70,14 @@ std::string readUncertaintyText(const std::string& bytes, UncertaintyFile& file)
     if (!whole(n) || !s2 || !whole(p) || *p > 10000)
         return lineProblem(1, "\"" + lines[0] + "\" is not the count of points, of values and the reduced cost");
     const size_t count = static_cast<size_t>(*p);
-    if (lines.size() != 1 + 2 * count) return "the file holds " + std::to_string(lines.size()) + " lines, not " +
-                                              std::to_string(1 + 2 * count);
+    // Tied values may follow the correlations.
+    if (lines.size() < 1 + 2 * count) return "the file holds " + std::to_string(lines.size()) + " lines, not " +
+                                             std::to_string(1 + 2 * count);
     file.points = static_cast<int>(*n);
     file.reducedCost = *s2;
-    for (size_t j = 0; j < count; ++j) {
-        const std::string& line = lines[1 + j];
-        std::vector<std::string> f = fieldsOf(line);
-        UncertaintyEntry e;
+    // A value line: line number, name, value, σ or "undetermined", then "bound" or "tied" (`mark`).
+    auto valueLine = [&](size_t at, const char* mark, UncertaintyEntry& e) {
+        std::vector<std::string> f = fieldsOf(lines[at]);
         std::optional<double> number, value, sigma;
         if (f.size() >= 4) {
             number = common::parseNumber(f[0]);
@@ -85,15 +85,20 @@ std::string readUncertaintyText(const std::string& bytes, UncertaintyFile& file)
             e.determined = f[3] != "undetermined";
             if (e.determined) sigma = common::parseNumber(f[3]);
         }
-        const bool tail = f.size() == 4 || (f.size() == 5 && f[4] == "bound");
+        const bool tail = (f.size() == 4 && std::string(mark) == "bound") || (f.size() == 5 && f[4] == mark);
         const bool lineNumber = number && *number >= 0 && *number <= 100000 && *number == std::floor(*number);
-        if (!lineNumber || !value || (e.determined && !sigma) || !tail)
-            return lineProblem(2 + j, "\"" + line + "\" is not a fitted value with its uncertainty");
+        if (!lineNumber || !value || (e.determined && !sigma) || !tail) return false;
         e.line = static_cast<int>(*number);
         e.name = f[1];
         e.value = *value;
         e.sigma = sigma.value_or(0.0);
-        e.onBound = f.size() == 5;
+        e.onBound = f.size() == 5 && f[4] == "bound";
+        return true;
+    };
+    for (size_t j = 0; j < count; ++j) {
+        UncertaintyEntry e;
+        if (!valueLine(1 + j, "bound", e))
+            return lineProblem(2 + j, "\"" + lines[1 + j] + "\" is not a fitted value with its uncertainty");
         file.entries.push_back(e);
     }
     for (size_t j = 0; j < count; ++j) {
@@ -108,6 +113,12 @@ std::string readUncertaintyText(const std::string& bytes, UncertaintyFile& file)
             return lineProblem(2 + count + j, "a row of the correlations holds " + std::to_string(row.size()) +
                                                   " numbers, not " + std::to_string(count));
         file.correlation.push_back(row);
+    }
+    for (size_t at = 1 + 2 * count; at < lines.size(); ++at) {
+        UncertaintyEntry e;
+        if (!valueLine(at, "tied", e))
+            return lineProblem(at + 1, "\"" + lines[at] + "\" is not a tied value with its uncertainty");
+        file.tied.push_back(e);
     }
     return {};
 }
@@ -182,13 +193,18 @@ std::string shortParameterName(const UncertaintyEntry& e)
     if (e.name == "Nb2") return line + "Nb2";
     if (e.name == "thickness") return line + "Thic";
     if (e.name == "roughness") return line + "R";
+    if (e.name == "background") return "Bkg " + std::to_string(e.line);
     return line + e.name;
 }
 
 std::vector<UncertaintyRow> uncertaintyRows(const UncertaintyFile& file, const std::vector<LayerRow>& layers)
 {
     std::vector<UncertaintyRow> rows;
-    for (const UncertaintyEntry& e : file.entries) {
+    std::vector<const UncertaintyEntry*> all;
+    for (const UncertaintyEntry& e : file.entries) all.push_back(&e);
+    for (const UncertaintyEntry& e : file.tied) all.push_back(&e);
+    for (size_t at = 0; at < all.size(); ++at) {
+        const UncertaintyEntry& e = *all[at];
         UncertaintyRow row;
         // Nb shows in the grid's unit, 10-6 A-2, as the grid shows read-back values.
         const double unit = e.name == "Nb1" || e.name == "Nb2" ? 100.0 : 1.0;
@@ -196,6 +212,8 @@ std::vector<UncertaintyRow> uncertaintyRows(const UncertaintyFile& file, const s
             row.parameter = "N.F.";
         } else if (e.name == "resolution") {
             row.parameter = "dT\xb0";
+        } else if (e.name == "background") {
+            row.parameter = "Background " + std::to_string(e.line);
         } else {
             std::string label = e.line >= 1 && size_t(e.line) <= layers.size() ? layers[size_t(e.line) - 1][LabelColumn]
                                                                                  : "Layer" + generalText(double(e.line));
@@ -207,6 +225,7 @@ std::vector<UncertaintyRow> uncertaintyRows(const UncertaintyFile& file, const s
             row.parameter = label + " " + column;
         }
         if (e.onBound) row.parameter += " (on its bound)";
+        if (at >= file.entries.size()) row.parameter += " (tied)";
         row.value = plain(e.value * unit);
         if (e.determined) {
             row.sigma = threeDigits(e.sigma * unit);

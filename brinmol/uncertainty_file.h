@@ -12,8 +12,9 @@ namespace brinmol {
 
 inline constexpr const char* kUncertaintyFileName = "sepdrin35.ou3";
 
-// One fitted value of the file: line number (0 for the coef and the resolution), the engine's
-// name (coef, resolution, Nb1, Nb2, thickness, roughness), value and σ in the engine's units.
+// One fitted value of the file: line number (0 for the coef and the resolution, the spectrum for
+// a background), the engine's name (coef, resolution, Nb1, Nb2, thickness, roughness,
+// background), value and σ in the engine's units.
 struct UncertaintyEntry {
     int line = 0;
     std::string name;
@@ -28,6 +29,9 @@ struct UncertaintyFile {
     double reducedCost = 0.0;
     std::vector<UncertaintyEntry> entries;
     std::vector<std::vector<double>> correlation;  // p rows of p values
+    // The values tied to others by the model additions, after the correlations: not fitted, their
+    // σ from the fitted values' through the tie.
+    std::vector<UncertaintyEntry> tied = {};
 };
 
 // Reads the file's text; returns an empty text, or why it cannot be read.
@@ -51,8 +55,9 @@ struct UncertaintyRow {
 };
 
 // The rows of the table, named by the layer grid's row labels (`layers`, from the grid) and
-// column captions ("Nb(1)", "Nb(2)", "Thic(A)", "R(A)"), the coef as "N.F." and the resolution
-// as "dT°"; Nb in the grid's unit (10-6 A-2).
+// column captions ("Nb(1)", "Nb(2)", "Thic(A)", "R(A)"), the coef as "N.F.", the resolution
+// as "dT°" and a background as "Background 1"; Nb in the grid's unit (10-6 A-2). The tied
+// values follow the fitted ones, marked "(tied)".
 std::vector<UncertaintyRow> uncertaintyRows(const UncertaintyFile& file, const std::vector<LayerRow>& layers);
 
 // The short name of a value for the correlation picture's margins ("2 Thic", "N.F.").
