@@ -5,6 +5,7 @@
 #include "brinmol/uncertainty_file.h"
 #include "common/file_io.h"
 #include "platform/paths.h"
+#include "platform/trim.h"
 
 #include <cmath>
 #include <filesystem>
@@ -292,11 +293,8 @@ std::string updatedModelAdditions(const std::string& existing, const ModelAdditi
     return text;
 }
 
-bool isDoubleFit(const FitSetup& s)
-{
-    const size_t first = s.dataFile2.find_first_not_of(' ');
-    return first != std::string::npos && s.dataFile2.find_last_not_of(' ') > first;
-}
+// As the fit parameter file sets its double-fit flag.
+bool isDoubleFit(const FitSetup& s) { return platform::trimBlanks(s.dataFile2).size() > 1; }
 
 std::vector<AdditionValue> additionValues(const FitSetup& s)
 {
@@ -461,6 +459,8 @@ std::string checkModelAdditions(const ModelAdditions& a, const std::vector<Addit
             return "\"" + shown + "\" in \"Ties:\" does not tie a value: it takes thickness_N, roughness_N, Nb1_N or "
                    "Nb2_N (N the line of the layer grid from 1), coef, resolution, background_1 or background_2.";
         if (trimmedText(t.expression).empty()) return "\"" + shown + "\" in \"Ties:\" has no expression.";
+        if (shown.find('#') != std::string::npos)
+            return "\"" + shown + "\" in \"Ties:\" holds \"#\", which starts a comment in the file.";
         for (const std::string& earlier : tied)
             if (earlier == name) return "\"" + shown + "\" in \"Ties:\": " + name + " is tied twice.";
         tied.push_back(name);

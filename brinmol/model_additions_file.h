@@ -81,7 +81,8 @@ std::string backgroundBox(int spectrum);  // "Background 1:"
 // Why the additions (grid units, as the window holds them) cannot be written, naming the box and
 // both ends of what it takes: a text that is not a number, a min not below its max, a value
 // outside its range, a prior without both mean and sd or with an sd not above 0, a range with one
-// end only, a tie of a name no value has, of a name tied twice or without its expression. Empty
+// end only, a tie of a name no value has, of a name tied twice, without its expression or with a
+// "#" (a comment in the file). Empty
 // when they can. `values` gives the captions of the table's rows.
 std::string checkModelAdditions(const ModelAdditions& additions, const std::vector<AdditionValue>& values);
 

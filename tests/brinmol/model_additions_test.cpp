@@ -187,6 +187,8 @@ TEST(ModelAdditionsFile, SlipsAreRefusedNamingTheBox)
          "\"thick_3 = 1\" in \"Ties:\" does not tie a value: it takes thickness_N, roughness_N, Nb1_N or Nb2_N (N the "
          "line of the layer grid from 1), coef, resolution, background_1 or background_2."},
         {[](ModelAdditions& a) { a.ties = {{"thickness_3", ""}}; }, "\"thickness_3 = \" in \"Ties:\" has no expression."},
+        {[](ModelAdditions& a) { a.ties = {{"thickness_3", "300 # - thickness_2"}}; },
+         "\"thickness_3 = 300 # - thickness_2\" in \"Ties:\" holds \"#\", which starts a comment in the file."},
         {[](ModelAdditions& a) { a.ties = {{"thickness_3", "1"}, {"thickness_3", "2"}}; },
          "\"thickness_3 = 2\" in \"Ties:\": thickness_3 is tied twice."},
         // Held values, a background not fitted, ranges that meet, a negative Nb.
