@@ -72,7 +72,7 @@ CurveText parseCurveText(const std::string& bytes, const std::string& name)
     return text;
 }
 
-void convertAndClean(Spectrum& sp, const FitSettings& s, int number)
+void convertAndClean(Spectrum& sp, const FitSettings& s, int number, bool keepWeak, int* leftOut)
 {
     const std::size_t n = sp.k.size();
     sp.lambda.assign(n, 0.0);
@@ -125,7 +125,11 @@ void convertAndClean(Spectrum& sp, const FitSettings& s, int number)
     kept.pointsRead = sp.pointsRead;
     if (n > 0 && first <= last) {
         for (std::size_t i = first; i <= last; ++i) {
-            if (sp.r[i] <= kWeakReflectivity) continue;
+            const bool weak = keepWeak ? !(sp.sigma[i] > 0.0) || !std::isfinite(sp.r[i]) : sp.r[i] <= kWeakReflectivity;
+            if (weak) {
+                if (leftOut) ++*leftOut;
+                continue;
+            }
             kept.k.push_back(sp.k[i]);
             kept.r.push_back(sp.r[i]);
             kept.sigma.push_back(sp.sigma[i]);
@@ -140,7 +144,8 @@ void convertAndClean(Spectrum& sp, const FitSettings& s, int number)
 }
 
 bool readMeasuredCurves(const std::string& folder, const FitParameterFile& parameters, FitSettings& settings,
-                        FitListing& listing, Spectrum& spectrum1, Spectrum& spectrum2)
+                        FitListing& listing, Spectrum& spectrum1, Spectrum& spectrum2, bool keepWeak,
+                        int* leftOut)
 {
     bool sigmaMessage = false;
     const int spectra = settings.isDoubleFit() ? 2 : 1;
@@ -179,7 +184,7 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
         sp.r = std::move(text.r);
         sp.sigma = std::move(text.sigma);
         sp.sQz = std::move(text.sQz);
-        convertAndClean(sp, orso ? orsoSettings(settings) : settings, number);
+        convertAndClean(sp, orso ? orsoSettings(settings) : settings, number, keepWeak, leftOut);
     }
     return sigmaMessage;
 }

@@ -24,13 +24,16 @@ CurveText parseCurveText(const std::string& bytes, const std::string& name);
 
 // Converts the abscissa to k, reverses a decreasing curve, applies the error flag, cuts to
 // [Kmin, Kmax], drops points of R ≤ 1E-7 and scales by coef. Throws EngineStop when no point
-// is left.
-void convertAndClean(Spectrum& spectrum, const FitSettings& settings, int number);
+// is left. With `keepWeak` (the χ² cost of the methods past the step search) every point of a
+// positive σ is kept, whatever its R. `leftOut` counts the points of the range dropped.
+void convertAndClean(Spectrum& spectrum, const FitSettings& settings, int number, bool keepWeak = false,
+                     int* leftOut = nullptr);
 
 // Reads spectrum 1 and, in a double fit, spectrum 2, with their listing lines. The listing is
 // created as soon as data file 1 is open. May set the error flag to 1. True when a zero-σ
 // message was written.
 bool readMeasuredCurves(const std::string& folder, const FitParameterFile& parameters, FitSettings& settings,
-                        FitListing& listing, Spectrum& spectrum1, Spectrum& spectrum2);
+                        FitListing& listing, Spectrum& spectrum1, Spectrum& spectrum2, bool keepWeak = false,
+                        int* leftOut = nullptr);
 
 }  // namespace sepdrin

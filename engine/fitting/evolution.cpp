@@ -140,7 +140,7 @@ EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, 
 
 void evolutionCall(FitCall& call, const MethodSettings& settings)
 {
-    call.prepare(" Sepdrin40 : INPUT LAYER PARAMETERS");
+    prepareMethodCall(call, settings, " Sepdrin40 : INPUT LAYER PARAMETERS");
     refuseTooFewPoints(call);
     call.listing().line(methodLine("Differential evolution (pagmo2 DE, " + std::to_string(kIslands) + " islands)", settings));
     if (settings.resolution == ResolutionSource::File) {
@@ -150,7 +150,7 @@ void evolutionCall(FitCall& call, const MethodSettings& settings)
     FieldWriter fields;
     std::vector<std::string> summary{
         freeLine({"Generations      :", freeItem(found.generations), "population",
-                  freeItem(evolutionPopulation(settings, fittedParameterList(call.settings(), call.lines()).size())),
+                  freeItem(evolutionPopulation(settings, fittedValueList(call, call.lines()).size())),
                   "per island, seed", freeItem(static_cast<long long>(settings.seed)) + ",", "islands drawn afresh",
                   freeItem(found.restarts)}),
         " Evolution cost   :" + fields.e(found.cost, 15, 6),

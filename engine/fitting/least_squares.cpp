@@ -9,6 +9,8 @@
 #include "engine/files/result_files.h"
 #include "engine/files/chain_file.h"
 #include "engine/fitting/stop_file.h"
+#include "engine/fitting/ties.h"
+#include "engine/files/model_additions.h"
 #include "engine/joint/joint_fit.h"
 #include "engine/series/series_fit.h"
 #include "platform/paths.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 namespace sepdrin {
 
@@ -195,10 +198,36 @@ ResidualOptions fitResidualOptions(const MethodSettings& settings)
     return o;
 }
 
+std::vector<FittedParameter> fittedValueList(const FitCall& call, const std::vector<LayerLine>& lines)
+{
+    const ModelAdditions& additions = call.additions();
+    std::vector<FittedParameter> list;
+    for (const FittedParameter& p : fittedParameterList(call.settings(), lines))
+        if (!additions.tied(p)) list.push_back(p);
+    for (int s = 0; s < (call.settings().isDoubleFit() ? 2 : 1); ++s) {
+        const FittedParameter background{ParameterKind::Background, s, false};
+        if (additions.background[s].fitted() && !additions.tied(background)) list.push_back(background);
+    }
+    return list;
+}
+
+// The ties of the model additions, one evaluator for every thread that asks (a few
+// microseconds each, beside an evaluation of the curves).
+struct FittedVector::Ties {
+    std::mutex lock;
+    TieEvaluator evaluator;
+    explicit Ties(const std::vector<Tie>& ties) : evaluator(ties) {}
+};
+
 FittedVector::FittedVector(const FitCall& call, const Values& start)
-    : base(start), parameters(fittedParameterList(call.settings(), start.lines))
+    : base(start), parameters(fittedValueList(call, start.lines))
 {
     setBounds(call, *this, false);
+    if (!call.additions().ties.empty()) {
+        ties_ = std::make_shared<Ties>(call.additions().ties);
+        const std::lock_guard<std::mutex> hold(ties_->lock);
+        ties_->evaluator.apply(base);
+    }
 }
 
 std::vector<double> FittedVector::start() const
@@ -245,7 +274,24 @@ Values FittedVector::valuesAt(const double* x) const
 {
     Values v = base;
     for (std::size_t j = 0; j < parameters.size(); ++j) setValue(v, parameters[j], x[j]);
+    if (ties_) {
+        const std::lock_guard<std::mutex> hold(ties_->lock);
+        ties_->evaluator.apply(v);
+    }
     return v;
+}
+
+std::vector<std::string> startMovedLines(const FittedVector& vector)
+{
+    std::vector<std::string> lines;
+    for (std::size_t j = 0; j < vector.size(); ++j) {
+        const double start = valueOf(vector.base, vector.parameters[j]);
+        if (vector.held(j) || (start >= vector.low[j] && start <= vector.high[j])) continue;
+        const bool below = start < vector.low[j];
+        lines.push_back(" Start moved      : " + valueName(vector.parameters[j]) + " from " + freeItem(start) + " to its " +
+                        (below ? "min " + freeItem(vector.low[j]) : "max " + freeItem(vector.high[j])));
+    }
+    return lines;
 }
 
 void setBounds(const FitCall& call, FittedVector& vector, bool finite)
@@ -253,12 +299,17 @@ void setBounds(const FitCall& call, FittedVector& vector, bool finite)
     const FitSettings& s = call.settings();
     const std::vector<LayerLine>& lines = vector.base.lines;
     const std::size_t count = lines.size();
-    auto thicknessFitted = [&](std::size_t line) { return lines[line].thicknessMark != 0; };
+    const ModelAdditions& additions = call.additions();
+    // A tied thickness moves as its expression does: its line's roughness is bounded by the max.
+    auto thicknessFitted = [&](std::size_t line) {
+        return lines[line].thicknessMark != 0 || additions.tied({ParameterKind::Thickness, static_cast<int>(line), false});
+    };
     vector.low.clear();
     vector.high.clear();
     for (const FittedParameter& p : vector.parameters) {
         const double start = valueOf(vector.base, p);
         double low = -std::numeric_limits<double>::infinity(), high = std::numeric_limits<double>::infinity();
+        double rule = std::numeric_limits<double>::infinity();  // the roughness within half the thicknesses
         const std::size_t at = static_cast<std::size_t>(p.line);
         switch (p.kind) {
         case ParameterKind::Resolution:
@@ -276,15 +327,24 @@ void setBounds(const FitCall& call, FittedVector& vector, bool finite)
         case ParameterKind::Roughness:
             low = s.roughnessMin;
             high = s.roughnessMax;
-            if (at + 1 != count) high = std::min(high, (thicknessFitted(at) ? s.thicknessMax : lines[at].thickness) / 2.0);
+            if (at + 1 != count) rule = std::min(rule, (thicknessFitted(at) ? s.thicknessMax : lines[at].thickness) / 2.0);
             if (at != 0)
-                high = std::min(high, (thicknessFitted(at - 1) ? s.thicknessMax : lines[at - 1].thickness) / 2.0);
+                rule = std::min(rule, (thicknessFitted(at - 1) ? s.thicknessMax : lines[at - 1].thickness) / 2.0);
+            high = std::min(high, rule);
             break;
         case ParameterKind::Nb1:
         case ParameterKind::Nb2:
             low = s.nbMin;
             high = s.nbMax;
             break;
+        case ParameterKind::Background:
+            low = additions.background[p.line].low;
+            high = additions.background[p.line].high;
+            break;
+        }
+        if (const ValueBounds* own = additions.boundsOf(p)) {
+            low = own->low;
+            high = std::min(own->high, rule);
         }
         if (high < low) high = low;
         vector.low.push_back(low);
@@ -408,7 +468,7 @@ void finishMethod(FitCall& call, const MethodSettings& settings, const Values& b
 
 void refuseTooFewPoints(const FitCall& call)
 {
-    const long long fitted = static_cast<long long>(fittedParameterList(call.settings(), call.lines()).size());
+    const long long fitted = static_cast<long long>(fittedValueList(call, call.lines()).size());
     const long long points =
         call.spectrum(1).size() + (call.settings().isDoubleFit() ? call.spectrum(2).size() : 0);
     if (fitted > 0 && points < fitted + 1)
@@ -416,9 +476,50 @@ void refuseTooFewPoints(const FitCall& call)
                          std::to_string(fitted) + " fitted values (at least " + std::to_string(fitted + 1) + ")"};
 }
 
+void readAdditions(FitCall& call, const MethodSettings& settings)
+{
+    call.additions() = readModelAdditions(call.folder(), call.parameters());
+    call.keepWeakPoints(settings.cost == CostKind::Chi2);
+}
+
+void writeAdditionLines(FitCall& call, const MethodSettings& settings)
+{
+    FitListing& listing = call.listing();
+    if (settings.cost == CostKind::Log && call.weakPointsLeftOut() > 0)
+        listing.line(" Points left out  : " + std::to_string(call.weakPointsLeftOut()) +
+                     " of R at or below 1E-7 (log cost)");
+    else if (call.weakPointsLeftOut() > 0)
+        listing.line(" Points left out  : " + std::to_string(call.weakPointsLeftOut()) + " without a positive sigma");
+    const ModelAdditions& a = call.additions();
+    if (!a.present) return;
+    const bool two = call.settings().isDoubleFit();
+    listing.line(std::string(" Model additions  : ") + kModelAdditionsFileName);
+    if (a.frontingGiven[0] || a.frontingGiven[1])
+        listing.line(" Fronting medium  : Nb " + freeItem(a.fronting[0]) + (two ? ", spectrum 2 " + freeItem(a.fronting[1]) : ""));
+    for (int s = 0; s < (two ? 2 : 1); ++s) {
+        const Background& b = a.background[s];
+        if (b.value == 0.0 && !b.fitted()) continue;
+        listing.line(" Background " + std::to_string(s + 1) + "     : " + freeItem(b.value) +
+                     (b.fitted() ? " fitted from " + freeItem(b.low) + " to " + freeItem(b.high) : " held"));
+    }
+    for (const GaussianPrior& p : a.priors)
+        listing.line(" Prior            : " + valueName(p.parameter) + " gaussian, mean " + freeItem(p.mean) + ", sd " +
+                     freeItem(p.sd));
+    for (const Tie& t : a.ties) listing.line(" Tie              : " + valueName(t.parameter) + " = " + t.expression);
+    for (const std::string& line : startMovedLines(FittedVector(call, currentValues(call)))) listing.line(line);
+}
+
+void prepareMethodCall(FitCall& call, const MethodSettings& settings, const std::string& headerLine)
+{
+    call.readParameters();
+    readAdditions(call, settings);
+    call.prepareData(headerLine);
+    writeAdditionLines(call, settings);
+}
+
 void leastSquaresCall(FitCall& call, const MethodSettings& settings)
 {
-    call.prepare(" Sepdrin39 : INPUT LAYER PARAMETERS");
+    prepareMethodCall(call, settings, " Sepdrin39 : INPUT LAYER PARAMETERS");
     refuseTooFewPoints(call);
     call.listing().line(methodLine("Least squares (Levenberg-Marquardt)", settings));
     if (settings.resolution == ResolutionSource::File) {

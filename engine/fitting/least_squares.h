@@ -9,6 +9,7 @@
 #include "engine/fitting/uncertainties.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,13 @@ class FitCall;
 // The options of the residuals a method minimises: its cost and smearing with the fit's terms.
 ResidualOptions fitResidualOptions(const MethodSettings& settings);
 
-// The fitted values of a call as a vector, in the order of fittedParameterList.
+// The fitted values of a call: those of fittedParameterList that no tie of the model additions
+// sets, then each background the additions fit.
+std::vector<FittedParameter> fittedValueList(const FitCall& call, const std::vector<LayerLine>& lines);
+
+class TieEvaluator;
+
+// The fitted values of a call as a vector, in the order of fittedValueList.
 struct FittedVector {
     Values base;                            // the values not fitted, and the start
     std::vector<FittedParameter> parameters;
@@ -27,12 +34,17 @@ struct FittedVector {
 
     FittedVector(const FitCall& call, const Values& start);
     std::vector<double> start() const;
+    // The values at x, the tied ones set from their expressions.
     Values valuesAt(const double* x) const;
     std::size_t size() const { return parameters.size(); }
     // A value whose bounds meet (a min equal to its max, or a roughness on a line of thickness 0
     // that is not fitted) is held at its bound; the others are free.
     bool held(std::size_t j) const { return !(low[j] < high[j]); }
     std::vector<std::size_t> freeIndices() const;
+
+private:
+    struct Ties;
+    std::shared_ptr<Ties> ties_;
 };
 
 // The free values of a fitted vector as a search moves them, the held ones at their bound.
@@ -48,12 +60,17 @@ struct FreeValues {
 
 // The listing line of each value the fit holds at its bound.
 std::vector<std::string> heldValueLines(const FittedVector& vector);
+// The listing line of each value whose start lies outside its bounds and moves to the nearer end.
+std::vector<std::string> startMovedLines(const FittedVector& vector);
 
 // The bounds of the fit parameter file: thickness, roughness and Nb within their min and max; a
 // roughness within half the thickness of its line and of the line above where those are not
 // fitted (where they are, within half the thickness max); the coef above 0, the resolution not
 // below 0. With `finite`, a search that needs every bound gets the coef from half to twice its
 // start and the resolution from 0 to twice its start (or to 100 of its step when it starts at 0).
+// A background within the range the model additions give it; a value with bounds of its own in
+// the additions within them instead of its kind's (a roughness still within half the thicknesses
+// where that is stricter).
 void setBounds(const FitCall& call, FittedVector& vector, bool finite);
 
 struct LeastSquaresResult {
@@ -92,6 +109,16 @@ void refuseTooFewPoints(const FitCall& call);
 
 // The listing line that names the method and its settings.
 std::string methodLine(const std::string& method, const MethodSettings& settings);
+
+// The start of a call of a method past the step search, after the settings: the model additions
+// of the folder read and checked against the fit parameter file (a slip stops the call), the
+// data read (with the χ² cost every point of a positive σ kept), the listing's header, and the
+// listing lines of the additions and of the points the cost leaves out.
+void prepareMethodCall(FitCall& call, const MethodSettings& settings, const std::string& headerLine);
+// Its two steps of its own: the additions read once the fit parameter file is (before the data),
+// and their listing lines once the data are read.
+void readAdditions(FitCall& call, const MethodSettings& settings);
+void writeAdditionLines(FitCall& call, const MethodSettings& settings);
 
 // The least squares call: settings read (a slip stops before the call writes anything), fit,
 // end; the call of sepdrin39.

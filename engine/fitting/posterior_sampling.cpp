@@ -211,7 +211,7 @@ namespace {
 // The chain's header: the settings of the sampling, the fitted values' names and the problem.
 ChainHeader chainHeaderOf(const FitCall& call, const MethodSettings& m, const std::string& folder)
 {
-    const std::vector<FittedParameter> parameters = fittedParameterList(call.settings(), call.lines());
+    const std::vector<FittedParameter> parameters = fittedValueList(call, call.lines());
     const std::size_t n = parameters.size();
     if (n == 0) refuse("No value to sample: no fit mark is set");
     const long long walkers = m.walkers != 0 ? m.walkers : defaultWalkers(n);
@@ -424,6 +424,7 @@ std::string bestSampleText(const BestSample& best, int values)
 void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::string& folder)
 {
     call.readParameters();
+    readAdditions(call, m);
     ChainHeader header = chainHeaderOf(call, m, folder);
     const long long walkers = header.walkers;
     const std::size_t n = static_cast<std::size_t>(header.values);
@@ -435,6 +436,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
         refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
 
     call.prepareData(" Sepdrin41 : INPUT LAYER PARAMETERS");
+    writeAdditionLines(call, m);
     refuseTooFewPoints(call);
     FitListing& listing = call.listing();
     listing.line(methodLine("Posterior sampling (affine-invariant ensemble)", m));
@@ -535,9 +537,8 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     std::size_t best = 0;
     for (std::size_t i = 1; i < keptSamples; ++i)
         if (kept.loglike[i] > kept.loglike[best]) best = i;
-    Values bestValues = vector.base;
-    for (std::size_t d = 0; d < n && keptSamples > 0; ++d)
-        setValue(bestValues, vector.parameters[d], kept.values[best * n + d]);
+    // The best sample's values, its ties holding.
+    Values bestValues = keptSamples > 0 ? vector.valuesAt(&kept.values[best * n]) : vector.base;
     BestSample bestSample;
     const int n1 = call.spectrum(1).size(), n2 = call.settings().isDoubleFit() ? call.spectrum(2).size() : 0;
     bestSample.points = n1 + n2;

@@ -1,6 +1,8 @@
 // Residuals of the fit methods and the uncertainties.
 #include "engine/fitting/residuals.h"
 
+#include "engine/fitting/ties.h"
+
 #include "engine/methods/fit_call.h"
 #include "engine/model/kernel.h"
 #include "engine/files/listing.h"
@@ -28,6 +30,7 @@ double usualSize(ParameterKind kind)
     case ParameterKind::Nb2: return 1e-3;
     case ParameterKind::Resolution: return 1e-4;
     case ParameterKind::Coef: return 1e-3;
+    case ParameterKind::Background: return 1e-8;
     }
     return 1.0;
 }
@@ -46,7 +49,9 @@ bool allFinite(const std::vector<double>& t)
 
 Values currentValues(const FitCall& call)
 {
-    return {call.lines(), 2.0 * call.resolution().halfAngularSpread, call.settings().coef};
+    Values v{call.lines(), 2.0 * call.resolution().halfAngularSpread, call.settings().coef, {0.0, 0.0}};
+    for (int s = 0; s < 2; ++s) v.background[s] = call.additions().background[s].value;
+    return v;
 }
 
 double valueOf(const Values& v, const FittedParameter& p)
@@ -58,6 +63,7 @@ double valueOf(const Values& v, const FittedParameter& p)
     case ParameterKind::Roughness: return v.lines[static_cast<std::size_t>(p.line)].roughness;
     case ParameterKind::Nb1: return v.lines[static_cast<std::size_t>(p.line)].nb1;
     case ParameterKind::Nb2: return v.lines[static_cast<std::size_t>(p.line)].nb2;
+    case ParameterKind::Background: return v.background[p.line];
     }
     return 0.0;
 }
@@ -67,6 +73,7 @@ void move(Values& v, const FittedParameter& p, double delta)
     switch (p.kind) {
     case ParameterKind::Resolution: v.fullAngularSpread += delta; return;
     case ParameterKind::Coef: v.coef += delta; return;
+    case ParameterKind::Background: v.background[p.line] += delta; return;
     default: break;
     }
     LayerLine& l = v.lines[static_cast<std::size_t>(p.line)];
@@ -100,6 +107,7 @@ void setValue(Values& v, const FittedParameter& p, double value)
     case ParameterKind::Roughness: v.lines[static_cast<std::size_t>(p.line)].roughness = value; break;
     case ParameterKind::Nb1: v.lines[static_cast<std::size_t>(p.line)].nb1 = value; break;
     case ParameterKind::Nb2: v.lines[static_cast<std::size_t>(p.line)].nb2 = value; break;
+    case ParameterKind::Background: v.background[p.line] = value; break;
     }
 }
 
@@ -159,6 +167,27 @@ Residuals::Residuals(const FitCall& call, ResidualOptions options)
             nodes_[number - 1]->make(call_.spectrum(number).k, fileSigmas(call_, number));
         }
     }
+    const ModelAdditions& additions = call_.additions();
+    if (!additions.ties.empty()) ties_ = std::make_unique<TieEvaluator>(additions.ties);
+    fronting_ = additions.frontingGiven[0] || additions.frontingGiven[1];
+}
+
+const std::vector<LayerLine>& Residuals::modelLines(const std::vector<LayerLine>& lines)
+{
+    if (!fronting_) return lines;
+    const double* fronting = call_.additions().fronting;
+    shifted_ = lines;
+    for (LayerLine& l : shifted_) {
+        l.nb1 -= fronting[0];
+        l.nb2 -= fronting[1];
+    }
+    if (shifted_.size() > 1 && shifted_[0].thickness == 0.0) {
+        // A top line of no thickness is the fronting medium itself: no sheet of another medium
+        // under it.
+        shifted_[0].nb1 = shifted_[0].nb2 = 0.0;
+        shifted_[0].absorption = shifted_[0].incoherent = 0.0;
+    }
+    return shifted_;
 }
 
 Residuals::~Residuals() = default;
@@ -166,7 +195,7 @@ Residuals::Residuals(Residuals&&) noexcept = default;
 
 int Residuals::count() const
 {
-    int n = 0;
+    int n = static_cast<int>(call_.additions().priors.size());
     const bool penalty = options_.fitTerms && call_.costSettings().constraint != 0.0;
     for (int number = 1; number <= spectra_; ++number)
         n += call_.spectrum(number).size() + (penalty ? static_cast<int>(call_.lines().size()) : 0);
@@ -192,7 +221,7 @@ bool Residuals::reweigh(double fullSpread, int number, FineGrid& out) const
     return true;
 }
 
-bool Residuals::gaussianCurve(const Values& v, int number, SpectrumModel& model)
+bool Residuals::gaussianCurve(const Values& v, const std::vector<LayerLine>& lines, int number, SpectrumModel& model)
 {
     const Spectrum& spectrum = call_.spectrum(number);
     std::unique_ptr<GaussianNodes>& nodes = nodes_[number - 1];
@@ -210,7 +239,7 @@ bool Residuals::gaussianCurve(const Values& v, int number, SpectrumModel& model)
         nodes->make(spectrum.k, sigma);
         nodes->fullSpread = v.fullAngularSpread;
     }
-    model.curve(v.lines, nodes->grid, spectrum, plain_);
+    model.curve(lines, nodes->grid, spectrum, plain_);
     const std::vector<double>& fine = model.fineReflectivity();
     std::vector<double>& curve = curves_[number - 1];
     curve.resize(static_cast<std::size_t>(spectrum.size()));
@@ -223,10 +252,18 @@ bool Residuals::gaussianCurve(const Values& v, int number, SpectrumModel& model)
     return true;
 }
 
-bool Residuals::at(const Values& v, bool sameCurves, std::vector<double>& t, std::vector<double>& costs)
+bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t, std::vector<double>& costs)
 {
     t.clear();
     costs.assign(static_cast<std::size_t>(spectra_), 0.0);
+    const Values* values = &given;
+    if (ties_) {
+        tied_ = given;
+        if (!ties_->apply(tied_)) return false;
+        values = &tied_;
+    }
+    const Values& v = *values;
+    const std::vector<LayerLine>& lines = modelLines(v.lines);
     const bool gaussian = options_.smearing == Smearing::Gaussian || options_.resolution == ResolutionSource::File;
     const CostSettings& settings = call_.costSettings();
     for (int number = 1; number <= spectra_; ++number) {
@@ -234,9 +271,9 @@ bool Residuals::at(const Values& v, bool sameCurves, std::vector<double>& t, std
         if (!sameCurves) {
             // Each spectrum's model kept from one evaluation to the next: its buffers are reused.
             SpectrumModel& model = models_[number - 1];
-            model.setAllDensities(v.lines, number);
+            model.setAllDensities(lines, number);
             if (gaussian) {
-                if (!gaussianCurve(v, number, model)) return false;
+                if (!gaussianCurve(v, lines, number, model)) return false;
             } else {
                 const FineGrid* grid = &call_.grid(number);
                 FineGrid reweighted;
@@ -244,9 +281,16 @@ bool Residuals::at(const Values& v, bool sameCurves, std::vector<double>& t, std
                     if (!reweigh(v.fullAngularSpread, number, reweighted)) return false;
                     grid = &reweighted;
                 }
-                model.curve(v.lines, *grid, spectrum, plain_);
+                model.curve(lines, *grid, spectrum, plain_);
                 curves_[number - 1] = model.modelReflectivity();
             }
+            background_[number - 1] = 0.0;
+        }
+        // The background of the values added to the model curve (in place of the one there).
+        const double background = v.background[number - 1];
+        if (background != background_[number - 1]) {
+            for (double& c : curves_[number - 1]) c += background - background_[number - 1];
+            background_[number - 1] = background;
         }
         const std::vector<double>& rc = curves_[number - 1];
         const bool weighted = options_.fitTerms && settings.highQWeight == 1;
@@ -265,10 +309,10 @@ bool Residuals::at(const Values& v, bool sameCurves, std::vector<double>& t, std
         if (options_.fitTerms && settings.constraint != 0.0) {
             // c·Σ s_i·(Nb_{i−1} − Nb_i)², and c·s_0·Nb_0² for the line under the vacuum (its
             // absorption term does not move with a fitted value).
-            for (std::size_t line = 0; line < v.lines.size(); ++line) {
-                const double nb = number == 1 ? v.lines[line].nb1 : v.lines[line].nb2;
+            for (std::size_t line = 0; line < lines.size(); ++line) {
+                const double nb = number == 1 ? lines[line].nb1 : lines[line].nb2;
                 double d = nb;
-                if (line > 0) d = (number == 1 ? v.lines[line - 1].nb1 : v.lines[line - 1].nb2) - nb;
+                if (line > 0) d = (number == 1 ? lines[line - 1].nb1 : lines[line - 1].nb2) - nb;
                 const double factor = settings.constraint * static_cast<double>(v.lines[line].smoothness);
                 const double ti = std::sqrt(std::max(0.0, factor)) * d;
                 t.push_back(ti);
@@ -276,6 +320,16 @@ bool Residuals::at(const Values& v, bool sameCurves, std::vector<double>& t, std
             }
         }
         costs[static_cast<std::size_t>(number - 1)] = cost;
+    }
+    const std::vector<GaussianPrior>& priors = call_.additions().priors;
+    if (!priors.empty()) {
+        double cost = 0.0;
+        for (const GaussianPrior& prior : priors) {
+            const double ti = (valueOf(v, prior.parameter) - prior.mean) / prior.sd;
+            t.push_back(ti);
+            cost += ti * ti;
+        }
+        costs.push_back(cost);
     }
     return true;
 }

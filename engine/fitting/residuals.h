@@ -16,12 +16,14 @@
 namespace sepdrin {
 
 class FitCall;
+class TieEvaluator;
 
 // The values one evaluation of the residuals is made at.
 struct Values {
     std::vector<LayerLine> lines;
     double fullAngularSpread = 0.0;  // degrees, as line 1 of the fit result file
     double coef = 0.0;
+    double background[2] = {0.0, 0.0};  // of each spectrum (model additions)
 };
 
 // The call's current values.
@@ -63,9 +65,12 @@ public:
     // The residuals at `v` into `t` (spectrum 1, then spectrum 2) and each spectrum's share of
     // the cost Σt² into `costs`. With `sameCurves` the model curves of the last evaluation serve
     // (only the coef changed). False when the values give no residuals (a width that is not
-    // positive).
+    // positive). With model additions, the curves are those of the values with their ties
+    // applied, under the fronting medium and with each spectrum's background; each Gaussian
+    // prior adds (value − mean)/sd after the spectra, with the priors' share last in `costs`.
     bool at(const Values& v, bool sameCurves, std::vector<double>& t, std::vector<double>& costs);
-    // The model curve of spectrum `number` at the data points, of the last evaluation.
+    // The model curve of spectrum `number` at the data points, of the last evaluation, with its
+    // background.
     const std::vector<double>& curve(int number) const { return curves_[number - 1]; }
     // The residuals a call of `at` gives.
     int count() const;
@@ -74,7 +79,10 @@ public:
 private:
     struct GaussianNodes;
     bool reweigh(double fullSpread, int number, FineGrid& out) const;
-    bool gaussianCurve(const Values& v, int number, SpectrumModel& model);
+    bool gaussianCurve(const Values& v, const std::vector<LayerLine>& lines, int number, SpectrumModel& model);
+    // The lines the model is computed with: every Nb less the fronting medium's, a top line of
+    // thickness 0 taken as the fronting medium itself.
+    const std::vector<LayerLine>& modelLines(const std::vector<LayerLine>& lines);
 
     const FitCall& call_;
     ResidualOptions options_;
@@ -84,6 +92,11 @@ private:
     std::vector<double> curves_[2];
     SpectrumModel models_[2];
     std::unique_ptr<GaussianNodes> nodes_[2];
+    std::unique_ptr<TieEvaluator> ties_;
+    bool fronting_ = false;
+    double background_[2] = {0.0, 0.0};  // in curves_
+    Values tied_;
+    std::vector<LayerLine> shifted_;
 };
 
 // The σ of each point of spectrum `number` in k (Å⁻¹) for resolution = file: half the σ of Qz

@@ -3,6 +3,8 @@
 #include "engine/fitting/uncertainties.h"
 
 #include "engine/methods/fit_call.h"
+#include "engine/fitting/least_squares.h"
+#include "engine/fitting/ties.h"
 #include "engine/model/model.h"
 #include "engine/fitting/residuals.h"
 #include "engine/model/resolution.h"
@@ -30,7 +32,8 @@ constexpr double kRankTolerance = 1e-6;
 constexpr double kNullComponent = 1e-3;
 
 // The value lies within one search step of its min or max, or beyond.
-bool onBound(const FittedParameter& p, double value, const FitSettings& s, const std::vector<LayerLine>& lines)
+bool onBound(const FittedParameter& p, double value, const FitSettings& s, const std::vector<LayerLine>& lines,
+             const ModelAdditions& additions)
 {
     double min = -HUGE_VAL, max = HUGE_VAL, step = 0.0;
     const std::size_t at = static_cast<std::size_t>(p.line);
@@ -61,6 +64,17 @@ bool onBound(const FittedParameter& p, double value, const FitSettings& s, const
         max = s.nbMax;
         step = s.nbStep * std::abs(static_cast<double>(lines[at].nbMark));
         break;
+    case ParameterKind::Background:
+        min = additions.background[p.line].low;
+        max = additions.background[p.line].high;
+        break;
+    }
+    if (const ValueBounds* own = additions.boundsOf(p)) {
+        // The value's own range, the roughness within half the thicknesses where that is stricter.
+        const double ruleMax = max;
+        min = own->low;
+        max = p.kind == ParameterKind::Roughness ? std::min(own->high, ruleMax == s.roughnessMax ? HUGE_VAL : ruleMax)
+                                                 : own->high;
     }
     const double reach = std::abs(step) * (1.0 - 1e-6);
     return value - min <= reach || max - value <= reach;
@@ -77,6 +91,7 @@ const char* parameterName(ParameterKind kind)
     case ParameterKind::Roughness: return "roughness";
     case ParameterKind::Nb1: return "Nb1";
     case ParameterKind::Nb2: return "Nb2";
+    case ParameterKind::Background: return "background";
     }
     return "";
 }
@@ -190,11 +205,11 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
 
     Uncertainties u;
     u.points = n1 + n2;
-    for (const FittedParameter& p : fittedParameterList(s, lines)) {
+    for (const FittedParameter& p : fittedValueList(call, lines)) {
         ParameterUncertainty pu;
         pu.parameter = p;
         pu.value = valueOf(best, p);
-        pu.onBound = onBound(p, pu.value, s, lines);
+        pu.onBound = onBound(p, pu.value, s, lines, call.additions());
         u.parameters.push_back(pu);
     }
     const std::size_t p = u.parameters.size();
@@ -281,7 +296,45 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
         if (std::sqrt(change) <= kNoEffect * weight) noEffect[j] = true;
     }
     covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, u);
+    tiedUncertainties(call, best, u);
     return u;
+}
+
+void tiedUncertainties(const FitCall& call, const Values& best, Uncertainties& u)
+{
+    const std::vector<Tie>& ties = call.additions().ties;
+    u.tied.clear();
+    if (ties.empty()) return;
+    TieEvaluator evaluator(ties);
+    const std::size_t p = u.parameters.size();
+    for (const Tie& tie : ties) {
+        ParameterUncertainty pu;
+        pu.parameter = tie.parameter;
+        pu.value = valueOf(best, tie.parameter);
+        // σ² = gᵀ C g, g the tied value's gradient in the fitted values by central differences.
+        std::vector<double> g(p, 0.0);
+        bool determined = true;
+        for (std::size_t j = 0; j < p; ++j) {
+            const ParameterUncertainty& fitted = u.parameters[j];
+            const double h = differenceStep(fitted.parameter.kind, fitted.value);
+            Values up = best, down = best;
+            move(up, fitted.parameter, h);
+            move(down, fitted.parameter, -h);
+            const bool ok = evaluator.apply(up) && evaluator.apply(down);
+            g[j] = ok ? (valueOf(up, tie.parameter) - valueOf(down, tie.parameter)) / (2.0 * h) : NAN;
+            if (!std::isfinite(g[j]) || (g[j] != 0.0 && !fitted.determined)) determined = false;
+        }
+        double variance = 0.0;
+        if (determined) {
+            for (std::size_t j = 0; j < p; ++j)
+                for (std::size_t k = 0; k < p; ++k)
+                    if (g[j] != 0.0 && g[k] != 0.0)
+                        variance += g[j] * g[k] * u.parameters[j].sigma * u.parameters[k].sigma * u.r(j, k);
+        }
+        pu.determined = determined && variance >= 0.0 && std::isfinite(variance);
+        pu.sigma = pu.determined ? std::sqrt(variance) : 0.0;
+        u.tied.push_back(pu);
+    }
 }
 
 std::string uncertaintyFileText(const Uncertainties& u)
@@ -290,21 +343,24 @@ std::string uncertaintyFileText(const Uncertainties& u)
     const std::size_t p = u.parameters.size();
     std::string text = common::fortranI(u.points, 6) + common::fortranI(static_cast<long long>(p), 6) + " " +
                        fields.e(u.reducedCost, 12, 5) + "\r\n";
-    for (const ParameterUncertainty& pu : u.parameters) {
+    auto valueLine = [&](const ParameterUncertainty& pu) {
         const ParameterKind kind = pu.parameter.kind;
         std::string name = parameterName(kind);
         name.resize(10, ' ');
         const bool layerUnits = kind == ParameterKind::Thickness || kind == ParameterKind::Roughness;
-        text += common::fortranI(pu.parameter.line + 1, 5) + " " + name + " " +
-                fields.f(pu.value, 10, layerUnits ? 3 : 6) + " " +
-                (pu.determined ? fields.e(pu.sigma, 12, 5) : std::string("undetermined")) +
-                (pu.onBound ? " bound" : "") + "\r\n";
-    }
+        // A background is some 1E-7: written with its exponent.
+        const std::string value = kind == ParameterKind::Background ? fields.e(pu.value, 12, 5)
+                                                                    : fields.f(pu.value, 10, layerUnits ? 3 : 6);
+        return common::fortranI(pu.parameter.line + 1, 5) + " " + name + " " + value + " " +
+               (pu.determined ? fields.e(pu.sigma, 12, 5) : std::string("undetermined"));
+    };
+    for (const ParameterUncertainty& pu : u.parameters) text += valueLine(pu) + (pu.onBound ? " bound" : "") + "\r\n";
     for (std::size_t j = 0; j < p; ++j) {
         std::string row;
         for (std::size_t k = 0; k < p; ++k) row += " " + common::fortranF(u.r(j, k), 6, 3);
         text += row + "\r\n";
     }
+    for (const ParameterUncertainty& pu : u.tied) text += valueLine(pu) + " tied\r\n";
     return text;
 }
 

@@ -16,7 +16,9 @@ inline constexpr const char* kUncertaintyFileName = "sepdrin35.ou3";
 
 // What a fitted value is. The resolution is the full angular width (degrees), as line 1 of the
 // fit result file shows it; Nb1 of a double fit whose two Nb move together moves both.
-enum class ParameterKind { Resolution, Coef, Thickness, Roughness, Nb1, Nb2 };
+// A background of the model additions is the constant added to one spectrum's curve (its line
+// is the spectrum's index, 0 or 1).
+enum class ParameterKind { Resolution, Coef, Thickness, Roughness, Nb1, Nb2, Background };
 
 struct FittedParameter {
     ParameterKind kind = ParameterKind::Coef;
@@ -47,6 +49,7 @@ struct Uncertainties {
     double reducedCost = 0.0;   // s²
     std::vector<ParameterUncertainty> parameters;
     std::vector<double> correlation;  // p × p, row by row; 0 off the diagonal of an undetermined value
+    std::vector<ParameterUncertainty> tied;  // the tied values of the model additions, σ propagated
     int evaluations = 0;        // evaluations of the residuals: 2p + 1 at most
 
     double r(std::size_t j, std::size_t k) const { return correlation[j * parameters.size() + k]; }
@@ -71,9 +74,16 @@ struct Values;
 struct ResidualOptions;
 Uncertainties computeUncertainties(const FitCall& call, const Values& best, const ResidualOptions& options);
 
+// The σ of each tied value of the call's model additions at `best` (whose ties hold), from the
+// fitted values' σ and correlations in `u` through the tie's gradient: undetermined when it moves
+// with a value that is. Fills u.tied.
+void tiedUncertainties(const FitCall& call, const Values& best, Uncertainties& u);
+
 // The text of "sepdrin35.ou3": n, p, s² (E12.5); one line per value: line number (0 for coef
 // and resolution), name, value as the fit result file writes it, σ (E12.5) or "undetermined",
-// and "bound" on a bound; then the correlation matrix, one row per line, in F7.3 fields.
+// and "bound" on a bound; then the correlation matrix, one row per line, in F7.3 fields; then,
+// with model additions, each tied value as a value line ending "tied". A background (line: its
+// spectrum) writes its value in E12.5.
 std::string uncertaintyFileText(const Uncertainties& u);
 
 }  // namespace sepdrin

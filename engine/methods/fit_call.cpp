@@ -109,7 +109,9 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
     FitSettings& s = parameters_.settings;
     checkSupportedSettings(s);
     refuseOutputsOverData(profiles);
-    sigmaMessage_ = readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_);
+    weakPointsLeftOut_ = 0;
+    sigmaMessage_ =
+        readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_, keepWeakPoints_, &weakPointsLeftOut_);
 
     resolution_ = makeResolution(s, spectrum1_);
     cost_.highQWeight = s.highQWeight;

@@ -9,6 +9,7 @@
 #include "engine/files/progress_writer.h"
 #include "engine/model/resolution.h"
 #include "engine/files/result_files.h"
+#include "engine/files/model_additions.h"
 
 #include <chrono>
 #include <exception>
@@ -131,6 +132,7 @@ public:
     // The listing's iteration block: iterations line, resolution line, layer rows.
     void writeIterationBlock(long long counter, double cost);
     FitListing& listing() { return listing_; }
+    const std::string& folder() const { return folder_; }
 
     FitParameterFile& parameters() { return parameters_; }
     FitSettings& settings() { return parameters_.settings; }
@@ -145,6 +147,13 @@ public:
     const FineGrid& grid(int number) const { return number == 1 ? grid1_ : grid2_; }
     const SpectrumModel& model(int number) const { return number == 1 ? model1_ : model2_; }
     CostSettings& costSettings() { return cost_; }
+    // The model additions of the methods past the step search (none for the four of the
+    // fitting program), and whether the data's points at or below 1E-7 are kept (the χ² cost)
+    // with the points left out as they were read.
+    ModelAdditions& additions() { return additions_; }
+    const ModelAdditions& additions() const { return additions_; }
+    void keepWeakPoints(bool keep) { keepWeakPoints_ = keep; }
+    int weakPointsLeftOut() const { return weakPointsLeftOut_; }
 
     // Runs a whole call, `body`, with every stop caught: the stop line goes to the listing,
     // every file is closed, the status file is left as it was. True when the call ran to its end.
@@ -186,6 +195,9 @@ private:
     FineGrid grid1_, grid2_;
     SpectrumModel model1_, model2_;
     CostSettings cost_;
+    ModelAdditions additions_;
+    bool keepWeakPoints_ = false;
+    int weakPointsLeftOut_ = 0;
     bool sigmaMessage_ = false;
     long long evaluations_ = 0;
     bool trialsBegun_ = false;

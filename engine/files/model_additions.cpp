@@ -1,0 +1,239 @@
+// Reading "sepdrin35.mdl".
+#include "engine/files/model_additions.h"
+
+#include "common/file_io.h"
+#include "engine/files/key_value_lines.h"
+
+#include <muParser.h>
+
+#include <cerrno>
+#include <charconv>
+#include <map>
+#include <set>
+
+namespace sepdrin {
+
+namespace {
+
+constexpr const char* kKeyList = "fronting, fronting_2, background, background_2, bounds, prior, tie";
+
+[[noreturn]] void slip(int line, const std::string& key, const std::string& what)
+{
+    throw EngineStop{fileLineWhere(kModelAdditionsFileName, line) + key + ": " + what};
+}
+
+double numberOf(const KeyValueLine& kv, const std::string& word, const char* what)
+{
+    double value = 0.0;
+    if (!readNumber(word, value)) slip(kv.line, kv.key, std::string(what) + " must be a number, not \"" + word + "\"");
+    return value;
+}
+
+FittedParameter valueNamed(const KeyValueLine& kv, const std::string& name, const FitParameterFile& parameters)
+{
+    FittedParameter p;
+    if (!parseValueName(name, static_cast<int>(parameters.lines.size()), parameters.settings.isDoubleFit(), p))
+        slip(kv.line, kv.key,
+             "unknown value \"" + name + "\" (thickness_N, roughness_N, Nb1_N" +
+                 (parameters.settings.isDoubleFit() ? ", Nb2_N" : "") + " with N from 1 to " +
+                 std::to_string(parameters.lines.size()) + ", coef, resolution, background_1" +
+                 (parameters.settings.isDoubleFit() ? ", background_2" : "") + ")");
+    return p;
+}
+
+// The values an expression reads, by muparser's own reading of it.
+std::vector<std::string> namesIn(const KeyValueLine& kv, const std::string& expression)
+{
+    std::vector<std::string> names;
+    try {
+        mu::Parser parser;
+        parser.SetExpr(expression);
+        for (const auto& [name, address] : parser.GetUsedVar()) names.push_back(name);
+    } catch (const mu::Parser::exception_type& e) {
+        slip(kv.line, kv.key, "\"" + expression + "\" cannot be read: " + e.GetMsg());
+    }
+    return names;
+}
+
+}  // namespace
+
+bool sameValue(const FittedParameter& a, const FittedParameter& b)
+{
+    return a.kind == b.kind && a.line == b.line;
+}
+
+const ValueBounds* ModelAdditions::boundsOf(const FittedParameter& p) const
+{
+    for (const ValueBounds& b : bounds)
+        if (sameValue(b.parameter, p)) return &b;
+    return nullptr;
+}
+
+bool ModelAdditions::tied(const FittedParameter& p) const
+{
+    for (const Tie& t : ties)
+        if (sameValue(t.parameter, p)) return true;
+    return false;
+}
+
+std::string valueName(const FittedParameter& p)
+{
+    if (p.kind == ParameterKind::Coef || p.kind == ParameterKind::Resolution) return parameterName(p.kind);
+    return std::string(parameterName(p.kind)) + "_" + std::to_string(p.line + 1);
+}
+
+bool parseValueName(const std::string& name, int lines, bool doubleFit, FittedParameter& p)
+{
+    if (name == "coef") {
+        p = {ParameterKind::Coef, -1, false};
+        return true;
+    }
+    if (name == "resolution") {
+        p = {ParameterKind::Resolution, -1, false};
+        return true;
+    }
+    const std::size_t underscore = name.rfind('_');
+    if (underscore == std::string::npos) return false;
+    const std::string kind = name.substr(0, underscore);
+    const std::string number = name.substr(underscore + 1);
+    int n = 0;
+    const auto [at, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+    if (error != std::errc{} || at != number.data() + number.size() || number.empty() || number[0] == '0') return false;
+    const std::map<std::string, ParameterKind> kinds{{"thickness", ParameterKind::Thickness},
+                                                     {"roughness", ParameterKind::Roughness},
+                                                     {"Nb1", ParameterKind::Nb1},
+                                                     {"Nb2", ParameterKind::Nb2},
+                                                     {"background", ParameterKind::Background}};
+    const auto found = kinds.find(kind);
+    if (found == kinds.end()) return false;
+    const int limit = found->second == ParameterKind::Background ? (doubleFit ? 2 : 1) : lines;
+    if (n < 1 || n > limit) return false;
+    if (found->second == ParameterKind::Nb2 && !doubleFit) return false;
+    p = {found->second, n - 1, false};
+    return true;
+}
+
+ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterFile& parameters)
+{
+    ModelAdditions a;
+    a.present = true;
+    std::set<std::string> onceKeys;
+    std::map<std::string, int> boundsGiven, priorGiven, tieGiven;
+    std::vector<Tie> ties;
+    for (const KeyValueLine& kv : keyValueLines(bytes)) {
+        if (!kv.pair)
+            throw EngineStop{fileLineWhere(kModelAdditionsFileName, kv.line) + "\"" + kv.text +
+                             "\" is not key = value; keys: " + kKeyList};
+        const std::vector<std::string> words = valueWords(kv.value);
+        auto given = [&](std::map<std::string, int>& seen, const std::string& name) {
+            const auto [at, added] = seen.emplace(name, kv.line);
+            if (!added) slip(kv.line, kv.key, name + " given twice (first on line " + std::to_string(at->second) + ")");
+        };
+        if (kv.key == "fronting" || kv.key == "fronting_2" || kv.key == "background" || kv.key == "background_2") {
+            if (!onceKeys.insert(kv.key).second) slip(kv.line, kv.key, "given twice");
+        }
+        if (kv.key == "fronting" || kv.key == "fronting_2") {
+            if (words.size() != 1) slip(kv.line, kv.key, "must be one number, the Nb of the fronting medium");
+            const double nb = numberOf(kv, words[0], "the Nb of the fronting medium");
+            if (kv.key == "fronting") {
+                a.fronting[0] = nb;
+                a.frontingGiven[0] = true;
+                if (!a.frontingGiven[1]) a.fronting[1] = nb;
+            } else {
+                if (!parameters.settings.isDoubleFit()) slip(kv.line, kv.key, "there is no spectrum 2 (not a double fit)");
+                a.fronting[1] = nb;
+                a.frontingGiven[1] = true;
+            }
+        } else if (kv.key == "background" || kv.key == "background_2") {
+            const int s = kv.key == "background" ? 0 : 1;
+            if (s == 1 && !parameters.settings.isDoubleFit())
+                slip(kv.line, kv.key, "there is no spectrum 2 (not a double fit)");
+            if (words.size() != 1 && words.size() != 3) slip(kv.line, kv.key, "must be <value> or <value> <min> <max>");
+            Background& b = a.background[s];
+            b.value = numberOf(kv, words[0], "the value");
+            b.low = b.high = b.value;
+            if (words.size() == 3) {
+                b.low = numberOf(kv, words[1], "the min");
+                b.high = numberOf(kv, words[2], "the max");
+                if (b.low > b.high) slip(kv.line, kv.key, "the min " + words[1] + " is above the max " + words[2]);
+                if (b.value < b.low || b.value > b.high)
+                    slip(kv.line, kv.key, "the value " + words[0] + " is outside " + words[1] + " to " + words[2]);
+            }
+        } else if (kv.key == "bounds") {
+            if (words.size() != 3) slip(kv.line, kv.key, "must be <name> <min> <max>");
+            ValueBounds vb;
+            vb.parameter = valueNamed(kv, words[0], parameters);
+            given(boundsGiven, words[0]);
+            vb.low = numberOf(kv, words[1], "the min");
+            vb.high = numberOf(kv, words[2], "the max");
+            if (vb.low > vb.high)
+                slip(kv.line, kv.key, words[0] + ": the min " + words[1] + " is above the max " + words[2]);
+            a.bounds.push_back(vb);
+        } else if (kv.key == "prior") {
+            if (words.size() != 4 || words[1] != "gaussian") slip(kv.line, kv.key, "must be <name> gaussian <mean> <sd>");
+            GaussianPrior gp;
+            gp.parameter = valueNamed(kv, words[0], parameters);
+            given(priorGiven, words[0]);
+            gp.mean = numberOf(kv, words[2], "the mean");
+            gp.sd = numberOf(kv, words[3], "the sd");
+            if (!(gp.sd > 0.0)) slip(kv.line, kv.key, words[0] + ": the sd must be above 0, not " + words[3]);
+            a.priors.push_back(gp);
+        } else if (kv.key == "tie") {
+            const std::size_t equals = kv.value.find('=');
+            if (equals == std::string::npos) slip(kv.line, kv.key, "must be <name> = <expression>");
+            const std::string name(trimmedText(std::string_view(kv.value).substr(0, equals)));
+            const std::string expression(trimmedText(std::string_view(kv.value).substr(equals + 1)));
+            Tie t;
+            t.parameter = valueNamed(kv, name, parameters);
+            given(tieGiven, name);
+            if (expression.empty()) slip(kv.line, kv.key, name + ": no expression");
+            t.expression = expression;
+            t.line = kv.line;
+            for (const std::string& used : namesIn(kv, expression)) {
+                const FittedParameter p = valueNamed(kv, used, parameters);
+                if (sameValue(p, t.parameter)) slip(kv.line, kv.key, name + " reads itself");
+                t.uses.push_back(p);
+            }
+            ties.push_back(std::move(t));
+        } else {
+            throw EngineStop{fileLineWhere(kModelAdditionsFileName, kv.line) + "unknown key \"" + kv.key +
+                             "\"; keys: " + kKeyList};
+        }
+    }
+    // The ties in an order where each comes after the ties it reads; a tie that reads itself
+    // through others has no place in it.
+    std::vector<bool> placed(ties.size(), false);
+    for (std::size_t round = 0; round < ties.size(); ++round) {
+        bool progress = false;
+        for (std::size_t i = 0; i < ties.size(); ++i) {
+            if (placed[i]) continue;
+            bool ready = true;
+            for (const FittedParameter& u : ties[i].uses)
+                for (std::size_t j = 0; j < ties.size(); ++j)
+                    if (!placed[j] && j != i && sameValue(ties[j].parameter, u)) ready = false;
+            if (!ready) continue;
+            placed[i] = true;
+            a.ties.push_back(ties[i]);
+            progress = true;
+        }
+        if (!progress) break;
+    }
+    for (std::size_t i = 0; i < ties.size(); ++i)
+        if (!placed[i])
+            slip(ties[i].line, "tie", valueName(ties[i].parameter) + " reads itself through other ties");
+    return a;
+}
+
+ModelAdditions readModelAdditions(const std::string& folder, const FitParameterFile& parameters)
+{
+    std::string bytes;
+    common::FileFailure failure;
+    if (!common::readWholeFile(common::pathInFolder(folder, kModelAdditionsFileName), bytes, failure)) {
+        if (failure.code == ENOENT) return {};
+        throw EngineStop{std::string(" Cannot read model additions file : ") + kModelAdditionsFileName + " (" +
+                         failure.text + ")"};
+    }
+    return parseModelAdditions(bytes, parameters);
+}
+
+}  // namespace sepdrin

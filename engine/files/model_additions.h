@@ -1,0 +1,76 @@
+// The model additions file "sepdrin35.mdl" of a model folder, read by the methods past the step
+// search only: the medium the beam comes from, a background of each spectrum, the range of one
+// value, Gaussian priors, and values tied to an expression of others. One "key = value" a line
+// in the grammar of "sepdrin35.cfg". Values are named as the chain names them: thickness_N,
+// roughness_N, Nb1_N, Nb2_N (N the line of the layer table from 1), coef, resolution,
+// background_1 and background_2.
+#pragma once
+
+#include "engine/model/engine_data.h"
+#include "engine/fitting/uncertainties.h"
+
+#include <string>
+#include <vector>
+
+namespace sepdrin {
+
+inline constexpr const char* kModelAdditionsFileName = "sepdrin35.mdl";
+
+// A constant added to the smeared model reflectivity of one spectrum; fitted when low < high.
+struct Background {
+    double value = 0.0;
+    double low = 0.0, high = 0.0;
+    bool fitted() const { return low < high; }
+};
+
+struct ValueBounds {
+    FittedParameter parameter;
+    double low = 0.0, high = 0.0;
+};
+
+struct GaussianPrior {
+    FittedParameter parameter;
+    double mean = 0.0, sd = 1.0;
+};
+
+// One value that follows an expression of others; `uses` are the values the expression reads.
+struct Tie {
+    FittedParameter parameter;
+    std::string expression;
+    std::vector<FittedParameter> uses;
+    int line = 0;  // of the file
+};
+
+struct ModelAdditions {
+    bool present = false;            // the folder has the file
+    double fronting[2] = {0.0, 0.0};  // Nb of the fronting medium of each spectrum (file unit)
+    bool frontingGiven[2] = {false, false};
+    Background background[2];
+    std::vector<ValueBounds> bounds;
+    std::vector<GaussianPrior> priors;
+    std::vector<Tie> ties;  // in the order they are evaluated: a tie after the ties it reads
+
+    const ValueBounds* boundsOf(const FittedParameter& p) const;
+    bool tied(const FittedParameter& p) const;
+};
+
+// Two parameters name the same value (kind and line; Nb1 of a pair moving together is Nb1).
+bool sameValue(const FittedParameter& a, const FittedParameter& b);
+
+// The value's name: "thickness_2", "Nb1_3", "coef", "resolution", "background_1".
+std::string valueName(const FittedParameter& p);
+// The parameter a name stands for in a table of `lines` lines (background_2 only in a double
+// fit); false for a name that is none.
+bool parseValueName(const std::string& name, int lines, bool doubleFit, FittedParameter& p);
+
+// The additions of `bytes` for the model of `parameters`. A slip throws EngineStop with the one
+// listing line naming the line of the file and the key: a line that is not key = value, an
+// unknown key or value name, a word where a number belongs, a range that cannot hold, a name or
+// key given twice, a tie that reads itself, directly or through other ties.
+ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterFile& parameters);
+
+// The additions of the folder's file; none (present false) when it has none. A file that cannot
+// be read throws EngineStop naming it.
+ModelAdditions readModelAdditions(const std::string& folder, const FitParameterFile& parameters);
+
+}  // namespace sepdrin
