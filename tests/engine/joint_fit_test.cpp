@@ -50,7 +50,10 @@ TEST(JointFit, TwoMembersGiveTheDoubleFit)
     const fs::path twin = scratch.path() / "double", joint = scratch.path() / "joint";
     const Parameters p = filmOfTwoNb();
     writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 80, kK0, kDk, 0.03, 1);
-    writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 80, kK0, kDk, 0.03, 2);
+    // Member b's own start of the shared thickness is not the joint value's start: a's is.
+    Parameters startB = withNb(p, 0.05);
+    startB.layers[0].thickness = 245.0;
+    writeMember(joint / "b", startB, truthOf(p, 0.05), 80, kK0, kDk, 0.03, 2);
     Parameters d = p;
     d.doubleFit = 1;
     d.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
@@ -61,6 +64,10 @@ TEST(JointFit, TwoMembersGiveTheDoubleFit)
     writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1 roughness_1\n");
     ASSERT_TRUE(sepdrin::runLeastSquares(twin.string())) << readText(twin / "sepdrin35.out");
     ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+    const std::vector<std::string> listing = textLines(readText(joint / "sepdrin35.out"));
+    EXPECT_NE(std::find(listing.begin(), listing.end(),
+                        " Linked value     : a.thickness_1 starts at 240, not at b.thickness_1 = 245"),
+              listing.end());
 
     const auto single = uncertaintyValues(readText(twin / "sepdrin35.ou3"));
     const auto both = uncertaintyValues(readText(joint / "sepdrin35.ou3"));
@@ -276,6 +283,36 @@ TEST(JointFit, ThePosteriorFollowsTheCovarianceOfTheJointChiSquare)
         }
     }
     EXPECT_FALSE(readText(joint / "sepdrin35.chn").empty());
+}
+
+TEST(JointFit, AResumedJointChainGoesOnAsTheChainSampledInOneGo)
+{
+    ScratchFolder scratch;
+    Parameters p = filmOfTwoNb();
+    p.layers[0].roughnessMark = 0;
+    const fs::path whole = scratch.path() / "whole", halves = scratch.path() / "halves";
+    for (const fs::path& joint : {whole, halves}) {
+        writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 40, kK0, kDk, 0.05, 4);
+        writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 40, kK0, kDk, 0.05, 5);
+        writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1\n");
+    }
+    writeText(whole / "sepdrin35.cfg", "walkers = 8\nsteps = 40\nseed = 3\n");
+    ASSERT_TRUE(sepdrin::runPosteriorSampling(whole.string())) << readText(whole / "sepdrin35.out");
+    writeText(halves / "sepdrin35.cfg", "walkers = 8\nsteps = 20\nseed = 3\n");
+    ASSERT_TRUE(sepdrin::runPosteriorSampling(halves.string())) << readText(halves / "sepdrin35.out");
+    writeText(halves / "sepdrin35.cfg", "walkers = 8\nsteps = 20\nseed = 3\nresume = 1\n");
+    ASSERT_TRUE(sepdrin::runPosteriorSampling(halves.string())) << readText(halves / "sepdrin35.out");
+    const std::string chain = readText(whole / "sepdrin35.chn");
+    EXPECT_NE(chain.find("# step walker loglike a.thickness_1 a.Nb1_1 b.Nb1_1"), std::string::npos);
+    EXPECT_EQ(readText(halves / "sepdrin35.chn"), chain);
+
+    // A chain of another problem is refused, with one line and the chain left as it was.
+    writeText(halves / "b" / "data1.dat", readText(halves / "a" / "data1.dat"));
+    EXPECT_FALSE(sepdrin::runPosteriorSampling(halves.string()));
+    const std::vector<std::string> listing = textLines(readText(halves / "sepdrin35.out"));
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(listing.back().rfind(" Cannot resume: sepdrin35.chn samples another problem: ", 0), 0u) << listing.back();
+    EXPECT_EQ(readText(halves / "sepdrin35.chn"), chain);
 }
 
 }  // namespace
