@@ -5,6 +5,11 @@
 //                                     silicon, and of bare silicon (curve files)
 //   reflectivity.ort                  the same two curves as the data sets "film" and
 //                                     "substrate" of one ORSO file, Qz = 2k
+//   film_d2o.ort                      a polymer film on the native oxide of a silicon block,
+//                                     measured through the silicon against D2O: a background
+//                                     and a resolution sQz at every point (ORSO file)
+//   tv0201.01 ... tv0220.01           a series of 20 runs of a film swelling from 200 to 260 A,
+//                                     one curve file a run as a repeated reduction names them
 //   gaussian_peak.txt                 a Gaussian peak on a flat background (curve file)
 //   tv0100.dat / .nxs                 time-of-flight runs of 256 channels of 64 us after a
 //   tv0101.dat / .nxs                 delay of 1371.25 us on a 6.25 m flight path, as raw count
@@ -16,13 +21,15 @@
 //   xy0003.nxs, xy0004.dat            NeXus map, detector file): a specular spot whose
 //                                     maximum is cell (40, 24) on a flat background
 //
-// Counts are drawn with Poisson noise from a generator with a fixed seed, so the files come out
-// the same at every run. Usage: make_examples FOLDER
+// Counts are drawn with Poisson noise, and the reflectivities of the film against D2O and of the
+// series with 5 % Gaussian noise, from generators with fixed seeds, so the files come out the same
+// at every run. Usage: make_examples FOLDER
 #include "common/curve_file.h"
 #include "common/nexus_writer.h"
 #include "common/numtext.h"
 #include "common/orso_writer.h"
 #include "common/raw_count_file.h"
+#include "engine/model/kernel.h"
 
 #include <napi.h>
 
@@ -61,6 +68,7 @@ double filmReflectivity(double k, double nb1, double d, double nb2)
 // mean of 500, a rounded normal draw above) so that it does not depend on the standard library.
 class Counts {
 public:
+    explicit Counts(std::uint64_t seed = 20261215) : engine_(seed) {}
     double uniform() { return (static_cast<double>(engine_() >> 11) + 0.5) * (1.0 / 9007199254740992.0); }
     std::uint32_t poisson(double mean)
     {
@@ -82,8 +90,15 @@ public:
         return n;
     }
 
+    // A standard normal draw (Box-Muller, the cosine branch).
+    double normal()
+    {
+        double u1 = uniform(), u2 = uniform();
+        return std::sqrt(-2 * std::log(u1)) * std::cos(2 * kPi * u2);
+    }
+
 private:
-    std::mt19937_64 engine_{20261215};
+    std::mt19937_64 engine_;
 };
 
 bool fail(const std::string& text)
@@ -352,6 +367,120 @@ bool writeDetectorFile(const std::string& path, const Map& map)
     return writeBytes(path, bytes);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Reflectivities from the engine's kernel
+// ---------------------------------------------------------------------------------------------
+
+// One layer of a model: thickness (A), scattering length density (A^-2) and the roughness of the
+// interface above it (A).
+struct Layer {
+    double thickness;
+    double nb;
+    double roughness;
+};
+
+// |r|^2 at the wave vectors k of a stack of layers (the last one the backing medium) under a
+// fronting medium of scattering length density `fronting`: each density is taken relative to
+// the fronting medium's, which is then the medium above the first layer. The kernel's scalar
+// path, so that the files do not depend on the processor.
+std::vector<double> stackReflectivity(const std::vector<Layer>& layers, double fronting, const std::vector<double>& k)
+{
+    std::vector<std::complex<double>> density;
+    std::vector<double> thickness, roughness;
+    for (const Layer& l : layers) {
+        density.emplace_back((l.nb - fronting) * 1e4, 0.0);  // the kernel's unit: 1e-4 A^-2
+        thickness.push_back(l.thickness);
+        roughness.push_back(l.roughness);
+    }
+    reflectivity::LayerStack stack;
+    stack.layers = static_cast<int>(layers.size()) - 1;
+    stack.density = density.data();
+    stack.thickness = thickness.data();
+    stack.roughness = roughness.data();
+    reflectivity::useKernelPath(reflectivity::KernelPath::Scalar);
+    const reflectivity::StackKernel kernel(stack);
+    std::vector<double> r(k.size());
+    for (std::size_t i = 0; i < k.size(); ++i)
+        r[i] = kernel.reflectivity(k[i]);
+    return r;
+}
+
+// A polymer film on the native oxide of a silicon block, measured through the silicon against
+// D2O, as a reflectometer gives it: the exact reflectivity averaged over a Gaussian in Qz of
+// sigma sQz (3 % of Qz) at each point, plus a flat background, with 5 % noise drawn around it.
+bool writeFilmAgainstD2O(const std::string& path)
+{
+    const double silicon = 2.07e-6, background = 3e-7, resolution = 0.03, noise = 0.05;
+    const std::vector<Layer> layers = {
+        {12.0, 3.47e-6, 3.0},   // native oxide; the silicon/oxide interface
+        {250.0, 1.40e-6, 3.0},  // polymer film
+        {0.0, 6.35e-6, 5.0},    // D2O
+    };
+    constexpr int kPoints = 180, kNodes = 81;  // Gaussian nodes from -4 to 4 sigma
+    common::OrsoDataSet set;
+    common::OrsoHeader& h = set.header;
+    h.title = "example: polymer 250 A on silicon against D2O, made up, not measured";
+    h.startDate = "2026-12-15";
+    h.sample = "polymer/SiO2 on Si, in D2O";
+    h.software = "make_examples";
+    h.version = common::suiteVersion();
+    h.timestamp = "2026-12-15T10:00:00";
+    Counts draws(20261216);
+    for (int i = 0; i < kPoints; ++i) {
+        const double qz = 0.01 * std::pow(30.0, static_cast<double>(i) / (kPoints - 1));  // 0.01 to 0.3
+        const double sQz = resolution * qz;
+        std::vector<double> k, weight;
+        double total = 0;
+        for (int n = 0; n < kNodes; ++n) {
+            const double x = -4.0 + 0.1 * n;
+            k.push_back(std::fabs(qz + x * sQz) / 2);
+            weight.push_back(std::exp(-0.5 * x * x));
+            total += weight.back();
+        }
+        const std::vector<double> r = stackReflectivity(layers, silicon, k);
+        double smeared = 0;
+        for (int n = 0; n < kNodes; ++n)
+            smeared += weight[n] * r[n];
+        const double truth = smeared / total + background;
+        set.points.qz.push_back(qz);
+        set.points.r.push_back(truth * (1 + noise * draws.normal()));
+        set.points.sR.push_back(noise * truth);
+        set.points.sQz.push_back(sQz);
+    }
+    common::FileFailure failure;
+    return common::writeOrsoFile(path, {set}, failure) ? true : fail(path + ": " + failure.text);
+}
+
+// A series of 20 runs of a polymer film on silicon that swells from 200 to 260 A in equal steps,
+// under vacuum, at the k of reflectivity.txt, with 5 % noise: the curve files tv0201.01 to
+// tv0220.01, numbered as a repeated reduction numbers its runs.
+bool writeSwellingSeries(const std::string& folder)
+{
+    constexpr int kRuns = 20;
+    const double noise = 0.05;
+    std::vector<double> k;
+    for (int i = 0; i < 150; ++i)
+        k.push_back(0.004 + i * 0.0005);
+    Counts draws(20261217);
+    for (int run = 1; run <= kRuns; ++run) {
+        const double d = 200.0 + 60.0 * (run - 1) / (kRuns - 1);
+        const std::vector<double> r = stackReflectivity({{d, 4.5e-6, 4.0}, {0.0, 2.07e-6, 3.0}}, 0.0, k);
+        std::vector<float> x, y, dy;
+        for (std::size_t i = 0; i < k.size(); ++i) {
+            x.push_back(static_cast<float>(k[i]));
+            y.push_back(static_cast<float>(r[i] * (1 + noise * draws.normal())));
+            dy.push_back(static_cast<float>(noise * r[i]));
+        }
+        char name[16], title[96];
+        std::snprintf(name, sizeof name, "tv%04d.01", 200 + run);
+        std::snprintf(title, sizeof title, "TV%04d.01 example: swelling film, run %d of %d, %.1f A, made up, not measured",
+                      200 + run, run, kRuns, d);
+        if (!writeCurve(folder + "/" + name, title, x, y, dy))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -412,6 +541,11 @@ int main(int argc, char** argv)
     if (!writeBinaryMap(folder + "/xy0001.2d", drawMap(counts)) || !writeXmlMap(folder + "/xy0002.xml", drawMap(counts)) ||
         !writeNexusMap(folder + "/xy0003.nxs", drawMap(counts)) ||
         !writeDetectorFile(folder + "/xy0004.dat", drawMap(counts)))
+        return 1;
+
+    // Reflectivities computed by the engine's kernel: a film measured through silicon against
+    // D2O, and a series of a swelling film.
+    if (!writeFilmAgainstD2O(folder + "/film_d2o.ort") || !writeSwellingSeries(folder))
         return 1;
     return 0;
 }
