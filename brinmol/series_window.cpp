@@ -106,9 +106,13 @@ SeriesWindow::SeriesWindow(FitEngine& engine, SeriesHost host, QWidget* parent)
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     ProgressBar1->setFormat("%v of %m runs");
+    ProgressBar1->setTextVisible(false);  // until a series runs
     Label1 = makeControl<QLabel>(this, "Label1", QString(), 120, 5280, 6130, 300);
 
-    MSFlexGrid1 = makeControl<SeriesGrid>(this, "MSFlexGrid1", 120, 5700, 6130, 3300);
+    // Under both: the table, its runs' buttons under the plot.
+    Command7 = makeControl<QPushButton>(this, "Command7", "Fit again from here", 120, 6250, 2200, 400);
+    label(this, "Label2", "A double click on a run opens its folder in the fitting window.", 2450, 6280, 7000);
+    MSFlexGrid1 = makeControl<SeriesGrid>(this, "MSFlexGrid1", 120, 6750, 13260, 3000);
     MSFlexGrid1->setFixedCols(0);
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setFixedRows(1);
@@ -117,11 +121,9 @@ SeriesWindow::SeriesWindow(FitEngine& engine, SeriesHost host, QWidget* parent)
     Combo3 = makeControl<QComboBox>(this, "Combo3", 7100, 105, 2800, 330);
     Picture1 = makeControl<QLabel>(this, "Picture1", 6400, 520, kPlotWidth * platform::kTwipsPerPixel,
                                    kPlotHeight * platform::kTwipsPerPixel);
-    label(this, "Label2", "A double click on a run opens its folder in the fitting window.", 6400, 6250, 7000);
-    Command7 = makeControl<QPushButton>(this, "Command7", "Fit again from here", 6400, 6700, 2200, 400);
-    Command8 = makeControl<QPushButton>(this, "Command8", "Print", 10800, 8600, 1200, 400);
-    Command9 = makeControl<QPushButton>(this, "Command9", "Close", 12100, 8600, 1200, 400);
-    resize(13500 / platform::kTwipsPerPixel, 9150 / platform::kTwipsPerPixel);
+    Command8 = makeControl<QPushButton>(this, "Command8", "Print", 10880, 9870, 1200, 400);
+    Command9 = makeControl<QPushButton>(this, "Command9", "Close", 12180, 9870, 1200, 400);
+    resize(13500 / platform::kTwipsPerPixel, 10400 / platform::kTwipsPerPixel);
     drawPlot();
 
     Timer1 = new QTimer(this);
@@ -166,6 +168,9 @@ SeriesWindow::SeriesWindow(FitEngine& engine, SeriesHost host, QWidget* parent)
 
 SeriesWindow::~SeriesWindow()
 {
+    // The controls go after this window's part of the object: a box losing its focus as they go
+    // calls no handler of it.
+    for (QObject* control : findChildren<QObject*>()) control->disconnect(this);
     if (!running()) return;
     // The series ends after the runs under way; the window waits for it.
     makeStopFile();
@@ -304,6 +309,7 @@ void SeriesWindow::launch(const std::string& folder, std::unique_ptr<common::Fit
     Command7->setEnabled(false);
     Command6->setEnabled(true);
     ProgressBar1->setRange(0, 0);
+    ProgressBar1->setTextVisible(true);
     Label1->setText("Series running");
     workerDone_ = false;
     worker_ = std::thread([this, entry = runningEntry_] {
@@ -414,7 +420,8 @@ void SeriesWindow::fillGrid()
     g.setFixedRows(1);
     for (int c = 0; c < cols; ++c) {
         g.setTextMatrix(0, c, c < int(table_.header.size()) ? table_.header[size_t(c)] : std::string());
-        g.setColWidth(c, c == 2 ? 1800 : c == 0 ? 500 : 1100);
+        const int widths[] = {500, 900, 1500, 800, 900};  // run, x, data, status, iterations; then 1400
+        g.setColWidth(c, c < 5 ? widths[c] : 1400);
     }
     for (size_t r = 0; r < table_.rows.size(); ++r)
         for (size_t c = 0; c < table_.rows[r].cells.size(); ++c) g.setTextMatrix(int(r) + 1, int(c), table_.rows[r].cells[c]);

@@ -276,3 +276,13 @@ TEST(SeriesWindow, ADoubleClickOpensTheRunsFolderInTheFittingWindow)
     EXPECT_EQ(boxes.shown[0].text, "The folder of run 1 is not there:\r\n" + series + "/0001");
     EXPECT_EQ(main.workingFolder(), series + "/0003");
 }
+
+TEST(SeriesWindow, GoesWhileTheSeriesFolderIsBeingTyped)
+{
+    SeriesFixture f;
+    f.window->show();
+    f.window->activateWindow();
+    f.window->Text1->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->Text1->hasFocus(); }));
+    f.window.reset();
+}
