@@ -7,6 +7,7 @@
 #include "engine/files/chain_file.h"
 #include "engine/files/method_settings.h"
 #include "engine/methods/fit_call.h"
+#include "engine/files/model_additions.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -120,6 +121,22 @@ ProblemEntries problemEntries(const FitCall& call, const MethodSettings& m, cons
         e.push_back({"absorption" + at, number(l.absorption)});
         e.push_back({"incoherent" + at, number(l.incoherent)});
     }
+    // The model additions: the fronting medium, a held background, and the ranges, priors and
+    // ties of single values.
+    const ModelAdditions& a = call.additions();
+    for (int number = 1; number <= spectra; ++number) {
+        if (a.frontingGiven[0] || a.frontingGiven[1])
+            e.push_back({"fronting_" + whole(number), sepdrin::number(a.fronting[number - 1])});
+        const Background& b = a.background[number - 1];
+        if (b.value != 0.0 || b.fitted())
+            e.push_back({"background_" + whole(number), escaped(sepdrin::number(b.value) + " " + sepdrin::number(b.low) +
+                                                                " " + sepdrin::number(b.high))});
+    }
+    for (const ValueBounds& b : a.bounds)
+        e.push_back({"bounds_" + valueName(b.parameter), escaped(number(b.low) + " " + number(b.high))});
+    for (const GaussianPrior& g : a.priors)
+        e.push_back({"prior_" + valueName(g.parameter), escaped(number(g.mean) + " " + number(g.sd))});
+    for (const Tie& t : a.ties) e.push_back({"tie_" + valueName(t.parameter), escaped(t.expression)});
     return e;
 }
 
@@ -161,8 +178,7 @@ std::string problemDifference(const ProblemEntries& chain, const ProblemEntries&
             const std::string* data = find(now, "data_" + name.substr(9));
             return "the bytes of " + (data ? unescaped(*data) : std::string("the data file")) + " changed";
         }
-        const bool file = name.rfind("data_", 0) == 0;
-        auto shown = [&](const std::string* v) { return v ? (file ? unescaped(*v) : *v) : std::string("none"); };
+        auto shown = [&](const std::string* v) { return v ? unescaped(*v) : std::string("none"); };
         return name + " was " + shown(was) + ", now " + shown(is);
     };
     // The data files first: a new file explains its new checksum.

@@ -263,6 +263,11 @@ TEST(PosteriorSampling, AResumeOfAnotherProblemIsRefusedNamingWhatChanged)
         {"the smearing",
          [](FitFolder&, Parameters&, std::string& settings) { settings += "smearing = gaussian\n"; },
          " Cannot resume: sepdrin35.chn samples another problem: smearing was part, now gaussian"},
+        {"the model additions",
+         [](FitFolder& f, Parameters&, std::string&) {
+             testsupport::writeFile(f.folder.file("sepdrin35.mdl"), "fronting = 0.0207\n");
+         },
+         " Cannot resume: sepdrin35.chn samples another problem: fronting_1 was none, now 0.0207"},
     };
     for (const Case& c : cases) {
         FitFolder f(sampledFilm(), filmData());
