@@ -267,6 +267,15 @@ std::string readSeriesTable(const std::string& seriesFolder, SeriesTable& table)
     return {};
 }
 
+std::string seriesDataName(const std::string& file, const std::string& seriesFolder)
+{
+    if (platform::trimBlanksAndTabs(seriesFolder).empty()) return file;
+    const std::filesystem::path folder =
+        std::filesystem::path(common::pathInFolder(platform::currentDirectory(), seriesFolder)).lexically_normal();
+    const std::string relative = std::filesystem::path(file).lexically_normal().lexically_relative(folder).string();
+    return !relative.empty() && relative.size() < file.size() ? relative : file;
+}
+
 std::string runFolder(const std::string& seriesFolder, int run)
 {
     char name[16];

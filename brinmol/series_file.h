@@ -89,6 +89,10 @@ std::string readSeriesTableText(const std::string& bytes, SeriesTable& table);
 // unreadable, damaged), naming the file.
 std::string readSeriesTable(const std::string& seriesFolder, SeriesTable& table);
 
+// A data file as the series file names it: from the series folder when that name is shorter (a
+// run's fit parameter file holds 44 columns for it), otherwise as given.
+std::string seriesDataName(const std::string& file, const std::string& seriesFolder);
+
 // The folder a run is fitted in: "0001", "0002", ... in the series folder.
 std::string runFolder(const std::string& seriesFolder, int run);
 

@@ -146,14 +146,16 @@ SeriesWindow::SeriesWindow(FitEngine& engine, SeriesHost host, QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, [this] {
         const QStringList files = QFileDialog::getOpenFileNames(this, "Data files of the series");
         if (files.isEmpty()) return;
-        Text3->setPlainText(files.join("\n"));
+        QStringList names;
+        for (const QString& file : files) names << shown(seriesDataName(bytesOf(file), seriesFolder()));
+        Text3->setPlainText(names.join("\n"));
         Option1->setChecked(true);
     });
     connect(Command4, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, "ORSO file of the series", QString(),
                                                           "ORSO files (*.ort);;All files (*)");
         if (file.isEmpty()) return;
-        Text6->setText(file);
+        Text6->setText(shown(seriesDataName(bytesOf(file), seriesFolder())));
         Option3->setChecked(true);
     });
     connect(Command5, &QPushButton::clicked, this, [this] { startSeries(); });
@@ -352,10 +354,10 @@ void SeriesWindow::seriesEnded()
     std::string end = "Series " + std::string(stopFileMade_ ? "stopped" : "ended") + ": " +
                       std::to_string(table_.rows.size()) + " runs in the table";
     if (failed) end += ", " + std::to_string(failed) + " failed (why: " + std::string(kSeriesListingFileName) + ")";
-    if (ProgressBar1->maximum() == 0) {
-        ProgressBar1->setRange(0, std::max<int>(int(table_.rows.size()), 1));
-        ProgressBar1->setValue(int(table_.rows.size()));
-    }
+    // The runs done are the table's rows at the end (the last query may come before the last run).
+    const int rows = int(table_.rows.size());
+    if (ProgressBar1->maximum() < rows) ProgressBar1->setRange(0, std::max(rows, 1));
+    ProgressBar1->setValue(rows);
     Label1->setText(shown(end));
     emit seriesFinished();
     if (closeWhenEnded_) {

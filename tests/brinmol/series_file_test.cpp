@@ -67,6 +67,17 @@ TEST(SeriesFile, RunsTypedOneALineTakeANumberAtTheirEndAsX)
     EXPECT_EQ(runs[2].dataFile, "tv 3.05 x");
 }
 
+TEST(SeriesFile, DataFilesAreNamedFromTheSeriesFolderWhenThatIsShorter)
+{
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"/data/kinetics/tv0201.01", "/data/kinetics/fit", "../tv0201.01"},
+        {"/data/kinetics/fit/tv0201.01", "/data/kinetics/fit/", "tv0201.01"},
+        {"/d/tv0201.01", "/data/kinetics/fit", "/d/tv0201.01"},
+        {"/data/tv0201.01", "", "/data/tv0201.01"},
+    };
+    for (const auto& [file, folder, name] : cases) EXPECT_EQ(seriesDataName(file, folder), name) << file;
+}
+
 struct SettingsSlip {
     const char* what;
     void (*change)(SeriesSettings&);

@@ -142,7 +142,8 @@ TEST(SeriesWindow, StartWritesTheSeriesFileAndCallsTheMethodInTheSeriesFolder)
                                  " 25\r\nx = run\r\nstart = model\r\nrecentre = 1\r\nmethod = evolution\r\n";
     EXPECT_EQ(f.engine.serAtCall, expected);
     EXPECT_EQ(readFile(series + "/sepdrin35.ser"), expected);
-    EXPECT_EQ(w.ProgressBar1->value(), 1);
+    // At the end the strip holds the table's rows, as the engine's last count may not be seen.
+    EXPECT_EQ(w.ProgressBar1->value(), 3);
     EXPECT_EQ(w.ProgressBar1->maximum(), 3);
     EXPECT_TRUE(w.Command5->isEnabled());
     EXPECT_FALSE(w.Command6->isEnabled());
