@@ -287,3 +287,79 @@ TEST(SeriesWindow, GoesWhileTheSeriesFolderIsBeingTyped)
     ASSERT_TRUE(testsupport::waitFor([&] { return f.window->Text1->hasFocus(); }));
     f.window.reset();
 }
+
+#ifdef BRINMOL_REAL_ENGINE
+#include "brinmol/fit_parameter_file.h"
+#include "common/curve_file.h"
+#include "common/number_reading.h"
+
+namespace {
+
+// A film of `thickness` on silicon, Nb 4, every value held, curve "calc.dat"; k from 0.006 on.
+FitSetup filmSetup(const std::string& dataFile, const char* thickness, const char* mark)
+{
+    FitSetup s = exampleSetup();
+    s.dataFile1 = dataFile;
+    s.calculatedFile1 = "calc.dat";
+    s.profileFile1 = "";
+    s.dataFile2 = "";
+    s.maxIterations = "20";
+    s.kMax = "0.07";
+    s.experimentalError = 1;
+    s.layers = {layerRow("Layer 1", "0", "", ".000E+0", ".000E+0", "0", "", "0", "", "", "0"),
+                layerRow("Layer 2", "4", "", ".000E+0", ".000E+0", thickness, mark, "5", "", "", "4"),
+                layerRow("Substrat", "2.07", "", ".000E+0", ".000E+0", "0", "", "3", "", "", "2.07")};
+    return s;
+}
+
+}  // namespace
+
+TEST(SeriesWindow, TheRealEngineFitsASwellingFilmRunByRun)
+{
+    SeriesFixture f;
+    LibraryEngine engine(BRINMOL_REAL_ENGINE);
+    // The runs: the film's own reflectivity at 200, 215 and 230 A, each a call with nothing fitted.
+    const char* thicknesses[] = {"200", "215", "230"};
+    std::filesystem::create_directories(f.root.file("make"));
+    for (int run = 0; run < 3; ++run) {
+        std::vector<float> k, ones, tenth;
+        for (int i = 0; i < 120; ++i) {
+            k.push_back(0.006f + 0.0005f * float(i));
+            ones.push_back(1.0f);
+            tenth.push_back(0.1f);
+        }
+        ASSERT_TRUE(common::writeCurveFile(f.root.file("make/flat.dat"), "TV0000.01 flat", k, ones, tenth));
+        writeFile(f.root.file("make/sepdrin35.in"), formatFitParameterFile(filmSetup("flat.dat", thicknesses[run], "")));
+        ASSERT_TRUE(platform::changeDirectory(f.root.file("make")));
+        ASSERT_EQ(engine.call(EntryPoint::sepdrin35), "");
+        common::CurveData calculated;
+        std::string message;
+        ASSERT_TRUE(common::readCurveFileForViewer(f.root.file("make/calc.dat"), calculated, message)) << message;
+        std::vector<float> dy;
+        for (float r : calculated.y) dy.push_back(0.05f * r);
+        char name[16];
+        std::snprintf(name, sizeof name, "tv%04d.01", 301 + run);
+        ASSERT_TRUE(common::writeCurveFile(f.root.file(name), "TV0301.01 film", calculated.x, calculated.y, dy));
+    }
+    writeFile(f.root.file("model/sepdrin35.in"), formatFitParameterFile(filmSetup("x.dat", "190", "X")));
+    f.window.reset();
+    SeriesHost host;
+    host.workingFolder = [&] { return f.root.file("model"); };
+    SeriesWindow w(engine, host);
+    w.Text1->setText(QString::fromStdString(f.root.file("series")));
+    w.Option2->setChecked(true);
+    w.Text4->setText("../tv0301.01");
+    w.Text5->setText("3");
+    w.Command5->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !w.running(); }, 50000));
+    ASSERT_EQ(w.table().rows.size(), 3u) << readFile(f.root.file("series/sepdrin35.out"));
+    for (int run = 0; run < 3; ++run) {
+        const SeriesRow& row = w.table().rows[size_t(run)];
+        EXPECT_EQ(row.status, RunStatus::Ok) << readFile(f.root.file("series/sepdrin35.out"));
+        ASSERT_TRUE(row.values.at(0));
+        EXPECT_NEAR(*row.values[0], common::numericValue(thicknesses[run]), 0.5);
+    }
+    EXPECT_EQ(w.ProgressBar1->value(), 3);
+    EXPECT_EQ(w.plot().points.size(), 3u);
+}
+#endif
