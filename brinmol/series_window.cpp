@@ -444,7 +444,8 @@ void SeriesWindow::fillGrid()
         const QSignalBlocker quiet(Combo3);
         Combo3->clear();
         Combo3->addItems(names);
-        Combo3->setCurrentIndex(std::max(int(names.indexOf(chosen)), 0));
+        // A table that had no value yet chose the reduced cost only for want of one.
+        Combo3->setCurrentIndex(present.size() <= 1 ? 0 : std::max(int(names.indexOf(chosen)), 0));
     }
     drawPlot();
 }

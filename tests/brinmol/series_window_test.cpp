@@ -171,10 +171,15 @@ TEST(SeriesWindow, PlotsTheChosenValueWithItsSigmaOrTheReducedCostAgainstX)
 {
     SeriesFixture f;
     std::filesystem::create_directories(f.root.file("series"));
-    writeFile(f.root.file("series/sepdrin35.tab"), kTable);
     SeriesWindow& w = *f.window;
+    // Before its first run ends the engine's table names no value: the reduced cost only.
+    writeFile(f.root.file("series/sepdrin35.tab"), kTable.substr(0, kTable.find("\tthickness_2")) + "\r\n");
+    w.showTable();
+    ASSERT_EQ(w.Combo3->count(), 1);
+    writeFile(f.root.file("series/sepdrin35.tab"), kTable);
     w.showTable();
     ASSERT_EQ(w.Combo3->count(), 3);
+    EXPECT_EQ(w.Combo3->currentText().toStdString(), "thickness_2");
     EXPECT_EQ(w.Combo3->itemText(2), "reduced cost");
     auto points = [&] {
         std::vector<std::tuple<double, double, double>> xyz;
