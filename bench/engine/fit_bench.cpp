@@ -497,6 +497,43 @@ BENCHMARK(methodFit)
     ->Args({0, 0, 0})->Args({0, 1, 0})->Args({1, 0, 0})->Args({1, 1, 0})->Args({1, 2, 0})->Args({1, 2, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One evaluation of the residuals of the 7-value case, plain (Arg 0) and with model additions
+// (Arg 1): a silicon fronting medium with every Nb typed as the real one, a fitted background, two
+// ties and two priors, all chosen to give the same curve (background 0, ties that give the start's
+// values), so that the difference is what the additions cost. The plain one is the floor.
+void additionsEvaluation(benchmark::State& state)
+{
+    const bool additions = state.range(0) == 1;
+    MethodFolder folder(true);
+    if (additions) {
+        // Every Nb typed as the real one under a silicon fronting medium.
+        enginetest::Parameters p = methodCase(true);
+        for (enginetest::Layer& l : p.layers) {
+            l.nb1 += 0.0207;
+            l.nb2 += 0.0207;
+        }
+        write(std::filesystem::path(folder.path()) / "sepdrin35.in", p.text());
+        write(std::filesystem::path(folder.path()) / "sepdrin35.mdl",
+              "fronting = 0.0207\nbackground = 0 0 1e-6\ntie = roughness_3 = roughness_2 * 0.8\n"
+              "tie = Nb1_2 = 0.0017 + 0 * thickness_2\nprior = thickness_1 gaussian 300 5\n"
+              "prior = roughness_1 gaussian 5 1\n");
+    }
+    reflectivity::setEvaluationThreads(1);
+    sepdrin::FitCall call(folder.path());
+    sepdrin::MethodSettings settings;
+    settings.cost = sepdrin::CostKind::Chi2;
+    call.readParameters();
+    sepdrin::readAdditions(call, settings);
+    call.prepareData(" BENCH");
+    sepdrin::Residuals residuals(call, sepdrin::fitResidualOptions(settings));
+    const sepdrin::Values values = sepdrin::currentValues(call);
+    std::vector<double> t, costs;
+    for (auto _ : state) benchmark::DoNotOptimize(residuals.at(values, false, t, costs));
+    reflectivity::setEvaluationThreads(0);
+    state.SetLabel(additions ? "Ni/Ti/Si with fronting, background, 2 ties, 2 priors" : "Ni/Ti/Si plain (floor)");
+}
+BENCHMARK(additionsEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 // The evolution from wide bounds on nickel on titanium on silicon at 10 % noise
 // (enginetest::wideBilayerSearch) from seeds 1 to 10: the seeds that reach the global minimum
 // (the least squares' reduced cost from the truth, within 10⁻⁴ of it) and the time of one

@@ -176,12 +176,14 @@ const std::vector<LayerLine>& Residuals::modelLines(const std::vector<LayerLine>
 {
     if (!fronting_) return lines;
     const double* fronting = call_.additions().fronting;
+    const bool topLine = lines.size() > 1 && lines[0].thickness == 0.0;
+    if (fronting[0] == 0.0 && fronting[1] == 0.0 && !topLine) return lines;  // a vacuum fronting: nothing moves
     shifted_ = lines;
     for (LayerLine& l : shifted_) {
         l.nb1 -= fronting[0];
         l.nb2 -= fronting[1];
     }
-    if (shifted_.size() > 1 && shifted_[0].thickness == 0.0) {
+    if (topLine) {
         // A top line of no thickness is the fronting medium itself: no sheet of another medium
         // under it.
         shifted_[0].nb1 = shifted_[0].nb2 = 0.0;
