@@ -52,7 +52,9 @@ const fs::path& threeContrasts()
 void jointEvaluation(benchmark::State& state)
 {
     reflectivity::setEvaluationThreads(1);
-    sepdrin::JointProblem problem(threeContrasts().string());
+    sepdrin::MethodSettings settings;
+    settings.cost = sepdrin::CostKind::Chi2;
+    sepdrin::JointProblem problem(threeContrasts().string(), settings);
     std::vector<std::string> notes;
     problem.prepareData(" bench", notes);
     sepdrin::ResidualOptions options;

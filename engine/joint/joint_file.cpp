@@ -3,6 +3,7 @@
 
 #include "common/file_io.h"
 #include "engine/files/key_value_lines.h"
+#include "engine/files/model_additions.h"
 #include "engine/joint/joint_fit.h"
 #include "engine/model/engine_data.h"
 #include "platform/paths.h"
@@ -58,8 +59,7 @@ int JointFile::memberIndex(const std::string& name) const
 
 std::string fittedValueName(const FittedParameter& p)
 {
-    if (p.line < 0) return parameterName(p.kind);
-    return std::string(parameterName(p.kind)) + "_" + std::to_string(p.line + 1);
+    return valueName(p);
 }
 
 std::string fittedValueUnit(const FittedParameter& p)
@@ -75,7 +75,7 @@ std::string fittedValueUnit(const FittedParameter& p)
 
 std::vector<std::string> possibleValueNames(std::size_t lines)
 {
-    std::vector<std::string> names{"resolution", "coef"};
+    std::vector<std::string> names{"resolution", "coef", "background_1", "background_2"};
     for (std::size_t i = 1; i <= lines; ++i)
         for (const char* kind : {"thickness_", "roughness_", "Nb1_", "Nb2_"}) names.push_back(kind + std::to_string(i));
     return names;

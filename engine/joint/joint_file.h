@@ -64,7 +64,7 @@ struct JointFile {
 JointFile readJointFile(const std::string& folder);
 
 // The name of a fitted value in the chain, "sepdrin35.ou3" and the joint file: thickness_N,
-// roughness_N, Nb1_N, Nb2_N (N the line from 1), coef, resolution.
+// roughness_N, Nb1_N, Nb2_N (N the line from 1), coef, resolution, background_S (S the spectrum).
 std::string fittedValueName(const FittedParameter& p);
 // The unit a fitted value is counted in: values of one link group share it.
 std::string fittedValueUnit(const FittedParameter& p);

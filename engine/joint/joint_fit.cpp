@@ -415,16 +415,18 @@ std::string jointUncertaintyFileText(const JointProblem& problem, const JointUnc
                        fields.e(u.reducedCost, 12, 5) + "\r\n";
     for (std::size_t k = 0; k < p; ++k) {
         const JointValue& v = problem.values()[u.free[k]];
-        bool layerUnits = false;
-        if (!v.entries.empty()) {
-            const ParameterKind kind = problem.members()[static_cast<std::size_t>(v.entries.front().first)]
-                                           .parameters[static_cast<std::size_t>(v.entries.front().second)]
-                                           .kind;
-            layerUnits = kind == ParameterKind::Thickness || kind == ParameterKind::Roughness;
-        }
+        ParameterKind kind = ParameterKind::Coef;
+        if (!v.entries.empty())
+            kind = problem.members()[static_cast<std::size_t>(v.entries.front().first)]
+                       .parameters[static_cast<std::size_t>(v.entries.front().second)]
+                       .kind;
+        const bool layerUnits = kind == ParameterKind::Thickness || kind == ParameterKind::Roughness;
         std::string name = v.name;
         if (name.size() < 10) name.resize(10, ' ');
-        text += common::fortranI(0, 5) + " " + name + " " + fields.f(best[u.free[k]], 10, layerUnits ? 3 : 6) + " " +
+        // A background in E12.5, as a single fit's file writes it.
+        const std::string value = kind == ParameterKind::Background ? fields.e(best[u.free[k]], 12, 5)
+                                                                     : fields.f(best[u.free[k]], 10, layerUnits ? 3 : 6);
+        text += common::fortranI(0, 5) + " " + name + " " + value + " " +
                 (u.determined[k] ? fields.e(u.sigma[k], 12, 5) : std::string("undetermined")) + "\r\n";
     }
     for (std::size_t j = 0; j < p; ++j) {
@@ -522,6 +524,7 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
                     r = std::clamp(cov[a * q + b] / (own.parameters[a].sigma * own.parameters[b].sigma), -1.0, 1.0);
                 own.correlation[a * own.parameters.size() + b] = r;
             }
+        tiedUncertainties(call, v, own);
         const int n = problem.memberPoints(m);
         const double reduced = reducedCost(model.cost, n, 0, call.parameters().fittedParameters);
         call.settleProgress();
@@ -613,7 +616,7 @@ bool runJoint(const std::string& folder, FitMethod method)
     std::unique_ptr<JointProblem> problem;
     try {
         settings = readMethodSettings(folder, method);
-        problem = std::make_unique<JointProblem>(folder);
+        problem = std::make_unique<JointProblem>(folder, settings);
     } catch (const EngineStop& stop) {
         return refuse(stop.line);
     }

@@ -3,6 +3,7 @@
 
 #include "common/fixed_fields.h"
 #include "engine/files/listing.h"
+#include "engine/files/model_additions.h"
 #include "engine/model/worker_pool.h"
 
 #include <muParser.h>
@@ -18,32 +19,6 @@ namespace {
 [[noreturn]] void slip(int line, const std::string& text)
 {
     throw EngineStop{jointSlip(line, text)};
-}
-
-// The fitted value a name stands for (line −1 for the coef and the resolution); false for a name
-// of no value.
-bool parameterOfName(const std::string& name, FittedParameter& p)
-{
-    if (name == "resolution") {
-        p = {ParameterKind::Resolution, -1, false};
-        return true;
-    }
-    if (name == "coef") {
-        p = {ParameterKind::Coef, -1, false};
-        return true;
-    }
-    const std::size_t under = name.rfind('_');
-    if (under == std::string::npos || under + 1 == name.size()) return false;
-    const std::string kind = name.substr(0, under), number = name.substr(under + 1);
-    if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 4) return false;
-    p.line = std::stoi(number) - 1;
-    p.nbTogether = false;
-    if (kind == "thickness") p.kind = ParameterKind::Thickness;
-    else if (kind == "roughness") p.kind = ParameterKind::Roughness;
-    else if (kind == "Nb1") p.kind = ParameterKind::Nb1;
-    else if (kind == "Nb2") p.kind = ParameterKind::Nb2;
-    else return false;
-    return p.line >= 0;
 }
 
 }  // namespace
@@ -66,9 +41,10 @@ public:
         std::map<std::string, std::size_t> index;
         std::vector<std::pair<std::string, double>> named;
         for (std::size_t m = 0; m < members.size(); ++m) {
+            const int lines = static_cast<int>(bases[m].lines.size());
             for (const std::string& name : possibleValueNames(bases[m].lines.size())) {
                 FittedParameter p;
-                parameterOfName(name, p);
+                if (!parseValueName(name, lines, members[m].call->settings().isDoubleFit(), p)) continue;
                 index[members[m].name + "." + name] = named.size();
                 named.emplace_back(members[m].name + "." + name, valueOf(bases[m], p));
             }
@@ -146,7 +122,8 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> jointVar_;  // (joint value, var)
 };
 
-JointProblem::JointProblem(std::string folder) : folder_(std::move(folder)), file_(readJointFile(folder_))
+JointProblem::JointProblem(std::string folder, const MethodSettings& settings)
+    : folder_(std::move(folder)), settings_(settings), file_(readJointFile(folder_))
 {
     // Every member's fit parameter file, before any data is read.
     for (const JointFile::Member& fm : file_.members) {
@@ -157,10 +134,11 @@ JointProblem::JointProblem(std::string folder) : folder_(std::move(folder)), fil
         m.call = std::make_unique<FitCall>(fm.folder);
         try {
             m.call->readParameters();
+            readAdditions(*m.call, settings_);
         } catch (const EngineStop& stop) {
             slip(fm.line, "member " + fm.name + ":" + stop.line);
         }
-        m.parameters = fittedParameterList(m.call->settings(), m.call->lines());
+        m.parameters = fittedValueList(*m.call, m.call->lines());
         for (const FittedParameter& p : m.parameters) m.names.push_back(fittedValueName(p));
         m.source.assign(m.parameters.size(), -2);
         members_.push_back(std::move(m));
@@ -279,6 +257,7 @@ void JointProblem::prepareData(const std::string& headerLine, std::vector<std::s
         JointMember& member = members_[m];
         try {
             member.call->prepareData(headerLine);
+            writeAdditionLines(*member.call, settings_);
         } catch (const EngineStop& stop) {
             member.call->listing().writeStop(stop.line);
             member.call->listing().close();

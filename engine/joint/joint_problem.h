@@ -42,10 +42,10 @@ class JointTies;
 
 class JointProblem {
 public:
-    // Reads the joint file and every member's fit parameter file, and checks the links, shares
-    // and ties against the members' fitted values, before any data is read. Throws EngineStop
-    // with the one listing line of a slip.
-    explicit JointProblem(std::string folder);
+    // Reads the joint file and every member's fit parameter file and model additions, and checks
+    // the links, shares and ties against the members' fitted values, before any data is read.
+    // Throws EngineStop with the one listing line of a slip.
+    JointProblem(std::string folder, const MethodSettings& settings);
     ~JointProblem();
 
     // Reads every member's data (each member's listing opened with `headerLine`), then the
@@ -76,6 +76,7 @@ public:
 
 private:
     std::string folder_;
+    MethodSettings settings_;
     JointFile file_;
     std::vector<JointMember> members_;
     std::vector<JointValue> values_;

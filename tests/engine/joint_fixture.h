@@ -67,6 +67,59 @@ inline void writeMember(const fs::path& folder, Parameters p, const Parameters& 
     writeText(folder / "sepdrin35.ou1", "0\r\n");
 }
 
+// Three contrasts of one film measured through silicon: an oxide of 15 Å and a polymer film of
+// 250 Å against D₂O, a water matched to silicon and H₂O, each data set with a background of its
+// own and 5 % noise. Fitted: the thicknesses and the roughnesses (shared), and each member's
+// solvent Nb, coef and background.
+struct Contrast {
+    const char* name;
+    double solventNb, background;
+};
+inline const std::vector<Contrast>& threeContrastSet()
+{
+    static const std::vector<Contrast> set{{"d2o", 0.0635, 2e-6}, {"cmw", 0.0207, 1e-6}, {"h2o", -0.0056, 3e-6}};
+    return set;
+}
+inline constexpr double kSiliconNb = 0.0207, kOxideNb = 0.0347, kPolymerNb = 0.0141;
+
+// The fit parameter file of one contrast (Nb as the file gives them, the fronting medium's
+// included), at the truth or at the fit's start.
+inline Parameters contrastFilm(double solventNb, bool truth)
+{
+    Parameters p = nickelFilm();
+    const double solvent = truth ? solventNb : solventNb + 0.003;
+    p.layers = {{0, 0, kOxideNb, kOxideNb, 0, 0, 1, truth ? 15.0 : 13.0, 1, truth ? 3.0 : 3.5},
+                {0, 0, kPolymerNb, kPolymerNb, 0, 0, 1, truth ? 250.0 : 243.0, 1, truth ? 5.0 : 6.0},
+                {0, 1, solvent, solvent, 0, 0, 0, 0.0, 1, truth ? 4.0 : 5.0}};
+    p.thickness = {5.0, 400.0, 0.01};
+    p.nb = {-0.01, 0.1, 0.00001};
+    p.fitCoef = 1;
+    return p;
+}
+
+// The joint folder of the three contrasts, `points` points each from 0.006 Å⁻¹ by 0.0012 Å⁻¹.
+inline void writeThreeContrasts(const fs::path& joint, int points = 100)
+{
+    std::string file;
+    int seed = 10;
+    for (const Contrast& c : threeContrastSet()) {
+        // The truth's curve seen through silicon: every Nb less silicon's, the background added.
+        Parameters shifted = contrastFilm(c.solventNb, true);
+        shifted.fitCoef = 0;
+        for (Layer& l : shifted.layers) l.nb1 = l.nb2 = l.nb1 - kSiliconNb;
+        std::vector<Point> curve = engineCurve(shifted, points, 0.006, 0.0012);
+        for (Point& point : curve) point.y += c.background;
+        Parameters start = contrastFilm(c.solventNb, false);
+        start.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+        writeText(joint / c.name / "sepdrin35.in", start.text());
+        writeText(joint / c.name / "data1.dat", measured(curve, 0.05, static_cast<std::uint64_t>(seed++)));
+        writeText(joint / c.name / "sepdrin35.mdl", "fronting = 0.0207\nbackground = 1.5E-6 1E-7 1E-5\n");
+        writeText(joint / c.name / "sepdrin35.ou1", "0\r\n");
+        file += std::string("member = ") + c.name + "\n";
+    }
+    writeText(joint / "sepdrin35.jnt", file + "share = thickness_1 thickness_2 roughness_1 roughness_2 roughness_3\n");
+}
+
 // The values of an uncertainty file by name ("<member>.<name>" in a joint one, "<name>_<line>"
 // in a member's): value and σ (NaN when undetermined).
 struct FileValue {
