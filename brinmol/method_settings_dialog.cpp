@@ -141,23 +141,32 @@ bool MethodSettingsDialog::save()
         platform::msgBox(why + "\r\nNothing written.", platform::Buttons::OK, "Warning");
         return false;
     }
-    const std::string path = platform::joinPath(workingFolder_, kMethodSettingsFileName);
+    return writeSettingsFile(workingFolder_, kMethodSettingsFileName, "method settings",
+                             [&](const std::string& existing) { return updatedMethodSettings(existing, s); });
+}
+
+bool writeSettingsFile(const std::string& folder, const char* fileName, const std::string& what,
+                       const std::function<std::string(const std::string&)>& update, bool emptyMakesNone)
+{
+    const std::string path = platform::joinPath(folder, fileName);
     std::error_code noStatus;
     const auto status = std::filesystem::status(path, noStatus);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        platform::msgBox("The method settings cannot be written: " + path + " is not a file.", platform::Buttons::OK,
+        platform::msgBox("The " + what + " cannot be written: " + path + " is not a file.", platform::Buttons::OK,
                          "Warning");
         return false;
     }
     std::string existing, error;
     if (std::filesystem::exists(status) && !common::readWholeFile(path, existing, &error)) {
-        platform::msgBox("The method settings file cannot be read, so it is not replaced:\r\n" + path + "\r\n" + error,
+        platform::msgBox("The " + what + " file cannot be read, so it is not replaced:\r\n" + path + "\r\n" + error,
                          platform::Buttons::OK, "Warning");
         return false;
     }
-    if (!common::replaceFile(path, updatedMethodSettings(existing, s), &error)) {
-        platform::msgBox("The method settings file cannot be written:\r\n" + path + "\r\n" + error,
-                         platform::Buttons::OK, "Warning");
+    const std::string text = update(existing);
+    if (emptyMakesNone && text.empty() && !std::filesystem::exists(status)) return true;
+    if (!common::replaceFile(path, text, &error)) {
+        platform::msgBox("The " + what + " file cannot be written:\r\n" + path + "\r\n" + error, platform::Buttons::OK,
+                         "Warning");
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -14,6 +15,13 @@ class QLineEdit;
 class QPushButton;
 
 namespace brinmol {
+
+// A small settings file of `folder` written in place on a dialogue's OK: `update` makes the new
+// text from the file's present one (empty when there is none). A path that is not a file, or a
+// file that cannot be read or written, gets its box naming `what` ("method settings") and is
+// left as it was. With `emptyMakesNone`, an empty new text where there is no file writes none.
+bool writeSettingsFile(const std::string& folder, const char* fileName, const std::string& what,
+                       const std::function<std::string(const std::string&)>& update, bool emptyMakesNone = false);
 
 class MethodSettingsDialog : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "brinmol/model_additions_dialog.h"
 
+#include "brinmol/method_settings_dialog.h"
+
 #include "common/file_io.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
@@ -243,29 +245,10 @@ bool ModelAdditionsDialog::save()
         platform::msgBox(why + "\r\nNothing written.", platform::Buttons::OK, "Warning");
         return false;
     }
-    const std::string path = platform::joinPath(workingFolder_, kModelAdditionsFileName);
-    std::error_code noStatus;
-    const auto status = std::filesystem::status(path, noStatus);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        platform::msgBox("The model additions cannot be written: " + path + " is not a file.", platform::Buttons::OK,
-                         "Warning");
-        return false;
-    }
-    std::string existing, error;
-    if (std::filesystem::exists(status) && !common::readWholeFile(path, existing, &error)) {
-        platform::msgBox("The model additions file cannot be read, so it is not replaced:\r\n" + path + "\r\n" + error,
-                         platform::Buttons::OK, "Warning");
-        return false;
-    }
-    const std::string text = updatedModelAdditions(existing, inFileUnits(a, read_));
     // Nothing to add makes no file: a fit without one is a fit without additions.
-    if (text.empty() && !std::filesystem::exists(status)) return true;
-    if (!common::replaceFile(path, text, &error)) {
-        platform::msgBox("The model additions file cannot be written:\r\n" + path + "\r\n" + error,
-                         platform::Buttons::OK, "Warning");
-        return false;
-    }
-    return true;
+    return writeSettingsFile(
+        workingFolder_, kModelAdditionsFileName, "model additions",
+        [&](const std::string& existing) { return updatedModelAdditions(existing, inFileUnits(a, read_)); }, true);
 }
 
 }  // namespace brinmol
