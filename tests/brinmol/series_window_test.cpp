@@ -219,6 +219,46 @@ TEST(SeriesWindow, StopWritesTheStopFileInTheSeriesFolder)
     EXPECT_FALSE(std::filesystem::exists(f.root.file("series/sepdrin35.stp")));
 }
 
+TEST(SeriesWindow, AClosingWindowStopsTheSeriesAndClosesAtItsEnd)
+{
+    SeriesFixture f;
+    f.engine.untilStopped = true;
+    SeriesWindow& w = *f.window;
+    w.show();
+    w.Command5->click();
+    ASSERT_TRUE(w.running());
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(f.ran());
+    EXPECT_TRUE(testsupport::waitFor([&] { return !w.isVisible(); }));
+}
+
+TEST(SeriesWindow, TheFittingWindowStartsNoFitWhileASeriesRuns)
+{
+    testsupport::TempFolder folder;
+    testsupport::CurrentFolder here(folder.path());
+    writeFile(folder.file("sepdrin35.in"), formatFitParameterFile(exampleSetup()));
+    auto engine = std::make_unique<SeriesEngine>();
+    engine->untilStopped = true;
+    Brinmol1 main(folder.path(), std::move(engine));
+    main.Command16->click();
+    SeriesWindow& s = *main.findChild<SeriesWindow*>("Series");
+    s.Text1->setText(QString::fromStdString(folder.file("series")));
+    s.Text3->setPlainText("tv1.05\n");
+    s.Command5->click();
+    ASSERT_TRUE(s.running());
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::OK);
+        main.Command1->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "A series is running in the Series window: the fit starts when it has ended.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("sepdrin35.ou1")));
+    s.Command6->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !s.running(); }, 20000));
+}
+
 TEST(SeriesWindow, SlipsAreSaidAndNothingIsWritten)
 {
     SeriesFixture f;
