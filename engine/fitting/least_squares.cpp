@@ -300,6 +300,8 @@ void setBounds(const FitCall& call, FittedVector& vector, bool finite)
     const std::vector<LayerLine>& lines = vector.base.lines;
     const std::size_t count = lines.size();
     const ModelAdditions& additions = call.additions();
+    const bool frontingTop = (additions.frontingGiven[0] || additions.frontingGiven[1]) && count > 1 &&
+                             lines[0].thickness == 0.0 && lines[0].thicknessMark == 0;
     // A tied thickness moves as its expression does: its line's roughness is bounded by the max.
     auto thicknessFitted = [&](std::size_t line) {
         return lines[line].thicknessMark != 0 || additions.tied({ParameterKind::Thickness, static_cast<int>(line), false});
@@ -328,7 +330,9 @@ void setBounds(const FitCall& call, FittedVector& vector, bool finite)
             low = s.roughnessMin;
             high = s.roughnessMax;
             if (at + 1 != count) rule = std::min(rule, (thicknessFitted(at) ? s.thicknessMax : lines[at].thickness) / 2.0);
-            if (at != 0)
+            // Under a fronting medium, a top line of thickness 0 is that medium itself: it bounds no
+            // roughness below it.
+            if (at != 0 && !(at == 1 && frontingTop))
                 rule = std::min(rule, (thicknessFitted(at - 1) ? s.thicknessMax : lines[at - 1].thickness) / 2.0);
             high = std::min(high, rule);
             break;

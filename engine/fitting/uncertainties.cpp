@@ -54,7 +54,9 @@ bool onBound(const FittedParameter& p, double value, const FitSettings& s, const
         min = s.roughnessMin;
         max = s.roughnessMax;
         if (at + 1 != lines.size()) max = std::min(max, lines[at].thickness / 2.0);
-        if (at != 0) max = std::min(max, lines[at - 1].thickness / 2.0);
+        const bool frontingTop = (additions.frontingGiven[0] || additions.frontingGiven[1]) && lines.size() > 1 &&
+                                 lines[0].thickness == 0.0;
+        if (at != 0 && !(at == 1 && frontingTop)) max = std::min(max, lines[at - 1].thickness / 2.0);
         step = s.roughnessStep * std::abs(static_cast<double>(lines[at].roughnessMark));
         break;
     }

@@ -339,3 +339,31 @@ TEST(ModelAdditions, ChiSquaredUsesPointsAtOrBelowZeroTheLogCostLeavesOut)
 }
 
 }  // namespace
+
+namespace {
+
+// Under a fronting medium the empty top line is that medium: the roughness of the interface below
+// it is fitted, where under a vacuum the empty line keeps it at 0 (half its thickness).
+TEST(ModelAdditions, RoughnessUnderTheFrontingMediumsTopLineIsFitted)
+{
+    auto stack = [](double relativeTo, double topNb) {
+        Parameters p = filmAgainstWater(relativeTo);
+        p.layers.insert(p.layers.begin(), Layer{0, 0, topNb, topNb, 0, 0, 0, 0.0, 0, 0.0});
+        return p;
+    };
+    const std::string data = measured(engineCurve(stack(kSilicon, 0.0), 80, 0.004, 0.0012), 0.05, 8);
+    Parameters p = stack(0.0, kSilicon);
+    p.layers[1].thicknessMark = p.layers[1].roughnessMark = 1;
+    p.layers[1].roughness = 1.0;
+    FitFolder folder(p, data);
+    testsupport::writeFile(folder.folder.file("sepdrin35.cfg"), "cost = chi2\n");
+    testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), "fronting = 0.0207\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(folder.folder.path())) << folder.read("sepdrin35.out");
+    const UncertaintyFile u = readUncertainties(folder.read("sepdrin35.ou3"));
+    ASSERT_EQ(u.parameters.size(), 2u);
+    EXPECT_FALSE(u.parameters[1].bound);
+    EXPECT_NEAR(u.parameters[1].value, 4.0, 3 * u.parameters[1].sigma) << folder.read("sepdrin35.ou3");
+    EXPECT_NEAR(u.parameters[0].value, 250.0, 3 * u.parameters[0].sigma);
+}
+
+}  // namespace
