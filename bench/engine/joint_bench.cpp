@@ -1,7 +1,7 @@
-// Joint fits on three contrasts of one film (10 fitted values, 3 × 100 points): one evaluation
-// of the joint residual vector beside the three members' own evaluations, the whole least squares
-// call with its files on one thread, and the posterior sampling of 200 walkers × 5,000 steps on
-// every core.
+// Joint fits on three contrasts of one film measured through silicon (14 fitted values, 3 × 100
+// points): one evaluation of the joint residual vector beside the three members' own
+// evaluations, the whole least squares call with its files on one thread, and the posterior
+// sampling of 200 walkers × 5,000 steps on every core.
 #include "engine/joint/joint_methods.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/model/worker_pool.h"
@@ -14,34 +14,12 @@ namespace {
 
 using namespace enginetest;
 
-const double kFilmNb[3] = {0.02, 0.035, 0.05};
-const char* kMembers[3] = {"d2o", "cmw", "h2o"};
-
-Parameters contrastFilm(double nb, bool truth)
-{
-    Parameters p = nickelFilm();
-    p.layers = {{0, 1, nb, nb, 0, 0, 1, truth ? 250.0 : 243.0, 1, truth ? 5.0 : 6.0},
-                {0, 0, 0.0347, 0.0347, 0, 0, 1, truth ? 15.0 : 13.0, 1, truth ? 3.0 : 3.5},
-                {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0}};
-    p.thickness = {5.0, 400.0, 0.01};
-    p.fitCoef = 1;
-    if (!truth) p.layers[0].nb1 = p.layers[0].nb2 = nb * 1.1;
-    return p;
-}
-
-// The joint folder, made once.
+// The joint folder of the three contrasts (joint_fixture.h), made once.
 const fs::path& threeContrasts()
 {
     static ScratchFolder scratch;
     static const bool made = [] {
-        std::string file;
-        for (int m = 0; m < 3; ++m) {
-            Parameters truth = contrastFilm(kFilmNb[m], true);
-            truth.fitCoef = 0;
-            writeMember(scratch.path() / kMembers[m], contrastFilm(kFilmNb[m], false), truth, 100, 0.006, 0.0012, 0.05, 10 + m);
-            file += std::string("member = ") + kMembers[m] + "\n";
-        }
-        writeText(scratch.path() / "sepdrin35.jnt", file + "share = thickness_1 thickness_2 roughness_1 roughness_2\n");
+        writeThreeContrasts(scratch.path());
         return true;
     }();
     (void)made;

@@ -348,9 +348,13 @@ int JointProblem::points() const
 JointFunction::JointFunction(JointProblem& problem, const ResidualOptions& options, int slots) : problem_(problem)
 {
     problem_.makeSlots(slots);
-    residuals_.resize(static_cast<std::size_t>(std::max(1, slots)));
-    for (auto& slot : residuals_)
-        for (const JointMember& m : problem_.members()) slot.emplace_back(*m.call, options);
+    residuals_.resize(static_cast<std::size_t>(std::max(1, slots)) + 1);
+    values_.resize(residuals_.size());
+    for (std::size_t set = 0; set < residuals_.size(); ++set)
+        for (const JointMember& m : problem_.members()) {
+            residuals_[set].emplace_back(*m.call, options);
+            values_[set].push_back(m.vector->base);
+        }
     for (std::size_t m = 0; m < problem_.members().size(); ++m) {
         offset_.push_back(count_);
         count_ += residuals_[0][m].count();
@@ -358,18 +362,33 @@ JointFunction::JointFunction(JointProblem& problem, const ResidualOptions& optio
     }
 }
 
-bool JointFunction::member(std::size_t m, const std::vector<double>& x, int slot, double* t, double& cost)
+bool JointFunction::member(std::size_t m, const std::vector<double>& x, std::size_t set, double* t, double& cost,
+                           bool sameCurves)
 {
     thread_local std::vector<double> own, costs;
     const JointMember& member = problem_.members()[m];
     if (!allFinite(x)) return false;
-    if (!residuals_[static_cast<std::size_t>(slot)][m].at(member.vector->valuesAt(x.data()), false, own, costs)) return false;
+    // The values set one by one in the set's own copy (the residuals apply the member's ties).
+    Values& v = values_[set][m];
+    for (std::size_t j = 0; j < x.size(); ++j) setValue(v, member.vector->parameters[j], x[j]);
+    if (!residuals_[set][m].at(v, sameCurves, own, costs)) return false;
     cost = 0.0;
     for (double c : costs) cost += c;
     const std::size_t n = static_cast<std::size_t>(residuals_[0][m].count());
     if (own.size() != n) return false;
     for (std::size_t i = 0; i < n; ++i) t[i] = root_[m] * own[i];
     return std::isfinite(cost);
+}
+
+bool JointFunction::curvesKept(std::size_t m, const std::vector<double>& x, const std::vector<double>& base) const
+{
+    const JointMember& member = problem_.members()[m];
+    if (!member.call->additions().ties.empty()) return false;
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        const ParameterKind kind = member.vector->parameters[j].kind;
+        if (x[j] != base[j] && kind != ParameterKind::Coef && kind != ParameterKind::Background) return false;
+    }
+    return true;
 }
 
 bool JointFunction::at(const double* joint, int slot, std::vector<double>& t, std::vector<double>& memberCosts)
@@ -379,7 +398,7 @@ bool JointFunction::at(const double* joint, int slot, std::vector<double>& t, st
     t.resize(static_cast<std::size_t>(count_));
     memberCosts.assign(x.size(), 0.0);
     for (std::size_t m = 0; m < x.size(); ++m)
-        if (!member(m, x[m], slot, t.data() + offset_[m], memberCosts[m])) return false;
+        if (!member(m, x[m], static_cast<std::size_t>(slot), t.data() + offset_[m], memberCosts[m])) return false;
     return true;
 }
 
@@ -387,25 +406,50 @@ void JointFunction::atEach(const std::vector<std::vector<double>>& points, std::
                            std::vector<char>& ok)
 {
     const std::size_t members = problem_.members().size();
+    const std::size_t first = residuals_.size() - 1;  // the set of the first point
     std::vector<std::vector<std::vector<double>>> x(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) problem_.memberValues(points[i].data(), 0, x[i]);
-    // Only the members whose values a point moves are computed there.
-    std::vector<std::pair<std::size_t, std::size_t>> tasks;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        for (std::size_t m = 0; m < members; ++m)
-            if (i == 0 || x[i][m] != x[0][m]) tasks.emplace_back(i, m);
     t.assign(points.size(), std::vector<double>(static_cast<std::size_t>(count_)));
     std::vector<char> memberOk(points.size() * members, 1);
-    auto one = [&](int task, int slot) {
-        const auto [i, m] = tasks[static_cast<std::size_t>(task)];
-        double cost = 0.0;
-        memberOk[i * members + m] = member(m, x[i][m], slot, t[i].data() + offset_[m], cost);
+    auto run = [&](int blocks, const std::function<void(int, int)>& work) {
+        const int threads = std::min(slots(), blocks);
+        if (threads <= 1)
+            for (int b = 0; b < blocks; ++b) work(b, 0);
+        else
+            reflectivity::runBlocks(blocks, threads, work);
     };
-    const int threads = std::min(slots(), static_cast<int>(tasks.size()));
-    if (threads <= 1)
-        for (std::size_t k = 0; k < tasks.size(); ++k) one(static_cast<int>(k), 0);
-    else
-        reflectivity::runBlocks(static_cast<int>(tasks.size()), threads, one);
+    // The first point, each member on the first point's set.
+    run(static_cast<int>(members), [&](int m, int) {
+        double cost = 0.0;
+        const std::size_t at = static_cast<std::size_t>(m);
+        memberOk[at] = member(at, x[0][at], first, t[0].data() + offset_[at], cost);
+    });
+    // Then only the members whose values a point moves: those whose coef or background alone
+    // moved on the first point's curves, each member's in turn in one block, the others each
+    // in a block of its own.
+    std::vector<std::vector<std::size_t>> kept(members);
+    std::vector<std::pair<std::size_t, std::size_t>> computed;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        for (std::size_t m = 0; m < members; ++m) {
+            if (x[i][m] == x[0][m]) continue;
+            if (memberOk[m] && curvesKept(m, x[i][m], x[0][m])) kept[m].push_back(i);
+            else computed.emplace_back(i, m);
+        }
+    std::vector<std::size_t> keptMembers;
+    for (std::size_t m = 0; m < members; ++m)
+        if (!kept[m].empty()) keptMembers.push_back(m);
+    run(static_cast<int>(keptMembers.size() + computed.size()), [&](int block, int slot) {
+        double cost = 0.0;
+        const std::size_t b = static_cast<std::size_t>(block);
+        if (b < keptMembers.size()) {
+            const std::size_t m = keptMembers[b];
+            for (std::size_t i : kept[m])
+                memberOk[i * members + m] = member(m, x[i][m], first, t[i].data() + offset_[m], cost, true);
+            return;
+        }
+        const auto [i, m] = computed[b - keptMembers.size()];
+        memberOk[i * members + m] = member(m, x[i][m], static_cast<std::size_t>(slot), t[i].data() + offset_[m], cost);
+    });
     ok.assign(points.size(), 1);
     for (std::size_t i = 0; i < points.size(); ++i) {
         for (std::size_t m = 0; m < members; ++m) {

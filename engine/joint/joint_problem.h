@@ -88,13 +88,14 @@ class JointFunction {
 public:
     JointFunction(JointProblem& problem, const ResidualOptions& options, int slots);
     int count() const { return count_; }
-    int slots() const { return static_cast<int>(residuals_.size()); }
+    int slots() const { return static_cast<int>(residuals_.size()) - 1; }
     // At the joint values `joint`, the members in turn on `slot`: the joined residuals in `t`,
     // each member's plain share of the cost (before its weight) in `memberCosts`. False when the
     // values give no residuals.
     bool at(const double* joint, int slot, std::vector<double>& t, std::vector<double>& memberCosts);
     // At each of `points` (every joint value), side by side on the threads: a member whose values
-    // at a point are those of points[0] is not computed again there.
+    // at a point are those of points[0] is not computed again there, and one whose coef or
+    // background alone moved keeps its curves of points[0].
     void atEach(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,
                 std::vector<char>& ok);
     // The model curve of spectrum `number` of member `m` at its last evaluation on `slot`.
@@ -104,10 +105,18 @@ public:
     }
 
 private:
-    bool member(std::size_t m, const std::vector<double>& x, int slot, double* t, double& cost);
+    // Member m's residuals at its fitted values x on the residuals of `set` (a slot, or the set of
+    // atEach's first point), scaled by √w into t. With `sameCurves` its curves of the last
+    // evaluation on that set serve (only its coef or background moved).
+    bool member(std::size_t m, const std::vector<double>& x, std::size_t set, double* t, double& cost,
+                bool sameCurves = false);
+    // Member m's values at `x` differ from those at `base` in its coef or backgrounds alone.
+    bool curvesKept(std::size_t m, const std::vector<double>& x, const std::vector<double>& base) const;
 
     JointProblem& problem_;
-    std::vector<std::vector<Residuals>> residuals_;  // [slot][member]
+    // [set][member]: a set a slot, and a last set for atEach's first point.
+    std::vector<std::vector<Residuals>> residuals_;
+    std::vector<std::vector<Values>> values_;
     std::vector<int> offset_;                        // of each member's residuals in the joint vector
     std::vector<double> root_;                       // √w
     int count_ = 0;

@@ -137,7 +137,9 @@ public:
     {
         Eigen::MatrixXd J(residuals(x).size(), x.size());
         for (long j = 0; j < x.size(); ++j) {
-            const double h = 1e-5 * std::max(std::abs(x[j]), j >= 5 && (j - 5) % 3 == 2 ? 1e-6 : 1e-2);
+            // Steps of 1E-4 of the value or of its kind's usual size, as the engine's: the curve
+            // at D₂O's critical edge is not smooth on a ten times finer scale.
+            const double h = 1e-4 * std::max(std::abs(x[j]), j >= 5 && (j - 5) % 3 == 2 ? 1e-8 : (j < 5 ? 1.0 : 1e-3));
             Eigen::VectorXd up = x, down = x;
             up[j] += h;
             down[j] -= h;
@@ -200,6 +202,12 @@ TEST(JointFit, ThreeContrastsReachTheJointGaussNewtonMinimumByLeastSquaresAndEvo
     const Eigen::VectorXd sigma = jointValues(fitted, true);
     const Eigen::VectorXd apart = (jointValues(fitted, false) - minimum).cwiseQuotient(sigma);
     EXPECT_LT(apart.cwiseAbs().maxCoeff(), 0.05) << apart.transpose();
+    // σ of the joint Jacobian: s²·(JᵀJ)⁻¹ at the minimum, s² the cost over n − p + 1.
+    const Eigen::MatrixXd J = here.jacobian(minimum);
+    const double s2 = here.residuals(minimum).squaredNorm() / static_cast<double>(J.rows() - J.cols() + 1);
+    const Eigen::VectorXd expected = (s2 * (J.transpose() * J).inverse()).diagonal().cwiseSqrt();
+    EXPECT_LT((sigma - expected).cwiseQuotient(expected).cwiseAbs().maxCoeff(), 0.01)
+        << sigma.transpose() << "\n" << expected.transpose();
 
     // The evolution from wide bounds (thicknesses from 5 to 400 Å, roughnesses to 20 Å, Nb from
     // −0.01 to 0.1, coefs from 0.5 to 2, backgrounds from 1E-7 to 1E-5), to the same minimum.
