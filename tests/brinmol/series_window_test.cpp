@@ -56,6 +56,7 @@ public:
             serAtCall = readFile("sepdrin35.ser");
         }
         if (!table.empty()) common::replaceFile("sepdrin35.tab", table);
+        if (!listing.empty()) common::replaceFile("sepdrin35.out", listing);
         runsDone = 1;
         while (untilStopped && !std::filesystem::exists("sepdrin35.stp")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -67,7 +68,7 @@ public:
     }
     std::mutex mutex;
     std::vector<std::string> entries, folders;
-    std::string serAtCall, table = kTable;
+    std::string serAtCall, table = kTable, listing;
     bool untilStopped = false;
     std::atomic<long long> runsDone{0};
 };
@@ -257,6 +258,21 @@ TEST(SeriesWindow, TheFittingWindowStartsNoFitWhileASeriesRuns)
     EXPECT_FALSE(std::filesystem::exists(folder.file("sepdrin35.ou1")));
     s.Command6->click();
     ASSERT_TRUE(testsupport::waitFor([&] { return !s.running(); }, 20000));
+}
+
+TEST(SeriesWindow, ASeriesTheEngineRefusedIsSaidWithItsListingLine)
+{
+    SeriesFixture f;
+    f.engine.table.clear();
+    f.engine.listing = " sepdrin35.ser line 2: no data file tv1.05\r\n";
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    f.window->Command5->click();
+    ASSERT_TRUE(f.ran());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The series ended without a run in its table.\r\nThe engine's last line:\r\nsepdrin35.ser "
+                                   "line 2: no data file tv1.05\r\nThe series listing:\r\n" +
+                                       f.root.file("series/sepdrin35.out"));
 }
 
 TEST(SeriesWindow, SlipsAreSaidAndNothingIsWritten)
