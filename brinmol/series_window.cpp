@@ -194,7 +194,11 @@ void SeriesWindow::closeEvent(QCloseEvent* e)
 
 std::string SeriesWindow::seriesFolder() const
 {
-    return platform::trimBlanksAndTabs(bytesOf(Text1->text()));
+    // A relative name lies in the fitting window's working folder, whatever folder is current.
+    const std::string typed = platform::trimBlanksAndTabs(bytesOf(Text1->text()));
+    if (typed.empty()) return {};
+    const std::string base = host_.workingFolder ? host_.workingFolder() : platform::currentDirectory();
+    return std::filesystem::path(common::pathInFolder(base, typed)).lexically_normal().string();
 }
 
 SeriesSettings SeriesWindow::collectSettings() const
@@ -229,7 +233,7 @@ void SeriesWindow::startSeries()
     const std::string folder = seriesFolder();
     if (std::string why = checkSeriesSettings(settings); !why.empty()) return refuse(why, "Warning");
     if (std::string why = checkSeriesFolders(folder, settings.modelFolder); !why.empty()) return refuse(why, "Warning");
-    const std::string absolute = common::pathInFolder(platform::currentDirectory(), folder);
+    const std::string& absolute = folder;
     std::error_code error;
     std::filesystem::create_directories(absolute, error);
     if (error) return refuse("The series folder cannot be made:\r\n" + absolute + "\r\n" + error.message(), "Warning");
@@ -396,7 +400,13 @@ void SeriesWindow::stopSeries()
 
 void SeriesWindow::showTable()
 {
-    if (!running()) tableFolder_ = common::pathInFolder(platform::currentDirectory(), seriesFolder());
+    if (!running()) tableFolder_ = seriesFolder();
+    if (tableFolder_.empty()) {
+        table_ = SeriesTable{};
+        fillGrid();
+        emit tableShown();
+        return;
+    }
     const std::string path = platform::joinPath(tableFolder_, kSeriesTableFileName);
     std::error_code error;
     tableSeen_ = std::filesystem::exists(path, error);

@@ -85,7 +85,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    std::string seriesFolder() const;
+    std::string seriesFolder() const;  // the box's folder as a path; empty when none is typed
     void launch(const std::string& folder, std::unique_ptr<common::FitFolderLock> lock);
     void tick();  // Timer1: progress, the table when the file changed, the end
     void seriesEnded();

@@ -130,6 +130,8 @@ TEST(SeriesWindow, StartWritesTheSeriesFileAndCallsTheMethodInTheSeriesFolder)
 {
     SeriesFixture f;
     SeriesWindow& w = *f.window;
+    // A relative series folder lies in the fitting window's working folder, here the model's.
+    w.Text1->setText("../series");
     w.Combo1->setCurrentIndex(1);
     w.Check1->setChecked(true);
     w.Combo2->setCurrentIndex(1);  // the evolution
