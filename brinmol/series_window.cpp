@@ -68,7 +68,8 @@ SeriesWindow::SeriesWindow(FitEngine& engine, SeriesHost host, QWidget* parent)
     Command1 = makeControl<QPushButton>(this, "Command1", "Choose...", 5250, 105, 1000, 330);
     label(this, "Label4", "Model folder :", 120, 480, 1400);
     Text2 = text(this, "Text2", 1550, 480, 3600);
-    Text2->setText(shown(host_.workingFolder ? host_.workingFolder() : std::string()));
+    baseFolder_ = host_.workingFolder ? host_.workingFolder() : platform::currentDirectory();
+    Text2->setText(shown(baseFolder_));
     Command2 = makeControl<QPushButton>(this, "Command2", "Choose...", 5250, 465, 1000, 330);
 
     Frame1 = makeControl<QGroupBox>(this, "Frame1", 120, 870, 6130, 3000);
@@ -194,11 +195,11 @@ void SeriesWindow::closeEvent(QCloseEvent* e)
 
 std::string SeriesWindow::seriesFolder() const
 {
-    // A relative name lies in the fitting window's working folder, whatever folder is current.
+    // A relative name lies in the fitting window's working folder as the window opened, whatever
+    // folder is current or a run's folder opened since.
     const std::string typed = platform::trimBlanksAndTabs(bytesOf(Text1->text()));
     if (typed.empty()) return {};
-    const std::string base = host_.workingFolder ? host_.workingFolder() : platform::currentDirectory();
-    return std::filesystem::path(common::pathInFolder(base, typed)).lexically_normal().string();
+    return std::filesystem::path(common::pathInFolder(baseFolder_, typed)).lexically_normal().string();
 }
 
 SeriesSettings SeriesWindow::collectSettings() const

@@ -99,6 +99,7 @@ private:
     SeriesTable table_;
     SeriesPlot plot_;
     std::string tableFolder_;  // the series folder whose table the grid shows
+    std::string baseFolder_;   // the fitting window's working folder as this window opened
     std::string runningEntry_;
     std::thread worker_;
     std::atomic<bool> workerDone_{false};

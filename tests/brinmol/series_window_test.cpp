@@ -331,6 +331,10 @@ TEST(SeriesWindow, ADoubleClickOpensTheRunsFolderInTheFittingWindow)
     QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, cellCentre(g, 3, 2));
     EXPECT_EQ(main.workingFolder(), series + "/0003");
     EXPECT_EQ(main.Text1->text(), "m:\\data\\tv0003.05");
+    // A series folder typed as a relative name stays in the folder the window opened over.
+    s.Text1->setText("series");
+    s.showTable();
+    EXPECT_EQ(s.table().rows.size(), 3u);
     // A run without its folder is said, and the fitting window keeps its folder.
     testsupport::ScriptedBoxes boxes;
     boxes.answer(Answer::OK);
