@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +31,8 @@ namespace sepdrin {
 namespace {
 
 constexpr double kExcluded = -std::numeric_limits<double>::infinity();
-// Moves of one run of the sampler between two looks at the stop file and two writes of the chain.
+// Moves of one run of the sampler at most, between two looks at the stop file and two writes of
+// the chain.
 constexpr long long kMovesARun = 1LL << 16;
 
 [[noreturn]] void refuse(const std::string& text)
@@ -208,12 +210,19 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     StopFileWatch* stop = StopFileWatch::ofThisThread();
     bool stopped = false;
     ProgressReport::setSteps(0, m.steps);
-    const long long runSteps = std::max(m.thin, (std::max(1LL, kMovesARun / walkers) / m.thin) * m.thin);
+    // Runs of as many kept steps as take some 15 to 60 ms, so that the progress, the chain and
+    // the stop file are seen to a few times a second; at most some 65,000 moves a run.
+    const long long mostKept = std::max(1LL, kMovesARun / walkers / m.thin);
+    long long keptARun = 1;
     while (sampler.stepsDone() < last) {
         const long long done = sampler.stepsDone();
-        const long long end = std::min(last, (done / m.thin) * m.thin + runSteps);
+        const long long end = std::min(last, (done / m.thin + keptARun) * m.thin);
         std::vector<double> values, logp;
+        const auto started = std::chrono::steady_clock::now();
         sampler.steps(end - done, [&](long long s) { return s % m.thin == 0; }, values, logp);
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (took < std::chrono::milliseconds(15)) keptARun = std::min(mostKept, 2 * keptARun);
+        else if (took > std::chrono::milliseconds(60)) keptARun = std::max(1LL, keptARun / 2);
         const std::size_t rowSize = static_cast<std::size_t>(walkers) * n;
         std::string text;
         for (long long s = (done / m.thin + 1) * m.thin, row = 0; s <= end; s += m.thin, ++row) {

@@ -1,5 +1,6 @@
 // Joint fits against what they must equal: a double fit, a joint Gauss–Newton computed here on
 // the engine's own curves, the same member listed twice, and the covariance of the joint χ².
+#include "engine/files/method_progress.h"
 #include "engine/joint/joint_fit.h"
 #include "engine/methods/fit_call.h"
 #include "engine/model/worker_pool.h"
@@ -9,7 +10,9 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -314,6 +317,49 @@ TEST(JointFit, AResumedJointChainGoesOnAsTheChainSampledInOneGo)
     ASSERT_FALSE(listing.empty());
     EXPECT_EQ(listing.back().rfind(" Cannot resume: sepdrin35.chn samples another problem: ", 0), 0u) << listing.back();
     EXPECT_EQ(readText(halves / "sepdrin35.chn"), chain);
+}
+
+// The stop file of the joint folder, written once the progress shows the call under way, ends
+// it with the best values met: the members' files and the joint ones are written as at an end.
+TEST(JointFit, TheStopFileEndsTheJointCallWithTheBestMetSoFar)
+{
+    struct Case {
+        const char* name;
+        bool (*run)(const std::string&);
+        const char* settings;
+    };
+    for (const Case& c : {Case{"evolution", sepdrin::runEvolution, "max_evaluations = 100000000\npopulation = 100\n"},
+                          Case{"sampler", sepdrin::runPosteriorSampling, "walkers = 8\nsteps = 100000000\n"}}) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const fs::path joint = scratch.path();
+        const Parameters p = filmOfTwoNb();
+        writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 40, kK0, kDk, 0.05, 1);
+        writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 40, kK0, kDk, 0.05, 2);
+        writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1 roughness_1\n");
+        writeText(joint / "sepdrin35.cfg", c.settings);
+        std::atomic<bool> ended{false};
+        std::thread call([&] {
+            c.run(joint.string());
+            ended = true;
+        });
+        sepdrin::MethodProgress seen;
+        while (!ended) {
+            seen = sepdrin::methodProgress();
+            if (seen.running && seen.evaluations > 0 && seen.stepsDone > 0) break;
+            std::this_thread::yield();
+        }
+        writeText(joint / "sepdrin35.stp", "");
+        call.join();
+        ASSERT_TRUE(seen.running) << "the call ended before the stop";
+        const std::string listing = readText(joint / "sepdrin35.out");
+        EXPECT_NE(listing.find(" Stopped          : stop file sepdrin35.stp"), std::string::npos) << listing;
+        EXPECT_NE(listing.find(" End of the joint fit"), std::string::npos) << listing;
+        EXPECT_FALSE(fs::exists(joint / "sepdrin35.stp"));
+        for (const char* file : {"sepdrin35.ou1", "a/sepdrin35.ou1", "b/sepdrin35.ou1"}) EXPECT_EQ(readText(joint / file), "2\r\n") << file;
+        EXPECT_EQ(uncertaintyValues(readText(joint / "a" / "sepdrin35.ou3")).at("thickness_1").value,
+                  uncertaintyValues(readText(joint / "sepdrin35.ou3")).at("a.thickness_1").value);
+    }
 }
 
 }  // namespace
