@@ -226,6 +226,20 @@ std::string seriesFileFrom(const std::string& existing, int from)
     return text;
 }
 
+std::optional<FitMethod> seriesFileMethod(const std::string& text)
+{
+    std::optional<FitMethod> named;
+    for (const std::string& line : common::splitLines(text)) {
+        const std::string trimmed = platform::trimBlanksAndTabs(line.substr(0, line.find('#')));
+        const size_t equals = trimmed.find('=');
+        if (equals == std::string::npos || platform::trimBlanksAndTabs(trimmed.substr(0, equals)) != "method") continue;
+        const std::string word = platform::trimBlanksAndTabs(trimmed.substr(equals + 1));
+        for (const FitMethod m : {FitMethod::LeastSquares, FitMethod::DifferentialEvolution, FitMethod::PosteriorSampling})
+            if (word == seriesMethodWord(m)) named = m;
+    }
+    return named;
+}
+
 std::string readSeriesTableText(const std::string& bytes, SeriesTable& table)
 {
     table = SeriesTable{};

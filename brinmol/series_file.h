@@ -61,6 +61,9 @@ std::string formatSeriesFile(const SeriesSettings& settings);
 // set (added at its end when it has none), a "resume" line dropped; other lines kept as they are.
 std::string seriesFileFrom(const std::string& existing, int from);
 
+// The method a series file names in its "method" line; none when it names none it knows.
+std::optional<FitMethod> seriesFileMethod(const std::string& text);
+
 // One row of the series table. Cells are the file's texts; the numbers are read from them.
 enum class RunStatus { Ok, Failed, Stopped };
 

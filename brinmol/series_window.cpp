@@ -231,10 +231,9 @@ void SeriesWindow::startSeries()
         return;
     }
     const SeriesSettings settings = collectSettings();
-    const std::string folder = seriesFolder();
+    const std::string absolute = seriesFolder();
     if (std::string why = checkSeriesSettings(settings); !why.empty()) return refuse(why, "Warning");
-    if (std::string why = checkSeriesFolders(folder, settings.modelFolder); !why.empty()) return refuse(why, "Warning");
-    const std::string& absolute = folder;
+    if (std::string why = checkSeriesFolders(absolute, settings.modelFolder); !why.empty()) return refuse(why, "Warning");
     std::error_code error;
     std::filesystem::create_directories(absolute, error);
     if (error) return refuse("The series folder cannot be made:\r\n" + absolute + "\r\n" + error.message(), "Warning");
@@ -280,15 +279,7 @@ void SeriesWindow::fitAgainFromHere()
     if (!common::readWholeFile(path, existing, &why))
         return refuse("The series file cannot be read:\r\n" + path + "\r\n" + why, "Warning");
     // The method the file names, when it names one; the window's otherwise.
-    FitMethod method = collectSettings().method;
-    for (const FitMethod m : {FitMethod::LeastSquares, FitMethod::DifferentialEvolution, FitMethod::PosteriorSampling})
-        for (const std::string& line : common::splitLines(existing)) {
-            std::string compact;
-            for (const char c : line)
-                if (c != ' ' && c != '\t') compact += c;
-            if (compact == "method=" + seriesMethodWord(m)) method = m;
-        }
-    const std::string entry = methodEntryPoint(method);
+    const std::string entry = methodEntryPoint(seriesFileMethod(existing).value_or(collectSettings().method));
     if (std::string missing = engine_.findMethod(entry); !missing.empty())
         return refuse("The series cannot run: the engine library has no entry point " + entry +
                           ".\r\nThe library is older than this program, or missing:\r\n" + missing,

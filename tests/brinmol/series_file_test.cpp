@@ -153,6 +153,17 @@ TEST(SeriesFile, FitAgainFromARunSetsItsFromLineAndDropsResume)
     for (const auto& [existing, expected] : cases) EXPECT_EQ(seriesFileFrom(existing, 7), expected);
 }
 
+TEST(SeriesFile, TheMethodItNamesIsReadBack)
+{
+    const std::pair<std::string, std::optional<FitMethod>> cases[] = {
+        {"model = m\r\nmethod = evolution\r\n", FitMethod::DifferentialEvolution},
+        {"method=sampling  # the posterior\n", FitMethod::PosteriorSampling},
+        {"# method = sampling\nmodel = m\n", std::nullopt},
+        {"method = simplex\n", std::nullopt},
+    };
+    for (const auto& [text, method] : cases) EXPECT_EQ(seriesFileMethod(text), method) << text;
+}
+
 namespace {
 
 const std::string kHeader =
