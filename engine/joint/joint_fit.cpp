@@ -3,6 +3,7 @@
 #include "engine/joint/joint_fit.h"
 
 #include "common/file_io.h"
+#include "common/fit_folder_lock.h"
 #include "common/fixed_fields.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/listing.h"
@@ -619,6 +620,13 @@ bool runJoint(const std::string& folder, FitMethod method)
         problem = std::make_unique<JointProblem>(folder, settings);
     } catch (const EngineStop& stop) {
         return refuse(stop.line);
+    }
+    // Each member's folder marked as a fit's for the call: none is fitted meanwhile by another
+    // program, nor is this fit mixed with one already running there.
+    std::vector<std::unique_ptr<common::FitFolderLock>> marks;
+    for (const JointMember& m : problem->members()) {
+        marks.push_back(std::make_unique<common::FitFolderLock>(m.folder));
+        if (!marks.back()->held()) return refuse(stopLine(" A fit runs in the folder of member :", {m.name}));
     }
     ProgressReport running;
     StopFileWatch stop(folder);

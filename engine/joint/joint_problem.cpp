@@ -2,6 +2,7 @@
 #include "engine/joint/joint_problem.h"
 
 #include "common/fixed_fields.h"
+#include "engine/files/fit_parameters.h"
 #include "engine/files/listing.h"
 #include "engine/files/model_additions.h"
 #include "engine/model/worker_pool.h"
@@ -132,8 +133,9 @@ JointProblem::JointProblem(std::string folder, const MethodSettings& settings)
         m.folder = fm.folder;
         m.weight = fm.weight;
         m.call = std::make_unique<FitCall>(fm.folder);
+        // The file alone, the member's folder left as it is: the call reads it again with its data.
         try {
-            m.call->readParameters();
+            m.call->parameters() = readFitParameters(fm.folder);
             readAdditions(*m.call, settings_);
         } catch (const EngineStop& stop) {
             slip(fm.line, "member " + fm.name + ":" + stop.line);
@@ -256,6 +258,8 @@ void JointProblem::prepareData(const std::string& headerLine, std::vector<std::s
     for (std::size_t m = 0; m < members_.size(); ++m) {
         JointMember& member = members_[m];
         try {
+            member.call->readParameters();
+            readAdditions(*member.call, settings_);
             member.call->prepareData(headerLine);
             writeAdditionLines(*member.call, settings_);
         } catch (const EngineStop& stop) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace enginetest;
@@ -19,6 +23,8 @@ void writeTwoMembers(const fs::path& joint)
     for (const char* name : {"a", "b"}) {
         writeText(joint / name / "sepdrin35.in", p.text());
         writeText(joint / name / "data1.dat", curveFile("TV0100.00 film", {{0.01, 1e-3, 1e-4}, {0.02, 1e-4, 1e-5}}));
+        // An earlier fit's uncertainties, which a slip leaves in place.
+        writeText(joint / name / "sepdrin35.ou3", "earlier\r\n");
     }
 }
 
@@ -92,6 +98,24 @@ TEST(JointFile, AFitParameterFileBesideTheJointFileIsRefusedNamingBoth)
     EXPECT_FALSE(sepdrin::runEvolution(joint.string()));
     EXPECT_EQ(textLines(readText(joint / "sepdrin35.out")),
               std::vector<std::string>{" A joint folder holds no fit parameter file : sepdrin35.jnt sepdrin35.in"});
+}
+
+TEST(JointFile, AMemberFolderAnotherFitHoldsRefusesTheCall)
+{
+    ScratchFolder scratch;
+    writeTwoMembers(scratch.path());
+    writeText(scratch.path() / "sepdrin35.jnt", "member = a\nmember = b\n");
+    const std::vector<std::string> before = filesIn(scratch.path());
+    // Another program's mark on member b: a lock of the folder through a descriptor of its own.
+    const int other = ::open((scratch.path() / "b").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(sepdrin::runLeastSquares(scratch.path().string()));
+    ::close(other);
+    EXPECT_EQ(textLines(readText(scratch.path() / "sepdrin35.out")),
+              std::vector<std::string>{" A fit runs in the folder of member : b"});
+    std::vector<std::string> after = filesIn(scratch.path());
+    after.erase(std::find(after.begin(), after.end(), "sepdrin35.out"));
+    EXPECT_EQ(after, before);
 }
 
 TEST(JointFile, TheStepSearchEntryPointsRefuseAJointFolder)
