@@ -5,6 +5,7 @@
 #include "brinmol/fit_parameter_file.h"
 #include "brinmol/fit_ranges.h"
 #include "brinmol/fit_result_file.h"
+#include "brinmol/joint_window.h"
 #include "brinmol/method_settings_dialog.h"
 #include "brinmol/model_additions_dialog.h"
 #include "brinmol/posterior_window.h"
@@ -111,6 +112,7 @@ Brinmol1::~Brinmol1()
 {
     // A series running on the engine ends before the engine goes.
     delete findChild<SeriesWindow*>("Series", Qt::FindDirectChildrenOnly);
+    delete findChild<JointWindow*>("JointFit", Qt::FindDirectChildrenOnly);
     waitForMethod();
 }
 
@@ -284,6 +286,8 @@ void Brinmol1::buildControls()
     Command11 = button("Command11", "Uncertainties", 7600, 6750, 1350);
     // Beside Print, over "Uncertainties", under the layer grid's buttons: no control moves for it.
     Command16 = button("Command16", "Series", 7600, 6320, 1350);
+    // Over "Series", under the layer grid's buttons: no control moves for it.
+    Command17 = button("Command17", "Joint fit", 7600, 5890, 1350);
 
     // The methods past the check boxes' four, in the free band between the fit options and the
     // range grid: no control of the form moves for them.
@@ -327,6 +331,7 @@ void Brinmol1::buildControls()
     connect(Command10, &QPushButton::clicked, this, [this] { showInfo(); });
     connect(Command11, &QPushButton::clicked, this, [this] { showUncertainties(); });
     connect(Command16, &QPushButton::clicked, this, [this] { showSeries(); });
+    connect(Command17, &QPushButton::clicked, this, [this] { showJointFit(); });
     connect(Command12, &QPushButton::clicked, this, [this] { showMethodSettings(); });
     connect(Command13, &QPushButton::clicked, this, [this] { showPosterior(); });
     connect(Command14, &QPushButton::clicked, this, [this] { stopMethod(); });
@@ -639,6 +644,11 @@ void Brinmol1::startFit()
                          platform::Buttons::OK, "Warning");
         return;
     }
+    if (auto* joint = findChild<JointWindow*>("JointFit", Qt::FindDirectChildrenOnly); joint && joint->running()) {
+        platform::msgBox("A joint fit is running in the Joint fit window: the fit starts when it has ended.",
+                         platform::Buttons::OK, "Warning");
+        return;
+    }
     const FitMethod method = chosenMethod();
     if (method != FitMethod::StepSearch) {
         startMethod(method);
@@ -724,15 +734,13 @@ void Brinmol1::startMethod(FitMethod method)
     fitLock_ = std::move(lock);
     runningMethod_ = method;
     stopFileMade_ = false;
-    lastProgress_ = MethodProgress{};
-    progressSeen_ = false;
-    firstStepSeen_ = -1;
+    strip_.start(method);
     Command1->setEnabled(false);
     Combo3->setEnabled(false);
     Command12->setEnabled(false);
     Command15->setEnabled(false);
     // The sampler counts its steps, the evolution its generations; every method stops on request.
-    ProgressBar1->setVisible(method == FitMethod::PosteriorSampling || method == FitMethod::DifferentialEvolution);
+    ProgressBar1->setVisible(strip_.hasBar());
     ProgressBar1->setRange(0, 0);
     Command14->setVisible(true);
     Command14->setEnabled(true);
@@ -751,76 +759,21 @@ void Brinmol1::startMethod(FitMethod method)
     Timer2->start();
 }
 
-// "12 s", "3 min 5 s".
-static std::string durationText(double seconds)
-{
-    char text[48];
-    if (seconds < 10) std::snprintf(text, sizeof text, "%.2g s", seconds);
-    else if (seconds < 120) std::snprintf(text, sizeof text, "%.0f s", seconds);
-    else std::snprintf(text, sizeof text, "%.0f min %.0f s", std::floor(seconds / 60), std::fmod(seconds, 60));
-    return text;
-}
-
-// A cost to six significant digits: "74.635", ".50772".
-static std::string costText(double cost)
-{
-    return platform::trimBlanks(generalText(numericValue(QString::number(cost, 'g', 6).toStdString())));
-}
-
-// The line under the grid at a method's end: the time of a finished call, or that the engine
-// refused it (it ended before any result) or stopped it before its end.
-static std::string methodEndText(const std::string& caption, double seconds, bool stopRequested,
-                                 const StartFitOutcome& outcome)
-{
-    if (outcome.end == StartFitEnd::Finished)
-        return caption + " ended after " + durationText(seconds) + (stopRequested ? ", stopped" : "");
-    if (stopRequested) return caption + " stopped after " + durationText(seconds) + ", before any result";
-    if (outcome.status == '0') return caption + " refused by the engine: nothing fitted (the reason is in the fit listing)";
-    return caption + " stopped before its end after " + durationText(seconds);
-}
-
 void Brinmol1::showMethodProgress()
 {
     MethodProgress p;
-    if (engine_->progress(p)) {
-        lastProgress_ = p;
-        progressSeen_ = true;
-    }
+    if (engine_->progress(p)) strip_.take(p);
     if (workerDone_) {
         methodEnded();
         return;
     }
-    const std::string caption = methodCaptions()[size_t(runningMethod_)];
-    const bool sampling = runningMethod_ == FitMethod::PosteriorSampling;
-    // A library whose method tells nothing of its progress: the time so far.
-    std::string text = !progressSeen_ ? caption + " running, " + durationText(runClock_.elapsed() / 1000.0)
-                                      : caption + ": " + std::to_string(lastProgress_.evaluations) +
-                                            " evaluations, best cost " + costText(lastProgress_.bestCost);
-    if (progressSeen_ && (sampling || runningMethod_ == FitMethod::DifferentialEvolution) &&
-        lastProgress_.stepsTotal > 0) {
-        const long long done = std::min(lastProgress_.stepsDone, lastProgress_.stepsTotal);
-        const int scale = lastProgress_.stepsTotal > 1000000 ? int(lastProgress_.stepsTotal / 1000000 + 1) : 1;
-        const std::string unit = sampling ? "step" : "generation";
-        ProgressBar1->setRange(0, int(lastProgress_.stepsTotal / scale));
-        ProgressBar1->setValue(int(done / scale));
-        ProgressBar1->setFormat(QString("%1 of %2 %3s").arg(done).arg(lastProgress_.stepsTotal).arg(shown(unit)));
-        text = caption + ": " + unit + " " + std::to_string(done) + " of " + std::to_string(lastProgress_.stepsTotal);
-        // The time left at the pace of the steps since the first one seen: the sampler's start
-        // (its least-squares fit) is no step. The evolution may end before its most generations,
-        // when it has found its basin.
-        const double now = runClock_.elapsed() / 1000.0;
-        if (firstStepSeen_ < 0 && done > 0) {
-            firstStepSeen_ = done;
-            firstStepTime_ = now;
-        }
-        if (firstStepSeen_ >= 0 && done > firstStepSeen_) {
-            const double perStep = (now - firstStepTime_) / double(done - firstStepSeen_);
-            text += ", time left " + durationText(perStep * double(lastProgress_.stepsTotal - done));
-        }
+    const MethodStrip::View view = strip_.view(runClock_.elapsed() / 1000.0, stopFileMade_, closeWhenEnded_);
+    if (view.bar) {
+        ProgressBar1->setRange(0, view.barMaximum);
+        ProgressBar1->setValue(view.barValue);
+        ProgressBar1->setFormat(shown(view.barFormat));
     }
-    if (closeWhenEnded_) text += " (stopping; the window closes at the end)";
-    else if (stopFileMade_) text += sampling ? " (stopping after this step)" : " (stopping)";
-    Label22->setText(shown(text));
+    Label22->setText(shown(view.text));
 }
 
 void Brinmol1::methodEnded()
@@ -1056,6 +1009,33 @@ void Brinmol1::showSeries()
     host.openRunFolder = [this](const std::string& folder) { return openRunFolder(folder); };
     auto* window = new SeriesWindow(*engine_, std::move(host), this);
     window->show();
+}
+
+void Brinmol1::showJointFit()
+{
+    if (auto* earlier = findChild<JointWindow*>("JointFit", Qt::FindDirectChildrenOnly)) {
+        earlier->show();
+        earlier->raise();
+        earlier->activateWindow();
+        return;
+    }
+    JointHost host;
+    host.workingFolder = [this] { return workingFolder_; };
+    host.currentSetup = [this] { return collectSetup(); };
+    host.fitRunning = [this] {
+        auto* series = findChild<SeriesWindow*>("Series", Qt::FindDirectChildrenOnly);
+        return methodRunning() || (series && series->running());
+    };
+    host.loadFinalValues = [this](const std::string& folder) {
+        if (!openRunFolder(folder)) return false;
+        Option2->setChecked(true);
+        readFinalValues();
+        return true;
+    };
+    auto* window = new JointWindow(*engine_, std::move(host), this);
+    window->show();
+    // The joint folder, chosen at once: the window shows nothing without it.
+    window->chooseJointFolder();
 }
 
 bool Brinmol1::openRunFolder(const std::string& folder)

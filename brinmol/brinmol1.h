@@ -7,6 +7,7 @@
 #include "brinmol/fit_setup.h"
 #include "brinmol/layer_grid_editing.h"
 #include "brinmol/method_settings_file.h"
+#include "brinmol/method_strip.h"
 #include "platform/replace_check.h"
 
 #include <QElapsedTimer>
@@ -86,6 +87,7 @@ public:
     void stopMethod();               // Command14: the stop file that ends the running method
     void showModelAdditions();       // Command15: fronting, backgrounds, ranges, priors and ties
     void showSeries();               // Command16: the window of a measurement series
+    void showJointFit();             // Command17: the window of a joint fit, on a folder chosen
     // A run's folder of a series made the working folder, its fit parameter file read into the
     // window (after the question when typed work would go); false when it was not.
     bool openRunFolder(const std::string& folder);
@@ -166,10 +168,7 @@ private:
     bool closeWhenEnded_ = false;   // a close came while a method ran: the window closes at its end
     bool destroying_ = false;
     std::unique_ptr<common::FitFolderLock> fitLock_;  // the working folder's mark while a method runs
-    MethodProgress lastProgress_;
-    bool progressSeen_ = false;
-    long long firstStepSeen_ = -1;  // the steps (generations) done at the first report of one, and when
-    double firstStepTime_ = 0.0;
+    MethodStrip strip_;  // how far the running method has come
 
 public:
     // Controls, by their own names.
@@ -182,6 +181,7 @@ public:
     QPushButton *Command12, *Command13, *Command14;  // Settings, Posterior, Stop
     QPushButton* Command15;                          // Model additions
     QPushButton* Command16;                          // Series
+    QPushButton* Command17;                          // Joint fit
     QComboBox* Combo3;                               // Method
     QProgressBar* ProgressBar1;                      // a sampling's steps or an evolution's generations
     QTimer* Timer2;                                  // asks a running method's progress

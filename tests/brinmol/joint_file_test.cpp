@@ -1,0 +1,176 @@
+// The joint file as the "Joint fit" window reads and writes it: lines it does not show and
+// comments kept, links, shares, weights and members edited as a table of cases, and a member
+// folder's values read from its fit parameter file.
+#include "brinmol/joint_file.h"
+
+#include "brinmol/fit_parameter_file.h"
+#include "fit_fixtures.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace brinmol;
+using namespace brinmol::test;
+
+namespace {
+
+const std::string kFile =
+    "# three contrasts of one film\r\n"
+    "member = d2o   # heavy water\r\n"
+    "member = cmw\r\n"
+    "member = h2o\r\n"
+    "\r\n"
+    "share = thickness_2   roughness_2\r\n"
+    "link = d2o.coef cmw.coef  # one scale for the two\r\n"
+    "weight = h2o 2\r\n"
+    "value = phi 0.3 0 1\r\n"
+    "tie = d2o.Nb1_3 = (1 - phi) * 0.015 + phi * d2o.Nb1_4\r\n";
+
+// kFile with line `replaced` (from 0) given as `by` (an empty text: the line goes).
+std::string withLine(size_t replaced, const std::string& by)
+{
+    std::string out;
+    size_t start = 0, line = 0;
+    while (start < kFile.size()) {
+        const size_t end = kFile.find("\r\n", start) + 2;
+        out += line == replaced ? by : kFile.substr(start, end - start);
+        start = end;
+        ++line;
+    }
+    return out;
+}
+
+JointSetup readBack(const std::string& text)
+{
+    JointSetup s;
+    EXPECT_EQ(readJointText(text, s), "");
+    return s;
+}
+
+}  // namespace
+
+TEST(JointFile, ReadsTheWindowsKindsAndKeepsEveryLineWhenNothingChanged)
+{
+    const JointSetup s = readBack(kFile);
+    EXPECT_EQ(s.members, (std::vector<std::string>{"d2o", "cmw", "h2o"}));
+    ASSERT_EQ(s.shares.size(), 1u);
+    EXPECT_EQ(s.shares[0], (std::vector<std::string>{"thickness_2", "roughness_2"}));
+    ASSERT_EQ(s.links.size(), 1u);
+    EXPECT_EQ(s.links[0], (std::vector<JointCell>{{"d2o", "coef"}, {"cmw", "coef"}}));
+    EXPECT_EQ(memberWeight(s, "h2o"), "2");
+    EXPECT_EQ(memberWeight(s, "d2o"), "1");
+    EXPECT_EQ(updatedJointText(kFile, s), kFile);
+    // LF lines come back as CR LF, nothing else changed.
+    std::string lf = kFile;
+    for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+    EXPECT_EQ(updatedJointText(lf, s), kFile);
+    EXPECT_EQ(groupLabel(s, {"cmw", "coef"}), "L1");
+    EXPECT_EQ(groupLabel(s, {"h2o", "roughness_2"}), "shared");
+    EXPECT_EQ(groupLabel(s, {"h2o", "coef"}), "");
+}
+
+TEST(JointFile, EditsWriteTheirLinesAndKeepTheRest)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(JointSetup&)> edit;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a new link follows the last link line",
+         [](JointSetup& s) { return linkCells(s, {{"cmw", "roughness_3"}, {"h2o", "roughness_3"}}); },
+         withLine(6, "link = d2o.coef cmw.coef  # one scale for the two\r\nlink = cmw.roughness_3 h2o.roughness_3\r\n")},
+        {"a linked entry leaves its group, a group of one goes",
+         [](JointSetup& s) { return linkCells(s, {{"cmw", "coef"}, {"h2o", "coef"}}); },
+         withLine(6, "link = cmw.coef h2o.coef\r\n")},
+        {"unlink ends the group",
+         [](JointSetup& s) { unlinkCells(s, {{"d2o", "coef"}}); return std::string(); },
+         withLine(6, "")},
+        {"unlink of a shared name leaves the other names shared",
+         [](JointSetup& s) { unlinkCells(s, {{"cmw", "thickness_2"}}); return std::string(); },
+         withLine(5, "share = roughness_2\r\n")},
+        {"sharing a linked name takes it out of its link",
+         [](JointSetup& s) { return shareCells(s, {{"d2o", "coef"}, {"h2o", "coef"}}); },
+         "# three contrasts of one film\r\nmember = d2o   # heavy water\r\nmember = cmw\r\nmember = h2o\r\n\r\n"
+         "share = thickness_2   roughness_2\r\nshare = coef\r\nweight = h2o 2\r\nvalue = phi 0.3 0 1\r\n"
+         "tie = d2o.Nb1_3 = (1 - phi) * 0.015 + phi * d2o.Nb1_4\r\n"},
+        {"a removed member takes its weight and link entries",
+         [](JointSetup& s) { removeMember(s, "cmw"); removeMember(s, "h2o"); return std::string(); },
+         "# three contrasts of one film\r\nmember = d2o   # heavy water\r\n\r\nshare = thickness_2   roughness_2\r\n"
+         "value = phi 0.3 0 1\r\ntie = d2o.Nb1_3 = (1 - phi) * 0.015 + phi * d2o.Nb1_4\r\n"},
+        {"a weight of 1 drops its line", [](JointSetup& s) { return setMemberWeight(s, "h2o", "1"); }, withLine(7, "")},
+        {"a new weight follows the weights",
+         [](JointSetup& s) { return setMemberWeight(s, "cmw", "0.5"); },
+         withLine(7, "weight = h2o 2\r\nweight = cmw 0.5\r\n")},
+        {"a new member follows the members", [](JointSetup& s) { return addMember(s, "air"); },
+         withLine(3, "member = h2o\r\nmember = air\r\n")},
+    };
+    for (const Case& c : cases) {
+        JointSetup s = readBack(kFile);
+        EXPECT_EQ(c.edit(s), "") << c.name;
+        const std::string text = updatedJointText(kFile, s);
+        EXPECT_EQ(text, c.expected) << c.name;
+        // What was written reads back as the edit left it.
+        const JointSetup again = readBack(text);
+        EXPECT_EQ(again.members, s.members) << c.name;
+        EXPECT_EQ(again.links, s.links) << c.name;
+        EXPECT_EQ(again.shares, s.shares) << c.name;
+    }
+}
+
+TEST(JointFile, SlipsAreRefusedAndChangeNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(JointSetup&)> edit;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"one cell linked", [](JointSetup& s) { return linkCells(s, {{"h2o", "coef"}}); }, "at least two"},
+        {"a length linked to an Nb",
+         [](JointSetup& s) { return linkCells(s, {{"h2o", "roughness_3"}, {"cmw", "Nb1_3"}}); }, "one kind"},
+        {"a shared name linked",
+         [](JointSetup& s) { return linkCells(s, {{"h2o", "thickness_2"}, {"cmw", "thickness_3"}}); }, "shared"},
+        {"a weight of 0", [](JointSetup& s) { return setMemberWeight(s, "d2o", "0"); }, "above 0"},
+        {"a weight that is no number", [](JointSetup& s) { return setMemberWeight(s, "d2o", "two"); }, "above 0"},
+        {"a member named twice", [](JointSetup& s) { return addMember(s, "cmw"); }, "already"},
+        {"a member name with a dot", [](JointSetup& s) { return addMember(s, "d2o.b"); }, "\".\""},
+        {"a 21st member",
+         [](JointSetup& s) {
+             for (int i = 0; i < 17; ++i) addMember(s, "m" + std::to_string(i));
+             const JointSetup twenty = s;
+             const std::string why = addMember(s, "late");
+             return s.members == twenty.members ? why : std::string("added");
+         },
+         "20 members at most"},
+    };
+    for (const Case& c : cases) {
+        JointSetup s = readBack(kFile);
+        const std::string why = c.edit(s);
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.name << ": " << why;
+        if (std::string(c.name) != "a 21st member") {
+            EXPECT_EQ(updatedJointText(kFile, s), kFile) << c.name;
+        }
+    }
+    JointSetup s;
+    EXPECT_EQ(readJointText("member = a\r\nlink = a.coef\r\n", s), "line 2: a link line names at least two values");
+    EXPECT_EQ(readJointText("link = acoef b.coef\r\n", s), "line 1: \"acoef\" is not <member>.<name>");
+}
+
+TEST(JointFile, AMembersFittedValuesComeFromItsFitParameterFile)
+{
+    testsupport::TempFolder folder;
+    FitSetup model = exampleSetup();
+    model.fitCoef = 1;
+    ASSERT_EQ(makeMemberFolder(folder.path(), "d2o", model, folder.path()), "");
+    EXPECT_NE(makeMemberFolder(folder.path(), "d2o", model, folder.path()).find("there already"), std::string::npos);
+    const JointMember m = readJointMember(folder.path(), "d2o");
+    EXPECT_EQ(m.problem, "");
+    EXPECT_FALSE(m.fitted);
+    EXPECT_EQ(m.valueNames, (std::vector<std::string>{"coef", "thickness_2", "roughness_3", "Nb1_3"}));
+    EXPECT_EQ(m.valueTexts, (std::vector<std::string>{"1", "100", "5", "4.5"}));
+    EXPECT_EQ(m.points, "");
+    EXPECT_NE(readJointMember(folder.path(), "none").problem.find("no fit parameter file"), std::string::npos);
+}
