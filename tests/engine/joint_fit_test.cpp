@@ -223,6 +223,30 @@ TEST(JointFit, ThreeContrastsReachTheJointGaussNewtonMinimumByLeastSquaresAndEvo
     EXPECT_LT(found.cwiseAbs().maxCoeff(), 0.1) << found.transpose();
 }
 
+// Each member's model additions count in the joint problem: a's prior pulls the shared
+// thickness, b's tied roughness is no joint value and is written as tied in b.
+TEST(JointFit, AMembersPriorAndTieCountInTheJointProblem)
+{
+    ScratchFolder scratch;
+    const fs::path joint = scratch.path();
+    const Parameters p = filmOfTwoNb();
+    writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 60, kK0, kDk, 0.05, 1);
+    writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 60, kK0, kDk, 0.05, 2);
+    writeText(joint / "a" / "sepdrin35.mdl", "prior = thickness_1 gaussian 260 0.001\n");
+    writeText(joint / "b" / "sepdrin35.mdl", "tie = roughness_1 = 4.5\n");
+    writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+    const auto values = uncertaintyValues(readText(joint / "sepdrin35.ou3"));
+    EXPECT_NEAR(values.at("a.thickness_1").value, 260.0, 0.01);
+    EXPECT_EQ(values.count("b.roughness_1"), 0u);
+    EXPECT_EQ(values.size(), 4u);  // the shared thickness, a's roughness, both Nb
+    const std::vector<std::string> b = textLines(readText(joint / "b" / "sepdrin35.ou3"));
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(b.back().find("roughness"), std::string::npos) << b.back();
+    EXPECT_NE(b.back().find("4.500"), std::string::npos) << b.back();
+    EXPECT_EQ(b.back().substr(b.back().size() - 5), " tied") << b.back();
+}
+
 TEST(JointFit, AWeightOfTwoIsTheMemberListedTwice)
 {
     ScratchFolder scratch;
