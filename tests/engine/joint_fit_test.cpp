@@ -247,6 +247,50 @@ TEST(JointFit, AMembersPriorAndTieCountInTheJointProblem)
     EXPECT_EQ(b.back().substr(b.back().size() - 5), " tied") << b.back();
 }
 
+// A joint value and a tie over it: b's Nb as φ times a's is the same problem as the two Nb
+// free, so the same minimum; b's σ is the one the tie carries from the joint covariance.
+TEST(JointFit, ATiedEntryFollowsItsExpressionOfJointValues)
+{
+    ScratchFolder scratch;
+    const Parameters p = filmOfTwoNb();
+    const fs::path free = scratch.path() / "free", tied = scratch.path() / "tied";
+    for (const fs::path& joint : {free, tied}) {
+        writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 60, kK0, kDk, 0.05, 1);
+        writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 60, kK0, kDk, 0.05, 2);
+    }
+    writeText(free / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1 roughness_1\n");
+    writeText(tied / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1 roughness_1\n"
+                                      "value = phi 0.5 0 1\ntie = b.Nb1_1 = phi * a.Nb1_1\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(free.string())) << readText(free / "sepdrin35.out");
+    ASSERT_TRUE(sepdrin::runLeastSquares(tied.string())) << readText(tied / "sepdrin35.out");
+    const auto f = uncertaintyValues(readText(free / "sepdrin35.ou3"));
+    const auto t = uncertaintyValues(readText(tied / "sepdrin35.ou3"));
+    ASSERT_EQ(t.count("b.Nb1_1"), 0u);
+    const double phi = t.at("phi").value, nb = t.at("a.Nb1_1").value;
+    const auto b = uncertaintyValues(readText(tied / "b" / "sepdrin35.ou3"));
+    EXPECT_NEAR(b.at("Nb1_1").value, phi * nb, 2e-6);
+    EXPECT_NEAR(b.at("Nb1_1").value, f.at("b.Nb1_1").value, 2e-6);
+    // σ² = gᵀCg with g = (φ, Nb of a) over (Nb of a, φ).
+    const std::vector<std::string> lines = textLines(readText(tied / "sepdrin35.ou3"));
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i <= t.size(); ++i) {
+        std::istringstream in(lines[i]);
+        int line = 0;
+        std::string name;
+        in >> line >> name;
+        names.push_back(name);
+    }
+    const std::size_t ia = std::find(names.begin(), names.end(), "a.Nb1_1") - names.begin();
+    const std::size_t ip = std::find(names.begin(), names.end(), "phi") - names.begin();
+    std::istringstream row(lines[1 + t.size() + ia]);
+    double r = 0;
+    for (std::size_t c = 0; c <= ip; ++c) row >> r;
+    const double sa = t.at("a.Nb1_1").sigma, sp = t.at("phi").sigma;
+    const double expected = std::sqrt(phi * phi * sa * sa + nb * nb * sp * sp + 2 * phi * nb * r * sa * sp);
+    EXPECT_NEAR(b.at("Nb1_1").sigma, expected, 2e-3 * expected);
+    EXPECT_NEAR(b.at("Nb1_1").sigma, f.at("b.Nb1_1").sigma, 2e-3 * expected);
+}
+
 TEST(JointFit, AWeightOfTwoIsTheMemberListedTwice)
 {
     ScratchFolder scratch;
