@@ -1005,7 +1005,10 @@ void Brinmol1::showSeries()
     }
     SeriesHost host;
     host.workingFolder = [this] { return workingFolder_; };
-    host.fitRunning = [this] { return methodRunning(); };
+    host.fitRunning = [this] {
+        auto* joint = findChild<JointWindow*>("JointFit", Qt::FindDirectChildrenOnly);
+        return methodRunning() || (joint && joint->running());
+    };
     host.openRunFolder = [this](const std::string& folder) { return openRunFolder(folder); };
     auto* window = new SeriesWindow(*engine_, std::move(host), this);
     window->show();

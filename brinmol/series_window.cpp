@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "common/fit_folder_lock.h"
 #include "platform/calculator_window.h"
+#include "platform/folder_dialog.h"
 #include "platform/fonts.h"
 #include "platform/latin1.h"
 #include "platform/msgbox.h"
@@ -132,17 +133,17 @@ SeriesWindow::SeriesWindow(FitEngine& engine, SeriesHost host, QWidget* parent)
     Timer1->setInterval(200);
 
     connect(Command1, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, "Series folder", Text1->text());
-        if (folder.isEmpty()) return;
-        Text1->setText(folder);
+        const std::optional<std::string> folder = platform::folderDialog(this, {"Series folder", seriesFolder()});
+        if (!folder) return;
+        Text1->setText(shown(*folder));
         showTable();
     });
     connect(Text1, &QLineEdit::editingFinished, this, [this] {
         if (!running() && seriesFolder() != tableFolder_) showTable();
     });
     connect(Command2, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, "Model folder", Text2->text());
-        if (!folder.isEmpty()) Text2->setText(folder);
+        const std::optional<std::string> folder = platform::folderDialog(this, {"Model folder", bytesOf(Text2->text())});
+        if (folder) Text2->setText(shown(*folder));
     });
     connect(Command3, &QPushButton::clicked, this, [this] {
         const QStringList files = QFileDialog::getOpenFileNames(this, "Data files of the series");

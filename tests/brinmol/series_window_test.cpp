@@ -6,6 +6,7 @@
 
 #include "box_script_guard.h"
 #include "common/file_io.h"
+#include "platform/folder_dialog.h"
 #include "platform/system.h"
 #include "temp_folder.h"
 #include "wait_for.h"
@@ -324,9 +325,12 @@ TEST(SeriesWindow, ADoubleClickOpensTheRunsFolderInTheFittingWindow)
     writeFile(series + "/0003/sepdrin35.in", formatFitParameterFile(run));
     main.Command16->click();
     SeriesWindow& s = *main.findChild<SeriesWindow*>("Series");
-    s.Text1->setText(QString::fromStdString(series));
-    s.showTable();
+    // The series folder chosen in the folder dialogue shows its table.
+    platform::setFolderDialogHook([&](const platform::FolderDialogRequest&) { return std::optional<std::string>(series); });
+    s.Command1->click();
+    platform::setFolderDialogHook(nullptr);
     platform::FlexGrid& g = *s.MSFlexGrid1;
+    ASSERT_EQ(g.rows(), 4);
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellCentre(g, 3, 2));
     QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, cellCentre(g, 3, 2));
     EXPECT_EQ(main.workingFolder(), series + "/0003");
