@@ -139,7 +139,7 @@ QImage jointPlotImage(const JointPlot& plot, int width, int height)
         painter.drawText(QRectF(x - 40, bottom.bottom() + 3, 80, 16), Qt::AlignHCenter | Qt::AlignTop, QString::number(t, 'g', 6));
     }
     const int decadeStep = int(std::ceil(spanDecades / 8.0));
-    for (double d = lowDecade; d <= highDecade; d += decadeStep) {
+    for (double d = highDecade; d >= lowDecade; d -= decadeStep) {
         const double y = py(std::pow(10.0, d));
         painter.drawLine(QPointF(top.left(), y), QPointF(top.left() + 5, y));
         painter.drawText(QRectF(0, y - 8, top.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter, QString("1E%1").arg(int(d)));

@@ -20,10 +20,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace brinmol;
 using namespace brinmol::test;
@@ -191,6 +194,53 @@ TEST(JointWindow, ANewMemberHoldsTheFittingWindowsModel)
     EXPECT_TRUE(std::filesystem::exists(f.root.file("joint/cmw/sepdrin35.in")));
 }
 
+namespace {
+
+// A method that runs in the current directory until the stop file is there, then ends as the
+// engine does: its best values written, the status "2".
+class StoppableEngine : public RecordingEngine {
+public:
+    std::string findMethod(const std::string&) override { return {}; }
+    void runMethod(const std::string& entry) override
+    {
+        entries.push_back(entry);
+        folder = platform::currentDirectory();
+        statusAtStart = readFile("sepdrin35.ou1");
+        while (!std::filesystem::exists("sepdrin35.stp")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::filesystem::remove("sepdrin35.stp");
+        writeFile("sepdrin35.ou1", "2\r\n");
+    }
+    std::vector<std::string> entries;
+    std::string folder, statusAtStart;
+};
+
+}  // namespace
+
+TEST(JointWindow, StartCallsTheMethodInTheJointFolderAndStopEndsIt)
+{
+    auto owned = std::make_unique<StoppableEngine>();
+    StoppableEngine& engine = *owned;
+    JointFixture f(std::move(owned));
+    f.window->Combo1->setCurrentIndex(2);  // sampling
+    f.window->Command9->click();
+    ASSERT_TRUE(f.window->running());
+    EXPECT_FALSE(f.window->Command9->isEnabled());
+    EXPECT_TRUE(f.window->ProgressBar1->isVisibleTo(f.window));
+    // The fitting window starts no fit meanwhile.
+    f.boxes.answer(Answer::OK);
+    f.main->Command1->click();
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_NE(f.boxes.shown[0].text.find("joint fit is running"), std::string::npos);
+    f.window->Command10->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !f.window->running(); }, 20000));
+    EXPECT_EQ(engine.entries, (std::vector<std::string>{"sepdrin41"}));
+    EXPECT_EQ(engine.folder, f.root.file("joint"));
+    EXPECT_EQ(engine.statusAtStart, "0\r\n");
+    EXPECT_EQ(f.window->Label1->text().toStdString().substr(0, 28), "Posterior sampling ended aft");
+    EXPECT_NE(f.window->Label1->text().toStdString().find(", stopped"), std::string::npos);
+    EXPECT_TRUE(f.window->Command9->isEnabled());
+}
+
 #ifdef BRINMOL_REAL_ENGINE
 TEST(JointWindow, TheRealEngineFitsTwoContrastsJointlyFromTheWindow)
 {
@@ -235,6 +285,8 @@ TEST(JointWindow, TheRealEngineFitsTwoContrastsJointlyFromTheWindow)
         EXPECT_FALSE(f.window->plot().curves[size_t(member - 1)].residual.empty());
     }
     EXPECT_NE(f.window->Label1->text().toStdString().find("ended after"), std::string::npos);
+    f.window->Command12->click();  // the joint uncertainties, named <member>.<name>
+    EXPECT_NE(f.window->findChild<QWidget*>("Uncertainties"), nullptr);
 
     // "Final values" of the second member: its folder is the fitting window's, its fitted values shown.
     f.window->MSFlexGrid1->setRow(2);
