@@ -228,7 +228,7 @@ void SeriesWindow::startSeries()
 {
     if (running()) return;
     if (host_.fitRunning && host_.fitRunning()) {
-        refuse("A fit runs in the fitting window: the series starts when it has ended.", "Warning");
+        refuse("A fit runs in the fitting window or the Joint fit window: the series starts when it has ended.", "Warning");
         return;
     }
     const SeriesSettings settings = collectSettings();
@@ -271,7 +271,7 @@ void SeriesWindow::fitAgainFromHere()
     if (gridRow < 1 || size_t(gridRow) > table_.rows.size())
         return refuse("Choose the run to fit again from: a row of the table.");
     if (host_.fitRunning && host_.fitRunning()) {
-        refuse("A fit runs in the fitting window: the series starts when it has ended.", "Warning");
+        refuse("A fit runs in the fitting window or the Joint fit window: the series starts when it has ended.", "Warning");
         return;
     }
     const int run = table_.rows[size_t(gridRow - 1)].run;
