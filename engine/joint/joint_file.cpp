@@ -134,8 +134,9 @@ JointFile readJointFile(const std::string& folder)
                 slip(l.line, "value " + l.value + " is not <name> <start> <min> <max>");
             v.name = words[0];
             if (v.name.find('.') != std::string::npos) slip(l.line, "value " + v.name + ": a joint value's name holds no point");
-            if (!(v.low < v.high) || v.start < v.low || v.start > v.high)
-                slip(l.line, "value " + v.name + ": min below max, the start between them");
+            // Bounds that meet hold the value there.
+            if (v.high < v.low || v.start < v.low || v.start > v.high)
+                slip(l.line, "value " + v.name + ": the start must lie between min and max");
             for (const JointFile::Value& other : file.values)
                 if (other.name == v.name) slip(l.line, "value " + v.name + " is named twice");
             file.values.push_back(v);

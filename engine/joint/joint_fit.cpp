@@ -558,6 +558,9 @@ void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod 
     std::vector<std::string> notes;
     problem.prepareData(headerOf(method), notes);
     for (const std::string& line : notes) listing.line(line);
+    for (const JointValue& v : problem.values())
+        if (v.held())
+            listing.line(" Held at bound    : " + v.name + " = " + freeItem(v.low) + ", where its min and max meet");
     const std::string line = methodLine(methodNameOf(method), settings);
     listing.line(line);
     for (JointMember& m : problem.members()) {

@@ -70,6 +70,10 @@ TEST(JointFile, EachSlipStopsWithOneLineNamingItsLineAndEntry)
          " sepdrin35.jnt line 4: tie b.Nb1_1: a linked or shared entry is not tied"},
         {"a weight not above 0", "member = a\nweight = a 0\n", " sepdrin35.jnt line 2: weight a 0: w must be above 0"},
         {"an unknown key", "member = a\nmembers = b\n", " sepdrin35.jnt line 2: unknown key members"},
+        {"a joint value starting outside its bounds", "member = a\nvalue = phi 2 0 1\n",
+         " sepdrin35.jnt line 2: value phi: the start must lie between min and max"},
+        {"a tie reading a later tie", "member = a\nmember = b\ntie = a.Nb1_1 = b.Nb1_1\ntie = b.Nb1_1 = 0.05\n",
+         " sepdrin35.jnt line 3: tie a.Nb1_1 reads b.Nb1_1, tied on this or a later line"},
     };
     for (const Slip& slip : slips) {
         SCOPED_TRACE(slip.what);

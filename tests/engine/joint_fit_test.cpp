@@ -259,13 +259,18 @@ TEST(JointFit, ATiedEntryFollowsItsExpressionOfJointValues)
         writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 60, kK0, kDk, 0.05, 2);
     }
     writeText(free / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1 roughness_1\n");
+    // A joint value held where its min and max meet is no free value.
     writeText(tied / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1 roughness_1\n"
-                                      "value = phi 0.5 0 1\ntie = b.Nb1_1 = phi * a.Nb1_1\n");
+                                      "value = phi 0.5 0 1\ntie = b.Nb1_1 = phi * a.Nb1_1 + 0 * psi\n"
+                                      "value = psi 1 1 1\n");
     ASSERT_TRUE(sepdrin::runLeastSquares(free.string())) << readText(free / "sepdrin35.out");
     ASSERT_TRUE(sepdrin::runLeastSquares(tied.string())) << readText(tied / "sepdrin35.out");
     const auto f = uncertaintyValues(readText(free / "sepdrin35.ou3"));
     const auto t = uncertaintyValues(readText(tied / "sepdrin35.ou3"));
     ASSERT_EQ(t.count("b.Nb1_1"), 0u);
+    ASSERT_EQ(t.count("psi"), 0u);
+    EXPECT_NE(readText(tied / "sepdrin35.out").find(" Held at bound    : psi = 1, where its min and max meet\r\n"),
+              std::string::npos);
     const double phi = t.at("phi").value, nb = t.at("a.Nb1_1").value;
     const auto b = uncertaintyValues(readText(tied / "b" / "sepdrin35.ou3"));
     EXPECT_NEAR(b.at("Nb1_1").value, phi * nb, 2e-6);
