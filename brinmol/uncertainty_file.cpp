@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -184,8 +185,30 @@ std::vector<std::string> uncertaintyFitLines(const std::string& workingFolder, c
     return lines;
 }
 
+namespace {
+
+// A value of a joint fit: "<member>.<name>", on line 0 of the joint folder's file.
+bool isJointValue(const UncertaintyEntry& e) { return e.line == 0 && e.name.find('.') != std::string::npos; }
+
+// Its name part an Nb: shown in the grid's unit as the layer grid's Nb are.
+bool isJointNb(const UncertaintyEntry& e)
+{
+    const std::string name = e.name.substr(e.name.find('.') + 1);
+    return name.rfind("Nb1_", 0) == 0 || name.rfind("Nb2_", 0) == 0;
+}
+
+}  // namespace
+
 std::string shortParameterName(const UncertaintyEntry& e)
 {
+    if (isJointValue(e)) {
+        // "d2o.thickness_2" → "d2o 2 Thic", as the margins name a single fit's values.
+        const size_t dot = e.name.find('.'), bar = e.name.rfind('_');
+        const bool numbered = bar != std::string::npos && bar > dot;
+        const UncertaintyEntry part{numbered ? std::atoi(e.name.c_str() + bar + 1) : 0,
+                                    e.name.substr(dot + 1, numbered ? bar - dot - 1 : std::string::npos)};
+        return e.name.substr(0, dot) + " " + shortParameterName(part);
+    }
     if (e.name == "coef") return "N.F.";
     if (e.name == "resolution") return "dT";
     const std::string line = std::to_string(e.line) + " ";
@@ -207,8 +230,10 @@ std::vector<UncertaintyRow> uncertaintyRows(const UncertaintyFile& file, const s
         const UncertaintyEntry& e = *all[at];
         UncertaintyRow row;
         // Nb shows in the grid's unit, 10-6 A-2, as the grid shows read-back values.
-        const double unit = e.name == "Nb1" || e.name == "Nb2" ? 100.0 : 1.0;
-        if (e.name == "coef") {
+        const double unit = e.name == "Nb1" || e.name == "Nb2" || (isJointValue(e) && isJointNb(e)) ? 100.0 : 1.0;
+        if (isJointValue(e)) {
+            row.parameter = e.name;
+        } else if (e.name == "coef") {
             row.parameter = "N.F.";
         } else if (e.name == "resolution") {
             row.parameter = "dT\xb0";

@@ -4,6 +4,7 @@
 #include "brinmol/joint_file.h"
 
 #include "brinmol/fit_parameter_file.h"
+#include "brinmol/uncertainty_file.h"
 #include "fit_fixtures.h"
 #include "temp_folder.h"
 
@@ -173,4 +174,30 @@ TEST(JointFile, AMembersFittedValuesComeFromItsFitParameterFile)
     EXPECT_EQ(m.valueTexts, (std::vector<std::string>{"1", "100", "5", "4.5"}));
     EXPECT_EQ(m.points, "");
     EXPECT_NE(readJointMember(folder.path(), "none").problem.find("no fit parameter file"), std::string::npos);
+}
+
+TEST(JointFile, TheJointUncertaintiesAreNamedByMemberAndValue)
+{
+    struct Case {
+        const char* name;
+        double value;
+        const char* parameter;
+        const char* shown;
+        const char* margin;
+    };
+    const Case cases[] = {
+        {"d2o.thickness_2", 199.93, "d2o.thickness_2", "199.93", "d2o 2 Thic"},
+        {"h2o.Nb1_3", 0.039963, "h2o.Nb1_3", "3.9963", "h2o 3 Nb1"},
+        {"cmw.coef", 1.02, "cmw.coef", "1.02", "cmw N.F."},
+        {"d2o.background_1", 3e-7, "d2o.background_1", "3E-07", "d2o Bkg 1"},
+    };
+    for (const Case& c : cases) {
+        UncertaintyFile file;
+        file.entries.push_back({0, c.name, c.value, true, 0.01});
+        const std::vector<UncertaintyRow> rows = uncertaintyRows(file, {});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].parameter, c.parameter);
+        EXPECT_EQ(rows[0].value, c.shown) << c.name;
+        EXPECT_EQ(shortParameterName(file.entries[0]), c.margin);
+    }
 }
