@@ -122,6 +122,7 @@ private:
     mutable std::vector<double> best_;
 };
 
+// After each iteration: the stop at max_evaluations or on the stop file.
 class IterationWatch : public ceres::IterationCallback {
 public:
     IterationWatch(const JointCost& cost, long long maxEvaluations, StopFileWatch* stop)
@@ -149,7 +150,8 @@ private:
     StopFileWatch* stop_;
 };
 
-// The joint values' kinds for the island search's cost: the joint cost at the free values.
+// The joint problem as the island search sees it: the joint cost at the free values, each island
+// on residuals of its own; after each epoch the progress and the stop file.
 class JointIslands : public IslandSearchHooks {
 public:
     JointIslands(JointProblem& problem, JointFunction& function, const std::vector<double>& full, StopFileWatch* stop)

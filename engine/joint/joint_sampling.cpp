@@ -4,7 +4,6 @@
 // minimum; the chain "sepdrin35.chn" and the summary "sepdrin35.ou4" of the joint folder named
 // "<member>.<name>", the best sample written to the members as a fit's minimum.
 #include "common/file_io.h"
-#include "common/fixed_fields.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/problem_identity.h"
@@ -17,6 +16,7 @@
 #include "engine/joint/joint_methods.h"
 #include "engine/model/worker_pool.h"
 #include "platform/paths.h"
+#include "platform/trim.h"
 
 #include <algorithm>
 #include <chrono>
@@ -268,11 +268,10 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
 
     std::vector<SummaryValue> named;
     for (const std::string& name : header.names) named.push_back({0, name});
-    FieldWriter summaryFields;
-    const std::string summaryText =
-        summaryFileText(walkers, stepsDone, burn, m.thin, acceptance, named, summary) + "Best sample: reduced cost " +
-        std::string(common::fortranE(bestReduced, 12, 5)).erase(0, common::fortranE(bestReduced, 12, 5).find_first_not_of(' ')) +
-        " over " + std::to_string(problem.points()) + " points and " + std::to_string(n) + " values\r\n";
+    const std::string summaryText = summaryFileText(walkers, stepsDone, burn, m.thin, acceptance, named, summary) +
+                                    "Best sample: reduced cost " + platform::trimBlanks(fields.e(bestReduced, 12, 5)) +
+                                    " over " + std::to_string(problem.points()) + " points and " + std::to_string(n) +
+                                    " values\r\n";
     if (!common::replaceFile(platform::joinPath(problem.folder(), kSummaryFileName), summaryText))
         refuse(std::string("Cannot create file : ") + kSummaryFileName);
     finishJoint(problem, m, listing, bestValues, stepsDone,
