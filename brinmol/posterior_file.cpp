@@ -305,7 +305,9 @@ long long keepWholeSteps(PosteriorChain& chain)
 
 double posteriorDisplayFactor(const std::string& chainName)
 {
-    return chainName.rfind("Nb1_", 0) == 0 || chainName.rfind("Nb2_", 0) == 0 ? 100.0 : 1.0;
+    // A joint fit's value, "<member>.<name>", by its name.
+    const std::string name = chainName.substr(chainName.find('.') + 1);
+    return name.rfind("Nb1_", 0) == 0 || name.rfind("Nb2_", 0) == 0 ? 100.0 : 1.0;
 }
 
 std::string posteriorValueName(const std::string& chainName, const std::vector<LayerRow>& layers)

@@ -4,6 +4,7 @@
 #include "brinmol/joint_file.h"
 
 #include "brinmol/fit_parameter_file.h"
+#include "brinmol/posterior_file.h"
 #include "brinmol/uncertainty_file.h"
 #include "fit_fixtures.h"
 #include "temp_folder.h"
@@ -199,5 +200,8 @@ TEST(JointFile, TheJointUncertaintiesAreNamedByMemberAndValue)
         EXPECT_EQ(rows[0].parameter, c.parameter);
         EXPECT_EQ(rows[0].value, c.shown) << c.name;
         EXPECT_EQ(shortParameterName(file.entries[0]), c.margin);
+        // The posterior names them alike, an Nb in the grid's unit.
+        EXPECT_EQ(posteriorValueName(c.name, {}), c.parameter);
+        EXPECT_EQ(posteriorDisplayFactor(c.name), std::string(c.name) == "h2o.Nb1_3" ? 100.0 : 1.0) << c.name;
     }
 }
