@@ -143,6 +143,11 @@ TEST(JointWindow, ItsButtonMovesNoControlAndOpensTheChosenFolderWithItsMembers)
         EXPECT_DOUBLE_EQ(second.dy[j], first.dy[j] * 0.1);
     }
     EXPECT_TRUE(first.residual.empty());  // no calculated curve before a fit
+    // Printed through the suite's printer: the members' lines and the plot.
+    const std::string pdf = f.root.file("joint.pdf");
+    testsupport::ScopedEnv toPdf("SUITE_PRINT_TO_PDF", pdf.c_str());
+    f.window->Command14->click();
+    EXPECT_EQ(readFile(pdf).rfind("%PDF", 0), 0u);
 }
 
 TEST(JointWindow, LinkShareAndWeightsAreWrittenIntoTheJointFile)
