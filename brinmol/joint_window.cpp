@@ -102,7 +102,7 @@ JointWindow::JointWindow(FitEngine& engine, JointHost host, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { chooseJointFolder(); });
     connect(Text1, &QLineEdit::editingFinished, this, [this] {
         const std::string typed = platform::trimBlanksAndTabs(bytesOf(Text1->text()));
-        if (!running() && !typed.empty() && common::pathInFolder(platform::currentDirectory(), typed) != jointFolder_)
+        if (!running() && !typed.empty() && common::pathInFolder(baseFolder(), typed) != jointFolder_)
             openJointFolder(typed);
     });
     connect(Command2, &QPushButton::clicked, this, [this] { addMember(); });
@@ -160,9 +160,15 @@ void JointWindow::refuse(const std::string& text, const std::string& title)
 // ---------------------------------------------------------------------------------------------
 // The joint folder and its members
 
+std::string JointWindow::baseFolder() const
+{
+    // Not the current directory, which the last fit made its own folder.
+    return host_.workingFolder ? host_.workingFolder() : platform::currentDirectory();
+}
+
 bool JointWindow::openJointFolder(const std::string& folder)
 {
-    const std::string absolute = common::pathInFolder(platform::currentDirectory(), folder);
+    const std::string absolute = common::pathInFolder(baseFolder(), folder);
     std::error_code error;
     if (!std::filesystem::is_directory(absolute, error)) {
         refuse("The joint folder is not there:\r\n" + absolute, "Warning");

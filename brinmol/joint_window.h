@@ -90,6 +90,7 @@ protected:
 
 private:
     void refuse(const std::string& text, const std::string& title = "Joint fit");
+    std::string baseFolder() const;  // where a relative joint folder lies: the fitting window's working folder
     void readMembers();  // the members' folders read again, the list, grid and plot filled
     void fillMemberGrid();
     void fillValueGrid();

@@ -123,6 +123,14 @@ TEST(JointWindow, ItsButtonMovesNoControlAndOpensTheChosenFolderWithItsMembers)
         }
     ASSERT_NE(f.window, nullptr);
     EXPECT_EQ(f.window->jointFolder(), f.root.file("joint"));
+    // A relative joint folder lies in the fitting window's working folder, wherever the last fit ran.
+    ASSERT_TRUE(platform::changeDirectory(f.root.file("joint/d2o")));
+    std::filesystem::create_directories(f.root.file("model/other"));
+    f.window->Text1->setText("other");
+    emit f.window->Text1->editingFinished();
+    EXPECT_EQ(f.window->jointFolder(), f.root.file("model/other"));
+    EXPECT_EQ(f.window->MSFlexGrid1->rows(), 1);
+    ASSERT_TRUE(f.window->openJointFolder(f.root.file("joint")));
     platform::FlexGrid& list = *f.window->MSFlexGrid1;
     ASSERT_EQ(list.rows(), 3);
     EXPECT_EQ(list.textMatrix(1, 0), "d2o");
