@@ -191,7 +191,7 @@ TEST(JointWindow, LinkShareAndWeightsAreWrittenIntoTheJointFile)
     EXPECT_EQ(f.window->MSFlexGrid1->textMatrix(2, 4), "2.5");
 }
 
-TEST(JointWindow, ANewMemberHoldsTheFittingWindowsModel)
+TEST(JointWindow, MembersAreMadeFromTheFittingWindowsModelAddedAndRemoved)
 {
     JointFixture f;
     f.boxes.type("cmw");
@@ -205,6 +205,16 @@ TEST(JointWindow, ANewMemberHoldsTheFittingWindowsModel)
     f.window->Command3->click();
     EXPECT_EQ(readFile(f.root.file("joint/sepdrin35.jnt")), kJoint);
     EXPECT_TRUE(std::filesystem::exists(f.root.file("joint/cmw/sepdrin35.in")));
+    // "Add..." takes it back; a folder outside the joint folder is refused.
+    f.chosen = f.root.file("joint/cmw");
+    f.window->Command2->click();
+    EXPECT_EQ(readFile(f.root.file("joint/sepdrin35.jnt")), kJoint + "member = cmw\r\n");
+    f.chosen = f.root.file("model");
+    f.boxes.answer(Answer::OK);
+    f.window->Command2->click();
+    ASSERT_EQ(f.boxes.shown.size(), 2u);
+    EXPECT_NE(f.boxes.shown[1].text.find("is not"), std::string::npos);
+    EXPECT_EQ(f.window->setup().members.size(), 3u);
 }
 
 namespace {
