@@ -8,6 +8,9 @@
 //   film_d2o.ort                      a polymer film on the native oxide of a silicon block,
 //                                     measured through the silicon against D2O: a background
 //                                     and a resolution sQz at every point (ORSO file)
+//   contrasts.ort                     the same film against D2O, a water matched to silicon and
+//                                     H2O: the data sets "d2o", "cmw" and "h2o" of one ORSO file,
+//                                     each with its own background and scale
 //   tv0201.01 ... tv0220.01           a series of 20 runs of a film swelling from 200 to 260 A,
 //                                     one curve file a run as a repeated reduction names them
 //   gaussian_peak.txt                 a Gaussian peak on a flat background (curve file)
@@ -21,9 +24,9 @@
 //   xy0003.nxs, xy0004.dat            NeXus map, detector file): a specular spot whose
 //                                     maximum is cell (40, 24) on a flat background
 //
-// Counts are drawn with Poisson noise, and the reflectivities of the film against D2O and of the
-// series with 5 % Gaussian noise, from generators with fixed seeds, so the files come out the same
-// at every run. Usage: make_examples FOLDER
+// Counts are drawn with Poisson noise, and the reflectivities of the film against the waters and
+// of the series with 5 % Gaussian noise, from generators with fixed seeds, so the files come out
+// the same at every run. Usage: make_examples FOLDER
 #include "common/curve_file.h"
 #include "common/nexus_writer.h"
 #include "common/numtext.h"
@@ -41,6 +44,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -451,6 +455,70 @@ bool writeFilmAgainstD2O(const std::string& path)
     return common::writeOrsoFile(path, {set}, failure) ? true : fail(path + ": " + failure.text);
 }
 
+// The same kind of sample against three waters, as a contrast variation measures it: a polymer
+// film (250 A, Nb 1.40) on the native oxide of a silicon block, measured through the silicon
+// against D2O (6.35), a water matched to silicon (2.07) and H2O (-0.56), one ORSO file of the data
+// sets "d2o", "cmw" and "h2o". Each set has its own flat background and is off by its own scale:
+// its R is (the smeared reflectivity + the background) / coef, so a fit finds that coef and that
+// background. The resolution sQz is 3 % of Qz at each point, the noise 5 %.
+bool writeContrasts(const std::string& path)
+{
+    struct Contrast {
+        const char* name;
+        const char* sample;
+        double water, background, coef;
+    };
+    const Contrast contrasts[] = {
+        {"d2o", "polymer/SiO2 on Si, in D2O", 6.35e-6, 3e-7, 1.00},
+        {"cmw", "polymer/SiO2 on Si, in water matched to Si", 2.07e-6, 2e-7, 1.03},
+        {"h2o", "polymer/SiO2 on Si, in H2O", -0.56e-6, 5e-7, 0.97},
+    };
+    const double silicon = 2.07e-6, resolution = 0.03, noise = 0.05;
+    constexpr int kPoints = 100, kNodes = 81;  // Gaussian nodes from -4 to 4 sigma
+    Counts draws(20261218);
+    std::vector<common::OrsoDataSet> sets;
+    for (const Contrast& c : contrasts) {
+        const std::vector<Layer> layers = {
+            {12.0, 3.47e-6, 3.0},   // native oxide; the silicon/oxide interface
+            {250.0, 1.40e-6, 4.0},  // polymer film; the oxide/film interface
+            {0.0, c.water, 5.0},    // the water; the film/water interface
+        };
+        common::OrsoDataSet set;
+        common::OrsoHeader& h = set.header;
+        h.dataSet = c.name;
+        h.title = "example: polymer 250 A on silicon against three waters, made up, not measured";
+        h.startDate = "2026-12-15";
+        h.sample = c.sample;
+        h.software = "make_examples";
+        h.version = common::suiteVersion();
+        h.timestamp = "2026-12-15T10:00:00";
+        for (int i = 0; i < kPoints; ++i) {
+            const double qz = 0.01 * std::pow(30.0, static_cast<double>(i) / (kPoints - 1));  // 0.01 to 0.3
+            const double sQz = resolution * qz;
+            std::vector<double> k, weight;
+            double total = 0;
+            for (int n = 0; n < kNodes; ++n) {
+                const double x = -4.0 + 0.1 * n;
+                k.push_back(std::fabs(qz + x * sQz) / 2);
+                weight.push_back(std::exp(-0.5 * x * x));
+                total += weight.back();
+            }
+            const std::vector<double> r = stackReflectivity(layers, silicon, k);
+            double smeared = 0;
+            for (int n = 0; n < kNodes; ++n)
+                smeared += weight[n] * r[n];
+            const double truth = (smeared / total + c.background) / c.coef;
+            set.points.qz.push_back(qz);
+            set.points.r.push_back(truth * (1 + noise * draws.normal()));
+            set.points.sR.push_back(noise * truth);
+            set.points.sQz.push_back(sQz);
+        }
+        sets.push_back(std::move(set));
+    }
+    common::FileFailure failure;
+    return common::writeOrsoFile(path, sets, failure) ? true : fail(path + ": " + failure.text);
+}
+
 // A series of 20 runs of a polymer film on silicon that swells from 200 to 260 A in equal steps,
 // under vacuum, at the k of reflectivity.txt, with 5 % noise: the curve files tv0201.01 to
 // tv0220.01, numbered as a repeated reduction numbers its runs.
@@ -544,8 +612,9 @@ int main(int argc, char** argv)
         return 1;
 
     // Reflectivities computed by the engine's kernel: a film measured through silicon against
-    // D2O, and a series of a swelling film.
-    if (!writeFilmAgainstD2O(folder + "/film_d2o.ort") || !writeSwellingSeries(folder))
+    // D2O, the same against three waters, and a series of a swelling film.
+    if (!writeFilmAgainstD2O(folder + "/film_d2o.ort") || !writeContrasts(folder + "/contrasts.ort") ||
+        !writeSwellingSeries(folder))
         return 1;
     return 0;
 }
