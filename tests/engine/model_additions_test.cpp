@@ -13,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -364,6 +365,45 @@ TEST(ModelAdditions, RoughnessUnderTheFrontingMediumsTopLineIsFitted)
     EXPECT_FALSE(u.parameters[1].bound);
     EXPECT_NEAR(u.parameters[1].value, 4.0, 3 * u.parameters[1].sigma) << folder.read("sepdrin35.ou3");
     EXPECT_NEAR(u.parameters[0].value, 250.0, 3 * u.parameters[0].sigma);
+}
+
+}  // namespace
+
+namespace {
+
+// A double fit: spectrum 2 has a fronting medium and a background of its own, spectrum 1 those of
+// the file's first keys.
+TEST(ModelAdditions, EachSpectrumOfADoubleFitHasItsFrontingMediumAndBackground)
+{
+    auto folderOf = [](double front1, double front2) {
+        Parameters p = filmAgainstWater(0.0);
+        p.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
+        p.doubleFit = 1;
+        for (Layer& l : p.layers) {
+            l.nb1 -= front1;
+            l.nb2 -= front2;
+        }
+        auto f = std::make_unique<FitFolder>(p, gridData(50, 0.004, 0.0015));
+        testsupport::writeFile(f->folder.file("data2.dat"), gridData(40, 0.005, 0.0015));
+        return f;
+    };
+    const auto fronted = folderOf(0.0, 0.0), relative = folderOf(kSilicon, 0.0);
+    // Spectrum 1 through silicon, spectrum 2 from the vacuum; background only on spectrum 2.
+    testsupport::writeFile(fronted->folder.file("sepdrin35.mdl"),
+                           "fronting = 0.0207\nfronting_2 = 0\nbackground_2 = 3e-7\n");
+    PreparedCall a(fronted->folder.path()), b(relative->folder.path());
+    sepdrin::Residuals ra(a.call, {}), rb(b.call, {});
+    std::vector<double> t, costs;
+    ASSERT_TRUE(ra.at(sepdrin::currentValues(a.call), false, t, costs));
+    ASSERT_TRUE(rb.at(sepdrin::currentValues(b.call), false, t, costs));
+    for (int number : {1, 2}) {
+        const std::vector<double>& ca = ra.curve(number);
+        const std::vector<double>& cb = rb.curve(number);
+        ASSERT_EQ(ca.size(), cb.size());
+        const double background = number == 2 ? 3e-7 : 0.0;
+        for (std::size_t i = 0; i < ca.size(); ++i)
+            EXPECT_NEAR(ca[i], cb[i] + background, 1e-12 * (cb[i] + background)) << number << " " << i;
+    }
 }
 
 }  // namespace
