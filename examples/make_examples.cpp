@@ -455,10 +455,10 @@ bool writeFilmAgainstD2O(const std::string& path)
     return common::writeOrsoFile(path, {set}, failure) ? true : fail(path + ": " + failure.text);
 }
 
-// The same kind of sample against three waters, as a contrast variation measures it: a polymer
-// film (250 A, Nb 1.40) on the native oxide of a silicon block, measured through the silicon
-// against D2O (6.35), a water matched to silicon (2.07) and H2O (-0.56), one ORSO file of the data
-// sets "d2o", "cmw" and "h2o". Each set has its own flat background and is off by its own scale:
+// The sample of film_d2o.ort against three waters, as a contrast variation measures it: the
+// polymer film (250 A, Nb 1.40) on the native oxide (12 A, 3.47) of a silicon block, measured
+// through the silicon against D2O (6.35), a water matched to silicon (2.07) and H2O (-0.56), one
+// ORSO file of the data sets "d2o", "cmw" and "h2o". Each set has its own flat background and is off by its own scale:
 // its R is (the smeared reflectivity + the background) / coef, so a fit finds that coef and that
 // background. The resolution sQz is 3 % of Qz at each point, the noise 5 %.
 bool writeContrasts(const std::string& path)
@@ -480,7 +480,7 @@ bool writeContrasts(const std::string& path)
     for (const Contrast& c : contrasts) {
         const std::vector<Layer> layers = {
             {12.0, 3.47e-6, 3.0},   // native oxide; the silicon/oxide interface
-            {250.0, 1.40e-6, 4.0},  // polymer film; the oxide/film interface
+            {250.0, 1.40e-6, 3.0},  // polymer film; the oxide/film interface
             {0.0, c.water, 5.0},    // the water; the film/water interface
         };
         common::OrsoDataSet set;
