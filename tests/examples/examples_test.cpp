@@ -168,6 +168,26 @@ TEST(Examples, OrsoFileHoldsTheTwoCurves)
               std::vector<std::string>{});
 }
 
+TEST(Examples, ContrastsAreThreeNamedSetsWithTheirResolution)
+{
+    for (const char* set : {"d2o", "cmw", "h2o"}) {
+        SCOPED_TRACE(set);
+        common::OrsoCurve orso;
+        const common::OrsoReadResult read = common::readOrsoFile(kExamples + "/contrasts.ort;" + set, orso);
+        ASSERT_TRUE(read.ok()) << read.message;
+        EXPECT_EQ(orso.dataSetName, set);
+        ASSERT_EQ(orso.size(), 100u);
+        EXPECT_TRUE(orso.hasUncertainty && orso.hasResolution);
+        EXPECT_NEAR(2 * orso.k.front(), 0.01, 1e-12);
+        EXPECT_NEAR(2 * orso.k.back(), 0.3, 1e-12);
+        for (std::size_t i = 0; i < orso.size(); ++i) {
+            EXPECT_GT(orso.r[i], 0.0) << i;
+            EXPECT_NEAR(orso.sQz[i], 0.03 * 2 * orso.k[i], 1e-12) << i;
+        }
+    }
+    EXPECT_EQ(testsupport::orsoRuleFaults(testsupport::readFile(kExamples + "/contrasts.ort")), std::vector<std::string>{});
+}
+
 TEST(Examples, TwoSpectraJoinedInK)
 {
     darnoch::JoinSettings settings;
