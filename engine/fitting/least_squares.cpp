@@ -38,48 +38,44 @@ double sumOfSquares(const std::vector<double>& t)
     return sum;
 }
 
-// The residuals of the fit for Ceres: the values at x, their Jacobian by central differences
-// (one-sided at a bound), every moved model on its own thread. The lowest cost met and its
-// values are kept; once the stop file is seen, no more evaluations are made.
-class FitResiduals : public ceres::CostFunction {
+// The residuals for Ceres: those at x, their Jacobian by central differences (one-sided at a
+// bound), the moved points evaluated side by side. The lowest cost met and its values are kept;
+// once the stop file is seen, no more evaluations are made.
+class BoundedCost : public ceres::CostFunction {
 public:
-    FitResiduals(FitCall& call, const FreeValues& free, const ResidualOptions& options, StopFileWatch* stop)
-        : call_(call), free_(free), set_(call, options), stop_(stop)
+    BoundedCost(const BoundedResiduals& residuals, StopFileWatch* stop) : residuals_(residuals), stop_(stop)
     {
-        set_num_residuals(set_.first().count());
-        mutable_parameter_block_sizes()->push_back(static_cast<int>(free.size()));
+        set_num_residuals(residuals.count);
+        mutable_parameter_block_sizes()->push_back(static_cast<int>(residuals.low.size()));
     }
 
     bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override
     {
         const double* x = parameters[0];
-        const std::size_t p = free_.size();
+        const std::size_t p = residuals_.low.size();
         const std::size_t n = static_cast<std::size_t>(num_residuals());
         if (!best_.empty() && stopRequested(stop_)) return false;
-        std::vector<Values> values{free_.at(x)};
+        std::vector<std::vector<double>> points{std::vector<double>(x, x + p)};
         std::vector<double> lo(p), hi(p);
-        if (jacobians && jacobians[0]) {
-            std::vector<double> moved(x, x + p);
+        const bool jacobian = jacobians && jacobians[0];
+        if (jacobian) {
             for (std::size_t k = 0; k < p; ++k) {
-                const std::size_t j = free_.index[k];
-                const double h = differenceStep(free_.vector.parameters[j].kind, x[k]);
+                const double h = differenceStep(residuals_.kinds[k], x[k]);
                 lo[k] = x[k] - h;
                 hi[k] = x[k] + h;
-                if (lo[k] < free_.vector.low[j]) lo[k] = x[k];
-                else if (hi[k] > free_.vector.high[j]) hi[k] = x[k];
+                if (lo[k] < residuals_.low[k]) lo[k] = x[k];
+                else if (hi[k] > residuals_.high[k]) hi[k] = x[k];
                 for (double at : {hi[k], lo[k]}) {
-                    moved[k] = at;
-                    values.push_back(free_.at(moved.data()));
+                    points.push_back(points[0]);
+                    points.back()[k] = at;
                 }
-                moved[k] = x[k];
             }
         }
         std::vector<std::vector<double>> t;
         std::vector<char> ok;
-        set_.atEach(values, t, ok);
-        evaluations_ += static_cast<long long>(values.size());
-        ProgressReport::addEvaluations(static_cast<long long>(values.size()));
-        for (std::size_t i = 0; i < values.size(); ++i) call_.countEvaluation(ok[i] ? sumOfSquares(t[i]) : NAN);
+        residuals_.atEach(points, t, ok);
+        evaluations_ += static_cast<long long>(points.size());
+        ProgressReport::addEvaluations(static_cast<long long>(points.size()));
         if (!ok[0] || t[0].size() != n || !allFinite(t[0])) return false;
         std::copy(t[0].begin(), t[0].end(), residuals);
         const double cost = sumOfSquares(t[0]);
@@ -88,7 +84,7 @@ public:
             bestCost_ = cost;
             best_.assign(x, x + p);
         }
-        if (jacobians && jacobians[0]) {
+        if (jacobian) {
             for (std::size_t k = 0; k < p; ++k) {
                 const std::vector<double>& up = t[1 + 2 * k];
                 const std::vector<double>& down = t[2 + 2 * k];
@@ -107,23 +103,20 @@ public:
     const std::vector<double>& best() const { return best_; }
 
 private:
-    FitCall& call_;
-    const FreeValues& free_;
-    mutable ResidualSet set_;
+    const BoundedResiduals& residuals_;
     StopFileWatch* stop_;
     mutable long long evaluations_ = 0;
     mutable double bestCost_ = HUGE_VAL;
     mutable std::vector<double> best_;
 };
 
-// After each better iteration: the step search's improvement outputs, and the stop at
-// max_evaluations or on the stop file.
+// After each iteration: the caller's word on a better one, and the stop at max_evaluations or on
+// the stop file.
 class IterationWatch : public ceres::IterationCallback {
 public:
-    IterationWatch(FitCall& call, const FreeValues& free, const ResidualOptions& options, const FitResiduals& residuals,
-                   const double* x, long long maxEvaluations, bool report, long long counterFrom, StopFileWatch* stop)
-        : call_(call), free_(free), curves_(call, options), residuals_(residuals), x_(x),
-          maxEvaluations_(maxEvaluations), report_(report), counterFrom_(counterFrom), stop_(stop)
+    IterationWatch(const BoundedResiduals& residuals, const BoundedCost& cost, const double* x, long long maxEvaluations,
+                   StopFileWatch* stop)
+        : residuals_(residuals), cost_(cost), x_(x), maxEvaluations_(maxEvaluations), stop_(stop)
     {
     }
 
@@ -133,24 +126,9 @@ public:
             stopped = true;
             return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
         }
-        if (report_ && summary.iteration > 0 && summary.step_is_successful) {
-            const Values v = free_.at(x_);
-            std::vector<double> t, costs;
-            if (curves_.at(v, false, t, costs)) {
-                FitCall::ProgressModel model;
-                model.counter = summary.iteration;
-                model.cost = sumOfSquares(t);
-                model.halfAngularSpread = v.fullAngularSpread / 2.0;
-                model.coef = v.coef;
-                model.lines = v.lines;
-                model.curve1 = curves_.curve(1);
-                if (call_.settings().isDoubleFit()) model.curve2 = curves_.curve(2);
-                model.counter += counterFrom_;
-                call_.postProgress(model);
-                writeImprovement(call_, v, model.counter, model.cost);
-            }
-        }
-        if (residuals_.evaluations() >= maxEvaluations_) {
+        if (residuals_.improved && summary.iteration > 0 && summary.step_is_successful)
+            residuals_.improved(summary.iteration, x_);
+        if (cost_.evaluations() >= maxEvaluations_) {
             limitReached = true;
             return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
         }
@@ -161,14 +139,10 @@ public:
     bool stopped = false;
 
 private:
-    FitCall& call_;
-    const FreeValues& free_;
-    Residuals curves_;
-    const FitResiduals& residuals_;
+    const BoundedResiduals& residuals_;
+    const BoundedCost& cost_;
     const double* x_;
     long long maxEvaluations_;
-    bool report_;
-    long long counterFrom_;
     StopFileWatch* stop_;
 };
 
@@ -375,19 +349,68 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
     }
     std::vector<double> x;
     for (std::size_t j : free.index) x.push_back(free.full[j]);
+    ResidualSet set(call, options);
+    BoundedResiduals residuals;
+    for (std::size_t j : free.index) {
+        residuals.low.push_back(vector.low[j]);
+        residuals.high.push_back(vector.high[j]);
+        residuals.kinds.push_back(vector.parameters[j].kind);
+    }
+    residuals.count = set.first().count();
+    residuals.atEach = [&](const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,
+                           std::vector<char>& ok) {
+        std::vector<Values> values;
+        for (const std::vector<double>& point : points) values.push_back(free.at(point.data()));
+        set.atEach(values, t, ok);
+        for (std::size_t i = 0; i < values.size(); ++i) call.countEvaluation(ok[i] ? sumOfSquares(t[i]) : NAN);
+    };
+    // Each better iteration written as the step search writes an improvement.
+    Residuals curves(call, options);
+    if (report)
+        residuals.improved = [&](long long iteration, const double* at) {
+            const Values v = free.at(at);
+            std::vector<double> t, costs;
+            if (!curves.at(v, false, t, costs)) return;
+            FitCall::ProgressModel model;
+            model.counter = iteration;
+            model.cost = sumOfSquares(t);
+            model.halfAngularSpread = v.fullAngularSpread / 2.0;
+            model.coef = v.coef;
+            model.lines = v.lines;
+            model.curve1 = curves.curve(1);
+            if (call.settings().isDoubleFit()) model.curve2 = curves.curve(2);
+            model.counter += counterFrom;
+            call.postProgress(model);
+            writeImprovement(call, v, model.counter, model.cost);
+        };
+    const BoundedMinimum found = boundedLeastSquares(residuals, x, maxEvaluations);
+    result.values = free.at(found.x.data());
+    result.cost = found.cost;
+    result.evaluations = found.evaluations;
+    result.iterations = found.iterations;
+    result.stopReason = found.stopReason;
+    result.ok = found.ok;
+    result.stopped = found.stopped;
+    return result;
+}
+
+BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std::vector<double>& start,
+                                   long long maxEvaluations)
+{
+    BoundedMinimum result;
+    std::vector<double> x = start;
     StopFileWatch* stop = StopFileWatch::ofThisThread();
-    // The problem does not own the residuals: they outlive the solve for their counts.
-    FitResiduals residuals(call, free, options, stop);
+    // The problem does not own the cost: it outlives the solve for its counts.
+    BoundedCost cost(residuals, stop);
     ceres::Problem::Options problemOptions;
     problemOptions.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
     ceres::Problem problem(problemOptions);
-    problem.AddResidualBlock(&residuals, nullptr, x.data());
-    for (std::size_t k = 0; k < free.size(); ++k) {
-        const std::size_t j = free.index[k];
-        if (std::isfinite(vector.low[j])) problem.SetParameterLowerBound(x.data(), static_cast<int>(k), vector.low[j]);
-        if (std::isfinite(vector.high[j])) problem.SetParameterUpperBound(x.data(), static_cast<int>(k), vector.high[j]);
+    problem.AddResidualBlock(&cost, nullptr, x.data());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        if (std::isfinite(residuals.low[k])) problem.SetParameterLowerBound(x.data(), static_cast<int>(k), residuals.low[k]);
+        if (std::isfinite(residuals.high[k])) problem.SetParameterUpperBound(x.data(), static_cast<int>(k), residuals.high[k]);
     }
-    IterationWatch watch(call, free, options, residuals, x.data(), maxEvaluations, report, counterFrom, stop);
+    IterationWatch watch(residuals, cost, x.data(), maxEvaluations, stop);
     ceres::Solver::Options o;
     o.minimizer_type = ceres::TRUST_REGION;
     o.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
@@ -404,17 +427,17 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
     ceres::Solver::Summary summary;
     ceres::Solve(o, &problem, &summary);
 
-    result.evaluations = residuals.evaluations();
+    result.evaluations = cost.evaluations();
     result.iterations = static_cast<long long>(summary.iterations.empty() ? 0 : summary.iterations.back().iteration);
-    result.stopped = watch.stopped || (stopRequested(stop) && !residuals.best().empty());
+    result.stopped = watch.stopped || (stopRequested(stop) && !cost.best().empty());
     if (result.stopped) {
         // The lowest cost met, whatever step Ceres was taking.
-        result.values = free.at(residuals.best().data());
-        result.cost = residuals.bestCost();
+        result.x = cost.best();
+        result.cost = cost.bestCost();
         result.stopReason = std::string("stop file ") + kStopFileName;
         return result;
     }
-    result.values = free.at(x.data());
+    result.x = x;
     result.cost = 2.0 * summary.final_cost;
     result.ok = summary.termination_type != ceres::FAILURE || summary.iterations.size() > 1;
     if (watch.limitReached)

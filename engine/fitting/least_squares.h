@@ -73,6 +73,38 @@ std::vector<std::string> startMovedLines(const FittedVector& vector);
 // where that is stricter).
 void setBounds(const FitCall& call, FittedVector& vector, bool finite);
 
+// A problem of the bounded least squares: free values within their bounds (the difference
+// step of each by its kind), and the residuals at many points of them at once.
+struct BoundedResiduals {
+    std::vector<double> low, high;    // of each free value, ±∞ where it has none
+    std::vector<ParameterKind> kinds; // of each free value, for its difference step
+    int count = 0;                    // residuals at a point
+    // The residuals at each point (its free values) into t, ok[i] false where none can be made.
+    std::function<void(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,
+                       std::vector<char>& ok)>
+        atEach;
+    // When set, called after each iteration that moved to better values x, with its number.
+    std::function<void(long long iteration, const double* x)> improved;
+};
+
+struct BoundedMinimum {
+    std::vector<double> x;        // the free values at the end
+    double cost = 0.0;            // Σ t² there
+    long long evaluations = 0;    // points evaluated, the Jacobian's included
+    long long iterations = 0;
+    std::string stopReason;       // why it stopped, as the listing says
+    bool ok = true;               // false when no evaluation could be made at the start
+    bool stopped = false;         // by the stop file: x is the best met so far
+};
+
+// A trust-region Levenberg–Marquardt from `start` within the bounds, its Jacobian by central
+// differences (one-sided at a bound) of the points moved side by side, with at most about
+// `maxEvaluations` evaluations (the last iteration ends). The stop file of the calling thread's
+// call (StopFileWatch) ends it with the lowest cost met. Every evaluation is counted in the
+// progress query and its cost offered to it.
+BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std::vector<double>& start,
+                                   long long maxEvaluations);
+
 struct LeastSquaresResult {
     Values values;
     double cost = 0.0;            // Σ t² of the fit's residuals at the end

@@ -16,20 +16,14 @@
 #include "engine/model/worker_pool.h"
 #include "platform/paths.h"
 
-#include <ceres/ceres.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 
 namespace sepdrin {
 
 namespace {
 
-constexpr double kFunctionTolerance = 1e-10;
-constexpr double kParameterTolerance = 1e-10;
-constexpr double kGradientTolerance = 1e-14;
 constexpr double kNoCost = 1e300;
 
 int threads()
@@ -37,118 +31,15 @@ int threads()
     return std::max(1, reflectivity::evaluationThreads());
 }
 
-// The joint residuals for Ceres: the values at x (the free joint values), their Jacobian by
-// central differences (one-sided at a bound), the moved points side by side. The lowest cost met
-// and its values are kept; once the stop file is seen, no more evaluations are made.
-class JointCost : public ceres::CostFunction {
-public:
-    JointCost(JointProblem& problem, JointFunction& function, const std::vector<double>& full, StopFileWatch* stop)
-        : problem_(problem), function_(function), full_(full), free_(problem.freeIndices()), stop_(stop)
-    {
-        set_num_residuals(function.count());
-        mutable_parameter_block_sizes()->push_back(static_cast<int>(free_.size()));
-    }
-
-    bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override
-    {
-        const double* x = parameters[0];
-        const std::size_t p = free_.size();
-        const std::size_t n = static_cast<std::size_t>(num_residuals());
-        if (!best_.empty() && stopRequested(stop_)) return false;
-        std::vector<std::vector<double>> points{problem_.withFree(full_, x)};
-        std::vector<double> lo(p), hi(p);
-        const bool jacobian = jacobians && jacobians[0];
-        if (jacobian) {
-            for (std::size_t k = 0; k < p; ++k) {
-                const JointValue& v = problem_.values()[free_[k]];
-                const double h = differenceStep(kindOf(free_[k]), x[k]);
-                lo[k] = x[k] - h;
-                hi[k] = x[k] + h;
-                if (lo[k] < v.low) lo[k] = x[k];
-                else if (hi[k] > v.high) hi[k] = x[k];
-                for (double at : {hi[k], lo[k]}) {
-                    points.push_back(points[0]);
-                    points.back()[free_[k]] = at;
-                }
-            }
-        }
-        std::vector<std::vector<double>> t;
-        std::vector<char> ok;
-        function_.atEach(points, t, ok);
-        evaluations_ += static_cast<long long>(points.size());
-        ProgressReport::addEvaluations(static_cast<long long>(points.size()));
-        if (!ok[0] || t[0].size() != n || !allFinite(t[0])) return false;
-        std::copy(t[0].begin(), t[0].end(), residuals);
-        const double cost = jointSumOfSquares(t[0]);
-        ProgressReport::offerCost(cost);
-        if (best_.empty() || cost < bestCost_) {
-            bestCost_ = cost;
-            best_.assign(x, x + p);
-        }
-        if (jacobian) {
-            for (std::size_t k = 0; k < p; ++k) {
-                const std::vector<double>& up = t[1 + 2 * k];
-                const std::vector<double>& down = t[2 + 2 * k];
-                const bool usable = ok[1 + 2 * k] && ok[2 + 2 * k] && allFinite(up) && allFinite(down);
-                const double width = hi[k] - lo[k];
-                for (std::size_t i = 0; i < n; ++i)
-                    jacobians[0][i * p + k] = usable && width > 0.0 ? (up[i] - down[i]) / width : 0.0;
-            }
-        }
-        return true;
-    }
-
-    long long evaluations() const { return evaluations_; }
-    double bestCost() const { return bestCost_; }
-    const std::vector<double>& best() const { return best_; }
-
-private:
-    // The kind of a joint value, for the size of its difference step: its first entry's.
-    ParameterKind kindOf(std::size_t value) const
-    {
-        const JointValue& v = problem_.values()[value];
-        if (v.entries.empty()) return ParameterKind::Coef;
-        const auto& [m, j] = v.entries.front();
-        return problem_.members()[static_cast<std::size_t>(m)].parameters[static_cast<std::size_t>(j)].kind;
-    }
-
-    JointProblem& problem_;
-    JointFunction& function_;
-    const std::vector<double>& full_;
-    std::vector<std::size_t> free_;
-    StopFileWatch* stop_;
-    mutable long long evaluations_ = 0;
-    mutable double bestCost_ = HUGE_VAL;
-    mutable std::vector<double> best_;
-};
-
-// After each iteration: the stop at max_evaluations or on the stop file.
-class IterationWatch : public ceres::IterationCallback {
-public:
-    IterationWatch(const JointCost& cost, long long maxEvaluations, StopFileWatch* stop)
-        : cost_(cost), maxEvaluations_(maxEvaluations), stop_(stop)
-    {
-    }
-    ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override
-    {
-        if (stopRequested(stop_)) {
-            stopped = true;
-            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
-        }
-        if (cost_.evaluations() >= maxEvaluations_) {
-            limitReached = true;
-            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
-        }
-        return ceres::SOLVER_CONTINUE;
-    }
-    bool limitReached = false;
-    bool stopped = false;
-
-private:
-    const JointCost& cost_;
-    long long maxEvaluations_;
-    StopFileWatch* stop_;
-};
+// The kind of a joint value, for the size of its difference step and the units of its file:
+// its first entry's, a joint file's own value a coef's.
+ParameterKind kindOf(const JointProblem& problem, std::size_t value)
+{
+    const JointValue& v = problem.values()[value];
+    if (v.entries.empty()) return ParameterKind::Coef;
+    const auto& [m, j] = v.entries.front();
+    return problem.members()[static_cast<std::size_t>(m)].parameters[static_cast<std::size_t>(j)].kind;
+}
 
 // The joint problem as the island search sees it: the joint cost at the free values, each island
 // on residuals of its own; after each epoch the progress and the stop file.
@@ -258,49 +149,27 @@ JointLeastSquares jointLeastSquares(JointProblem& problem, const MethodSettings&
     }
     std::vector<double> x;
     for (std::size_t v : free) x.push_back(start[v]);
-    StopFileWatch* stop = StopFileWatch::ofThisThread();
-    JointCost cost(problem, function, start, stop);
-    ceres::Problem::Options problemOptions;
-    problemOptions.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
-    ceres::Problem solverProblem(problemOptions);
-    solverProblem.AddResidualBlock(&cost, nullptr, x.data());
-    for (std::size_t k = 0; k < free.size(); ++k) {
-        const JointValue& v = problem.values()[free[k]];
-        if (std::isfinite(v.low)) solverProblem.SetParameterLowerBound(x.data(), static_cast<int>(k), v.low);
-        if (std::isfinite(v.high)) solverProblem.SetParameterUpperBound(x.data(), static_cast<int>(k), v.high);
+    BoundedResiduals residuals;
+    for (std::size_t v : free) {
+        residuals.low.push_back(problem.values()[v].low);
+        residuals.high.push_back(problem.values()[v].high);
+        residuals.kinds.push_back(kindOf(problem, v));
     }
-    IterationWatch watch(cost, maxEvaluations, stop);
-    ceres::Solver::Options o;
-    o.minimizer_type = ceres::TRUST_REGION;
-    o.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-    o.linear_solver_type = ceres::DENSE_QR;
-    o.max_num_iterations = static_cast<int>(std::min<long long>(maxEvaluations, std::numeric_limits<int>::max()));
-    o.function_tolerance = kFunctionTolerance;
-    o.parameter_tolerance = kParameterTolerance;
-    o.gradient_tolerance = kGradientTolerance;
-    o.num_threads = 1;
-    o.logging_type = ceres::SILENT;
-    o.minimizer_progress_to_stdout = false;
-    o.update_state_every_iteration = true;
-    o.callbacks.push_back(&watch);
-    ceres::Solver::Summary summary;
-    ceres::Solve(o, &solverProblem, &summary);
-
-    result.evaluations = cost.evaluations();
-    result.iterations = summary.iterations.empty() ? 0 : summary.iterations.back().iteration;
-    result.stopped = watch.stopped || (stopRequested(stop) && !cost.best().empty());
-    if (result.stopped) {
-        result.values = problem.withFree(start, cost.best().data());
-        result.cost = cost.bestCost();
-        result.stopReason = std::string("stop file ") + kStopFileName;
-        return result;
-    }
-    result.values = problem.withFree(start, x.data());
-    result.cost = 2.0 * summary.final_cost;
-    result.ok = summary.termination_type != ceres::FAILURE || summary.iterations.size() > 1;
-    result.stopReason = watch.limitReached ? "max_evaluations reached (" + std::to_string(maxEvaluations) + ")"
-                                           : summary.message;
-    if (!result.ok) result.stopReason = "no evaluation possible at the start: " + summary.message;
+    residuals.count = function.count();
+    residuals.atEach = [&](const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,
+                           std::vector<char>& ok) {
+        std::vector<std::vector<double>> joint;
+        for (const std::vector<double>& point : points) joint.push_back(problem.withFree(start, point.data()));
+        function.atEach(joint, t, ok);
+    };
+    const BoundedMinimum found = boundedLeastSquares(residuals, x, maxEvaluations);
+    result.values = problem.withFree(start, found.x.data());
+    result.cost = found.cost;
+    result.evaluations = found.evaluations;
+    result.iterations = found.iterations;
+    result.stopReason = found.stopReason;
+    result.ok = found.ok;
+    result.stopped = found.stopped;
     return result;
 }
 
@@ -351,13 +220,7 @@ JointUncertainties jointUncertainties(JointProblem& problem, const ResidualOptio
     std::vector<std::vector<double>> points{best};
     std::vector<double> steps(p);
     for (std::size_t k = 0; k < p; ++k) {
-        const JointValue& v = problem.values()[u.free[k]];
-        ParameterKind kind = ParameterKind::Coef;
-        if (!v.entries.empty())
-            kind = problem.members()[static_cast<std::size_t>(v.entries.front().first)]
-                       .parameters[static_cast<std::size_t>(v.entries.front().second)]
-                       .kind;
-        steps[k] = differenceStep(kind, best[u.free[k]]);
+        steps[k] = differenceStep(kindOf(problem, u.free[k]), best[u.free[k]]);
         for (double sign : {1.0, -1.0}) {
             points.push_back(best);
             points.back()[u.free[k]] += sign * steps[k];
@@ -418,11 +281,7 @@ std::string jointUncertaintyFileText(const JointProblem& problem, const JointUnc
                        fields.e(u.reducedCost, 12, 5) + "\r\n";
     for (std::size_t k = 0; k < p; ++k) {
         const JointValue& v = problem.values()[u.free[k]];
-        ParameterKind kind = ParameterKind::Coef;
-        if (!v.entries.empty())
-            kind = problem.members()[static_cast<std::size_t>(v.entries.front().first)]
-                       .parameters[static_cast<std::size_t>(v.entries.front().second)]
-                       .kind;
+        const ParameterKind kind = kindOf(problem, u.free[k]);
         const bool layerUnits = kind == ParameterKind::Thickness || kind == ParameterKind::Roughness;
         std::string name = v.name;
         if (name.size() < 10) name.resize(10, ' ');
