@@ -21,9 +21,6 @@ namespace sepdrin {
 
 namespace {
 
-// A cost no model reaches: values without residuals, or any values once the stop file is seen.
-constexpr double kNoCost = 1e300;
-
 // The fit as the search sees it: the cost of the method's residuals at the free values, each
 // island in residuals of its own; after each epoch the progress, the improvement's files and the
 // stop file.
@@ -40,25 +37,17 @@ public:
         if (stopRequested(stop_)) return kNoCost;
         Residuals& residuals = islands_[static_cast<std::size_t>(island)];
         std::vector<double> t, costs;
-        double cost = kNoCost;
+        double sum = NAN;
         if (residuals.at(free_.at(x), false, t, costs)) {
-            double sum = 0.0;
+            sum = 0.0;
             for (double c : costs) sum += c;
-            if (std::isfinite(sum)) cost = sum;
         }
-        ProgressReport::addEvaluations(1);
-        if (cost < kNoCost) ProgressReport::offerCost(cost);
-        return cost;
+        return searchCost(sum);
     }
 
     void forEachIsland(int count, const std::function<void(int)>& work) override
     {
-        const int threads = std::max(1, std::min(reflectivity::evaluationThreads(), count));
-        if (threads <= 1) {
-            for (int i = 0; i < count; ++i) work(i);
-            return;
-        }
-        reflectivity::runBlocks(count, threads, [&](int i, int) { work(i); });
+        forEachIslandOnThreads(count, work);
     }
 
     bool epochDone(const IslandEpoch& epoch) override
@@ -94,6 +83,43 @@ private:
 
 }  // namespace
 
+double searchCost(double sum)
+{
+    const double cost = std::isfinite(sum) ? sum : kNoCost;
+    ProgressReport::addEvaluations(1);
+    if (cost < kNoCost) ProgressReport::offerCost(cost);
+    return cost;
+}
+
+void forEachIslandOnThreads(int count, const std::function<void(int)>& work)
+{
+    const int threads = std::max(1, std::min(reflectivity::evaluationThreads(), count));
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i) work(i);
+        return;
+    }
+    reflectivity::runBlocks(count, threads, [&](int i, int) { work(i); });
+}
+
+IslandSearchResult searchIslands(const std::vector<double>& low, const std::vector<double>& high, long long population,
+                                 const MethodSettings& settings, IslandSearchHooks& hooks)
+{
+    std::string why;
+    const IslandSearchFunction search = islandSearch(why);
+    if (!search) throw EngineStop{" The differential evolution cannot be loaded: " + why};
+    IslandSearchSettings s;
+    s.low = low;
+    s.high = high;
+    s.islands = kIslands;
+    s.population = population;
+    s.maxEvaluations = settings.maxEvaluations;
+    s.seed = settings.seed;
+    IslandSearchResult found;
+    ProgressReport::setSteps(0, std::max<long long>(1, (s.maxEvaluations - s.population * kIslands) / (s.population * kIslands)));
+    search(s, hooks, found);
+    return found;
+}
+
 long long evolutionPopulation(const MethodSettings& settings, std::size_t fittedValues)
 {
     if (settings.population > 0) return settings.population;
@@ -110,23 +136,14 @@ EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, 
     result.values = vector.valuesAt(free.full.data());
     if (free.size() == 0) return result;
 
-    std::string why;
-    const IslandSearchFunction search = islandSearch(why);
-    if (!search) throw EngineStop{" The differential evolution cannot be loaded: " + why};
-    IslandSearchSettings s;
+    std::vector<double> low, high;
     for (std::size_t j : free.index) {
-        s.low.push_back(vector.low[j]);
-        s.high.push_back(vector.high[j]);
+        low.push_back(vector.low[j]);
+        high.push_back(vector.high[j]);
     }
-    s.islands = kIslands;
-    s.population = evolutionPopulation(settings, vector.size());
-    s.maxEvaluations = settings.maxEvaluations;
-    s.seed = settings.seed;
     StopFileWatch* stop = StopFileWatch::ofThisThread();
     FitIslands islands(call, free, options, report, stop);
-    IslandSearchResult found;
-    ProgressReport::setSteps(0, std::max<long long>(1, (s.maxEvaluations - s.population * kIslands) / (s.population * kIslands)));
-    search(s, islands, found);
+    const IslandSearchResult found = searchIslands(low, high, evolutionPopulation(settings, vector.size()), settings, islands);
     call.countEvaluations(found.evaluations);
     result.values = free.at(found.best.data());
     result.cost = found.cost;

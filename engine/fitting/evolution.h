@@ -3,6 +3,7 @@
 // same seed giving the same result at any thread count, polished at its end by the least squares.
 #pragma once
 
+#include "engine/fitting/island_evolution.h"
 #include "engine/fitting/least_squares.h"
 
 namespace sepdrin {
@@ -12,6 +13,22 @@ inline constexpr int kIslands = 8;
 
 // Individuals of each island: the setting, or 5 a fitted value and at least 20.
 long long evolutionPopulation(const MethodSettings& settings, std::size_t fittedValues);
+
+// A cost no model reaches: values without residuals, or any values once the stop file is seen.
+inline constexpr double kNoCost = 1e300;
+
+// One evaluation of the search counted in the progress query: its cost `sum` (kNoCost where
+// that is not finite), offered to the query when a model reaches it.
+double searchCost(double sum);
+
+// Runs work(i) for every island i < count on the engine's threads, side by side.
+void forEachIslandOnThreads(int count, const std::function<void(int)>& work);
+
+// The island search within [low, high], `population` individuals an island, with the settings'
+// evaluations and seed; the progress query told the generations the evaluations allow. Throws
+// EngineStop when the evolution's library cannot be loaded.
+IslandSearchResult searchIslands(const std::vector<double>& low, const std::vector<double>& high, long long population,
+                                 const MethodSettings& settings, IslandSearchHooks& hooks);
 
 struct EvolutionResult {
     Values values;

@@ -24,8 +24,6 @@ namespace sepdrin {
 
 namespace {
 
-constexpr double kNoCost = 1e300;
-
 int threads()
 {
     return std::max(1, reflectivity::evaluationThreads());
@@ -54,24 +52,9 @@ public:
         if (stopRequested(stop_)) return kNoCost;
         thread_local std::vector<double> t, costs;
         const std::vector<double> joint = problem_.withFree(full_, x);
-        double cost = kNoCost;
-        if (function_.at(joint.data(), island, t, costs)) {
-            const double sum = jointSumOfSquares(t);
-            if (std::isfinite(sum)) cost = sum;
-        }
-        ProgressReport::addEvaluations(1);
-        if (cost < kNoCost) ProgressReport::offerCost(cost);
-        return cost;
+        return searchCost(function_.at(joint.data(), island, t, costs) ? jointSumOfSquares(t) : NAN);
     }
-    void forEachIsland(int count, const std::function<void(int)>& work) override
-    {
-        const int n = std::max(1, std::min(threads(), count));
-        if (n <= 1) {
-            for (int i = 0; i < count; ++i) work(i);
-            return;
-        }
-        reflectivity::runBlocks(count, n, [&](int i, int) { work(i); });
-    }
+    void forEachIsland(int count, const std::function<void(int)>& work) override { forEachIslandOnThreads(count, work); }
     bool epochDone(const IslandEpoch& epoch) override
     {
         ProgressReport::setSteps(epoch.generations, epoch.generationsAllowed);
@@ -181,24 +164,15 @@ JointEvolution jointEvolution(JointProblem& problem, const MethodSettings& setti
     const std::vector<std::size_t> free = problem.freeIndices();
     result.values = full;
     if (free.empty()) return result;
-    std::string why;
-    const IslandSearchFunction search = islandSearch(why);
-    if (!search) throw EngineStop{" The differential evolution cannot be loaded: " + why};
-    IslandSearchSettings s;
+    std::vector<double> low, high;
     for (std::size_t v : free) {
-        s.low.push_back(problem.values()[v].low);
-        s.high.push_back(problem.values()[v].high);
+        low.push_back(problem.values()[v].low);
+        high.push_back(problem.values()[v].high);
     }
-    s.islands = kIslands;
-    s.population = evolutionPopulation(settings, free.size());
-    s.maxEvaluations = settings.maxEvaluations;
-    s.seed = settings.seed;
     StopFileWatch* stop = StopFileWatch::ofThisThread();
     JointFunction function(problem, fitResidualOptions(settings), kIslands);
     JointIslands islands(problem, function, full, stop);
-    IslandSearchResult found;
-    ProgressReport::setSteps(0, std::max<long long>(1, (s.maxEvaluations - s.population * kIslands) / (s.population * kIslands)));
-    search(s, islands, found);
+    const IslandSearchResult found = searchIslands(low, high, evolutionPopulation(settings, free.size()), settings, islands);
     result.values = problem.withFree(full, found.best.data());
     result.cost = found.cost;
     result.evaluations = found.evaluations;
