@@ -242,14 +242,7 @@ struct EarlierChain {
 EarlierChain readEarlierChain(const std::string& folder, const ChainHeader& header)
 {
     EarlierChain earlier;
-    std::string text;
-    if (!common::readWholeFile(common::pathInFolder(folder, kChainFileName), text))
-        refuse(std::string("Cannot resume: no chain file ") + kChainFileName);
-    try {
-        earlier.contents = readChain(text);
-    } catch (const std::exception& error) {
-        refuse(std::string("Cannot resume: ") + kChainFileName + " " + error.what());
-    }
+    earlier.contents = readChainToResume(common::pathInFolder(folder, kChainFileName));
     const ChainHeader& h = earlier.contents.header;
     auto differs = [&](const std::string& key, const std::string& chain, const std::string& now) {
         refuse(std::string("Cannot resume: ") + kChainFileName + " was sampled with " + key + "=" + chain + ", " +
@@ -410,9 +403,7 @@ struct BestSample {
 
 std::string bestSampleText(const BestSample& best, int values)
 {
-    FieldWriter fields;
-    std::string text = "Best sample: reduced cost " + platform::trimBlanks(fields.e(best.reducedCost, 12, 5)) + " over " +
-                       std::to_string(best.points) + " points and " + std::to_string(values) + " values\r\n";
+    std::string text = bestSampleLine(best.reducedCost, best.points, values);
     if (best.poorStart)
         text += "Poor start: the best sample's reduced cost is far above what the data's errors allow; the "
                 "posterior describes a side minimum\r\n";
@@ -420,6 +411,70 @@ std::string bestSampleText(const BestSample& best, int values)
 }
 
 }  // namespace
+
+ChainContents readChainToResume(const std::string& path)
+{
+    std::string text;
+    if (!common::readWholeFile(path, text)) refuse(std::string("Cannot resume: no chain file ") + kChainFileName);
+    ChainContents contents;
+    try {
+        contents = readChain(text);
+    } catch (const std::exception& error) {
+        refuse(std::string("Cannot resume: ") + kChainFileName + " " + error.what());
+    }
+    return contents;
+}
+
+std::FILE* resumeChain(EnsembleSampler& sampler, const ChainContents& c, const std::string& path, int walkers,
+                       std::size_t values, FitListing& listing)
+{
+    std::FILE* chain = nullptr;
+    std::error_code error;
+    if (c.cutShort) std::filesystem::resize_file(path, c.wholeBytes, error);
+    if (!error) chain = std::fopen(path.c_str(), "ab");
+    const std::size_t last = (c.steps.size() - 1) * static_cast<std::size_t>(walkers);
+    std::vector<double> positions(c.values.begin() + static_cast<long>(last * values), c.values.end());
+    std::vector<double> logp(c.loglike.begin() + static_cast<long>(last), c.loglike.end());
+    sampler.resume(positions, logp, c.steps.back());
+    listing.line(freeLine({" Resumed after step", freeItem(c.steps.back()), "of", kChainFileName}));
+    return chain;
+}
+
+std::FILE* beginChain(const std::string& path, const ChainHeader& header)
+{
+    std::FILE* chain = std::fopen(path.c_str(), "wb");
+    if (chain) std::fputs(chainHeaderText(header).c_str(), chain);
+    return chain;
+}
+
+void refuseUnwrittenChain(std::FILE* chain)
+{
+    if (!chain || std::ferror(chain) || std::fflush(chain) != 0) {
+        if (chain) std::fclose(chain);
+        refuse(std::string("Cannot open file : ") + kChainFileName);
+    }
+}
+
+std::string bestSampleLine(double reducedCost, int points, int values)
+{
+    FieldWriter fields;
+    return "Best sample: reduced cost " + platform::trimBlanks(fields.e(reducedCost, 12, 5)) + " over " +
+           std::to_string(points) + " points and " + std::to_string(values) + " values\r\n";
+}
+
+std::vector<std::string> samplingLines(long long thisCall, long long steps, long long stepsDone, long long evaluations,
+                                       double acceptance, bool stopped, const ChainSummary& summary,
+                                       double bestReducedCost)
+{
+    FieldWriter fields;
+    return {freeLine({" Steps done       :", freeItem(thisCall), "of", freeItem(steps) + ",", "chain of",
+                      freeItem(stepsDone), "steps"}),
+            freeLine({" Evaluations used :", freeItem(evaluations)}),
+            freeLine({" Acceptance       :", freeItem(acceptance)}),
+            " Stopped          : " + (stopped ? std::string("stop file ") + kStopFileName : std::string("all steps done")),
+            " " + convergenceLine(summary),
+            " Best sample      : reduced cost" + fields.e(bestReducedCost, 12, 5)};
+}
 
 void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::string& folder)
 {
@@ -460,15 +515,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     // The chain file: continued after its last whole step, or begun.
     std::FILE* chain = nullptr;
     if (m.resume) {
-        const ChainContents& c = earlier.contents;
-        std::error_code error;
-        if (c.cutShort) std::filesystem::resize_file(chainPath, c.wholeBytes, error);
-        if (!error) chain = std::fopen(chainPath.c_str(), "ab");
-        const std::size_t last = (c.steps.size() - 1) * static_cast<std::size_t>(walkers);
-        std::vector<double> positions(c.values.begin() + static_cast<long>(last * n), c.values.end());
-        std::vector<double> logp(c.loglike.begin() + static_cast<long>(last), c.loglike.end());
-        sampler.resume(positions, logp, c.steps.back());
-        listing.line(freeLine({" Resumed after step", freeItem(c.steps.back()), "of", kChainFileName}));
+        chain = resumeChain(sampler, earlier.contents, chainPath, header.walkers, n, listing);
         if (earlier.problemUnchecked)
             listing.line(std::string(" ") + kChainFileName +
                          " names no problem (written before chains did): its data and held values are not checked");
@@ -479,13 +526,9 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
         for (const FittedParameter& p : vector.parameters) centre.push_back(valueOf(start, p));
         const std::vector<double> scale = ballScale(call, start, centre, options);
         sampler.start(startingBall(centre, scale, vector, header.walkers, m.seed));
-        chain = std::fopen(chainPath.c_str(), "wb");
-        if (chain) std::fputs(chainHeaderText(header).c_str(), chain);
+        chain = beginChain(chainPath, header);
     }
-    if (!chain || std::ferror(chain) || std::fflush(chain) != 0) {
-        if (chain) std::fclose(chain);
-        refuse(std::string("Cannot open file : ") + kChainFileName);
-    }
+    refuseUnwrittenChain(chain);
 
     // Kept samples of the whole chain: the earlier ones, then this call's, each step's in the
     // places made here for it. They are not cleared first: the threads that move the walkers write
@@ -555,15 +598,8 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     if (!common::replaceFile(common::pathInFolder(folder, kSummaryFileName), summaryText))
         refuse(std::string("Cannot create file : ") + kSummaryFileName);
 
-    FieldWriter fields;
-    std::vector<std::string> lines{
-        freeLine({" Steps done       :", freeItem(thisCall), "of", freeItem(m.steps) + ",", "chain of",
-                  freeItem(stepsDone), "steps"}),
-        freeLine({" Evaluations used :", freeItem(posterior.evaluations())}),
-        freeLine({" Acceptance       :", freeItem(acceptance)}),
-        " Stopped          : " + (stopped ? std::string("stop file ") + kStopFileName : std::string("all steps done")),
-        " " + convergenceLine(summary),
-        " Best sample      : reduced cost" + fields.e(bestSample.reducedCost, 12, 5)};
+    std::vector<std::string> lines = samplingLines(thisCall, m.steps, stepsDone, posterior.evaluations(), acceptance,
+                                                   stopped, summary, bestSample.reducedCost);
     if (bestSample.poorStart)
         lines.push_back(" Poor start       : the best sample's reduced cost is far above what the data's errors allow;"
                         " the posterior describes a side minimum, not the fit");

@@ -6,11 +6,18 @@
 
 #include "engine/files/method_settings.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace sepdrin {
 
+class EnsembleSampler;
 class FitCall;
+class FitListing;
+struct ChainContents;
+struct ChainHeader;
+struct ChainSummary;
 
 // The whole call with its settings on the files of `folder`; FitCall::guarded runs it.
 void posteriorSamplingCall(FitCall& call, const MethodSettings& settings, const std::string& folder);
@@ -18,5 +25,26 @@ bool runPosteriorSampling(const std::string& folder);  // sepdrin41
 
 // The walkers when the settings give none: four per fitted value, at least 32.
 long long defaultWalkers(std::size_t values);
+
+// The pieces a sampling of a single fit and of a joint folder share.
+// The chain file at `path` read to be continued; refused where it is missing or cannot be read.
+ChainContents readChainToResume(const std::string& path);
+// The chain file at `path` opened to go on after its last whole step (cut there first where a
+// write was cut short; nullptr where it cannot be opened), the sampler set at that step of its
+// `walkers` walkers of `values` values, and the listing told.
+std::FILE* resumeChain(EnsembleSampler& sampler, const ChainContents& chain, const std::string& path, int walkers,
+                       std::size_t values, FitListing& listing);
+// A new chain file at `path` begun with its header; nullptr where it cannot be opened.
+std::FILE* beginChain(const std::string& path, const ChainHeader& header);
+// Refuses the call where the chain file could not be opened or its beginning not written.
+void refuseUnwrittenChain(std::FILE* chain);
+// The summary's line of the best sample: its reduced cost over the points and values.
+std::string bestSampleLine(double reducedCost, int points, int values);
+// The listing's lines of the end of a sampling: the steps of this call of those asked and of the
+// whole chain, the evaluations, the acceptance, why it stopped, the convergence and the best
+// sample's reduced cost.
+std::vector<std::string> samplingLines(long long thisCall, long long steps, long long stepsDone, long long evaluations,
+                                       double acceptance, bool stopped, const ChainSummary& summary,
+                                       double bestReducedCost);
 
 }  // namespace sepdrin

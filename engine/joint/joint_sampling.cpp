@@ -16,13 +16,11 @@
 #include "engine/joint/joint_methods.h"
 #include "engine/model/worker_pool.h"
 #include "platform/paths.h"
-#include "platform/trim.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <numbers>
 
@@ -67,15 +65,7 @@ ChainHeader jointChainHeader(const JointProblem& problem, const MethodSettings& 
 
 ChainContents readJointChain(const std::string& folder, const ChainHeader& header)
 {
-    std::string text;
-    if (!common::readWholeFile(platform::joinPath(folder, kChainFileName), text))
-        refuse(std::string("Cannot resume: no chain file ") + kChainFileName);
-    ChainContents c;
-    try {
-        c = readChain(text);
-    } catch (const std::exception& error) {
-        refuse(std::string("Cannot resume: ") + kChainFileName + " " + error.what());
-    }
+    ChainContents c = readChainToResume(platform::joinPath(folder, kChainFileName));
     const ChainHeader& h = c.header;
     if (h.walkers != header.walkers || h.thin != header.thin || h.seed != header.seed || h.cost != header.cost)
         refuse(std::string("Cannot resume: ") + kChainFileName + " was sampled with other settings than " +
@@ -149,13 +139,7 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     if (m.resume) {
         ChainContents c = readJointChain(problem.folder(), header);
         if (m.burn >= c.steps.back() + m.steps) refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
-        std::error_code error;
-        if (c.cutShort) std::filesystem::resize_file(chainPath, c.wholeBytes, error);
-        if (!error) chain = std::fopen(chainPath.c_str(), "ab");
-        const std::size_t last = (c.steps.size() - 1) * static_cast<std::size_t>(walkers);
-        sampler.resume(std::vector<double>(c.values.begin() + static_cast<long>(last * n), c.values.end()),
-                       std::vector<double>(c.loglike.begin() + static_cast<long>(last), c.loglike.end()), c.steps.back());
-        listing.line(freeLine({" Resumed after step", freeItem(c.steps.back()), "of", kChainFileName}));
+        chain = resumeChain(sampler, c, chainPath, walkers, n, listing);
         keptSteps = std::move(c.steps);
         keptValues = std::move(c.values);
         keptLogp = std::move(c.loglike);
@@ -196,13 +180,9 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
             }
         }
         sampler.start(positions);
-        chain = std::fopen(chainPath.c_str(), "wb");
-        if (chain) std::fputs(chainHeaderText(header).c_str(), chain);
+        chain = beginChain(chainPath, header);
     }
-    if (!chain || std::ferror(chain) || std::fflush(chain) != 0) {
-        if (chain) std::fclose(chain);
-        refuse(std::string("Cannot open file : ") + kChainFileName);
-    }
+    refuseUnwrittenChain(chain);
 
     // Runs of whole kept steps, the chain written and the stop file looked for after each.
     const long long first = sampler.stepsDone();
@@ -269,17 +249,11 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     std::vector<SummaryValue> named;
     for (const std::string& name : header.names) named.push_back({0, name});
     const std::string summaryText = summaryFileText(walkers, stepsDone, burn, m.thin, acceptance, named, summary) +
-                                    "Best sample: reduced cost " + platform::trimBlanks(fields.e(bestReduced, 12, 5)) +
-                                    " over " + std::to_string(problem.points()) + " points and " + std::to_string(n) +
-                                    " values\r\n";
+                                    bestSampleLine(bestReduced, problem.points(), static_cast<int>(n));
     if (!common::replaceFile(platform::joinPath(problem.folder(), kSummaryFileName), summaryText))
         refuse(std::string("Cannot create file : ") + kSummaryFileName);
     finishJoint(problem, m, listing, bestValues, stepsDone,
-                {freeLine({" Steps done       :", freeItem(thisCall), "of", freeItem(m.steps) + ",", "chain of",
-                           freeItem(stepsDone), "steps"}),
-                 freeLine({" Evaluations used :", freeItem(evaluations)}), freeLine({" Acceptance       :", freeItem(acceptance)}),
-                 " Stopped          : " + (stopped ? std::string("stop file ") + kStopFileName : std::string("all steps done")),
-                 " " + convergenceLine(summary), " Best sample      : reduced cost" + fields.e(bestReduced, 12, 5)});
+                samplingLines(thisCall, m.steps, stepsDone, evaluations, acceptance, stopped, summary, bestReduced));
 }
 
 }  // namespace sepdrin
