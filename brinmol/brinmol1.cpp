@@ -542,7 +542,7 @@ void Brinmol1::showValuesOption(bool finalValues)
     (finalValues ? Option2 : Option1)->setChecked(true);
 }
 
-bool Brinmol1::readParameterFileIntoWindow(bool atLoad)
+bool Brinmol1::readParameterFileIntoWindow(bool atLoad, const std::string& operation)
 {
     const std::string path = platform::joinPath(workingFolder_, kFitParameterFileName);
     std::string bytes;
@@ -553,7 +553,7 @@ bool Brinmol1::readParameterFileIntoWindow(bool atLoad)
     } else {
         why = readFitParameterText(bytes, s);
     }
-    if (!atLoad && !replacingTypedWorkAgreed(s, "Initial values", path)) return false;
+    if (!atLoad && !replacingTypedWorkAgreed(s, operation, path)) return false;
     applySetup(s);
     if (atLoad || why.empty()) {
         filed_ = collectSetup();
@@ -1009,7 +1009,7 @@ void Brinmol1::showSeries()
         auto* joint = findChild<JointWindow*>("JointFit", Qt::FindDirectChildrenOnly);
         return methodRunning() || (joint && joint->running());
     };
-    host.openRunFolder = [this](const std::string& folder) { return openRunFolder(folder); };
+    host.openRunFolder = [this](const std::string& folder) { return openRunFolder(folder, "Open the run's folder"); };
     auto* window = new SeriesWindow(*engine_, std::move(host), this);
     window->show();
 }
@@ -1030,7 +1030,7 @@ void Brinmol1::showJointFit()
         return methodRunning() || (series && series->running());
     };
     host.loadFinalValues = [this](const std::string& folder) {
-        if (!openRunFolder(folder)) return false;
+        if (!openRunFolder(folder, "Final values")) return false;
         Option2->setChecked(true);
         readFinalValues();
         return true;
@@ -1041,7 +1041,7 @@ void Brinmol1::showJointFit()
     window->chooseJointFolder();
 }
 
-bool Brinmol1::openRunFolder(const std::string& folder)
+bool Brinmol1::openRunFolder(const std::string& folder, const std::string& operation)
 {
     if (methodRunning()) {
         platform::msgBox("A fit is running in " + workingFolder_ + ": the run's folder is opened when it has ended.",
@@ -1050,7 +1050,7 @@ bool Brinmol1::openRunFolder(const std::string& folder)
     }
     const std::string earlier = workingFolder_;
     workingFolder_ = folder;
-    if (!readParameterFileIntoWindow(false)) {
+    if (!readParameterFileIntoWindow(false, operation)) {
         workingFolder_ = earlier;
         return false;
     }

@@ -90,7 +90,8 @@ public:
     void showJointFit();             // Command17: the window of a joint fit, on a folder chosen
     // A run's folder of a series made the working folder, its fit parameter file read into the
     // window (after the question when typed work would go); false when it was not.
-    bool openRunFolder(const std::string& folder);
+    // `operation` names what asked for it in the question before typed values are replaced.
+    bool openRunFolder(const std::string& folder, const std::string& operation);
 
     // The method "Method" chooses, and whether one runs on its worker thread now.
     FitMethod chosenMethod() const;
@@ -126,7 +127,8 @@ private:
     void fixedAngleChosen();   // Option3 click
     void fixedWaveChosen();    // Option4 click
     void check1Changed();      // Check1 click
-    bool readParameterFileIntoWindow(bool atLoad);  // false: the user kept the typed work
+    // False: the user kept the typed work; `operation` names what replaces it in the question.
+    bool readParameterFileIntoWindow(bool atLoad, const std::string& operation = "Initial values");
     // Before "Initial values" or "Final values" drops typed work no file holds: the question,
     // and the option shown before kept when the answer is No.
     bool replacingTypedWorkAgreed(const FitSetup& replacement, const std::string& operation, const std::string& path);

@@ -312,8 +312,13 @@ TEST(JointWindow, TheRealEngineFitsTwoContrastsJointlyFromTheWindow)
     EXPECT_NE(f.window->findChild<QWidget*>("Uncertainties"), nullptr);
 
     // "Final values" of the second member: its folder is the fitting window's, its fitted values shown.
+    // Typed work in the fitting window is dropped only after a question that names the button.
+    f.main->Text4->setText("0.0123");
+    f.boxes.answer(Answer::Yes);
     f.window->MSFlexGrid1->setRow(2);
     f.window->Command11->click();
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_NE(f.boxes.shown[0].text.find("\"Final values\" replaces them"), std::string::npos) << f.boxes.shown[0].text;
     EXPECT_EQ(f.main->workingFolder(), f.root.file("joint/h2o"));
     EXPECT_TRUE(f.main->Option2->isChecked());
     EXPECT_NEAR(common::numericValue(f.main->collectSetup().layers[1][ThicknessColumn]), 200.0, 0.5);
