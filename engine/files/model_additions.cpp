@@ -3,8 +3,7 @@
 
 #include "common/file_io.h"
 #include "engine/files/key_value_lines.h"
-
-#include <muParser.h>
+#include "engine/fitting/expression.h"
 
 #include <cerrno>
 #include <charconv>
@@ -46,11 +45,11 @@ std::vector<std::string> namesIn(const KeyValueLine& kv, const std::string& expr
 {
     std::vector<std::string> names;
     try {
-        mu::Parser parser;
-        parser.SetExpr(expression);
-        for (const auto& [name, address] : parser.GetUsedVar()) names.push_back(name);
-    } catch (const mu::Parser::exception_type& e) {
-        slip(kv.line, kv.key, "\"" + expression + "\" cannot be read: " + e.GetMsg());
+        Expression reader;
+        reader.read(expression);
+        names = reader.names();
+    } catch (const ExpressionError& e) {
+        slip(kv.line, kv.key, "\"" + expression + "\" cannot be read: " + e.what());
     }
     return names;
 }

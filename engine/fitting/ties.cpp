@@ -1,7 +1,7 @@
-// Ties with muparser.
+// Ties, each an expression of the values it reads.
 #include "engine/fitting/ties.h"
 
-#include <muParser.h>
+#include "engine/fitting/expression.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@ namespace sepdrin {
 
 // One tie's expression, read once, with the storage of the values it reads.
 struct TieEvaluator::Compiled {
-    mu::Parser parser;
+    Expression expression;
     std::vector<double> uses;
 };
 
@@ -18,9 +18,9 @@ TieEvaluator::TieEvaluator(const std::vector<Tie>& ties) : ties_(ties)
     for (const Tie& t : ties_) {
         auto c = std::make_unique<Compiled>();
         c->uses.resize(t.uses.size());
-        for (std::size_t i = 0; i < t.uses.size(); ++i) c->parser.DefineVar(valueName(t.uses[i]), &c->uses[i]);
+        for (std::size_t i = 0; i < t.uses.size(); ++i) c->expression.define(valueName(t.uses[i]), &c->uses[i]);
         // The expression was read when the file was; a use defined twice shares one storage.
-        c->parser.SetExpr(t.expression);
+        c->expression.read(t.expression);
         compiled_.push_back(std::move(c));
     }
 }
@@ -35,12 +35,7 @@ bool TieEvaluator::apply(Values& v)
     for (std::size_t k = 0; k < ties_.size(); ++k) {
         Compiled& c = *compiled_[k];
         for (std::size_t i = 0; i < c.uses.size(); ++i) c.uses[i] = valueOf(v, ties_[k].uses[i]);
-        double value = NAN;
-        try {
-            value = c.parser.Eval();
-        } catch (const mu::Parser::exception_type&) {
-            value = NAN;
-        }
+        const double value = c.expression.valueOrNan();
         if (!std::isfinite(value)) finite = false;
         setValue(v, ties_[k].parameter, value);
     }

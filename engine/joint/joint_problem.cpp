@@ -5,9 +5,8 @@
 #include "engine/files/fit_parameters.h"
 #include "engine/files/listing.h"
 #include "engine/files/model_additions.h"
+#include "engine/fitting/expression.h"
 #include "engine/model/worker_pool.h"
-
-#include <muParser.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,22 +69,20 @@ public:
         }
         for (std::size_t i = 0; i < file.ties.size(); ++i) {
             const JointFile::Tie& tie = file.ties[i];
-            auto parser = std::make_unique<mu::Parser>();
+            Expression expression(true);
             try {
-                parser->DefineNameChars("0123456789_.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-                for (std::size_t k = 0; k < named.size(); ++k) parser->DefineVar(named[k].first, &vars_[k]);
-                parser->SetExpr(tie.expression);
-                for (const auto& used : parser->GetUsedVar()) {
+                for (std::size_t k = 0; k < named.size(); ++k) expression.define(named[k].first, &vars_[k]);
+                expression.read(tie.expression);
+                for (const std::string& used : expression.names()) {
                     for (std::size_t later = i; later < file.ties.size(); ++later)
-                        if (file.ties[later].target.text() == used.first)
-                            slip(tie.line, "tie " + tie.target.text() + " reads " + used.first +
-                                               ", tied on this or a later line");
+                        if (file.ties[later].target.text() == used)
+                            slip(tie.line, "tie " + tie.target.text() + " reads " + used + ", tied on this or a later line");
                 }
-                parser->Eval();
-            } catch (const mu::Parser::exception_type& error) {
-                slip(tie.line, "tie " + tie.target.text() + ": " + error.GetMsg());
+                expression.value();
+            } catch (const ExpressionError& error) {
+                slip(tie.line, "tie " + tie.target.text() + ": " + error.what());
             }
-            parsers_.push_back(std::move(parser));
+            expressions_.push_back(std::move(expression));
         }
     }
 
@@ -100,12 +97,8 @@ public:
             vars_[f.var] = joint[source];
         }
         for (const auto& [value, var] : jointVar_) vars_[var] = joint[value];
-        for (std::size_t i = 0; i < parsers_.size(); ++i) {
-            double v = NAN;
-            try {
-                v = parsers_[i]->Eval();
-            } catch (const mu::Parser::exception_type&) {
-            }
+        for (std::size_t i = 0; i < expressions_.size(); ++i) {
+            const double v = expressions_[i].valueOrNan();
             const Fitted& t = targets_[i];
             x[static_cast<std::size_t>(t.member)][static_cast<std::size_t>(t.j)] = v;
             vars_[t.var] = v;
@@ -118,7 +111,7 @@ private:
         std::size_t var;
     };
     std::vector<double> vars_;
-    std::vector<std::unique_ptr<mu::Parser>> parsers_;
+    std::vector<Expression> expressions_;
     std::vector<Fitted> fitted_, targets_;
     std::vector<std::pair<std::size_t, std::size_t>> jointVar_;  // (joint value, var)
 };

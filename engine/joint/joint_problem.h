@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-namespace mu {
-class Parser;
-}
-
 namespace sepdrin {
 
 // One member: its call, its fitted values and where each comes from.
