@@ -120,6 +120,18 @@ IslandSearchResult searchIslands(const std::vector<double>& low, const std::vect
     return found;
 }
 
+EvolutionEnd evolutionEnd(const IslandSearchResult& found, StopFileWatch* stop)
+{
+    EvolutionEnd end;
+    end.cost = found.cost;
+    end.evaluations = found.evaluations;
+    end.generations = found.generations;
+    end.restarts = found.restarts;
+    end.stopped = stopRequested(stop);
+    end.stopReason = end.stopped ? std::string("stop file ") + kStopFileName : found.stopReason;
+    return end;
+}
+
 long long evolutionPopulation(const MethodSettings& settings, std::size_t fittedValues)
 {
     if (settings.population > 0) return settings.population;
@@ -146,12 +158,7 @@ EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, 
     const IslandSearchResult found = searchIslands(low, high, evolutionPopulation(settings, vector.size()), settings, islands);
     call.countEvaluations(found.evaluations);
     result.values = free.at(found.best.data());
-    result.cost = found.cost;
-    result.evaluations = found.evaluations;
-    result.generations = found.generations;
-    result.restarts = found.restarts;
-    result.stopped = stopRequested(stop);
-    result.stopReason = result.stopped ? std::string("stop file ") + kStopFileName : found.stopReason;
+    static_cast<EvolutionEnd&>(result) = evolutionEnd(found, stop);
     return result;
 }
 

@@ -30,14 +30,22 @@ void forEachIslandOnThreads(int count, const std::function<void(int)>& work);
 IslandSearchResult searchIslands(const std::vector<double>& low, const std::vector<double>& high, long long population,
                                  const MethodSettings& settings, IslandSearchHooks& hooks);
 
-struct EvolutionResult {
-    Values values;
+// How an evolution ended, whatever values it moved.
+struct EvolutionEnd {
     double cost = 0.0;
     long long evaluations = 0;
     long long generations = 0;
     long long restarts = 0;
     std::string stopReason;
     bool stopped = false;  // by the stop file: the values are the best met so far
+};
+
+class StopFileWatch;
+// The end of the island search `found`, stopped where the stop file `stop` watches for is seen.
+EvolutionEnd evolutionEnd(const IslandSearchResult& found, StopFileWatch* stop);
+
+struct EvolutionResult : EvolutionEnd {
+    Values values;
 };
 
 // The best model the evolution finds within the bounds (with `report`, each better one is

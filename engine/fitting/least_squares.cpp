@@ -384,13 +384,8 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
             writeImprovement(call, v, model.counter, model.cost);
         };
     const BoundedMinimum found = boundedLeastSquares(residuals, x, maxEvaluations);
+    static_cast<LeastSquaresEnd&>(result) = found;
     result.values = free.at(found.x.data());
-    result.cost = found.cost;
-    result.evaluations = found.evaluations;
-    result.iterations = found.iterations;
-    result.stopReason = found.stopReason;
-    result.ok = found.ok;
-    result.stopped = found.stopped;
     return result;
 }
 

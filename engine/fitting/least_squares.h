@@ -87,14 +87,18 @@ struct BoundedResiduals {
     std::function<void(long long iteration, const double* x)> improved;
 };
 
-struct BoundedMinimum {
-    std::vector<double> x;        // the free values at the end
-    double cost = 0.0;            // Σ t² there
-    long long evaluations = 0;    // points evaluated, the Jacobian's included
+// How a least squares ended, whatever values it moved.
+struct LeastSquaresEnd {
+    double cost = 0.0;            // Σ t² of the residuals at the end
+    long long evaluations = 0;    // of the residuals, the Jacobian's included
     long long iterations = 0;
     std::string stopReason;       // why it stopped, as the listing says
     bool ok = true;               // false when no evaluation could be made at the start
-    bool stopped = false;         // by the stop file: x is the best met so far
+    bool stopped = false;         // by the stop file: the values are the best met so far
+};
+
+struct BoundedMinimum : LeastSquaresEnd {
+    std::vector<double> x;        // the free values at the end
 };
 
 // A trust-region Levenberg–Marquardt from `start` within the bounds, its Jacobian by central
@@ -105,14 +109,8 @@ struct BoundedMinimum {
 BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std::vector<double>& start,
                                    long long maxEvaluations);
 
-struct LeastSquaresResult {
+struct LeastSquaresResult : LeastSquaresEnd {
     Values values;
-    double cost = 0.0;            // Σ t² of the fit's residuals at the end
-    long long evaluations = 0;    // of the residuals, the Jacobian's included
-    long long iterations = 0;
-    std::string stopReason;       // why it stopped, as the listing says
-    bool ok = true;               // false when no evaluation could be made at the start
-    bool stopped = false;         // by the stop file: the values are the best met so far
 };
 
 // The minimum that least squares reaches from `start` within the bounds, with at most about

@@ -146,13 +146,8 @@ JointLeastSquares jointLeastSquares(JointProblem& problem, const MethodSettings&
         function.atEach(joint, t, ok);
     };
     const BoundedMinimum found = boundedLeastSquares(residuals, x, maxEvaluations);
+    static_cast<LeastSquaresEnd&>(result) = found;
     result.values = problem.withFree(start, found.x.data());
-    result.cost = found.cost;
-    result.evaluations = found.evaluations;
-    result.iterations = found.iterations;
-    result.stopReason = found.stopReason;
-    result.ok = found.ok;
-    result.stopped = found.stopped;
     return result;
 }
 
@@ -174,12 +169,7 @@ JointEvolution jointEvolution(JointProblem& problem, const MethodSettings& setti
     JointIslands islands(problem, function, full, stop);
     const IslandSearchResult found = searchIslands(low, high, evolutionPopulation(settings, free.size()), settings, islands);
     result.values = problem.withFree(full, found.best.data());
-    result.cost = found.cost;
-    result.evaluations = found.evaluations;
-    result.generations = found.generations;
-    result.restarts = found.restarts;
-    result.stopped = stopRequested(stop);
-    result.stopReason = result.stopped ? std::string("stop file ") + kStopFileName : found.stopReason;
+    static_cast<EvolutionEnd&>(result) = evolutionEnd(found, stop);
     // The polish keeps to the bounds of the fit parameter files.
     problem.setBounds(false);
     return result;

@@ -3,6 +3,7 @@
 
 #include "engine/files/listing.h"
 #include "engine/files/method_settings.h"
+#include "engine/fitting/evolution.h"
 #include "engine/joint/joint_problem.h"
 
 #include <string>
@@ -10,14 +11,9 @@
 
 namespace sepdrin {
 
-struct JointLeastSquares {
+// Its cost Σ w·cost of the members, with the fit's terms; its evaluations of the joint vector.
+struct JointLeastSquares : LeastSquaresEnd {
     std::vector<double> values;  // every joint value
-    double cost = 0.0;           // Σ w·cost of the members, with the fit's terms
-    long long evaluations = 0;   // of the joint vector, the Jacobian's included
-    long long iterations = 0;
-    std::string stopReason;
-    bool ok = true;
-    bool stopped = false;
 };
 
 // The least squares from `start` (every joint value) within the joint bounds; the stop file of
@@ -25,12 +21,8 @@ struct JointLeastSquares {
 JointLeastSquares jointLeastSquares(JointProblem& problem, const MethodSettings& settings,
                                     const std::vector<double>& start, long long maxEvaluations);
 
-struct JointEvolution {
+struct JointEvolution : EvolutionEnd {
     std::vector<double> values;
-    double cost = 0.0;
-    long long evaluations = 0, generations = 0, restarts = 0;
-    std::string stopReason;
-    bool stopped = false;
 };
 
 // The island search within the joint bounds as a search needs them (every one finite).
