@@ -40,38 +40,23 @@ constexpr long long kMostMovesARun = 1LL << 20;
 // a position's value does not depend on the thread that computes it.
 class Posterior {
 public:
-    Posterior(const FitCall& call, const FittedVector& vector, const ResidualOptions& options) : vector_(vector)
+    Posterior(const FitCall& call, const FittedVector& vector, const ResidualOptions& options)
+        : vector_(vector), tally_(std::max(1, reflectivity::evaluationThreads()))
     {
-        const int threads = std::max(1, reflectivity::evaluationThreads());
-        for (int i = 0; i < threads; ++i) slots_.push_back(Slot{Residuals(call, options), vector.base, {}, {}, kExcluded, 0});
+        for (int i = 0; i < tally_.slots(); ++i) slots_.push_back(Slot{Residuals(call, options), vector.base, {}, {}});
     }
 
     // The log likelihood of position x on thread `slot`.
     double logLikelihood(const double* x, int slot)
     {
-        Slot& s = slots_[static_cast<std::size_t>(slot)];
-        const double lp = logLikelihood(s, x);
-        s.best = std::max(s.best, lp);
-        ++s.evaluations;
+        const double lp = logLikelihood(slots_[static_cast<std::size_t>(slot)], x);
+        tally_.note(slot, lp);
         return lp;
     }
     // Runs work(k, slot) for k = 0 .. count − 1 on every thread, then reports the evaluations and
     // the best cost to the progress query.
-    void forEach(int count, const std::function<void(int, int)>& work)
-    {
-        reflectivity::runBlocks(count, static_cast<int>(slots_.size()), work);
-        long long evaluations = 0;
-        double best = kExcluded;
-        for (Slot& s : slots_) {
-            evaluations += s.evaluations;
-            best = std::max(best, s.best);
-            s.evaluations = 0;
-        }
-        ProgressReport::addEvaluations(evaluations);
-        if (best > kExcluded) ProgressReport::offerCost(-2.0 * best);
-        evaluations_ += evaluations;
-    }
-    long long evaluations() const { return evaluations_; }
+    void forEach(int count, const std::function<void(int, int)>& work) { tally_.run(count, work); }
+    long long evaluations() const { return tally_.evaluations(); }
 
 private:
     // On cache lines of its own: the threads write their slots at once.
@@ -79,8 +64,6 @@ private:
         Residuals residuals;
         Values values;
         std::vector<double> t, costs;
-        double best = kExcluded;
-        long long evaluations = 0;
     };
 
     double logLikelihood(Slot& slot, const double* x) const
@@ -96,8 +79,8 @@ private:
     }
 
     const FittedVector& vector_;
+    SlotTally tally_;
     std::vector<Slot> slots_;
-    long long evaluations_ = 0;
 };
 
 // A small ball around `centre`: each value moved by a normal deviate of `scale`, folded back
@@ -411,6 +394,30 @@ std::string bestSampleText(const BestSample& best, int values)
 }
 
 }  // namespace
+
+SlotTally::SlotTally(int slots) : counts_(static_cast<std::size_t>(slots)) {}
+
+void SlotTally::note(int slot, double logp)
+{
+    Count& c = counts_[static_cast<std::size_t>(slot)];
+    c.best = std::max(c.best, logp);
+    ++c.evaluations;
+}
+
+void SlotTally::run(int count, const std::function<void(int, int)>& work)
+{
+    reflectivity::runBlocks(count, slots(), work);
+    long long evaluations = 0;
+    double best = kExcluded;
+    for (Count& c : counts_) {
+        evaluations += c.evaluations;
+        best = std::max(best, c.best);
+        c.evaluations = 0;
+    }
+    ProgressReport::addEvaluations(evaluations);
+    if (best > kExcluded) ProgressReport::offerCost(-2.0 * best);
+    evaluations_ += evaluations;
+}
 
 ChainContents readChainToResume(const std::string& path)
 {

@@ -6,7 +6,9 @@
 
 #include "engine/files/method_settings.h"
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,29 @@ bool runPosteriorSampling(const std::string& folder);  // sepdrin41
 long long defaultWalkers(std::size_t values);
 
 // The pieces a sampling of a single fit and of a joint folder share.
+// The evaluations and the best log likelihood of each thread's slot over a run of moves.
+class SlotTally {
+public:
+    explicit SlotTally(int slots);
+    int slots() const { return static_cast<int>(counts_.size()); }
+    // One evaluation on `slot` of log likelihood `logp`.
+    void note(int slot, double logp);
+    // Runs work(k, slot) for k = 0 .. count − 1 on every thread, then reports the run's
+    // evaluations and best cost to the progress query.
+    void run(int count, const std::function<void(int, int)>& work);
+    // The evaluations of every run so far.
+    long long evaluations() const { return evaluations_; }
+
+private:
+    // On cache lines of their own: the threads write their counts at once.
+    struct alignas(64) Count {
+        long long evaluations = 0;
+        double best = -HUGE_VAL;
+    };
+    std::vector<Count> counts_;
+    long long evaluations_ = 0;
+};
+
 // The chain file at `path` read to be continued; refused where it is missing or cannot be read.
 ChainContents readChainToResume(const std::string& path);
 // The chain file at `path` opened to go on after its last whole step (cut there first where a

@@ -96,15 +96,12 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     const std::vector<double> full = problem.start();
     struct alignas(64) Slot {
         std::vector<double> joint, t, costs;
-        long long evaluations = 0;
-        double best = kExcluded;
     };
     std::vector<Slot> slot(static_cast<std::size_t>(slots));
     for (Slot& s : slot) s.joint = full;
-    long long evaluations = 0;
-    auto logLikelihood = [&](const double* x, int k) {
+    SlotTally tally(slots);
+    auto logLikelihoodOf = [&](const double* x, int k) {
         Slot& s = slot[static_cast<std::size_t>(k)];
-        ++s.evaluations;
         for (std::size_t d = 0; d < n; ++d) {
             const JointValue& v = problem.values()[free[d]];
             if (!(x[d] >= v.low && x[d] <= v.high)) return kExcluded;
@@ -112,23 +109,14 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
         }
         if (!function.at(s.joint.data(), k, s.t, s.costs)) return kExcluded;
         const double cost = jointSumOfSquares(s.t);
-        const double lp = std::isfinite(cost) ? -0.5 * cost : kExcluded;
-        s.best = std::max(s.best, lp);
+        return std::isfinite(cost) ? -0.5 * cost : kExcluded;
+    };
+    auto logLikelihood = [&](const double* x, int k) {
+        const double lp = logLikelihoodOf(x, k);
+        tally.note(k, lp);
         return lp;
     };
-    auto forEach = [&](int count, const std::function<void(int, int)>& work) {
-        reflectivity::runBlocks(count, slots, work);
-        long long done = 0;
-        double best = kExcluded;
-        for (Slot& s : slot) {
-            done += s.evaluations;
-            best = std::max(best, s.best);
-            s.evaluations = 0;
-        }
-        ProgressReport::addEvaluations(done);
-        if (best > kExcluded) ProgressReport::offerCost(-2.0 * best);
-        evaluations += done;
-    };
+    auto forEach = [&](int count, const std::function<void(int, int)>& work) { tally.run(count, work); };
     EnsembleSampler sampler(walkers, header.values, m.seed, logLikelihood, forEach);
 
     const std::string chainPath = platform::joinPath(problem.folder(), kChainFileName);
@@ -253,7 +241,7 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     if (!common::replaceFile(platform::joinPath(problem.folder(), kSummaryFileName), summaryText))
         refuse(std::string("Cannot create file : ") + kSummaryFileName);
     finishJoint(problem, m, listing, bestValues, stepsDone,
-                samplingLines(thisCall, m.steps, stepsDone, evaluations, acceptance, stopped, summary, bestReduced));
+                samplingLines(thisCall, m.steps, stepsDone, tally.evaluations(), acceptance, stopped, summary, bestReduced));
 }
 
 }  // namespace sepdrin
