@@ -171,29 +171,39 @@ void evolutionCall(FitCall& call, const MethodSettings& settings)
         for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
     }
     const EvolutionResult found = evolutionMinimum(call, settings, true);
-    FieldWriter fields;
-    std::vector<std::string> summary{
-        freeLine({"Generations      :", freeItem(found.generations), "population",
-                  freeItem(evolutionPopulation(settings, fittedValueList(call, call.lines()).size())),
-                  "per island, seed", freeItem(static_cast<long long>(settings.seed)) + ",", "islands drawn afresh",
-                  freeItem(found.restarts)}),
-        " Evolution cost   :" + fields.e(found.cost, 15, 6),
-        " Evolution ended  : " + found.stopReason};
+    std::vector<std::string> summary =
+        evolutionLines(found, evolutionPopulation(settings, fittedValueList(call, call.lines()).size()), settings);
     if (found.stopped) {
         // No polish: the best met so far is the result.
-        summary.push_back(freeLine({"Evaluations used :", freeItem(found.evaluations)}));
-        summary.push_back(" Final cost       :" + fields.e(found.cost, 15, 6));
-        summary.push_back(" Stopped          : stop file " + std::string(kStopFileName));
+        for (const std::string& line : evolutionClosingLines(found, nullptr)) summary.push_back(line);
         finishMethod(call, settings, found.values, found.generations, summary);
         return;
     }
-    const long long left = std::max<long long>(1, settings.maxEvaluations - found.evaluations);
-    const LeastSquaresResult polished = leastSquaresFrom(call, settings, found.values, left, true, found.generations);
-    summary.push_back(freeLine({"Evaluations used :", freeItem(found.evaluations + polished.evaluations)}));
-    summary.push_back(" Final cost       :" + fields.e(polished.cost, 15, 6));
-    summary.push_back(" Stopped          : " + std::string(polished.stopped ? "" : "least squares polish: ") +
-                      polished.stopReason);
+    const LeastSquaresResult polished =
+        leastSquaresFrom(call, settings, found.values, polishEvaluations(found, settings), true, found.generations);
+    for (const std::string& line : evolutionClosingLines(found, &polished)) summary.push_back(line);
     finishMethod(call, settings, polished.values, found.generations + polished.iterations, summary);
+}
+
+std::vector<std::string> evolutionLines(const EvolutionEnd& found, long long population, const MethodSettings& settings)
+{
+    FieldWriter fields;
+    return {freeLine({"Generations      :", freeItem(found.generations), "population", freeItem(population),
+                      "per island, seed", freeItem(static_cast<long long>(settings.seed)) + ",", "islands drawn afresh",
+                      freeItem(found.restarts)}),
+            " Evolution cost   :" + fields.e(found.cost, 15, 6), " Evolution ended  : " + found.stopReason};
+}
+
+long long polishEvaluations(const EvolutionEnd& found, const MethodSettings& settings)
+{
+    return std::max<long long>(1, settings.maxEvaluations - found.evaluations);
+}
+
+std::vector<std::string> evolutionClosingLines(const EvolutionEnd& found, const LeastSquaresEnd* polished)
+{
+    if (!polished) return closingLines(found.evaluations, found.cost, std::string("stop file ") + kStopFileName);
+    return closingLines(found.evaluations + polished->evaluations, polished->cost,
+                        std::string(polished->stopped ? "" : "least squares polish: ") + polished->stopReason);
 }
 
 bool runEvolution(const std::string& folder)

@@ -44,6 +44,15 @@ class StopFileWatch;
 // The end of the island search `found`, stopped where the stop file `stop` watches for is seen.
 EvolutionEnd evolutionEnd(const IslandSearchResult& found, StopFileWatch* stop);
 
+// The listing's lines of an evolution's end: its generations, its population an island and seed,
+// the islands drawn afresh, its cost and why it ended.
+std::vector<std::string> evolutionLines(const EvolutionEnd& found, long long population, const MethodSettings& settings);
+// The evaluations the least squares that polishes the evolution's end may use: those left, at least 1.
+long long polishEvaluations(const EvolutionEnd& found, const MethodSettings& settings);
+// The closing lines after the evolution: after its polish `polished`, or without one (nullptr)
+// when the stop file ended it.
+std::vector<std::string> evolutionClosingLines(const EvolutionEnd& found, const LeastSquaresEnd* polished);
+
 struct EvolutionResult : EvolutionEnd {
     Values values;
 };

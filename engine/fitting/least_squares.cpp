@@ -548,11 +548,14 @@ void leastSquaresCall(FitCall& call, const MethodSettings& settings)
         for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
     }
     const LeastSquaresResult r = leastSquaresFrom(call, settings, currentValues(call), settings.maxEvaluations, true);
+    finishMethod(call, settings, r.values, r.iterations, closingLines(r.evaluations, r.cost, r.stopReason));
+}
+
+std::vector<std::string> closingLines(long long evaluations, double cost, const std::string& stopReason)
+{
     FieldWriter fields;
-    finishMethod(call, settings, r.values, r.iterations,
-                 {freeLine({"Evaluations used :", freeItem(r.evaluations)}),
-                  " Final cost       :" + fields.e(r.cost, 15, 6),
-                  " Stopped          : " + r.stopReason});
+    return {freeLine({"Evaluations used :", freeItem(evaluations)}), " Final cost       :" + fields.e(cost, 15, 6),
+            " Stopped          : " + stopReason};
 }
 
 // Reads the settings before the call: a slip writes its line into a listing of its own and

@@ -137,6 +137,9 @@ void finishMethod(FitCall& call, const MethodSettings& settings, const Values& b
 // naming both, before any value moves. Nothing fitted is left to the method.
 void refuseTooFewPoints(const FitCall& call);
 
+// The listing's closing lines of a method: the evaluations used, the final cost and why it stopped.
+std::vector<std::string> closingLines(long long evaluations, double cost, const std::string& stopReason);
+
 // The listing line that names the method and its settings.
 std::string methodLine(const std::string& method, const MethodSettings& settings);
 

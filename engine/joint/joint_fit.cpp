@@ -395,34 +395,22 @@ void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod 
     }
     if (!common::replaceFile(platform::joinPath(problem.folder(), kStatusFileName), "1\r\n"))
         throw EngineStop{std::string(" Cannot create file : ") + kStatusFileName};
-    FieldWriter fields;
     if (method == FitMethod::LeastSquares) {
         const JointLeastSquares r = jointLeastSquares(problem, settings, problem.start(), settings.maxEvaluations);
-        finishJoint(problem, settings, listing, r.values, r.iterations,
-                    {freeLine({"Evaluations used :", freeItem(r.evaluations)}), " Final cost       :" + fields.e(r.cost, 15, 6),
-                     " Stopped          : " + r.stopReason});
+        finishJoint(problem, settings, listing, r.values, r.iterations, closingLines(r.evaluations, r.cost, r.stopReason));
         return;
     }
     if (method == FitMethod::Evolution) {
         const JointEvolution found = jointEvolution(problem, settings);
-        std::vector<std::string> summary{
-            freeLine({"Generations      :", freeItem(found.generations), "population",
-                      freeItem(evolutionPopulation(settings, problem.freeIndices().size())), "per island, seed",
-                      freeItem(static_cast<long long>(settings.seed)) + ",", "islands drawn afresh", freeItem(found.restarts)}),
-            " Evolution cost   :" + fields.e(found.cost, 15, 6), " Evolution ended  : " + found.stopReason};
+        std::vector<std::string> summary =
+            evolutionLines(found, evolutionPopulation(settings, problem.freeIndices().size()), settings);
         if (found.stopped) {
-            summary.push_back(freeLine({"Evaluations used :", freeItem(found.evaluations)}));
-            summary.push_back(" Final cost       :" + fields.e(found.cost, 15, 6));
-            summary.push_back(" Stopped          : stop file " + std::string(kStopFileName));
+            for (const std::string& line : evolutionClosingLines(found, nullptr)) summary.push_back(line);
             finishJoint(problem, settings, listing, found.values, found.generations, summary);
             return;
         }
-        const long long left = std::max<long long>(1, settings.maxEvaluations - found.evaluations);
-        const JointLeastSquares polished = jointLeastSquares(problem, settings, found.values, left);
-        summary.push_back(freeLine({"Evaluations used :", freeItem(found.evaluations + polished.evaluations)}));
-        summary.push_back(" Final cost       :" + fields.e(polished.cost, 15, 6));
-        summary.push_back(" Stopped          : " + std::string(polished.stopped ? "" : "least squares polish: ") +
-                          polished.stopReason);
+        const JointLeastSquares polished = jointLeastSquares(problem, settings, found.values, polishEvaluations(found, settings));
+        for (const std::string& line : evolutionClosingLines(found, &polished)) summary.push_back(line);
         finishJoint(problem, settings, listing, polished.values, found.generations + polished.iterations, summary);
         return;
     }
