@@ -198,6 +198,19 @@ Uncertainties computeUncertainties(const FitCall& call)
     return computeUncertainties(call, currentValues(call), ResidualOptions{});
 }
 
+bool jacobianColumn(bool evaluated, const std::vector<double>& up, const std::vector<double>& down, double h,
+                    double weight, int n, double* column)
+{
+    if (!evaluated || !allFinite(up) || !allFinite(down)) return false;
+    double change = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double d = up[static_cast<std::size_t>(i)] - down[static_cast<std::size_t>(i)];
+        change += d * d;
+        column[i] = d / (2.0 * h);
+    }
+    return !(std::sqrt(change) <= kNoEffect * weight);
+}
+
 Uncertainties computeUncertainties(const FitCall& call, const Values& best, const ResidualOptions& options)
 {
     const FitSettings& s = call.settings();
@@ -285,17 +298,8 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
             downT = &movedT[slot[j] + 1];
             ok = movedOk[slot[j]] && movedOk[slot[j] + 1];
         }
-        if (!ok || !allFinite(*upT) || !allFinite(*downT)) {
+        if (!jacobianColumn(ok, *upT, *downT, h, weight, n, jacobian.data() + j * static_cast<std::size_t>(n)))
             noEffect[j] = true;
-            continue;
-        }
-        double change = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double d = (*upT)[static_cast<std::size_t>(i)] - (*downT)[static_cast<std::size_t>(i)];
-            change += d * d;
-            jacobian[j * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] = d / (2.0 * h);
-        }
-        if (std::sqrt(change) <= kNoEffect * weight) noEffect[j] = true;
     }
     covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, u);
     tiedUncertainties(call, best, u);

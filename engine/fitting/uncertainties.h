@@ -62,6 +62,13 @@ struct Uncertainties {
 void covarianceFromJacobian(const std::vector<double>& jacobian, int n, const std::vector<bool>& noEffect,
                             double s2, Uncertainties& u);
 
+// One column of such a Jacobian by central differences: the n residuals `up` and `down` at a
+// value moved by +h and −h (`evaluated` false where either could not be made). False, the column
+// left as it is, where they are not all finite or the value moves them by no more than 10⁻⁹ of
+// their scale `weight` (the root of Σ (R/σ)² of the points): the value has no effect.
+bool jacobianColumn(bool evaluated, const std::vector<double>& up, const std::vector<double>& down, double h,
+                    double weight, int n, double* column);
+
 // The uncertainties of a call at its current values, which are the best model: the Jacobian by
 // central differences of the residuals t_i of both spectra (no high-q weight, no smoothness
 // penalty), s² the plain total cost over the divisor of the fit result file. The call's own

@@ -212,21 +212,10 @@ JointUncertainties jointUncertainties(JointProblem& problem, const ResidualOptio
         weight = std::sqrt(weight);
         std::vector<double> jacobian(static_cast<std::size_t>(n) * p, 0.0);
         std::vector<bool> noEffect(p, false);
-        for (std::size_t k = 0; k < p; ++k) {
-            const std::vector<double>& up = t[1 + 2 * k];
-            const std::vector<double>& down = t[2 + 2 * k];
-            if (!ok[1 + 2 * k] || !ok[2 + 2 * k] || !allFinite(up) || !allFinite(down)) {
+        for (std::size_t k = 0; k < p; ++k)
+            if (!jacobianColumn(ok[1 + 2 * k] && ok[2 + 2 * k], t[1 + 2 * k], t[2 + 2 * k], steps[k], weight, n,
+                                jacobian.data() + k * static_cast<std::size_t>(n)))
                 noEffect[k] = true;
-                continue;
-            }
-            double change = 0.0;
-            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-                const double d = up[i] - down[i];
-                change += d * d;
-                jacobian[k * static_cast<std::size_t>(n) + i] = d / (2.0 * steps[k]);
-            }
-            if (std::sqrt(change) <= 1e-9 * weight) noEffect[k] = true;
-        }
         covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, covariance);
     }
     for (std::size_t k = 0; k < p; ++k) {
