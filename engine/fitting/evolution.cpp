@@ -164,12 +164,10 @@ EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, 
 
 void evolutionCall(FitCall& call, const MethodSettings& settings)
 {
-    prepareMethodCall(call, settings, " Sepdrin40 : INPUT LAYER PARAMETERS");
+    prepareMethodCall(call, settings, methodHeader(FitMethod::Evolution));
     refuseTooFewPoints(call);
-    call.listing().line(methodLine("Differential evolution (pagmo2 DE, " + std::to_string(kIslands) + " islands)", settings));
-    if (settings.resolution == ResolutionSource::File) {
-        for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
-    }
+    call.listing().line(methodLine(methodName(FitMethod::Evolution), settings));
+    checkFileSigmas(call, settings);
     const EvolutionResult found = evolutionMinimum(call, settings, true);
     std::vector<std::string> summary =
         evolutionLines(found, evolutionPopulation(settings, fittedValueList(call, call.lines()).size()), settings);

@@ -8,6 +8,7 @@
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
 #include "engine/files/chain_file.h"
+#include "engine/fitting/evolution.h"
 #include "engine/fitting/stop_file.h"
 #include "engine/fitting/ties.h"
 #include "engine/files/model_additions.h"
@@ -448,6 +449,30 @@ LeastSquaresResult leastSquaresMinimum(FitCall& call, const MethodSettings& sett
     return leastSquaresFrom(call, settings, currentValues(call), settings.maxEvaluations, false);
 }
 
+const char* methodHeader(FitMethod method)
+{
+    switch (method) {
+    case FitMethod::Evolution: return " Sepdrin40 : INPUT LAYER PARAMETERS";
+    case FitMethod::Sampler: return " Sepdrin41 : INPUT LAYER PARAMETERS";
+    default: return " Sepdrin39 : INPUT LAYER PARAMETERS";
+    }
+}
+
+std::string methodName(FitMethod method)
+{
+    switch (method) {
+    case FitMethod::Evolution: return "Differential evolution (pagmo2 DE, " + std::to_string(kIslands) + " islands)";
+    case FitMethod::Sampler: return "Posterior sampling (affine-invariant ensemble)";
+    default: return "Least squares (Levenberg-Marquardt)";
+    }
+}
+
+void checkFileSigmas(const FitCall& call, const MethodSettings& settings)
+{
+    if (settings.resolution == ResolutionSource::File)
+        for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
+}
+
 std::string methodLine(const std::string& method, const MethodSettings& settings)
 {
     return " " + method + ", cost " + costName(settings.cost) + ", smearing " + smearingName(settings.smearing) +
@@ -541,12 +566,10 @@ void prepareMethodCall(FitCall& call, const MethodSettings& settings, const std:
 
 void leastSquaresCall(FitCall& call, const MethodSettings& settings)
 {
-    prepareMethodCall(call, settings, " Sepdrin39 : INPUT LAYER PARAMETERS");
+    prepareMethodCall(call, settings, methodHeader(FitMethod::LeastSquares));
     refuseTooFewPoints(call);
-    call.listing().line(methodLine("Least squares (Levenberg-Marquardt)", settings));
-    if (settings.resolution == ResolutionSource::File) {
-        for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
-    }
+    call.listing().line(methodLine(methodName(FitMethod::LeastSquares), settings));
+    checkFileSigmas(call, settings);
     const LeastSquaresResult r = leastSquaresFrom(call, settings, currentValues(call), settings.maxEvaluations, true);
     finishMethod(call, settings, r.values, r.iterations, closingLines(r.evaluations, r.cost, r.stopReason));
 }

@@ -140,6 +140,14 @@ void refuseTooFewPoints(const FitCall& call);
 // The listing's closing lines of a method: the evaluations used, the final cost and why it stopped.
 std::vector<std::string> closingLines(long long evaluations, double cost, const std::string& stopReason);
 
+// The header line of the listing of a method past the step search, and the method's name in its
+// method line.
+const char* methodHeader(FitMethod method);
+std::string methodName(FitMethod method);
+// With resolution = file, every spectrum's σ its data files give, read before any value moves:
+// a point without one stops the call.
+void checkFileSigmas(const FitCall& call, const MethodSettings& settings);
+
 // The listing line that names the method and its settings.
 std::string methodLine(const std::string& method, const MethodSettings& settings);
 

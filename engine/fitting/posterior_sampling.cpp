@@ -497,16 +497,14 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     if (m.burn >= (m.resume ? earlier.contents.steps.back() : 0) + m.steps)
         refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
 
-    call.prepareData(" Sepdrin41 : INPUT LAYER PARAMETERS");
+    call.prepareData(methodHeader(FitMethod::Sampler));
     writeAdditionLines(call, m);
     refuseTooFewPoints(call);
     FitListing& listing = call.listing();
-    listing.line(methodLine("Posterior sampling (affine-invariant ensemble)", m));
+    listing.line(methodLine(methodName(FitMethod::Sampler), m));
     listing.line(freeLine({" Walkers, steps, burn, thin, seed :", freeItem(walkers), freeItem(m.steps), freeItem(m.burn),
                            freeItem(m.thin), freeItem(static_cast<long long>(m.seed))}));
-    if (m.resolution == ResolutionSource::File) {
-        for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
-    }
+    checkFileSigmas(call, m);
     // The values and their bounds, with the resolution the data have given the call.
     const FittedVector vector(call, currentValues(call));
 

@@ -68,24 +68,6 @@ private:
     StopFileWatch* stop_;
 };
 
-const char* headerOf(FitMethod method)
-{
-    switch (method) {
-    case FitMethod::Evolution: return " Sepdrin40 : INPUT LAYER PARAMETERS";
-    case FitMethod::Sampler: return " Sepdrin41 : INPUT LAYER PARAMETERS";
-    default: return " Sepdrin39 : INPUT LAYER PARAMETERS";
-    }
-}
-
-std::string methodNameOf(FitMethod method)
-{
-    switch (method) {
-    case FitMethod::Evolution: return "Differential evolution (pagmo2 DE, " + std::to_string(kIslands) + " islands)";
-    case FitMethod::Sampler: return "Posterior sampling (affine-invariant ensemble)";
-    default: return "Least squares (Levenberg-Marquardt)";
-    }
-}
-
 // The joint listing's description of the problem: members, weights, links and shares, the joint
 // file's own values and ties.
 std::vector<std::string> problemLines(const JointProblem& problem)
@@ -370,17 +352,16 @@ void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod 
 {
     for (const std::string& line : problemLines(problem)) listing.line(line);
     std::vector<std::string> notes;
-    problem.prepareData(headerOf(method), notes);
+    problem.prepareData(methodHeader(method), notes);
     for (const std::string& line : notes) listing.line(line);
     for (const JointValue& v : problem.values())
         if (v.held())
             listing.line(" Held at bound    : " + v.name + " = " + freeItem(v.low) + ", where its min and max meet");
-    const std::string line = methodLine(methodNameOf(method), settings);
+    const std::string line = methodLine(methodName(method), settings);
     listing.line(line);
     for (JointMember& m : problem.members()) {
         m.call->listing().line(line);
-        if (settings.resolution == ResolutionSource::File)
-            for (int number = 1; number <= (m.call->settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(*m.call, number);
+        checkFileSigmas(*m.call, settings);
     }
     if (!common::replaceFile(platform::joinPath(problem.folder(), kStatusFileName), "1\r\n"))
         throw EngineStop{std::string(" Cannot create file : ") + kStatusFileName};
