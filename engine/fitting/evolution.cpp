@@ -57,15 +57,7 @@ public:
             const Values v = free_.at(epoch.best);
             std::vector<double> t, costs;
             if (curves_.at(v, false, t, costs)) {
-                FitCall::ProgressModel model;
-                model.counter = epoch.generations;
-                model.cost = epoch.bestCost;
-                model.halfAngularSpread = v.fullAngularSpread / 2.0;
-                model.coef = v.coef;
-                model.lines = v.lines;
-                model.curve1 = curves_.curve(1);
-                if (call_.settings().isDoubleFit()) model.curve2 = curves_.curve(2);
-                call_.postProgress(model);
+                call_.postProgress(progressModelAt(call_, v, epoch.generations, epoch.bestCost, &curves_));
                 writeImprovement(call_, v, epoch.generations, epoch.bestCost);
             }
         }

@@ -372,15 +372,8 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
             const Values v = free.at(at);
             std::vector<double> t, costs;
             if (!curves.at(v, false, t, costs)) return;
-            FitCall::ProgressModel model;
-            model.counter = iteration;
-            model.cost = sumOfSquares(t);
-            model.halfAngularSpread = v.fullAngularSpread / 2.0;
-            model.coef = v.coef;
-            model.lines = v.lines;
-            model.curve1 = curves.curve(1);
-            if (call.settings().isDoubleFit()) model.curve2 = curves.curve(2);
-            model.counter += counterFrom;
+            const FitCall::ProgressModel model =
+                progressModelAt(call, v, iteration + counterFrom, sumOfSquares(t), &curves);
             call.postProgress(model);
             writeImprovement(call, v, model.counter, model.cost);
         };
@@ -479,6 +472,26 @@ std::string methodLine(const std::string& method, const MethodSettings& settings
            ", resolution " + resolutionName(settings.resolution);
 }
 
+FitCall::ProgressModel progressModelAt(const FitCall& call, const Values& v, long long counter, double cost,
+                                       const Residuals* curves)
+{
+    FitCall::ProgressModel model;
+    model.counter = counter;
+    model.cost = curves ? cost : NAN;
+    model.halfAngularSpread = v.fullAngularSpread / 2.0;
+    model.coef = v.coef;
+    model.lines = v.lines;
+    const bool twoSpectra = call.settings().isDoubleFit();
+    if (curves) {
+        model.curve1 = curves->curve(1);
+        if (twoSpectra) model.curve2 = curves->curve(2);
+    } else {
+        model.curve1.assign(static_cast<std::size_t>(call.spectrum(1).size()), NAN);
+        if (twoSpectra) model.curve2.assign(static_cast<std::size_t>(call.spectrum(2).size()), NAN);
+    }
+    return model;
+}
+
 void finishMethod(FitCall& call, const MethodSettings& settings, const Values& best, long long counter,
                   const std::vector<std::string>& summary)
 {
@@ -487,24 +500,11 @@ void finishMethod(FitCall& call, const MethodSettings& settings, const Values& b
     Residuals residuals(call, plain);
     std::vector<double> t, costs;
     const bool evaluated = residuals.at(best, false, t, costs);
-    FitCall::ProgressModel model;
-    model.counter = counter;
-    model.cost = 0.0;
-    for (double c : costs) model.cost += c;
-    model.halfAngularSpread = best.fullAngularSpread / 2.0;
-    model.coef = best.coef;
-    model.lines = best.lines;
-    const bool twoSpectra = call.settings().isDoubleFit();
-    if (evaluated) {
-        model.curve1 = residuals.curve(1);
-        if (twoSpectra) model.curve2 = residuals.curve(2);
-    } else {
-        // Values that give no curve (a width not positive): the files show asterisks, and the
-        // listing says so.
-        model.cost = NAN;
-        model.curve1.assign(static_cast<std::size_t>(call.spectrum(1).size()), NAN);
-        if (twoSpectra) model.curve2.assign(static_cast<std::size_t>(call.spectrum(2).size()), NAN);
-    }
+    double cost = 0.0;
+    for (double c : costs) cost += c;
+    // Values that give no curve (a width not positive): the files show asterisks, and the listing
+    // says so.
+    const FitCall::ProgressModel model = progressModelAt(call, best, counter, cost, evaluated ? &residuals : nullptr);
     // On the call's own resolution and grids, before the call takes the values.
     const std::string uncertainties = uncertaintyFileText(computeUncertainties(call, best, plain));
     call.settleProgress();

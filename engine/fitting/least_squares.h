@@ -7,6 +7,7 @@
 #include "engine/files/method_settings.h"
 #include "engine/fitting/residuals.h"
 #include "engine/fitting/uncertainties.h"
+#include "engine/methods/fit_call.h"
 
 #include <functional>
 #include <memory>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace sepdrin {
-
-class FitCall;
 
 // The options of the residuals a method minimises: its cost and smearing with the fit's terms.
 ResidualOptions fitResidualOptions(const MethodSettings& settings);
@@ -126,6 +125,12 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
 void writeImprovement(FitCall& call, const Values& v, long long counter, double cost);
 // From the call's current values, with the settings' max_evaluations: the start of the sampler.
 LeastSquaresResult leastSquaresMinimum(FitCall& call, const MethodSettings& settings);
+
+// The model a call shows and writes at values `v`: its counter and cost, and the model curve of
+// each spectrum of `curves`' last evaluation; without `curves` (values that give none) curves and
+// cost that are not numbers, which the files show as asterisks.
+FitCall::ProgressModel progressModelAt(const FitCall& call, const Values& v, long long counter, double cost,
+                                       const Residuals* curves);
 
 // The end of a method: the plain cost and curves at `best` on the method's cost and smearing,
 // the listing's lines `summary` then the closing line, the files of the step search's end, and

@@ -275,20 +275,8 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
         JointMember& member = problem.members()[m];
         FitCall& call = *member.call;
         const Values v = member.vector->valuesAt(x[m].data());
-        FitCall::ProgressModel model;
-        model.counter = counter;
-        model.cost = evaluated ? memberCosts[m] : NAN;
-        model.halfAngularSpread = v.fullAngularSpread / 2.0;
-        model.coef = v.coef;
-        model.lines = v.lines;
-        const bool twoSpectra = call.settings().isDoubleFit();
-        if (evaluated) {
-            model.curve1 = function.curve(0, m, 1);
-            if (twoSpectra) model.curve2 = function.curve(0, m, 2);
-        } else {
-            model.curve1.assign(static_cast<std::size_t>(call.spectrum(1).size()), NAN);
-            if (twoSpectra) model.curve2.assign(static_cast<std::size_t>(call.spectrum(2).size()), NAN);
-        }
+        const FitCall::ProgressModel model = progressModelAt(call, v, counter, evaluated ? memberCosts[m] : NAN,
+                                                             evaluated ? &function.memberResiduals(0, m) : nullptr);
         // The member's own uncertainty file, its σ and correlations those of the joint covariance.
         Uncertainties own = computeUncertainties(call, v, plain);
         const std::size_t q = std::min(own.parameters.size(), x[m].size());

@@ -94,11 +94,8 @@ public:
     // background alone moved keeps its curves of points[0].
     void atEach(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,
                 std::vector<char>& ok);
-    // The model curve of spectrum `number` of member `m` at its last evaluation on `slot`.
-    const std::vector<double>& curve(int slot, std::size_t m, int number) const
-    {
-        return residuals_[static_cast<std::size_t>(slot)][m].curve(number);
-    }
+    // The residuals of member `m` on `slot`, with its model curves of their last evaluation.
+    const Residuals& memberResiduals(int slot, std::size_t m) const { return residuals_[static_cast<std::size_t>(slot)][m]; }
 
 private:
     // Member m's residuals at its fitted values x on the residuals of `set` (a slot, or the set of
