@@ -234,6 +234,12 @@ std::string jointUncertaintyFileText(const JointProblem& problem, const JointUnc
     return text;
 }
 
+void writeJointFile(const JointProblem& problem, const std::string& name, const std::string& text)
+{
+    if (!common::replaceFile(platform::joinPath(problem.folder(), name), text))
+        throw EngineStop{" Cannot create file : " + name};
+}
+
 void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListing& listing, const std::vector<double>& best,
                  long long counter, const std::vector<std::string>& summary)
 {
@@ -328,12 +334,9 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
     listing.line(" Joint cost       :" + fields.e(jointCost, 15, 6) + ", reduced cost" +
                  fields.e(reducedCost(jointCost, jointPoints, 0, static_cast<int>(p)), 12, 5) + " over " +
                  std::to_string(jointPoints) + " points");
-    if (!common::replaceFile(platform::joinPath(problem.folder(), kUncertaintyFileName),
-                             jointUncertaintyFileText(problem, u, best)))
-        throw EngineStop{std::string(" Cannot create file : ") + kUncertaintyFileName};
+    writeJointFile(problem, kUncertaintyFileName, jointUncertaintyFileText(problem, u, best));
     listing.line(" End of the joint fit");
-    if (!common::replaceFile(platform::joinPath(problem.folder(), kStatusFileName), "2\r\n"))
-        throw EngineStop{std::string(" Cannot create file : ") + kStatusFileName};
+    writeJointFile(problem, kStatusFileName, "2\r\n");
 }
 
 void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod method, FitListing& listing)
@@ -351,8 +354,7 @@ void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod 
         m.call->listing().line(line);
         checkFileSigmas(*m.call, settings);
     }
-    if (!common::replaceFile(platform::joinPath(problem.folder(), kStatusFileName), "1\r\n"))
-        throw EngineStop{std::string(" Cannot create file : ") + kStatusFileName};
+    writeJointFile(problem, kStatusFileName, "1\r\n");
     if (method == FitMethod::LeastSquares) {
         const JointLeastSquares r = jointLeastSquares(problem, settings, problem.start(), settings.maxEvaluations);
         finishJoint(problem, settings, listing, r.values, r.iterations, closingLines(r.evaluations, r.cost, r.stopReason));

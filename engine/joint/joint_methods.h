@@ -46,6 +46,9 @@ JointUncertainties jointUncertainties(JointProblem& problem, const ResidualOptio
 std::string jointUncertaintyFileText(const JointProblem& problem, const JointUncertainties& u,
                                      const std::vector<double>& best);
 
+// The file `name` of the joint folder replaced by `text`; the call stops where it cannot be.
+void writeJointFile(const JointProblem& problem, const std::string& name, const std::string& text);
+
 // The end of a joint call at `best`: in each member the files of a single fit (σ and correlations
 // from the joint covariance), then the joint listing's lines, "sepdrin35.ou3" and the status.
 void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListing& listing,

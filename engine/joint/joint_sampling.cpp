@@ -3,7 +3,6 @@
 // (the members' priors among its residuals), from a small ball around the joint least-squares
 // minimum; the chain "sepdrin35.chn" and the summary "sepdrin35.ou4" of the joint folder named
 // "<member>.<name>", the best sample written to the members as a fit's minimum.
-#include "common/file_io.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/problem_identity.h"
@@ -238,8 +237,7 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     for (const std::string& name : header.names) named.push_back({0, name});
     const std::string summaryText = summaryFileText(walkers, stepsDone, burn, m.thin, acceptance, named, summary) +
                                     bestSampleLine(bestReduced, problem.points(), static_cast<int>(n));
-    if (!common::replaceFile(platform::joinPath(problem.folder(), kSummaryFileName), summaryText))
-        refuse(std::string("Cannot create file : ") + kSummaryFileName);
+    writeJointFile(problem, kSummaryFileName, summaryText);
     finishJoint(problem, m, listing, bestValues, stepsDone,
                 samplingLines(thisCall, m.steps, stepsDone, tally.evaluations(), acceptance, stopped, summary, bestReduced));
 }
