@@ -1,7 +1,11 @@
 // The fit listing file and its free lines.
 #include "engine/files/listing.h"
 
+#include "engine/model/engine_data.h"
+
 #include <charconv>
+#include <exception>
+#include <new>
 
 namespace sepdrin {
 
@@ -75,6 +79,21 @@ void FitListing::writeStop(const std::string& text)
     if (!out_.is_open() && !(created_ ? reopen() : create())) return;
     line(text);
     close();
+}
+
+bool runWritingStop(FitListing& listing, const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const EngineStop& stop) {
+        listing.writeStop(stop.line);
+    } catch (const std::bad_alloc&) {
+        listing.writeStop(" Not enough memory");
+    } catch (const std::exception& error) {
+        listing.writeStop(std::string(" Run-time error : ") + error.what());
+    }
+    return false;
 }
 
 }  // namespace sepdrin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -47,5 +48,9 @@ private:
     bool holding_ = false;
     std::vector<std::string> held_;
 };
+
+// Runs `body`: a stop it throws (the engine's own, memory run out, any other run-time error) is
+// written as the stop line of `listing`. True when `body` ran to its end.
+bool runWritingStop(FitListing& listing, const std::function<void()>& body);
 
 }  // namespace sepdrin

@@ -407,18 +407,10 @@ bool runJoint(const std::string& folder, FitMethod method)
     ProgressReport running;
     StopFileWatch stop(folder);
     FitListing listing(listingPath);
-    bool ran = false;
-    try {
+    const bool ran = runWritingStop(listing, [&] {
         if (!listing.create()) throw EngineStop{" Cannot create file : sepdrin35.out"};
         jointCall(*problem, settings, method, listing);
-        ran = true;
-    } catch (const EngineStop& s) {
-        listing.writeStop(s.line);
-    } catch (const std::bad_alloc&) {
-        listing.writeStop(" Not enough memory");
-    } catch (const std::exception& e) {
-        listing.writeStop(std::string(" Run-time error : ") + e.what());
-    }
+    });
     listing.close();
     for (JointMember& m : problem->members()) m.call->listing().close();
     stop.remove();

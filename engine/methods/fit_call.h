@@ -213,7 +213,7 @@ private:
 template <class Body>
 bool FitCall::guarded(Body&& body)
 {
-    try {
+    const bool ran = runWritingStop(listing_, [&] {
         // A write still running or waiting ends first; when it failed, its stop is the one
         // reported, as it came first.
         try {
@@ -223,16 +223,9 @@ bool FitCall::guarded(Body&& body)
             throw;
         }
         settleProgress();
-        return true;
-    } catch (const EngineStop& stop) {
-        listing_.writeStop(stop.line);
-    } catch (const std::bad_alloc&) {
-        listing_.writeStop(" Not enough memory");
-    } catch (const std::exception& error) {
-        listing_.writeStop(std::string(" Run-time error : ") + error.what());
-    }
-    listing_.close();
-    return false;
+    });
+    if (!ran) listing_.close();
+    return ran;
 }
 
 }  // namespace sepdrin
