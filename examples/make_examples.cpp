@@ -412,6 +412,25 @@ std::vector<double> stackReflectivity(const std::vector<Layer>& layers, double f
 // A polymer film on the native oxide of a silicon block, measured through the silicon against
 // D2O, as a reflectometer gives it: the exact reflectivity averaged over a Gaussian in Qz of
 // sigma sQz (3 % of Qz) at each point, plus a flat background, with 5 % noise drawn around it.
+// The reflectivity at `qz` averaged over a Gaussian of σ `sQz`, on 81 nodes from −4 σ to 4 σ.
+double smearedReflectivity(const std::vector<Layer>& layers, double fronting, double qz, double sQz)
+{
+    constexpr int kNodes = 81;
+    std::vector<double> k, weight;
+    double total = 0;
+    for (int n = 0; n < kNodes; ++n) {
+        const double x = -4.0 + 0.1 * n;
+        k.push_back(std::fabs(qz + x * sQz) / 2);
+        weight.push_back(std::exp(-0.5 * x * x));
+        total += weight.back();
+    }
+    const std::vector<double> r = stackReflectivity(layers, fronting, k);
+    double smeared = 0;
+    for (int n = 0; n < kNodes; ++n)
+        smeared += weight[n] * r[n];
+    return smeared / total;
+}
+
 bool writeFilmAgainstD2O(const std::string& path)
 {
     const double silicon = 2.07e-6, background = 3e-7, resolution = 0.03, noise = 0.05;
@@ -420,7 +439,7 @@ bool writeFilmAgainstD2O(const std::string& path)
         {250.0, 1.40e-6, 3.0},  // polymer film
         {0.0, 6.35e-6, 5.0},    // D2O
     };
-    constexpr int kPoints = 180, kNodes = 81;  // Gaussian nodes from -4 to 4 sigma
+    constexpr int kPoints = 180;
     common::OrsoDataSet set;
     common::OrsoHeader& h = set.header;
     h.title = "example: polymer 250 A on silicon against D2O, made up, not measured";
@@ -433,19 +452,7 @@ bool writeFilmAgainstD2O(const std::string& path)
     for (int i = 0; i < kPoints; ++i) {
         const double qz = 0.01 * std::pow(30.0, static_cast<double>(i) / (kPoints - 1));  // 0.01 to 0.3
         const double sQz = resolution * qz;
-        std::vector<double> k, weight;
-        double total = 0;
-        for (int n = 0; n < kNodes; ++n) {
-            const double x = -4.0 + 0.1 * n;
-            k.push_back(std::fabs(qz + x * sQz) / 2);
-            weight.push_back(std::exp(-0.5 * x * x));
-            total += weight.back();
-        }
-        const std::vector<double> r = stackReflectivity(layers, silicon, k);
-        double smeared = 0;
-        for (int n = 0; n < kNodes; ++n)
-            smeared += weight[n] * r[n];
-        const double truth = smeared / total + background;
+        const double truth = smearedReflectivity(layers, silicon, qz, sQz) + background;
         set.points.qz.push_back(qz);
         set.points.r.push_back(truth * (1 + noise * draws.normal()));
         set.points.sR.push_back(noise * truth);
@@ -474,7 +481,7 @@ bool writeContrasts(const std::string& path)
         {"h2o", "polymer/SiO2 on Si, in H2O", -0.56e-6, 5e-7, 0.97},
     };
     const double silicon = 2.07e-6, resolution = 0.03, noise = 0.05;
-    constexpr int kPoints = 100, kNodes = 81;  // Gaussian nodes from -4 to 4 sigma
+    constexpr int kPoints = 100;
     Counts draws(20261218);
     std::vector<common::OrsoDataSet> sets;
     for (const Contrast& c : contrasts) {
@@ -495,19 +502,7 @@ bool writeContrasts(const std::string& path)
         for (int i = 0; i < kPoints; ++i) {
             const double qz = 0.01 * std::pow(30.0, static_cast<double>(i) / (kPoints - 1));  // 0.01 to 0.3
             const double sQz = resolution * qz;
-            std::vector<double> k, weight;
-            double total = 0;
-            for (int n = 0; n < kNodes; ++n) {
-                const double x = -4.0 + 0.1 * n;
-                k.push_back(std::fabs(qz + x * sQz) / 2);
-                weight.push_back(std::exp(-0.5 * x * x));
-                total += weight.back();
-            }
-            const std::vector<double> r = stackReflectivity(layers, silicon, k);
-            double smeared = 0;
-            for (int n = 0; n < kNodes; ++n)
-                smeared += weight[n] * r[n];
-            const double truth = (smeared / total + c.background) / c.coef;
+            const double truth = (smearedReflectivity(layers, silicon, qz, sQz) + c.background) / c.coef;
             set.points.qz.push_back(qz);
             set.points.r.push_back(truth * (1 + noise * draws.normal()));
             set.points.sR.push_back(noise * truth);
