@@ -8,6 +8,7 @@
 #include "common/curve_file.h"
 #include "common/file_io.h"
 #include "common/number_reading.h"
+#include "folder_watch.h"
 #include "platform/flex_grid.h"
 #include "platform/folder_dialog.h"
 #include "platform/system.h"
@@ -229,7 +230,9 @@ public:
         entries.push_back(entry);
         folder = platform::currentDirectory();
         statusAtStart = readFile("sepdrin35.ou1");
-        while (!std::filesystem::exists("sepdrin35.stp")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Woken by the folder's news of the stop file, never by elapsed time.
+        testsupport::FolderWatch watch(folder);
+        watch.waitFor([] { return std::filesystem::exists("sepdrin35.stp"); });
         std::filesystem::remove("sepdrin35.stp");
         writeFile("sepdrin35.ou1", "2\r\n");
     }

@@ -6,6 +6,7 @@
 
 #include "box_script_guard.h"
 #include "common/file_io.h"
+#include "folder_watch.h"
 #include "platform/folder_dialog.h"
 #include "platform/system.h"
 #include "temp_folder.h"
@@ -59,7 +60,10 @@ public:
         if (!table.empty()) common::replaceFile("sepdrin35.tab", table);
         if (!listing.empty()) common::replaceFile("sepdrin35.out", listing);
         runsDone = 1;
-        while (untilStopped && !std::filesystem::exists("sepdrin35.stp")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!untilStopped) return;
+        // Woken by the folder's news of the stop file, never by elapsed time.
+        testsupport::FolderWatch watch(platform::currentDirectory());
+        watch.waitFor([] { return std::filesystem::exists("sepdrin35.stp"); });
     }
     bool progress(MethodProgress& p) override
     {
