@@ -63,6 +63,8 @@ std::string outOfRange(std::string_view boxName, std::string_view text, const Nu
 
 NumberRange layerCountRange() { return closed(0, double(kMaxLayerCount), true); }
 
+NumberRange layerNbRange() { return above(kAboveNb, kBelowNb); }
+
 std::string layerCountRefusal(std::string_view text)
 {
     const std::optional<double> count = typedNumber(text);
@@ -135,8 +137,8 @@ std::string checkTypedRanges(const FitSetup& s)
     for (size_t i = 0; i < s.layers.size(); ++i) {
         const LayerRow& row = s.layers[i];
         const std::string of = " of " + rowName(s.layers, i);
-        checks.push_back({"Nb(1)" + of, &row[Nb1Column], above(kAboveNb, kBelowNb)});
-        checks.push_back({"Nb(2)" + of, &row[Nb2Column], above(kAboveNb, kBelowNb), true});
+        checks.push_back({"Nb(1)" + of, &row[Nb1Column], layerNbRange()});
+        checks.push_back({"Nb(2)" + of, &row[Nb2Column], layerNbRange(), true});
         checks.push_back({"Nb(iabs)" + of, &row[AbsorptionColumn], from(0, kBelowImaginary)});
         checks.push_back({"Nb(idif)" + of, &row[IncoherentColumn], from(0, kBelowImaginary)});
         checks.push_back({"Thic(A)" + of, &row[ThicknessColumn], from(0, kBelowF3)});

@@ -25,6 +25,9 @@ std::string outOfRange(std::string_view boxName, std::string_view text, const Nu
 // The count box "Nb of layers :": a whole number from 0 to 200.
 NumberRange layerCountRange();
 
+// An Nb cell of the layer grid (10-6 A-2): above -1000 and below 10000, -10 and 100 in the file.
+NumberRange layerNbRange();
+
 // The refusal of a typed layer count (not a number, or out of its range), or an empty text.
 std::string layerCountRefusal(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "brinmol/file_lines.h"
 #include "brinmol/fit_numbers.h"
+#include "brinmol/fit_ranges.h"
 #include "brinmol/uncertainty_file.h"
 #include "common/file_io.h"
 #include "platform/paths.h"
@@ -407,8 +408,11 @@ std::string checkModelAdditions(const ModelAdditions& a, const std::vector<Addit
 {
     std::optional<double> n, low, high;
     for (const auto& [box, text] : {std::pair<const char*, const std::string&>{kFrontingBox, a.fronting},
-                                    std::pair<const char*, const std::string&>{kFronting2Box, a.fronting2}})
+                                    std::pair<const char*, const std::string&>{kFronting2Box, a.fronting2}}) {
         if (std::string why = boxNumber(box, text, n); !why.empty()) return why;
+        // The fronting medium's Nb takes the range of an Nb cell of the layer grid.
+        if (n && !inRange(*n, layerNbRange())) return brinmol::outOfRange(box, trimmedText(text), layerNbRange());
+    }
 
     for (int spectrum = 1; spectrum <= 2; ++spectrum) {
         const BackgroundAddition& b = a.background[spectrum - 1];

@@ -15,6 +15,7 @@ namespace sepdrin {
 namespace {
 
 constexpr const char* kKeyList = "fronting, fronting_2, background, background_2, bounds, prior, tie";
+constexpr double kLowestNb = -10.0, kHighestNb = 100.0;
 
 [[noreturn]] void slip(int line, const std::string& key, const std::string& what)
 {
@@ -134,6 +135,9 @@ ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterF
         if (kv.key == "fronting" || kv.key == "fronting_2") {
             if (words.size() != 1) slip(kv.line, kv.key, "must be one number, the Nb of the fronting medium");
             const double nb = numberOf(kv, words[0], "the Nb of the fronting medium");
+            // The range an Nb of the fit parameter file's layer lines takes.
+            if (!(nb > kLowestNb && nb < kHighestNb))
+                slip(kv.line, kv.key, "the Nb of the fronting medium must be above -10 and below 100, not " + words[0]);
             if (kv.key == "fronting") {
                 a.fronting[0] = nb;
                 a.frontingGiven[0] = true;

@@ -163,6 +163,8 @@ TEST(ModelAdditionsFile, SlipsAreRefusedNamingTheBox)
     const std::pair<Edit, std::string> cases[] = {
         {[](ModelAdditions& a) { a.fronting = "2,07"; }, "\"2,07\" in \"Fronting Nb(10-6):\" is not a number."},
         {[](ModelAdditions& a) { a.fronting2 = "Si"; }, "\"Si\" in \"Fronting Nb(10-6), spectrum 2:\" is not a number."},
+        {[](ModelAdditions& a) { a.fronting = "1e39"; },
+         "\"1e39\" in \"Fronting Nb(10-6):\" is out of range: it takes above -1000 and below 10000."},
         {[](ModelAdditions& a) { a.background[0] = {"4e-7", "1e-6", "1e-7", true}; },
          "\"1e-6\" in \"Background 1 Min\" is out of range: it takes a number below the max 1E-07."},
         {[](ModelAdditions& a) { a.background[1] = {"5e-6", "0", "1e-6", true}; },

@@ -147,6 +147,7 @@ TEST(ModelAdditions, SlipStopsTheCallWithOneLineNamingTheLineAndKey)
         {"fronts = 0.0207", "sepdrin35.mdl line 1: unknown key \"fronts\""},
         {"fronting = silicon", "sepdrin35.mdl line 1: fronting: the Nb of the fronting medium must be a number"},
         {"fronting = 0.02\nfronting = 0.03", "sepdrin35.mdl line 2: fronting: given twice"},
+        {"fronting = 1e39", "sepdrin35.mdl line 1: fronting: the Nb of the fronting medium must be above -10 and below 100"},
         {"background = 1e-7 1e-6 1e-5", "sepdrin35.mdl line 1: background: the value 1e-7 is outside 1e-6 to 1e-5"},
         {"background = 1e-6 1e-5 1e-7", "sepdrin35.mdl line 1: background: the min 1e-5 is above the max 1e-7"},
         {"background_2 = 1e-7", "sepdrin35.mdl line 1: background_2: there is no spectrum 2"},
