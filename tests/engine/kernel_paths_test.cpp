@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <complex>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -106,6 +107,33 @@ TEST(KernelPaths, TheAvx512PathGivesTheAvx2PathsBits)
                 for (std::size_t j = 0; j < k.size(); ++j) differing += avx512[j] != avx2[j];
                 EXPECT_EQ(differing, 0u) << layers << " layers, absorbing " << absorbing << ", rough " << rough;
             }
+}
+
+TEST(KernelPaths, APointsValueDoesNotHangOnTheOtherPointsOfItsVector)
+{
+    // Where every lane of a vector is above the critical edges, the vector recursion leaves out
+    // calls whose values there are exactly 0 and 1; a vector that mixes points below and above
+    // an edge makes them. A point gives the same bits either way: alone (its vector filled with
+    // itself) and among its neighbours, across the edges of a lossless stack.
+    const std::vector<double> k = fineK(203);
+    for (KernelPath path : {KernelPath::Avx2, KernelPath::Avx512}) {
+        if (!reflectivity::kernelPathAvailable(path)) continue;
+        for (int layers : {0, 2, 11})
+            for (bool rough : {false, true}) {
+                Stack s(layers, false, rough);
+                StackKernel kernel(s.view);
+                std::vector<double> together(k.size());
+                kernel.reflectivity(k.data(), k.size(), together.data(), path);
+                std::size_t differing = 0;
+                for (std::size_t j = 0; j < k.size(); ++j) {
+                    double alone = 0.0;
+                    kernel.reflectivity(&k[j], 1, &alone, path);
+                    differing += std::memcmp(&alone, &together[j], sizeof alone) != 0;
+                }
+                EXPECT_EQ(differing, 0u) << reflectivity::kernelPathName(path) << ", " << layers << " layers, rough "
+                                         << rough;
+            }
+    }
 }
 
 TEST(KernelPaths, TheBestPathIsChosenAndAnotherCanBeUsed)
