@@ -54,7 +54,10 @@ struct ResidualOptions {
 
 // The half width of each point at `fullAngularSpread`, or the σ of its Gaussian: the smearing
 // a curve is computed with.
-class Residuals {
+// Aligned to a cache line, and so padded to whole lines: the residuals of one thread, side by
+// side with another thread's in a set, share no line with them (an evaluation writes some of
+// its members).
+class alignas(64) Residuals {
 public:
     // The call's resolution, grids and spectra as they stand now are the base: a later change of
     // the call's resolution is not followed (the values carry their own).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace sepdrin {
 
@@ -55,8 +56,12 @@ public:
             index[values[v].name] = named.size();
             named.emplace_back(values[v].name, values[v].start);
         }
-        // The storage does not move once the parsers hold its addresses.
-        vars_.assign(named.size(), 0.0);
+        // The storage does not move once the parsers hold its addresses. It is written at every
+        // evaluation, each thread's in its own evaluator: on whole cache lines of its own.
+        storage_.assign(named.size() + 24, 0.0);
+        void* start = storage_.data();
+        std::size_t room = storage_.size() * sizeof(double);
+        vars_ = static_cast<double*>(std::align(64, named.size() * sizeof(double), start, room));
         for (std::size_t i = 0; i < named.size(); ++i) vars_[i] = named[i].second;
         for (std::size_t m = 0; m < members.size(); ++m)
             for (std::size_t j = 0; j < members[m].names.size(); ++j)
@@ -94,7 +99,11 @@ public:
             const int source = members[static_cast<std::size_t>(f.member)].source[static_cast<std::size_t>(f.j)];
             if (source < 0) continue;
             x[static_cast<std::size_t>(f.member)][static_cast<std::size_t>(f.j)] = joint[source];
-            vars_[f.var] = joint[source];
+        }
+        if (expressions_.empty()) return;
+        for (const Fitted& f : fitted_) {
+            const int source = members[static_cast<std::size_t>(f.member)].source[static_cast<std::size_t>(f.j)];
+            if (source >= 0) vars_[f.var] = joint[source];
         }
         for (const auto& [value, var] : jointVar_) vars_[var] = joint[value];
         for (std::size_t i = 0; i < expressions_.size(); ++i) {
@@ -110,7 +119,8 @@ private:
         int member, j;
         std::size_t var;
     };
-    std::vector<double> vars_;
+    std::vector<double> storage_;
+    double* vars_ = nullptr;  // in storage_, from a cache line's start to well before its end
     std::vector<Expression> expressions_;
     std::vector<Fitted> fitted_, targets_;
     std::vector<std::pair<std::size_t, std::size_t>> jointVar_;  // (joint value, var)
@@ -346,11 +356,9 @@ JointFunction::JointFunction(JointProblem& problem, const ResidualOptions& optio
 {
     problem_.makeSlots(slots);
     residuals_.resize(static_cast<std::size_t>(std::max(1, slots)) + 1);
-    values_.resize(residuals_.size());
     for (std::size_t set = 0; set < residuals_.size(); ++set)
         for (const JointMember& m : problem_.members()) {
             residuals_[set].emplace_back(*m.call, options);
-            values_[set].push_back(m.vector->base);
         }
     for (std::size_t m = 0; m < problem_.members().size(); ++m) {
         offset_.push_back(count_);
@@ -365,8 +373,11 @@ bool JointFunction::member(std::size_t m, const std::vector<double>& x, std::siz
     thread_local std::vector<double> own, costs;
     const JointMember& member = problem_.members()[m];
     if (!allFinite(x)) return false;
-    // The values set one by one in the set's own copy (the residuals apply the member's ties).
-    Values& v = values_[set][m];
+    // The values set one by one on the member's base, as a single fit sets them (the residuals
+    // apply the member's ties), in a copy of the thread's own: its lines are written at every
+    // evaluation, in memory no other thread writes.
+    thread_local Values v;
+    v = member.vector->base;
     for (std::size_t j = 0; j < x.size(); ++j) setValue(v, member.vector->parameters[j], x[j]);
     if (!residuals_[set][m].at(v, sameCurves, own, costs)) return false;
     cost = 0.0;

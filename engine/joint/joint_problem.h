@@ -109,7 +109,6 @@ private:
     JointProblem& problem_;
     // [set][member]: a set a slot, and a last set for atEach's first point.
     std::vector<std::vector<Residuals>> residuals_;
-    std::vector<std::vector<Values>> values_;
     std::vector<int> offset_;                        // of each member's residuals in the joint vector
     std::vector<double> root_;                       // √w
     int count_ = 0;
