@@ -11,9 +11,8 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace common {
 
@@ -35,7 +34,7 @@ struct Record {
     std::mutex mutex;
     std::vector<NamedFile> read;
     std::vector<std::string> ownOutput;  // resolved, letter case folded
-    std::vector<WrittenFile> written;
+    std::unordered_map<std::string, WrittenFile> written;  // by path: a series writes thousands
 };
 
 Record& record()
@@ -57,10 +56,10 @@ bool same(const NamedFile& a, const NamedFile& b)
 // The file at `path` as it stands, when there is one.
 std::optional<WrittenFile> standing(const std::string& path)
 {
-    const std::optional<FileIdentity> identity = fileIdentity(path);
-    struct stat info {};
-    if (!identity || ::stat(platform::nativePath(path).c_str(), &info) != 0) return std::nullopt;
-    return WrittenFile{platform::lowerCaseLatin1(resolvedPath(path)), *identity, static_cast<std::int64_t>(info.st_size)};
+    std::int64_t size = 0;
+    const std::optional<FileIdentity> identity = fileIdentity(path, &size);
+    if (!identity) return std::nullopt;
+    return WrittenFile{platform::lowerCaseLatin1(resolvedPath(path)), *identity, size};
 }
 
 }  // namespace
@@ -116,8 +115,8 @@ void noteFileWritten(const std::string& path)
     if (!file) return;
     Record& r = record();
     std::lock_guard lock(r.mutex);
-    std::erase_if(r.written, [&](const WrittenFile& known) { return known.path == file->path; });
-    r.written.push_back(std::move(*file));
+    std::string key = file->path;
+    r.written.insert_or_assign(std::move(key), std::move(*file));
 }
 
 bool writtenInThisRun(const std::string& path)
@@ -126,9 +125,8 @@ bool writtenInThisRun(const std::string& path)
     if (!file) return false;
     Record& r = record();
     std::lock_guard lock(r.mutex);
-    return std::any_of(r.written.begin(), r.written.end(), [&](const WrittenFile& known) {
-        return known.path == file->path && known.identity == file->identity && known.size == file->size;
-    });
+    const auto known = r.written.find(file->path);
+    return known != r.written.end() && known->second.identity == file->identity && known->second.size == file->size;
 }
 
 void forgetFilesRead()

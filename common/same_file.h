@@ -27,7 +27,8 @@ struct FileIdentity {
     std::int64_t modifiedNs = 0;
     bool operator==(const FileIdentity&) const = default;
 };
-std::optional<FileIdentity> fileIdentity(const std::string& name);
+// (`size`, when given, gets its length in bytes.)
+std::optional<FileIdentity> fileIdentity(const std::string& name, std::int64_t* size = nullptr);
 
 // The absolute path of a name (Windows or Linux form, a relative name lying in the current
 // folder), links and "." / ".." resolved as far as the path exists.
