@@ -59,6 +59,18 @@ public:
         const std::string in = enginebench::read(path_ / "model" / "sepdrin35.in");
         write(path_ / "single" / "sepdrin35.in", sepdrin::runParameterText(in, "../tv0001.01", {}, false, false));
     }
+
+    // The run folders, the table and the listing of the series fitted last.
+    void removeRuns()
+    {
+        for (int run = 1; run <= kRuns; ++run) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04d", run);
+            std::filesystem::remove_all(path_ / name);
+        }
+        std::filesystem::remove(path_ / "sepdrin35.tab");
+        std::filesystem::remove(path_ / "sepdrin35.out");
+    }
 };
 
 SeriesFolder& folder()
@@ -74,9 +86,15 @@ void seriesFit(benchmark::State& state)
     reflectivity::setEvaluationThreads(static_cast<int>(state.range(0)));
     const int threads = reflectivity::evaluationThreads();
     state.SetLabel(std::to_string(kRuns) + " runs, start = model, " + std::to_string(threads) + " thread(s)");
-    for (auto _ : state)
+    for (auto _ : state) {
+        // A series fitted for the first time: the run folders of the one before removed outside
+        // the timing.
+        state.PauseTiming();
+        f.removeRuns();
+        state.ResumeTiming();
         if (!sepdrin::runSeries(f.path(), sepdrin::FitMethod::LeastSquares, sepdrin::leastSquaresCall))
             state.SkipWithError("the series stopped");
+    }
     reflectivity::setEvaluationThreads(0);
     state.counters["per_run"] =
         benchmark::Counter(kRuns, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -31,8 +31,19 @@ constexpr const char* kEngineFileNames[] = {"sepdrin35.in",  "sepdrin35.out", "s
 
 }  // namespace
 
+namespace {
+thread_local bool t_progressHeld = false;
+}
+
+ProgressFilesHeld::ProgressFilesHeld() : outer_(t_progressHeld) { t_progressHeld = true; }
+
+ProgressFilesHeld::~ProgressFilesHeld() { t_progressHeld = outer_; }
+
+bool ProgressFilesHeld::onThisThread() { return t_progressHeld; }
+
 FitCall::FitCall(std::string folder)
-    : folder_(std::move(folder)), listing_(platform::joinPath(folder_, "sepdrin35.out"))
+    : folder_(std::move(folder)), listing_(platform::joinPath(folder_, "sepdrin35.out")),
+      progressHeld_(ProgressFilesHeld::onThisThread())
 {
 }
 
@@ -279,9 +290,9 @@ void FitCall::replaceOrStop(const std::string& name, const std::string& text) co
 }
 
 void FitCall::writeFile(const std::string& name, const std::string& text, FieldWriter& fields,
-                        const std::function<void(const std::string&)>& note) const
+                        const std::function<void(const std::string&)>& note, bool onDisk) const
 {
-    replaceOrStop(name, text);
+    if (onDisk) replaceOrStop(name, text);
     if (fields.undefinedWritten()) {
         note(name);
         fields.reset();
@@ -309,21 +320,22 @@ FitCall::ProgressModel FitCall::progressModel(long long counter, double cost) co
 
 // Reads only what stays the same while a fit runs (names, spectra's k and titles, counts), so
 // that it may run on a worker while the fit goes on.
-void FitCall::writeProgressFiles(const ProgressModel& m, const std::function<void(const std::string&)>& note) const
+void FitCall::writeProgressFiles(const ProgressModel& m, const std::function<void(const std::string&)>& note,
+                                 bool onDisk) const
 {
     const int spectra = parameters_.settings.isDoubleFit() ? 2 : 1;
     FieldWriter fields;
     double reduced =
         reducedCost(m.cost, spectrum1_.size(), spectra == 2 ? spectrum2_.size() : 0, parameters_.fittedParameters);
     writeFile(kResultFileName, resultFileText(2.0 * m.halfAngularSpread, m.coef, reduced, m.counter, m.lines, fields),
-              fields, note);
+              fields, note, onDisk);
     for (int number = 1; number <= spectra; ++number) {
         const std::string& name = parameters_.curveFile(number);
         const Spectrum& sp = spectrum(number);
         writeFile(name, calculatedCurveText(runTagTitle(name, sp.title), sp.k, number == 1 ? m.curve1 : m.curve2, fields),
-                  fields, note);
+                  fields, note, onDisk);
     }
-    replaceOrStop(kStatusFileName, "1\r\n");
+    if (onDisk) replaceOrStop(kStatusFileName, "1\r\n");
 }
 
 void FitCall::writeProgress(long long counter, double cost)
@@ -334,14 +346,15 @@ void FitCall::writeProgress(long long counter, double cost)
 
 void FitCall::postProgress(ProgressModel model, bool iterationBlock)
 {
-    if (reflectivity::evaluationThreads() <= 1) {
+    if (progressHeld_ || reflectivity::evaluationThreads() <= 1) {
         settleProgress();
         if (iterationBlock) {
             for (const std::string& line :
                  this->iterationBlock(model.counter, model.cost, model.halfAngularSpread, model.coef, model.lines))
                 listing_.line(line);
         }
-        writeProgressFiles(model, [this](const std::string& name) { noteUndefined(name); });
+        // Held files: only their notes, the end writes them.
+        writeProgressFiles(model, [this](const std::string& name) { noteUndefined(name); }, !progressHeld_);
         return;
     }
     if (listing_.holding())

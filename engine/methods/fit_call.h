@@ -173,10 +173,13 @@ private:
     // Replaces a file of the folder; one that cannot be created stops the call.
     void replaceOrStop(const std::string& name, const std::string& text) const;
     // The same for a file of fixed-width fields; `note` gets its name when it holds asterisks.
+    // Not `onDisk`: the text is only looked at, for `note`.
     void writeFile(const std::string& name, const std::string& text, FieldWriter& fields,
-                   const std::function<void(const std::string&)>& note) const;
+                   const std::function<void(const std::string&)>& note, bool onDisk = true) const;
     // The progress files of `model`; `note` gets each file written with asterisks, as it ends.
-    void writeProgressFiles(const ProgressModel& model, const std::function<void(const std::string&)>& note) const;
+    // Not `onDisk`: the files are made and looked at for `note`, not written.
+    void writeProgressFiles(const ProgressModel& model, const std::function<void(const std::string&)>& note,
+                            bool onDisk = true) const;
     void noteUndefined(const std::string& name);
     void writeStatus(char status);
     void writeLayerRows();
@@ -206,8 +209,26 @@ private:
     // The held lines of the listing at each write handed over after the first one not settled.
     std::vector<std::size_t> heldAtWrite_;
     std::size_t failedProgressWrite_ = 0;
+    // Made on a thread that holds its calls' progress files (ProgressFilesHeld).
+    const bool progressHeld_;
     // Last: its writes, which read the spectra and names above, end before they go.
     ProgressWriter progress_;
+};
+
+// While it lives, the fit calls made on the calling thread write the progress files of their
+// iterations only once, at their end (the runs of a series, whose progress is the runs done, each
+// beside the others on the disk): every file then stands as the call writing them at each
+// iteration leaves it, and the listing is the same line for line.
+class ProgressFilesHeld {
+public:
+    ProgressFilesHeld();
+    ~ProgressFilesHeld();
+    ProgressFilesHeld(const ProgressFilesHeld&) = delete;
+    ProgressFilesHeld& operator=(const ProgressFilesHeld&) = delete;
+    static bool onThisThread();
+
+private:
+    bool outer_;
 };
 
 template <class Body>

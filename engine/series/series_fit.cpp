@@ -11,6 +11,7 @@
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
+#include "engine/methods/fit_call.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/stop_file.h"
 #include "engine/fitting/uncertainties.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -368,6 +370,8 @@ private:
                                                        model_.settings.isDoubleFit(), model_.settings.fixedAngle == 1));
             if (hasCfg_) write(kMethodSettingsFileName, modelCfg_);
             if (hasAdditions_) write(kAdditionsFileName, runAdditionsText(modelAdditions_, values, modelStart_, file_.recentre));
+            // The series shows its progress as the runs done: each run writes its files once.
+            const ProgressFilesHeld held;
             if (runMethod(runFolder, method_, body_)) readRunResult(runFolder, result);
             else result.why = lastListingLine(runFolder);
         } catch (const EngineStop& stop) {
@@ -390,7 +394,14 @@ private:
             if (std::find(names_.begin(), names_.end(), n) == names_.end()) names_.push_back(n);
         rows_[run] = std::move(row);
         ProgressReport::setRunsDone(static_cast<long long>(rows_.size()), static_cast<long long>(file_.runs.size()));
-        writeTableAndListing(false);
+        // Rewritten whole as runs end, but not more often than kTableInterval: runs of a few
+        // milliseconds side by side would otherwise spend more on the table than on their fits.
+        // The series' end writes it as it ends.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - tableWritten_ >= kTableInterval) {
+            writeTableAndListing(false);
+            tableWritten_ = now;
+        }
     }
 
     // The table and the listing as they stand (mutex_ held, or no run under way).
@@ -436,6 +447,8 @@ private:
     FitParameterFile model_;
     NamedValues modelStart_;
     std::mutex mutex_;
+    static constexpr std::chrono::milliseconds kTableInterval{200};
+    std::chrono::steady_clock::time_point tableWritten_{};  // by a run's end (mutex_ held)
     std::vector<std::string> names_;  // of the values, in the order of the first run's files
     std::map<int, Row> rows_;
 };
