@@ -44,13 +44,26 @@ void jointEvaluation(benchmark::State& state)
         members.emplace_back(*m.call, options);
         values.push_back(m.vector->base);
     }
+    // Two points in turn, every joint value moved between them, as the sampler's walkers move:
+    // the first member evaluated at a point finds nothing of the point before to take.
     const std::vector<double> start = problem.start();
+    std::vector<double> moved = start;
+    for (double& x : moved) x *= 1.001;
+    std::vector<std::vector<double>> memberMoved;
+    problem.memberValues(moved.data(), 0, memberMoved);
+    std::vector<sepdrin::Values> valuesMoved = values;
+    for (std::size_t m = 0; m < members.size(); ++m)
+        for (std::size_t j = 0; j < memberMoved[m].size(); ++j)
+            sepdrin::setValue(valuesMoved[m], problem.members()[m].vector->parameters[j], memberMoved[m][j]);
     std::vector<double> t, costs;
+    bool turn = false;
     for (auto _ : state) {
+        turn = !turn;
         if (state.range(0) == 0) {
-            benchmark::DoNotOptimize(joint.at(start.data(), 0, t, costs));
+            benchmark::DoNotOptimize(joint.at(turn ? moved.data() : start.data(), 0, t, costs));
         } else {
-            for (std::size_t m = 0; m < members.size(); ++m) benchmark::DoNotOptimize(members[m].at(values[m], false, t, costs));
+            for (std::size_t m = 0; m < members.size(); ++m)
+                benchmark::DoNotOptimize(members[m].at(turn ? valuesMoved[m] : values[m], false, t, costs));
         }
     }
     reflectivity::setEvaluationThreads(0);

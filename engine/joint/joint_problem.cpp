@@ -6,6 +6,7 @@
 #include "engine/files/listing.h"
 #include "engine/files/model_additions.h"
 #include "engine/fitting/expression.h"
+#include "engine/model/kernel.h"
 #include "engine/model/worker_pool.h"
 
 #include <algorithm>
@@ -379,6 +380,9 @@ bool JointFunction::member(std::size_t m, const std::vector<double>& x, std::siz
     thread_local Values v;
     v = member.vector->base;
     for (std::size_t j = 0; j < x.size(); ++j) setValue(v, member.vector->parameters[j], x[j]);
+    // The members' layers are mostly shared: what a line gives at each k is taken from the
+    // member evaluated before on this thread where the line is the same.
+    const reflectivity::LinesShared shared;
     if (!residuals_[set][m].at(v, sameCurves, own, costs)) return false;
     cost = 0.0;
     for (double c : costs) cost += c;

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace reflectivity {
 
@@ -236,6 +239,72 @@ void StackKernel::reflectivity(const double* k, std::size_t count, double* out) 
         if (to > from) reflectivity(k + from, to - from, out + from, path);
     });
 }
+
+namespace {
+thread_local bool t_linesShared = false;
+}
+
+bool detail::linesSharedOnThisThread() { return t_linesShared; }
+
+namespace {
+
+// Points times lines a thread keeps at most (some 6 MB).
+constexpr std::size_t kMaxKept = 131072;
+
+// The same number to the bit (a −0 is not a 0, a NaN is itself): what is taken is what would
+// have been computed.
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+struct KeptStore {
+    std::vector<double> k;  // the points the lines were kept for
+    std::vector<detail::KernelLine> lines;
+    bool sloped = false;
+    std::vector<double> values;  // six arrays of lines · stride
+    std::vector<char> same;      // three flags a line
+    detail::KeptLines view{};
+};
+
+}  // namespace
+
+const detail::KeptLines* detail::keptLinesFor(const KernelLine* lines, int layers, bool sloped, const double* k,
+                                               std::size_t count)
+{
+    const std::size_t n = static_cast<std::size_t>(layers < 0 ? 0 : layers) + 1;
+    if (n * count > kMaxKept) return nullptr;
+    thread_local KeptStore kept;
+    const std::size_t stride = (count + 7) / 8 * 8;
+    const bool samePoints = kept.k.size() == count && std::equal(k, k + count, kept.k.begin(), sameBits) &&
+                            kept.lines.size() == n && kept.sloped == sloped;
+    if (!samePoints) {
+        kept.k.assign(k, k + count);
+        kept.values.assign(6 * n * stride, 0.0);
+    }
+    kept.same.assign(3 * n, 0);
+    char* kzSame = kept.same.data();
+    char* rmSame = kzSame + n;
+    char* phaseSame = rmSame + n;
+    if (samePoints) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const KernelLine& a = lines[i];
+            const KernelLine& b = kept.lines[i];
+            kzSame[i] = sameBits(a.potentialRe, b.potentialRe) && sameBits(a.potentialIm, b.potentialIm) &&
+                        sameBits(a.slope, b.slope);
+            rmSame[i] = kzSame[i] && (i == 0 || kzSame[i - 1]) && a.rough == b.rough &&
+                        sameBits(a.minusTwoSigmaSquared, b.minusTwoSigmaSquared);
+            phaseSame[i] = kzSame[i] && sameBits(a.twoThickness, b.twoThickness);
+        }
+    }
+    kept.lines.assign(lines, lines + n);
+    kept.sloped = sloped;
+    double* v = kept.values.data();
+    const std::size_t size = n * stride;
+    kept.view = {stride, v, v + size, v + 2 * size, v + 3 * size, v + 4 * size, v + 5 * size, kzSame, rmSame, phaseSame};
+    return &kept.view;
+}
+
+LinesShared::LinesShared() : outer_(t_linesShared) { t_linesShared = true; }
+
+LinesShared::~LinesShared() { t_linesShared = outer_; }
 
 double reflectivityAt(const LayerStack& stack, double k)
 {

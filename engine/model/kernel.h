@@ -9,6 +9,7 @@
 //   LayerStack              the stack as plain arrays (lines 1..N+1 at [0..N])
 //   StackKernel             prepares a stack once, then gives |r|² at any k
 //   reflectivityAt          one-shot |r|² at one k
+//   LinesShared             lines a stack has the same as the one before taken, not computed
 //   WeightRule / LastCell   how the 21 Gaussian cell weights of a window are made
 //   ResolutionWindow        21 fine indices with their weights and the sum of the weights
 //   setWindowWeights        fills a window's weights from the fine grid (once per grid build)
@@ -95,6 +96,22 @@ private:
     std::vector<Line> lines_;  // N+1 entries
     int layers_ = 0;
     bool sloped_ = false;
+};
+
+// While it lives, the stacks evaluated on the calling thread on a vector path keep what each of
+// their lines gives at each k (its normal wave vector, its phase, the coefficient of the
+// interface above it) for the next stack evaluated there, which takes it for each line it has the
+// same at the same k values instead of computing it: the members of a joint fit, whose layers are
+// shared, evaluated one after the other. What is taken is what would be computed, bit for bit.
+class LinesShared {
+public:
+    LinesShared();
+    ~LinesShared();
+    LinesShared(const LinesShared&) = delete;
+    LinesShared& operator=(const LinesShared&) = delete;
+
+private:
+    bool outer_;
 };
 
 // |r|² of a stack at one k (prepares the stack each call; use StackKernel for many k).

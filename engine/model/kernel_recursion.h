@@ -13,6 +13,8 @@
 //   real (above the line's critical edge, without absorption), the exponential of its phase is
 //   not: their values there are exactly 0 and 1;
 // - the principal square root takes one division for both of its branches.
+// Where the calling thread shares lines between stacks (LinesShared), a line's numbers are
+// taken from the stack before wherever they are the same, bit for bit (KeptLines).
 #pragma once
 
 #include "engine/model/kernel_lines.h"
@@ -159,30 +161,107 @@ struct Recursion {
         for (int u = 0; u < U; ++u) out[u] = Ops::add(Ops::mul(r[u].re, r[u].re), Ops::mul(r[u].im, r[u].im));
     }
 
+    // The same with the lines kept: each line's numbers taken from `kept` where they are the same
+    // and put in it where they are new, the vectors' points from `at` on.
+    template <int U>
+    static void keptBlock(const KernelLine* lines, int n, bool sloped, const R* k, R* out, const KeptLines& kept,
+                          std::size_t at)
+    {
+        constexpr std::size_t w = Ops::width;
+        R k2[U];
+        V vacuum[U], kzC[U], kzU[U], r[U], rm[U], ph[U];
+        for (int u = 0; u < U; ++u) {
+            k2[u] = Ops::mul(k[u], k[u]);
+            vacuum[u] = {k[u], Ops::zero()};
+        }
+        auto take = [&](const double* re, const double* im, int line, V* v) {
+            for (int u = 0; u < U; ++u) {
+                const std::size_t i = static_cast<std::size_t>(line) * kept.stride + at + u * w;
+                v[u] = {Ops::load(&re[i]), Ops::load(&im[i])};
+            }
+        };
+        auto put = [&](double* re, double* im, int line, const V* v) {
+            for (int u = 0; u < U; ++u) {
+                const std::size_t i = static_cast<std::size_t>(line) * kept.stride + at + u * w;
+                Ops::store(&re[i], v[u].re);
+                Ops::store(&im[i], v[u].im);
+            }
+        };
+        auto lineKz = [&](int line, V* out) {
+            if (kept.kzSame[line]) return take(kept.kzRe, kept.kzIm, line, out);
+            for (int u = 0; u < U; ++u) out[u] = kz(lines[line], k[u], k2[u], sloped);
+            put(kept.kzRe, kept.kzIm, line, out);
+        };
+        // The interface above `line`, between the media of normal wave vectors a and b.
+        auto lineCoefficient = [&](int line, const V* a, const V* b, V* out) {
+            if (kept.rmSame[line]) return take(kept.rmRe, kept.rmIm, line, out);
+            for (int u = 0; u < U; ++u) out[u] = coefficient(a[u], b[u], lines[line]);
+            put(kept.rmRe, kept.rmIm, line, out);
+        };
+        auto linePhase = [&](int line, const V* kzLine, V* out) {
+            if (kept.phaseSame[line]) return take(kept.phaseRe, kept.phaseIm, line, out);
+            for (int u = 0; u < U; ++u) out[u] = phase(kzLine[u], lines[line].twoThickness);
+            put(kept.phaseRe, kept.phaseIm, line, out);
+        };
+        lineKz(n, kzU);
+        if (n == 0) {
+            lineCoefficient(n, vacuum, kzU, r);
+        } else {
+            lineKz(n - 1, kzC);
+            lineCoefficient(n, kzC, kzU, r);
+            for (int m = n; m >= 1; --m) {
+                linePhase(m - 1, kzC, ph);
+                for (int u = 0; u < U; ++u) r[u] = mul(r[u], ph[u]);
+                if (m == 1)
+                    for (int u = 0; u < U; ++u) kzU[u] = vacuum[u];
+                else
+                    lineKz(m - 2, kzU);
+                lineCoefficient(m - 1, kzU, kzC, rm);
+                for (int u = 0; u < U; ++u)
+                    r[u] = div(add(rm[u], r[u]), add(V{Ops::set1(1.0), Ops::zero()}, mul(rm[u], r[u])));
+                for (int u = 0; u < U; ++u) kzC[u] = kzU[u];
+            }
+        }
+        for (int u = 0; u < U; ++u) out[u] = Ops::add(Ops::mul(r[u].re, r[u].re), Ops::mul(r[u].im, r[u].im));
+    }
+
     // |r|² at count wave vectors, Ops::width at a time, kUnroll vectors side by side while
     // there are enough (four: fewer leave the processor waiting, more gain nothing on either
-    // path); the last vector padded with its first k.
+    // path); the last vector padded with its first k. Where the calling thread shares lines
+    // between stacks, what each line gives is kept and taken.
     static constexpr int kUnroll = 4;
     static void run(const KernelLine* lines, int layers, bool sloped, const double* k, std::size_t count, double* out)
+    {
+        if (linesSharedOnThisThread())
+            if (const KeptLines* kept = keptLinesFor(lines, layers, sloped, k, count))
+                return runWith<true>(lines, layers, sloped, k, count, out, kept);
+        runWith<false>(lines, layers, sloped, k, count, out, nullptr);
+    }
+    template <bool Keep>
+    static void runWith(const KernelLine* lines, int layers, bool sloped, const double* k, std::size_t count,
+                        double* out, const KeptLines* kept)
     {
         constexpr std::size_t w = Ops::width;
         std::size_t j = 0;
         R in[kUnroll], result[kUnroll];
         for (; j + kUnroll * w <= count; j += kUnroll * w) {
             for (int u = 0; u < kUnroll; ++u) in[u] = Ops::load(k + j + u * w);
-            block<kUnroll>(lines, layers, sloped, in, result);
+            if constexpr (Keep) keptBlock<kUnroll>(lines, layers, sloped, in, result, *kept, j);
+            else block<kUnroll>(lines, layers, sloped, in, result);
             for (int u = 0; u < kUnroll; ++u) Ops::store(out + j + u * w, result[u]);
         }
         for (; j + w <= count; j += w) {
             in[0] = Ops::load(k + j);
-            block<1>(lines, layers, sloped, in, result);
+            if constexpr (Keep) keptBlock<1>(lines, layers, sloped, in, result, *kept, j);
+            else block<1>(lines, layers, sloped, in, result);
             Ops::store(out + j, result[0]);
         }
         if (j < count) {
             double pad[w], last[w];
             for (std::size_t v = 0; v < w; ++v) pad[v] = k[j + (j + v < count ? v : 0)];
             in[0] = Ops::load(pad);
-            block<1>(lines, layers, sloped, in, result);
+            if constexpr (Keep) keptBlock<1>(lines, layers, sloped, in, result, *kept, j);
+            else block<1>(lines, layers, sloped, in, result);
             Ops::store(last, result[0]);
             for (std::size_t v = 0; j + v < count; ++v) out[j + v] = last[v];
         }

@@ -136,6 +136,52 @@ TEST(KernelPaths, APointsValueDoesNotHangOnTheOtherPointsOfItsVector)
     }
 }
 
+TEST(KernelPaths, LinesSharedBetweenStacksGiveTheBitsOfStacksAlone)
+{
+    // Stacks evaluated one after another with their lines shared: each gives what it gives
+    // alone, whichever lines it has the same as the stack before (all, some, none, the layers
+    // but not the substrate, the same lines at other k values, a line count of its own).
+    const std::vector<double> k = fineK(203), other = fineK(211);
+    Stack base(3, true, true);
+    Stack substrate(3, true, true);
+    substrate.density.back() = {0.0635, -1e-5};
+    Stack thicker(3, true, true);
+    thicker.thickness[1] += 5.0;
+    Stack rougher(3, true, true);
+    rougher.roughness[2] += 1.0;
+    Stack denser(3, true, true);
+    denser.density[0] = {0.03, -2e-5};
+    Stack lossless(3, false, true), deeper(6, true, true), bare(0, false, false);
+    std::vector<double> slope(4, 0.0);
+    Stack sloped(3, true, true);
+    slope[2] = 1e-5;
+    sloped.view.densitySlope = slope.data();
+    const struct {
+        const Stack* stack;
+        const std::vector<double>* k;
+    } sequence[] = {{&base, &k},     {&substrate, &k}, {&thicker, &k},   {&rougher, &k}, {&base, &k},
+                    {&denser, &k},   {&base, &other},  {&base, &k},      {&lossless, &k}, {&sloped, &k},
+                    {&base, &k},     {&deeper, &k},    {&base, &k},      {&bare, &k},    {&base, &k},
+                    {&base, &k}};
+    for (KernelPath path : {KernelPath::Avx2, KernelPath::Avx512}) {
+        if (!reflectivity::kernelPathAvailable(path)) continue;
+        ASSERT_TRUE(reflectivity::useKernelPath(path));
+        for (std::size_t i = 0; i < std::size(sequence); ++i) {
+            const StackKernel kernel(sequence[i].stack->view);
+            const std::vector<double>& ks = *sequence[i].k;
+            std::vector<double> alone(ks.size()), shared(ks.size());
+            kernel.reflectivity(ks.data(), ks.size(), alone.data(), path);
+            {
+                const reflectivity::LinesShared lines;
+                kernel.reflectivity(ks.data(), ks.size(), shared.data());
+            }
+            EXPECT_EQ(std::memcmp(alone.data(), shared.data(), alone.size() * sizeof(double)), 0)
+                << reflectivity::kernelPathName(path) << ", stack " << i;
+        }
+    }
+    reflectivity::useBestKernelPath();
+}
+
 TEST(KernelPaths, TheBestPathIsChosenAndAnotherCanBeUsed)
 {
     EXPECT_TRUE(reflectivity::kernelPathAvailable(KernelPath::Scalar));
