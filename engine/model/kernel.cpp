@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace reflectivity {
@@ -273,7 +274,8 @@ const detail::KeptLines* detail::keptLinesFor(const KernelLine* lines, int layer
     if (n * count > kMaxKept) return nullptr;
     thread_local KeptStore kept;
     const std::size_t stride = (count + 7) / 8 * 8;
-    const bool samePoints = kept.k.size() == count && std::equal(k, k + count, kept.k.begin(), sameBits) &&
+    // The same points to the bit, compared as bytes.
+    const bool samePoints = kept.k.size() == count && std::memcmp(k, kept.k.data(), count * sizeof(double)) == 0 &&
                             kept.lines.size() == n && kept.sloped == sloped;
     if (!samePoints) {
         kept.k.assign(k, k + count);
