@@ -29,11 +29,10 @@ constexpr const char* kEngineFileNames[] = {"sepdrin35.in",  "sepdrin35.out", "s
                                             "sepdrin35.ou2", "sepdrin35.ou3", "sepdrin35.ou4",
                                             "sepdrin35.cfg", "sepdrin35.chn", "sepdrin35.stp"};
 
-}  // namespace
-
-namespace {
+// Set on a thread while its fit calls hold their progress files (ProgressFilesHeld).
 thread_local bool t_progressHeld = false;
-}
+
+}  // namespace
 
 ProgressFilesHeld::ProgressFilesHeld() : outer_(t_progressHeld) { t_progressHeld = true; }
 

@@ -242,12 +242,9 @@ void StackKernel::reflectivity(const double* k, std::size_t count, double* out) 
 }
 
 namespace {
+
+// Set on a thread while the stacks it evaluates share their lines (LinesShared).
 thread_local bool t_linesShared = false;
-}
-
-bool detail::linesSharedOnThisThread() { return t_linesShared; }
-
-namespace {
 
 // Points times lines a thread keeps at most (some 6 MB).
 constexpr std::size_t kMaxKept = 131072;
@@ -266,6 +263,8 @@ struct KeptStore {
 };
 
 }  // namespace
+
+bool detail::linesSharedOnThisThread() { return t_linesShared; }
 
 const detail::KeptLines* detail::keptLinesFor(const KernelLine* lines, int layers, bool sloped, const double* k,
                                                std::size_t count)
