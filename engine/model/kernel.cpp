@@ -166,6 +166,8 @@ KernelPath bestKernelPath()
 
 namespace {
 std::atomic<int> g_chosenPath{-1};  // -1: the best
+// Set on a thread while the stacks it evaluates share their lines (LinesShared).
+thread_local bool t_linesShared = false;
 }
 
 KernelPath kernelPathInUse()
@@ -232,8 +234,10 @@ void StackKernel::reflectivity(const double* k, std::size_t count, double* out) 
         reflectivity(k, count, out, path);
         return;
     }
-    // Contiguous blocks of whole vector steps (eight points), the last one taking the rest.
+    // Contiguous blocks of whole vector steps (eight points), the last one taking the rest. A
+    // block holds only part of the points: the calling thread keeps no lines for it.
     const std::size_t steps = (count + 7) / 8;
+    const LinesShared unshared(false);
     runBlocks(static_cast<int>(blocks), [&](int b) {
         const std::size_t from = std::min(count, steps * static_cast<std::size_t>(b) / blocks * 8);
         const std::size_t to = std::min(count, steps * static_cast<std::size_t>(b + 1) / blocks * 8);
@@ -242,9 +246,6 @@ void StackKernel::reflectivity(const double* k, std::size_t count, double* out) 
 }
 
 namespace {
-
-// Set on a thread while the stacks it evaluates share their lines (LinesShared).
-thread_local bool t_linesShared = false;
 
 // Points times lines a thread keeps at most (some 6 MB).
 constexpr std::size_t kMaxKept = 131072;
@@ -303,7 +304,7 @@ const detail::KeptLines* detail::keptLinesFor(const KernelLine* lines, int layer
     return &kept.view;
 }
 
-LinesShared::LinesShared() : outer_(t_linesShared) { t_linesShared = true; }
+LinesShared::LinesShared(bool shared) : outer_(t_linesShared) { t_linesShared = shared; }
 
 LinesShared::~LinesShared() { t_linesShared = outer_; }
 

@@ -103,9 +103,10 @@ private:
 // interface above it) for the next stack evaluated there, which takes it for each line it has the
 // same at the same k values instead of computing it: the members of a joint fit, whose layers are
 // shared, evaluated one after the other. What is taken is what would be computed, bit for bit.
+// With `shared` false the stacks keep and take nothing while it lives, whatever an outer one says.
 class LinesShared {
 public:
-    LinesShared();
+    explicit LinesShared(bool shared = true);
     ~LinesShared();
     LinesShared(const LinesShared&) = delete;
     LinesShared& operator=(const LinesShared&) = delete;
