@@ -279,100 +279,6 @@ Values samplingStart(FitCall& call, const MethodSettings& m, const FittedVector&
     return minimum.values;
 }
 
-// The kept samples of the whole chain and their steps.
-struct KeptSamples {
-    std::vector<long long> steps;
-    LargeArray<double> values;
-    LargeArray<double> loglike;
-};
-
-// Moves the walkers from the sampler's last step to `last`, writing the kept steps to `chain`
-// as they come. True when the stop file ended it.
-bool sampleSteps(EnsembleSampler& sampler, const ChainHeader& header, const MethodSettings& m, long long last,
-                 const std::string& folder, std::FILE* chain, KeptSamples& kept)
-{
-    const long long first = sampler.stepsDone();
-    const int walkers = header.walkers;
-    const std::size_t rowSize = static_cast<std::size_t>(walkers) * static_cast<std::size_t>(header.values);
-    // Steps are moved in runs of whole kept steps (steps % thin = 0), as many as take some 15 to
-    // 60 ms, so that the threads meet once a run and the progress, the chain and the stop file
-    // are seen to a few times a second. The chain lines of a run's kept steps are made on the
-    // threads that moved the walkers and written on a worker while the next run is sampled, one
-    // run after the other; a write that fails stops the call at the next run's end.
-    const std::size_t lineSize = chainLineSize(header.values);
-    SpareChainLines spare;
-    ProgressWriter writer;
-    auto settle = [&] {
-        std::vector<std::vector<std::string>> lines;
-        writer.settle(lines);
-    };
-    bool stopped = false;
-    auto lastLook = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    long long keptSteps = 1;  // kept steps a run
-    try {
-        ProgressReport::setSteps(0, m.steps);
-        while (sampler.stepsDone() < last) {
-            const long long done = sampler.stepsDone();
-            // A run holds at most some million moves, whatever thin asks for: its tables of
-            // partners grow with it.
-            const long long end = std::min({last, (done / m.thin + keptSteps) * m.thin,
-                                            done + std::max(1LL, kMostMovesARun / walkers)});
-            std::vector<long long> keptAt;
-            for (long long s = (done / m.thin + 1) * m.thin; s <= end; s += m.thin) keptAt.push_back(s);
-            // Each kept walker's chain line is made on the thread that moved it, into a place of
-            // its own; the worker then only writes them out.
-            ChainLines lines = spare.take(keptAt.size() * static_cast<std::size_t>(walkers), lineSize);
-            const auto started = std::chrono::steady_clock::now();
-            sampler.steps(
-                end - done, [&](long long s) { return s % m.thin == 0; }, kept.values.get() + kept.steps.size() * rowSize,
-                kept.loglike.get() + kept.steps.size() * static_cast<std::size_t>(walkers),
-                [&](long long s, int w, const double* position, double logp) {
-                    const std::size_t place = static_cast<std::size_t>((s - keptAt.front()) / m.thin) *
-                                                  static_cast<std::size_t>(walkers) +
-                                              static_cast<std::size_t>(w);
-                    char* at = lines.text.get() + place * lineSize;
-                    lines.lengths[place] = static_cast<std::size_t>(chainLine(at, s, w, logp, position, header.values) - at);
-                });
-            const auto now = std::chrono::steady_clock::now();
-            if (now - started < std::chrono::milliseconds(15) && keptSteps < 4096)
-                keptSteps *= 2;
-            else if (now - started > std::chrono::milliseconds(60) && keptSteps > 1)
-                keptSteps /= 2;
-            const long long step = sampler.stepsDone();
-            ProgressReport::setSteps(step - first, m.steps);
-            if (keptAt.empty()) {
-                spare.give(std::move(lines));
-                continue;
-            }
-            if (writer.failed()) settle();
-            kept.steps.insert(kept.steps.end(), keptAt.begin(), keptAt.end());
-            writer.post([chain, lineSize, &spare, lines = std::move(lines)](std::vector<std::string>&) mutable {
-                bool written = true;
-                for (std::size_t place = 0; place < lines.count; ++place) {
-                    const std::size_t length = lines.lengths[place];
-                    written = written && std::fwrite(lines.text.get() + place * lineSize, 1, length, chain) == length;
-                }
-                spare.give(std::move(lines));
-                if (!written || std::fflush(chain) != 0)
-                    throw EngineStop{std::string(" Cannot write file : ") + kChainFileName};
-            });
-            // The stop file, looked for a few times a second, ends the chain at a written step.
-            if (step < last && step == keptAt.back() && now - lastLook >= std::chrono::milliseconds(200)) {
-                lastLook = now;
-                if (stopFileThere(folder)) {
-                    stopped = true;
-                    break;
-                }
-            }
-        }
-        settle();
-    } catch (...) {
-        writer.wait();
-        throw;
-    }
-    return stopped;
-}
-
 // The best sample's reduced cost, its line in the summary and, far above what the data's errors
 // allow (χ² above 3 times the points' freedom, with more than 20 points), the poor start's line.
 constexpr double kPoorReducedCost = 3.0;
@@ -417,6 +323,130 @@ void SlotTally::run(int count, const std::function<void(int, int)>& work)
     ProgressReport::addEvaluations(evaluations);
     if (best > kExcluded) ProgressReport::offerCost(-2.0 * best);
     evaluations_ += evaluations;
+}
+
+namespace {
+// The kept samples' first places: at most some 64 MB beyond the earlier chain's.
+constexpr std::size_t kFirstKeptBytes = std::size_t{64} << 20;
+}  // namespace
+
+void KeptSamples::begin(std::vector<long long> earlierSteps, const std::vector<double>& earlierValues,
+                        const std::vector<double>& earlierLoglike, std::size_t rows, std::size_t walkers,
+                        std::size_t values)
+{
+    walkers_ = walkers;
+    values_ = values;
+    steps = std::move(earlierSteps);
+    const std::size_t rowBytes = std::max<std::size_t>(1, walkers * (values + 1) * sizeof(double));
+    const std::size_t first = std::max<std::size_t>(std::min(rows, steps.size() + kFirstKeptBytes / rowBytes), 1);
+    room_ = 0;
+    this->values = nullptr;
+    loglike = nullptr;
+    makeRoom(first);
+    std::copy(earlierValues.begin(), earlierValues.end(), this->values.get());
+    std::copy(earlierLoglike.begin(), earlierLoglike.end(), loglike.get());
+    steps.reserve(first);
+}
+
+void KeptSamples::makeRoom(std::size_t rows)
+{
+    if (rows <= room_) return;
+    const std::size_t room = std::max(rows, 2 * room_);
+    LargeArray<double> v = largeArray<double>(room * walkers_ * values_);
+    LargeArray<double> l = largeArray<double>(room * walkers_);
+    if (room_ > 0) {
+        std::copy_n(values.get(), steps.size() * walkers_ * values_, v.get());
+        std::copy_n(loglike.get(), steps.size() * walkers_, l.get());
+    }
+    values = std::move(v);
+    loglike = std::move(l);
+    room_ = room;
+}
+
+bool sampleSteps(EnsembleSampler& sampler, const ChainHeader& header, const MethodSettings& m, long long last,
+                 const std::function<bool()>& stopAsked, std::FILE* chain, KeptSamples& kept)
+{
+    const long long first = sampler.stepsDone();
+    const int walkers = header.walkers;
+    const std::size_t rowSize = static_cast<std::size_t>(walkers) * static_cast<std::size_t>(header.values);
+    // Steps are moved in runs of whole kept steps (steps % thin = 0), as many as take some 15 to
+    // 60 ms, so that the threads meet once a run and the progress, the chain and the stop file
+    // are seen to a few times a second. The chain lines of a run's kept steps are made on the
+    // threads that moved the walkers and written on a worker while the next run is sampled, one
+    // run after the other; a write that fails stops the call at the next run's end.
+    const std::size_t lineSize = chainLineSize(header.values);
+    SpareChainLines spare;
+    ProgressWriter writer;
+    auto settle = [&] {
+        std::vector<std::vector<std::string>> lines;
+        writer.settle(lines);
+    };
+    bool stopped = false;
+    auto lastLook = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    long long keptSteps = 1;  // kept steps a run
+    try {
+        ProgressReport::setSteps(0, m.steps);
+        while (sampler.stepsDone() < last) {
+            const long long done = sampler.stepsDone();
+            // A run holds at most some million moves, whatever thin asks for: its tables of
+            // partners grow with it.
+            const long long end = std::min({last, (done / m.thin + keptSteps) * m.thin,
+                                            done + std::max(1LL, kMostMovesARun / walkers)});
+            std::vector<long long> keptAt;
+            for (long long s = (done / m.thin + 1) * m.thin; s <= end; s += m.thin) keptAt.push_back(s);
+            // Each kept walker's chain line is made on the thread that moved it, into a place of
+            // its own; the worker then only writes them out.
+            ChainLines lines = spare.take(keptAt.size() * static_cast<std::size_t>(walkers), lineSize);
+            kept.makeRoom(kept.steps.size() + keptAt.size());
+            const auto started = std::chrono::steady_clock::now();
+            sampler.steps(
+                end - done, [&](long long s) { return s % m.thin == 0; }, kept.values.get() + kept.steps.size() * rowSize,
+                kept.loglike.get() + kept.steps.size() * static_cast<std::size_t>(walkers),
+                [&](long long s, int w, const double* position, double logp) {
+                    const std::size_t place = static_cast<std::size_t>((s - keptAt.front()) / m.thin) *
+                                                  static_cast<std::size_t>(walkers) +
+                                              static_cast<std::size_t>(w);
+                    char* at = lines.text.get() + place * lineSize;
+                    lines.lengths[place] = static_cast<std::size_t>(chainLine(at, s, w, logp, position, header.values) - at);
+                });
+            const auto now = std::chrono::steady_clock::now();
+            if (now - started < std::chrono::milliseconds(15) && keptSteps < 4096)
+                keptSteps *= 2;
+            else if (now - started > std::chrono::milliseconds(60) && keptSteps > 1)
+                keptSteps /= 2;
+            const long long step = sampler.stepsDone();
+            ProgressReport::setSteps(step - first, m.steps);
+            if (keptAt.empty()) {
+                spare.give(std::move(lines));
+                continue;
+            }
+            if (writer.failed()) settle();
+            kept.steps.insert(kept.steps.end(), keptAt.begin(), keptAt.end());
+            writer.post([chain, lineSize, &spare, lines = std::move(lines)](std::vector<std::string>&) mutable {
+                bool written = true;
+                for (std::size_t place = 0; place < lines.count; ++place) {
+                    const std::size_t length = lines.lengths[place];
+                    written = written && std::fwrite(lines.text.get() + place * lineSize, 1, length, chain) == length;
+                }
+                spare.give(std::move(lines));
+                if (!written || std::fflush(chain) != 0)
+                    throw EngineStop{std::string(" Cannot write file : ") + kChainFileName};
+            });
+            // The stop file, looked for a few times a second, ends the chain at a written step.
+            if (step < last && step == keptAt.back() && now - lastLook >= std::chrono::milliseconds(200)) {
+                lastLook = now;
+                if (stopAsked()) {
+                    stopped = true;
+                    break;
+                }
+            }
+        }
+        settle();
+    } catch (...) {
+        writer.wait();
+        throw;
+    }
+    return stopped;
 }
 
 ChainContents readChainToResume(const std::string& path)
@@ -541,19 +571,15 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     const long long first = sampler.stepsDone();
     const long long last = first + m.steps;
     KeptSamples kept;
-    kept.steps = std::move(earlier.contents.steps);
     const std::size_t rowSize = static_cast<std::size_t>(walkers) * n;
-    const std::size_t rows = kept.steps.size() + static_cast<std::size_t>(last / m.thin - first / m.thin);
-    kept.values = largeArray<double>(rows * rowSize);
-    kept.loglike = largeArray<double>(rows * static_cast<std::size_t>(walkers));
-    std::copy(earlier.contents.values.begin(), earlier.contents.values.end(), kept.values.get());
-    std::copy(earlier.contents.loglike.begin(), earlier.contents.loglike.end(), kept.loglike.get());
+    const std::size_t rows = earlier.contents.steps.size() + static_cast<std::size_t>(last / m.thin - first / m.thin);
+    kept.begin(std::move(earlier.contents.steps), earlier.contents.values, earlier.contents.loglike, rows,
+               static_cast<std::size_t>(walkers), n);
     const long long acceptedBefore = earlier.accepted;
     earlier = {};
-    kept.steps.reserve(rows);
     bool stopped = false;
     try {
-        stopped = sampleSteps(sampler, header, m, last, folder, chain, kept);
+        stopped = sampleSteps(sampler, header, m, last, [&] { return stopFileThere(folder); }, chain, kept);
     } catch (...) {
         std::fclose(chain);
         throw;

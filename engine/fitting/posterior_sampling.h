@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/files/method_settings.h"
+#include "engine/fitting/large_array.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,30 @@ private:
     std::vector<Count> counts_;
     long long evaluations_ = 0;
 };
+
+// The kept samples of the whole chain and their steps: places made beforehand for the kept
+// steps of the chain (the earlier ones first when it goes on), up to some 64 MB at first and
+// made larger as the chain grows beyond; the steps as they come.
+struct KeptSamples {
+    std::vector<long long> steps;
+    LargeArray<double> values;   // [row · walkers + walker] · values + value
+    LargeArray<double> loglike;  // [row · walkers + walker]
+
+    // Places for the kept steps of a chain of `rows` in all, the earlier chain's moved in.
+    void begin(std::vector<long long> earlierSteps, const std::vector<double>& earlierValues,
+               const std::vector<double>& earlierLoglike, std::size_t rows, std::size_t walkers, std::size_t values);
+    // Places for at least `rows` kept steps, the kept ones moved over where they grow.
+    void makeRoom(std::size_t rows);
+
+private:
+    std::size_t room_ = 0;  // kept steps the places hold
+    std::size_t walkers_ = 0, values_ = 0;
+};
+// Moves the walkers from the sampler's last step to `last`, into `kept`, writing the kept steps
+// to `chain` as they come. At a kept step, at most five times a second, `stopAsked` may end it:
+// true when it did.
+bool sampleSteps(EnsembleSampler& sampler, const ChainHeader& header, const MethodSettings& m, long long last,
+                 const std::function<bool()>& stopAsked, std::FILE* chain, KeptSamples& kept);
 
 // The chain file at `path` read to be continued; refused where it is missing or cannot be read.
 ChainContents readChainToResume(const std::string& path);

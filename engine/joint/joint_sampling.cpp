@@ -17,7 +17,6 @@
 #include "platform/paths.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -28,9 +27,6 @@ namespace sepdrin {
 namespace {
 
 constexpr double kExcluded = -std::numeric_limits<double>::infinity();
-// Moves of one run of the sampler at most, between two looks at the stop file and two writes of
-// the chain.
-constexpr long long kMovesARun = 1LL << 16;
 
 [[noreturn]] void refuse(const std::string& text)
 {
@@ -119,17 +115,18 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     EnsembleSampler sampler(walkers, header.values, m.seed, logLikelihood, forEach);
 
     const std::string chainPath = platform::joinPath(problem.folder(), kChainFileName);
-    std::vector<long long> keptSteps;
-    std::vector<double> keptValues, keptLogp;
+    KeptSamples kept;
+    std::vector<long long> earlierSteps;
+    std::vector<double> earlierValues, earlierLogp;
     std::FILE* chain = nullptr;
     FieldWriter fields;
     if (m.resume) {
         ChainContents c = readJointChain(problem.folder(), header);
         if (m.burn >= c.steps.back() + m.steps) refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
         chain = resumeChain(sampler, c, chainPath, walkers, n, listing);
-        keptSteps = std::move(c.steps);
-        keptValues = std::move(c.values);
-        keptLogp = std::move(c.loglike);
+        earlierSteps = std::move(c.steps);
+        earlierValues = std::move(c.values);
+        earlierLogp = std::move(c.loglike);
     } else {
         if (m.burn >= m.steps) refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
         // The start: the joint least-squares minimum (from the evolution's with start = evolution).
@@ -171,67 +168,45 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     }
     refuseUnwrittenChain(chain);
 
-    // Runs of whole kept steps, the chain written and the stop file looked for after each.
+    // The kept steps of the whole chain in places made for them; the chain lines made on the
+    // threads that move the walkers and written aside, as a single fit's sampling does.
     const long long first = sampler.stepsDone();
     const long long last = first + m.steps;
+    const std::size_t rowSize = static_cast<std::size_t>(walkers) * n;
+    const std::size_t rows = earlierSteps.size() + static_cast<std::size_t>(last / m.thin - first / m.thin);
+    kept.begin(std::move(earlierSteps), earlierValues, earlierLogp, rows, static_cast<std::size_t>(walkers), n);
+    earlierValues = {};
+    earlierLogp = {};
     StopFileWatch* stop = StopFileWatch::ofThisThread();
     bool stopped = false;
-    ProgressReport::setSteps(0, m.steps);
-    // Runs of as many kept steps as take some 15 to 60 ms, so that the progress, the chain and
-    // the stop file are seen to a few times a second; at most some 65,000 moves a run.
-    const long long mostKept = std::max(1LL, kMovesARun / walkers / m.thin);
-    long long keptARun = 1;
-    while (sampler.stepsDone() < last) {
-        const long long done = sampler.stepsDone();
-        const long long end = std::min(last, (done / m.thin + keptARun) * m.thin);
-        std::vector<double> values, logp;
-        const auto started = std::chrono::steady_clock::now();
-        sampler.steps(end - done, [&](long long s) { return s % m.thin == 0; }, values, logp);
-        const auto took = std::chrono::steady_clock::now() - started;
-        if (took < std::chrono::milliseconds(15)) keptARun = std::min(mostKept, 2 * keptARun);
-        else if (took > std::chrono::milliseconds(60)) keptARun = std::max(1LL, keptARun / 2);
-        const std::size_t rowSize = static_cast<std::size_t>(walkers) * n;
-        std::string text;
-        for (long long s = (done / m.thin + 1) * m.thin, row = 0; s <= end; s += m.thin, ++row) {
-            keptSteps.push_back(s);
-            const std::vector<double> v(values.begin() + static_cast<long>(row * rowSize),
-                                        values.begin() + static_cast<long>((row + 1) * rowSize));
-            const std::vector<double> l(logp.begin() + row * walkers, logp.begin() + (row + 1) * walkers);
-            text += chainStepText(s, header, v, l);
-        }
-        keptValues.insert(keptValues.end(), values.begin(), values.end());
-        keptLogp.insert(keptLogp.end(), logp.begin(), logp.end());
-        if (std::fwrite(text.data(), 1, text.size(), chain) != text.size() || std::fflush(chain) != 0) {
-            std::fclose(chain);
-            refuse(std::string("Cannot write file : ") + kChainFileName);
-        }
-        ProgressReport::setSteps(sampler.stepsDone() - first, m.steps);
-        if (sampler.stepsDone() < last && stopRequested(stop)) {
-            stopped = true;
-            break;
-        }
+    try {
+        stopped = sampleSteps(sampler, header, m, last, [&] { return stopRequested(stop); }, chain, kept);
+    } catch (...) {
+        std::fclose(chain);
+        throw;
     }
     std::fclose(chain);
 
+    const std::vector<long long>& keptSteps = kept.steps;
     const long long stepsDone = sampler.stepsDone();
     const long long burn = m.burn < stepsDone ? m.burn : 0;
     const std::size_t firstKept =
         static_cast<std::size_t>(std::lower_bound(keptSteps.begin(), keptSteps.end(), burn + 1) - keptSteps.begin());
-    const std::size_t rowSize = static_cast<std::size_t>(walkers) * n;
-    const ChainSummary summary = summariseChain(keptValues.data() + firstKept * rowSize,
+    const ChainSummary summary = summariseChain(kept.values.get() + firstKept * rowSize,
                                                 static_cast<long long>(keptSteps.size() - firstKept), walkers,
                                                 header.values, static_cast<int>(m.thin));
     const long long thisCall = stepsDone - first;
     const double acceptance =
         thisCall > 0 ? static_cast<double>(sampler.accepted()) / (static_cast<double>(walkers) * static_cast<double>(thisCall)) : 0.0;
+    const std::size_t keptSamples = keptSteps.size() * static_cast<std::size_t>(walkers);
     std::size_t best = 0;
-    for (std::size_t i = 1; i < keptLogp.size(); ++i)
-        if (keptLogp[i] > keptLogp[best]) best = i;
+    for (std::size_t i = 1; i < keptSamples; ++i)
+        if (kept.loglike[i] > kept.loglike[best]) best = i;
     std::vector<double> bestValues = full;
-    if (!keptLogp.empty())
-        for (std::size_t d = 0; d < n; ++d) bestValues[free[d]] = keptValues[best * n + d];
+    if (keptSamples > 0)
+        for (std::size_t d = 0; d < n; ++d) bestValues[free[d]] = kept.values[best * n + d];
     const double bestReduced =
-        keptLogp.empty() ? NAN : reducedCost(-2.0 * keptLogp[best], problem.points(), 0, static_cast<int>(n));
+        keptSamples == 0 ? NAN : reducedCost(-2.0 * kept.loglike[best], problem.points(), 0, static_cast<int>(n));
 
     std::vector<SummaryValue> named;
     for (const std::string& name : header.names) named.push_back({0, name});

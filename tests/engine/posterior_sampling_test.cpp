@@ -352,3 +352,26 @@ TEST(PosteriorSampling, TheProgressQueryCountsTheStepsWhileTheSamplingRuns)
     EXPECT_LT(last, kSteps);
     EXPECT_FALSE(sepdrin::methodProgress().running);
 }
+
+namespace {
+
+// The kept samples of a chain that outgrows its first places: the earlier chain's and the steps
+// kept before the places grew are still there after.
+TEST(PosteriorSampling, KeptSamplesKeepTheirStepsWhenThePlacesGrow)
+{
+    const std::size_t walkers = 2, values = 3;
+    sepdrin::KeptSamples kept;
+    kept.begin({10, 20}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {-1, -2, -3, -4}, 3, walkers, values);
+    for (std::size_t i = 0; i < walkers * values; ++i) kept.values[2 * walkers * values + i] = 100.0 + static_cast<double>(i);
+    kept.loglike[4] = -5;
+    kept.loglike[5] = -6;
+    kept.steps.push_back(30);
+    kept.makeRoom(1000);
+    kept.values[999 * walkers * values] = 1.0;  // the new places are there
+    EXPECT_EQ(kept.steps, (std::vector<long long>{10, 20, 30}));
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(kept.values[i], static_cast<double>(i + 1));
+    for (std::size_t i = 0; i < walkers * values; ++i) EXPECT_EQ(kept.values[12 + i], 100.0 + static_cast<double>(i));
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(kept.loglike[i], -static_cast<double>(i + 1));
+}
+
+}  // namespace
