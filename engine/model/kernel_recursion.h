@@ -228,27 +228,30 @@ struct Recursion {
     // |r|² at count wave vectors, Ops::width at a time, kUnroll vectors side by side while
     // there are enough (four: fewer leave the processor waiting, more gain nothing on either
     // path); the last vector padded with its first k. Where the calling thread shares lines
-    // between stacks, what each line gives is kept and taken.
+    // between stacks, what each line gives is kept and taken, two vectors side by side: the
+    // loads and stores of the kept lines on top of four vectors' state spill it to the stack,
+    // and three stacks sharing their layers took some 15 % longer so.
     static constexpr int kUnroll = 4;
+    static constexpr int kKeptUnroll = 2;
     static void run(const KernelLine* lines, int layers, bool sloped, const double* k, std::size_t count, double* out)
     {
         if (linesSharedOnThisThread())
             if (const KeptLines* kept = keptLinesFor(lines, layers, sloped, k, count))
-                return runWith<true>(lines, layers, sloped, k, count, out, kept);
-        runWith<false>(lines, layers, sloped, k, count, out, nullptr);
+                return runWith<true, kKeptUnroll>(lines, layers, sloped, k, count, out, kept);
+        runWith<false, kUnroll>(lines, layers, sloped, k, count, out, nullptr);
     }
-    template <bool Keep>
+    template <bool Keep, int U>
     static void runWith(const KernelLine* lines, int layers, bool sloped, const double* k, std::size_t count,
                         double* out, const KeptLines* kept)
     {
         constexpr std::size_t w = Ops::width;
         std::size_t j = 0;
-        R in[kUnroll], result[kUnroll];
-        for (; j + kUnroll * w <= count; j += kUnroll * w) {
-            for (int u = 0; u < kUnroll; ++u) in[u] = Ops::load(k + j + u * w);
-            if constexpr (Keep) keptBlock<kUnroll>(lines, layers, sloped, in, result, *kept, j);
-            else block<kUnroll>(lines, layers, sloped, in, result);
-            for (int u = 0; u < kUnroll; ++u) Ops::store(out + j + u * w, result[u]);
+        R in[U], result[U];
+        for (; j + U * w <= count; j += U * w) {
+            for (int u = 0; u < U; ++u) in[u] = Ops::load(k + j + u * w);
+            if constexpr (Keep) keptBlock<U>(lines, layers, sloped, in, result, *kept, j);
+            else block<U>(lines, layers, sloped, in, result);
+            for (int u = 0; u < U; ++u) Ops::store(out + j + u * w, result[u]);
         }
         for (; j + w <= count; j += w) {
             in[0] = Ops::load(k + j);
