@@ -138,6 +138,7 @@ struct Residuals::GaussianNodes {
         grid.withResolution = false;
         grid.width.clear();
         grid.windows.clear();
+        grid.table = {};
         grid.k.resize(k.size() * static_cast<std::size_t>(m));
         weight.resize(grid.k.size());
         total.assign(k.size(), 0.0);
@@ -213,6 +214,7 @@ bool Residuals::reweigh(double fullSpread, int number, FineGrid& out) const
     resolution.halfAngularSpread = fullSpread / 2.0;
     resolution.refreshDerived();
     out = grid;
+    out.table = {};
     for (int i = 0; i < spectrum.size(); ++i) {
         const std::size_t at = static_cast<std::size_t>(i);
         const double w = halfWidth(resolution, spectrum.k[at], spectrum.lambda[at]);
@@ -220,6 +222,7 @@ bool Residuals::reweigh(double fullSpread, int number, FineGrid& out) const
         out.width[at] = w;
         reflectivity::setWindowWeights(out.k.data(), w, reflectivity::kEngineWeightRule, out.windows[at]);
     }
+    out.table.build(out.windows.data(), out.windows.size());
     return true;
 }
 

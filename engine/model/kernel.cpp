@@ -338,4 +338,41 @@ void setWindowWeights(const double* fineK, double halfWidth, WeightRule rule, Re
     window.total = total;
 }
 
+void WindowTable::build(const ResolutionWindow* windows, std::size_t n)
+{
+    count = n;
+    const std::size_t groups = (n + kGroup - 1) / kGroup;
+    index.assign(groups * kWindowPoints * kGroup, 0);
+    weight.assign(groups * kWindowPoints * kGroup, 0.0);
+    total.assign(groups * kGroup, 1.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t group = i / kGroup, lane = i % kGroup;
+        for (int m = 0; m < kWindowPoints; ++m) {
+            const std::size_t at = (group * kWindowPoints + static_cast<std::size_t>(m)) * kGroup + lane;
+            index[at] = windows[i].index[m];
+            weight[at] = windows[i].weight[m];
+        }
+        total[i] = windows[i].total;
+    }
+}
+
+void averageOverWindows(const WindowTable& table, const double* fineR, double* out)
+{
+    static_assert(sizeof(int) == sizeof(std::int32_t));
+    if (kernelPathInUse() != KernelPath::Scalar && kernelPathAvailable(KernelPath::Avx2)) {
+        detail::averageWindowsAvx2(reinterpret_cast<const int*>(table.index.data()), table.weight.data(),
+                                   table.total.data(), table.count, fineR, out);
+        return;
+    }
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const std::size_t group = i / WindowTable::kGroup, lane = i % WindowTable::kGroup;
+        double sum = 0.0;
+        for (int m = 0; m < kWindowPoints; ++m) {
+            const std::size_t at = (group * kWindowPoints + static_cast<std::size_t>(m)) * WindowTable::kGroup + lane;
+            sum += table.weight[at] * fineR[table.index[at]];
+        }
+        out[i] = sum / table.total[i];
+    }
+}
+
 }  // namespace reflectivity

@@ -15,6 +15,7 @@
 //   setWindowWeights        fills a window's weights from the fine grid (once per grid build)
 //   averageOverWindow       Σ g·R / Σ g over one window
 //   averageOverWindows      the same over many windows, each summed in the same order
+//   WindowTable             the windows laid out to be averaged eight at a time
 #pragma once
 
 #include "engine/model/kernel_lines.h"
@@ -179,5 +180,22 @@ inline void averageOverWindows(const ResolutionWindow* windows, std::size_t coun
     }
     for (; i < count; ++i) out[i] = averageOverWindow(windows[i], fineR);
 }
+
+// A grid's windows laid out to be averaged eight at once: in groups of eight windows, each
+// slot's fine indices and weights of the group side by side (the last group made whole with
+// windows of weight 0 at index 0). Made again whenever the windows change.
+struct WindowTable {
+    static constexpr std::size_t kGroup = 8;
+    std::size_t count = 0;            // windows
+    std::vector<std::int32_t> index;  // [(group · kWindowPoints + slot) · kGroup + window of the group]
+    std::vector<double> weight;       // the same
+    std::vector<double> total;        // [group · kGroup + window of the group]
+
+    void build(const ResolutionWindow* windows, std::size_t count);
+};
+
+// averageOverWindow of the table's windows into out[0..table.count), bit for bit: each window
+// is summed in its own slot order, eight side by side where the processor has AVX2.
+void averageOverWindows(const WindowTable& table, const double* fineR, double* out);
 
 }  // namespace reflectivity

@@ -52,4 +52,29 @@ void reflectivityAvx2(const KernelLine* lines, int layers, bool sloped, const do
     Recursion<Avx2>::run(lines, layers, sloped, k, count, out);
 }
 
+// Four windows' R at one slot, each loaded on its own (a gather instruction takes longer here).
+static inline __m256d fourAt(const double* fineR, const int* index)
+{
+    const __m128d low = _mm_loadh_pd(_mm_load_sd(fineR + index[0]), fineR + index[1]);
+    const __m128d high = _mm_loadh_pd(_mm_load_sd(fineR + index[2]), fineR + index[3]);
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+}
+
+void averageWindowsAvx2(const int* index, const double* weight, const double* total, std::size_t count,
+                        const double* fineR, double* out)
+{
+    constexpr std::size_t group = 8, slots = 21;
+    for (std::size_t i = 0; i < count; i += group) {
+        __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+        for (std::size_t m = 0; m < slots; ++m, index += group, weight += group) {
+            low = _mm256_add_pd(low, _mm256_mul_pd(_mm256_loadu_pd(weight), fourAt(fineR, index)));
+            high = _mm256_add_pd(high, _mm256_mul_pd(_mm256_loadu_pd(weight + 4), fourAt(fineR, index + 4)));
+        }
+        double average[group];
+        _mm256_storeu_pd(average, _mm256_div_pd(low, _mm256_loadu_pd(total + i)));
+        _mm256_storeu_pd(average + 4, _mm256_div_pd(high, _mm256_loadu_pd(total + i + 4)));
+        for (std::size_t v = 0; v < group && i + v < count; ++v) out[i + v] = average[v];
+    }
+}
+
 }  // namespace reflectivity::detail

@@ -44,4 +44,9 @@ void reflectivityAvx2(const KernelLine* lines, int layers, bool sloped, const do
 void reflectivityAvx512(const KernelLine* lines, int layers, bool sloped, const double* k, std::size_t count,
                         double* out);
 
+// The averages of a WindowTable's windows (kernel.h) into out[0..count), eight windows a group,
+// with AVX2: only to be called when the processor has it.
+void averageWindowsAvx2(const int* index, const double* weight, const double* total, std::size_t count,
+                        const double* fineR, double* out);
+
 }  // namespace reflectivity::detail

@@ -67,7 +67,10 @@ void SpectrumModel::curve(const std::vector<LayerLine>& lines, const FineGrid& g
     kernel_.reflectivity(grid.k.data(), static_cast<std::size_t>(nf), rf_.data());
     rc_.resize(static_cast<std::size_t>(n));
     if (grid.withResolution) {
-        reflectivity::averageOverWindows(grid.windows.data(), static_cast<std::size_t>(n), rf_.data(), rc_.data());
+        if (grid.table.count == static_cast<std::size_t>(n))
+            reflectivity::averageOverWindows(grid.table, rf_.data(), rc_.data());
+        else
+            reflectivity::averageOverWindows(grid.windows.data(), static_cast<std::size_t>(n), rf_.data(), rc_.data());
     } else {
         for (int i = 0; i < n; ++i) rc_[i] = rf_[i];
     }

@@ -102,6 +102,7 @@ void buildFineGrid(const Resolution& resolution, const Spectrum& spectrum, FineG
     gridLine.clear();
     grid.k.clear();
     grid.windows.clear();
+    grid.table = {};
     grid.width.assign(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i) grid.width[i] = halfWidth(resolution, k[i], spectrum.lambda[i]);
 
@@ -225,6 +226,7 @@ void buildFineGrid(const Resolution& resolution, const Spectrum& spectrum, FineG
         for (int m = 0; m < reflectivity::kWindowPoints; ++m) window.index[m] = slot[m + 1] - 1;
         reflectivity::setWindowWeights(kf.data(), w[i], reflectivity::kEngineWeightRule, window);
     }
+    grid.table.build(grid.windows.data(), grid.windows.size());
 }
 
 }  // namespace sepdrin

@@ -43,6 +43,9 @@ struct FineGrid {
     bool withResolution = false;
     // With resolution: each data point's window over k (0-based indices) and its weights.
     std::vector<reflectivity::ResolutionWindow> windows;
+    // The same windows laid out to be averaged eight at once: made with them and made again where
+    // their weights change; an average takes it only while it holds every window.
+    reflectivity::WindowTable table;
 
     int size() const { return static_cast<int>(k.size()); }
     // The centre k of data point i (0-based): its own k.

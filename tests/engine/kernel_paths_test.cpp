@@ -182,6 +182,44 @@ TEST(KernelPaths, LinesSharedBetweenStacksGiveTheBitsOfStacksAlone)
     reflectivity::useBestKernelPath();
 }
 
+TEST(KernelPaths, TheWindowTableGivesEachWindowsAverageBitForBit)
+{
+    // Windows of 21 increasing fine indices with steps of 1 to 3 and weights of every size, a
+    // NaN among the fine values and none outside a window's own slots: counts that fill whole
+    // groups of eight and counts that leave part of one.
+    std::vector<double> fine(400);
+    for (std::size_t i = 0; i < fine.size(); ++i) fine[i] = std::exp(-0.05 * static_cast<double>(i)) * (1.0 + 0.3 * std::sin(1.7 * i));
+    fine[123] = NAN;
+    for (const std::size_t count : {1u, 7u, 8u, 9u, 16u, 21u}) {
+        std::vector<reflectivity::ResolutionWindow> windows(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            int at = static_cast<int>(6 * i);
+            double total = 0.0;
+            for (int m = 0; m < reflectivity::kWindowPoints; ++m) {
+                windows[i].index[m] = at;
+                at += 1 + static_cast<int>((i + static_cast<std::size_t>(m)) % 3);
+                windows[i].weight[m] = std::exp(-0.02 * (m - 10) * (m - 10)) * (1.0 + 1e-3 * static_cast<double>(i));
+                total += windows[i].weight[m];
+            }
+            windows[i].total = total;
+        }
+        reflectivity::WindowTable table;
+        table.build(windows.data(), count);
+        for (KernelPath path : {KernelPath::Scalar, KernelPath::Avx2, KernelPath::Avx512}) {
+            if (!reflectivity::useKernelPath(path)) continue;
+            std::vector<double> out(count + 1, -7.0);
+            reflectivity::averageOverWindows(table, fine.data(), out.data());
+            for (std::size_t i = 0; i < count; ++i) {
+                const double alone = reflectivity::averageOverWindow(windows[i], fine.data());
+                EXPECT_EQ(std::memcmp(&alone, &out[i], sizeof alone), 0)
+                    << reflectivity::kernelPathName(path) << ", " << count << " windows, window " << i;
+            }
+            EXPECT_EQ(out[count], -7.0) << "written past the windows";
+        }
+    }
+    reflectivity::useBestKernelPath();
+}
+
 TEST(KernelPaths, TheBestPathIsChosenAndAnotherCanBeUsed)
 {
     EXPECT_TRUE(reflectivity::kernelPathAvailable(KernelPath::Scalar));
