@@ -297,20 +297,30 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
             for (double& c : curves_[number - 1]) c += background - background_[number - 1];
             background_[number - 1] = background;
         }
-        const std::vector<double>& rc = curves_[number - 1];
+        const double* rc = curves_[number - 1].data();
         const bool weighted = options_.fitTerms && settings.highQWeight == 1;
-        double cost = 0.0;
-        for (int i = 0; i < spectrum.size(); ++i) {
-            const std::size_t at = static_cast<std::size_t>(i);
-            // R and σ scaled by the coef of the values, as Spectrum::rescale scales them.
-            const double r = v.coef * spectrum.r[at];
-            const double sigma = v.coef * spectrum.sigma[at];
-            double ti = options_.cost == CostKind::Log ? (std::log(rc[at]) - std::log(r)) * r / sigma
-                                                       : (rc[at] - r) / sigma;
-            if (weighted) ti *= std::sqrt(i == 0 ? 0.0 : spectrum.k[at] - spectrum.k[at - 1]);
-            t.push_back(ti);
-            cost += ti * ti;
+        // Each point's residual on its own (a loop the compiler takes two points at a time), then
+        // the cost summed in point order.
+        const std::size_t points = static_cast<std::size_t>(spectrum.size());
+        const std::size_t from = t.size();
+        t.resize(from + points);
+        double* ti = t.data() + from;
+        const double coef = v.coef;
+        const double* data = spectrum.r.data();
+        const double* error = spectrum.sigma.data();
+        // R and σ scaled by the coef of the values, as Spectrum::rescale scales them.
+        if (options_.cost == CostKind::Log) {
+            for (std::size_t i = 0; i < points; ++i) {
+                const double r = coef * data[i];
+                ti[i] = (std::log(rc[i]) - std::log(r)) * r / (coef * error[i]);
+            }
+        } else {
+            for (std::size_t i = 0; i < points; ++i) ti[i] = (rc[i] - coef * data[i]) / (coef * error[i]);
         }
+        if (weighted)
+            for (std::size_t i = 0; i < points; ++i) ti[i] *= std::sqrt(i == 0 ? 0.0 : spectrum.k[i] - spectrum.k[i - 1]);
+        double cost = 0.0;
+        for (std::size_t i = 0; i < points; ++i) cost += ti[i] * ti[i];
         if (options_.fitTerms && settings.constraint != 0.0) {
             // c·Σ s_i·(Nb_{i−1} − Nb_i)², and c·s_0·Nb_0² for the line under the vacuum (its
             // absorption term does not move with a fitted value).
