@@ -228,16 +228,21 @@ struct Recursion {
     // |r|² at count wave vectors, Ops::width at a time, kUnroll vectors side by side while
     // there are enough (four: fewer leave the processor waiting, more gain nothing on either
     // path); the last vector padded with its first k. Where the calling thread shares lines
-    // between stacks, what each line gives is kept and taken, two vectors side by side: the
-    // loads and stores of the kept lines on top of four vectors' state spill it to the stack,
-    // and three stacks sharing their layers took some 15 % longer so.
+    // between stacks, what each line gives is kept, and a stack that takes some of them goes
+    // two vectors side by side: the loads of what it takes on top of four vectors' state spill
+    // it to the stack (such a stack took some 20 % longer with four). A stack that takes none
+    // goes four side by side, as one alone does.
     static constexpr int kUnroll = 4;
     static constexpr int kKeptUnroll = 2;
     static void run(const KernelLine* lines, int layers, bool sloped, const double* k, std::size_t count, double* out)
     {
         if (linesSharedOnThisThread())
-            if (const KeptLines* kept = keptLinesFor(lines, layers, sloped, k, count))
+            if (const KeptLines* kept = keptLinesFor(lines, layers, sloped, k, count)) {
+                bool taken = false;
+                for (int i = 0; i <= layers; ++i) taken = taken || kept->kzSame[i] || kept->rmSame[i] || kept->phaseSame[i];
+                if (!taken) return runWith<true, kUnroll>(lines, layers, sloped, k, count, out, kept);
                 return runWith<true, kKeptUnroll>(lines, layers, sloped, k, count, out, kept);
+            }
         runWith<false, kUnroll>(lines, layers, sloped, k, count, out, nullptr);
     }
     template <bool Keep, int U>
