@@ -228,10 +228,11 @@ struct Recursion {
     // |r|² at count wave vectors, Ops::width at a time, kUnroll vectors side by side while
     // there are enough (four: fewer leave the processor waiting, more gain nothing on either
     // path); the last vector padded with its first k. Where the calling thread shares lines
-    // between stacks, what each line gives is kept, and a stack that takes some of them goes
-    // two vectors side by side: the loads of what it takes on top of four vectors' state spill
-    // it to the stack (such a stack took some 20 % longer with four). A stack that takes none
-    // goes four side by side, as one alone does.
+    // between stacks, what each line gives is kept, and a stack that takes phases or interface
+    // coefficients goes two vectors side by side: the loads of what it takes on top of four
+    // vectors' state spill it to the stack (such a stack took some 20 % longer with four). A
+    // stack that takes none of them, or only normal wave vectors, goes four side by side, as
+    // one alone does (two made it some 10 % slower).
     static constexpr int kUnroll = 4;
     static constexpr int kKeptUnroll = 2;
     static void run(const KernelLine* lines, int layers, bool sloped, const double* k, std::size_t count, double* out)
@@ -239,7 +240,7 @@ struct Recursion {
         if (linesSharedOnThisThread())
             if (const KeptLines* kept = keptLinesFor(lines, layers, sloped, k, count)) {
                 bool taken = false;
-                for (int i = 0; i <= layers; ++i) taken = taken || kept->kzSame[i] || kept->rmSame[i] || kept->phaseSame[i];
+                for (int i = 0; i <= layers; ++i) taken = taken || kept->rmSame[i] || kept->phaseSame[i];
                 if (!taken) return runWith<true, kUnroll>(lines, layers, sloped, k, count, out, kept);
                 return runWith<true, kKeptUnroll>(lines, layers, sloped, k, count, out, kept);
             }

@@ -140,7 +140,8 @@ TEST(KernelPaths, LinesSharedBetweenStacksGiveTheBitsOfStacksAlone)
 {
     // Stacks evaluated one after another with their lines shared: each gives what it gives
     // alone, whichever lines it has the same as the stack before (all, some, none, the layers
-    // but not the substrate, the same lines at other k values, a line count of its own).
+    // but not the substrate, the densities alone, the same lines at other k values, a line count
+    // of its own).
     const std::vector<double> k = fineK(203), other = fineK(211);
     Stack base(3, true, true);
     Stack substrate(3, true, true);
@@ -152,6 +153,9 @@ TEST(KernelPaths, LinesSharedBetweenStacksGiveTheBitsOfStacksAlone)
     Stack denser(3, true, true);
     denser.density[0] = {0.03, -2e-5};
     Stack lossless(3, false, true), deeper(6, true, true), bare(0, false, false);
+    Stack reshaped(3, true, true);  // the densities alone the same: only normal wave vectors to take
+    for (double& t : reshaped.thickness) t += 1.5;
+    for (double& r : reshaped.roughness) r += 0.5;
     std::vector<double> slope(4, 0.0);
     Stack sloped(3, true, true);
     slope[2] = 1e-5;
@@ -162,7 +166,7 @@ TEST(KernelPaths, LinesSharedBetweenStacksGiveTheBitsOfStacksAlone)
     } sequence[] = {{&base, &k},     {&substrate, &k}, {&thicker, &k},   {&rougher, &k}, {&base, &k},
                     {&denser, &k},   {&base, &other},  {&base, &k},      {&lossless, &k}, {&sloped, &k},
                     {&base, &k},     {&deeper, &k},    {&base, &k},      {&bare, &k},    {&base, &k},
-                    {&base, &k}};
+                    {&base, &k},     {&reshaped, &k},  {&base, &k}};
     for (KernelPath path : {KernelPath::Avx2, KernelPath::Avx512}) {
         if (!reflectivity::kernelPathAvailable(path)) continue;
         ASSERT_TRUE(reflectivity::useKernelPath(path));
