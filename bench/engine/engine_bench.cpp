@@ -54,6 +54,7 @@ void makeGrid(int finePoints, FineGrid& grid, Spectrum& spectrum)
         spectrum.r.push_back(1e-3);
         spectrum.sigma.push_back(1e-4);
     }
+    grid.table.build(grid.windows.data(), grid.windows.size());
     spectrum.rescale(1.0);
 }
 
@@ -153,6 +154,38 @@ void gridBuild(benchmark::State& state)
     state.counters["fine_points"] = static_cast<double>(grid.size());
 }
 BENCHMARK(gridBuild)->Unit(benchmark::kMicrosecond);
+
+// The resolution average of 100 data points over the grid the engine builds for them: arg 0 the
+// grid's table, eight windows at a time on the path in use; arg 1 its floor, one window after
+// the other (what a grid without its table takes). The same bits.
+void windowAverage(benchmark::State& state)
+{
+    FitSettings s;
+    s.fixedAngle = 0;
+    s.wavelength = 5.0;
+    s.angularSpread = 0.01;
+    s.wavelengthSpread = 0.05;
+    Spectrum spectrum;
+    for (int i = 0; i < 100; ++i) spectrum.k.push_back(0.006 + 0.0012 * i);
+    spectrum.lambda.assign(100, 0.0);
+    const Resolution r = makeResolution(s, spectrum);
+    FineGrid grid;
+    std::string line;
+    buildFineGrid(r, spectrum, grid, line);
+    std::vector<double> fine(grid.k.size()), out(spectrum.k.size());
+    for (std::size_t j = 0; j < fine.size(); ++j) fine[j] = std::exp(-30.0 * grid.k[j]);
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            reflectivity::averageOverWindows(grid.table, fine.data(), out.data());
+        } else {
+            for (std::size_t i = 0; i < out.size(); ++i) out[i] = reflectivity::averageOverWindow(grid.windows[i], fine.data());
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(state.range(0) == 0 ? "the table" : "one window after the other");
+    state.counters["fine_points"] = static_cast<double>(grid.size());
+}
+BENCHMARK(windowAverage)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 // The pool's own cost: a run of 100 blocks of about 3 µs each (a sampler's half step of 200
 // walkers) on 1 to 8 threads, beside its floor measured in the same run (the blocks one after

@@ -14,8 +14,8 @@
 //   ResolutionWindow        21 fine indices with their weights and the sum of the weights
 //   setWindowWeights        fills a window's weights from the fine grid (once per grid build)
 //   averageOverWindow       Σ g·R / Σ g over one window
-//   averageOverWindows      the same over many windows, each summed in the same order
 //   WindowTable             the windows laid out to be averaged eight at a time
+//   averageOverWindows      averageOverWindow of a table's windows, bit for bit
 #pragma once
 
 #include "engine/model/kernel_lines.h"
@@ -156,29 +156,6 @@ inline double averageOverWindow(const ResolutionWindow& window, const double* fi
     double sum = 0.0;
     for (int m = 0; m < kWindowPoints; ++m) sum += window.weight[m] * fineR[window.index[m]];
     return sum / window.total;
-}
-
-// averageOverWindow of windows[0..count) into out[0..count), bit for bit: four windows are
-// summed side by side, each in its own slot order, so that the additions of one do not wait
-// for one another's.
-inline void averageOverWindows(const ResolutionWindow* windows, std::size_t count, const double* fineR, double* out)
-{
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const ResolutionWindow* w = windows + i;
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (int m = 0; m < kWindowPoints; ++m) {
-            s0 += w[0].weight[m] * fineR[w[0].index[m]];
-            s1 += w[1].weight[m] * fineR[w[1].index[m]];
-            s2 += w[2].weight[m] * fineR[w[2].index[m]];
-            s3 += w[3].weight[m] * fineR[w[3].index[m]];
-        }
-        out[i] = s0 / w[0].total;
-        out[i + 1] = s1 / w[1].total;
-        out[i + 2] = s2 / w[2].total;
-        out[i + 3] = s3 / w[3].total;
-    }
-    for (; i < count; ++i) out[i] = averageOverWindow(windows[i], fineR);
 }
 
 // A grid's windows laid out to be averaged eight at once: in groups of eight windows, each

@@ -1,6 +1,7 @@
 // The reflectivity recursion four fine points at a time (AVX2), with the vector exponential,
-// sine and cosine of the system's vector math library. Compiled with -mavx2: this file
-// includes no header with inline library code, so nothing compiled for AVX2 leaks into the rest.
+// sine and cosine of the system's vector math library, and the resolution windows averaged eight
+// at a time. Compiled with -mavx2: this file includes no header with inline library code, so
+// nothing compiled for AVX2 leaks into the rest.
 #include <immintrin.h>
 
 #include "engine/model/kernel_recursion.h"
@@ -52,13 +53,17 @@ void reflectivityAvx2(const KernelLine* lines, int layers, bool sloped, const do
     Recursion<Avx2>::run(lines, layers, sloped, k, count, out);
 }
 
+namespace {
+
 // Four windows' R at one slot, each loaded on its own (a gather instruction takes longer here).
-static inline __m256d fourAt(const double* fineR, const int* index)
+__m256d fourAt(const double* fineR, const int* index)
 {
     const __m128d low = _mm_loadh_pd(_mm_load_sd(fineR + index[0]), fineR + index[1]);
     const __m128d high = _mm_loadh_pd(_mm_load_sd(fineR + index[2]), fineR + index[3]);
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
 }
+
+}  // namespace
 
 void averageWindowsAvx2(const int* index, const double* weight, const double* total, std::size_t count,
                         const double* fineR, double* out)

@@ -67,10 +67,12 @@ void SpectrumModel::curve(const std::vector<LayerLine>& lines, const FineGrid& g
     kernel_.reflectivity(grid.k.data(), static_cast<std::size_t>(nf), rf_.data());
     rc_.resize(static_cast<std::size_t>(n));
     if (grid.withResolution) {
+        // The grid's table, eight windows at a time; one window after the other where the table
+        // does not hold them (a grid whose windows were made without it).
         if (grid.table.count == static_cast<std::size_t>(n))
             reflectivity::averageOverWindows(grid.table, rf_.data(), rc_.data());
         else
-            reflectivity::averageOverWindows(grid.windows.data(), static_cast<std::size_t>(n), rf_.data(), rc_.data());
+            for (int i = 0; i < n; ++i) rc_[i] = reflectivity::averageOverWindow(grid.windows[i], rf_.data());
     } else {
         for (int i = 0; i < n; ++i) rc_[i] = rf_[i];
     }

@@ -162,4 +162,10 @@ TEST(SpectrumModel, ResolutionAverageAtTheDataPoints)
         EXPECT_DOUBLE_EQ(model.modelReflectivity()[i], num / den);
         EXPECT_NE(model.modelReflectivity()[i], rf[w.index[10]]);  // averaged, not the centre value
     }
+    // A grid whose windows were made without their table is averaged one window after the
+    // other, to the same bits.
+    const std::vector<double> withTable = model.modelReflectivity();
+    grid.table = {};
+    model.evaluate(lines, grid, s, CostSettings{});
+    EXPECT_EQ(model.modelReflectivity(), withTable);
 }
