@@ -4,7 +4,6 @@
 // minimum; the chain "sepdrin35.chn" and the summary "sepdrin35.ou4" of the joint folder named
 // "<member>.<name>", the best sample written to the members as a fit's minimum.
 #include "engine/files/chain_file.h"
-#include "engine/files/method_progress.h"
 #include "engine/files/problem_identity.h"
 #include "engine/files/result_files.h"
 #include "engine/fitting/chain_statistics.h"
