@@ -171,6 +171,11 @@ ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterF
             vb.high = numberOf(kv, words[2], "the max");
             if (vb.low > vb.high)
                 slip(kv.line, kv.key, words[0] + ": the min " + words[1] + " is above the max " + words[2]);
+            if ((vb.parameter.kind == ParameterKind::Thickness || vb.parameter.kind == ParameterKind::Roughness) &&
+                vb.low < 0.0)
+                slip(kv.line, kv.key,
+                     words[0] + ": the min " + words[1] + " is below 0, where a " + parameterName(vb.parameter.kind) +
+                         " cannot go");
             a.bounds.push_back(vb);
         } else if (kv.key == "prior") {
             if (words.size() != 4 || words[1] != "gaussian") slip(kv.line, kv.key, "must be <name> gaussian <mean> <sd>");
@@ -224,6 +229,23 @@ ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterF
     for (std::size_t i = 0; i < ties.size(); ++i)
         if (!placed[i])
             slip(ties[i].line, "tie", valueName(ties[i].parameter) + " reads itself through other ties");
+    // The range each tied value may take.
+    const FitSettings& s = parameters.settings;
+    for (Tie& t : a.ties) {
+        if (const ValueBounds* own = a.boundsOf(t.parameter)) {
+            t.low = own->low;
+            t.high = own->high;
+            t.ownBounds = true;
+            continue;
+        }
+        switch (t.parameter.kind) {
+        case ParameterKind::Thickness: t.low = 0.0, t.high = s.thicknessMax; break;
+        case ParameterKind::Roughness: t.low = 0.0, t.high = s.roughnessMax; break;
+        case ParameterKind::Nb1:
+        case ParameterKind::Nb2: t.low = s.nbMin, t.high = s.nbMax; break;
+        default: break;
+        }
+    }
     return a;
 }
 

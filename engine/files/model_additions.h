@@ -9,6 +9,7 @@
 #include "engine/model/engine_data.h"
 #include "engine/fitting/uncertainties.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,16 @@ struct GaussianPrior {
 };
 
 // One value that follows an expression of others; `uses` are the values the expression reads.
+// Its value must lie from `low` to `high`: the range of its own bounds line, or its kind's (a
+// thickness or a roughness from 0 to the kind's max of the fit parameter file, an Nb from the
+// file's Nb min to its max); the coef, the resolution and a background take any finite value.
 struct Tie {
     FittedParameter parameter;
     std::string expression;
     std::vector<FittedParameter> uses;
     int line = 0;  // of the file
+    double low = -HUGE_VAL, high = HUGE_VAL;
+    bool ownBounds = false;  // the range is that of a bounds line
 };
 
 struct ModelAdditions {
@@ -65,8 +71,9 @@ bool parseValueName(const std::string& name, int lines, bool doubleFit, FittedPa
 
 // The additions of `bytes` for the model of `parameters`. A slip throws EngineStop with the one
 // listing line naming the line of the file and the key: a line that is not key = value, an
-// unknown key or value name, a word where a number belongs, a range that cannot hold, a name or
-// key given twice, a tie that reads itself, directly or through other ties.
+// unknown key or value name, a word where a number belongs, a range that cannot hold (a min of
+// a thickness or a roughness below 0), a name or key given twice, a tie that reads itself,
+// directly or through other ties.
 ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterFile& parameters);
 
 // The additions of the folder's file; none (present false) when it has none. A file that cannot

@@ -25,7 +25,9 @@ public:
 
     // The value of `name` is read from *value at each working out: the storage must stay put.
     void define(const std::string& name, double* value);
-    // Reads `text`. Throws ExpressionError where it cannot be read.
+    // Reads `text`. Throws ExpressionError where it cannot be read, where it sets a value ("=",
+    // muparser's assignment; the comparisons "==", "<=", ">=" and "!=" are read) and where it
+    // holds a number out of the range of a double ("1e400").
     void read(const std::string& text);
     // The names it reads, in the order of their spelling; before any is defined, every name it
     // reads. Throws ExpressionError.
@@ -38,6 +40,7 @@ public:
 private:
     struct Reader;
     std::unique_ptr<Reader> reader_;
+    bool dotted_ = false;
 };
 
 }  // namespace sepdrin

@@ -264,7 +264,8 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
     const Values* values = &given;
     if (ties_) {
         tied_ = given;
-        if (!ties_->apply(tied_)) return false;
+        // A tied value outside what its kind takes is no model, as a value outside its bounds.
+        if (!ties_->apply(tied_) || ties_->invalid(tied_)) return false;
         values = &tied_;
     }
     const Values& v = *values;

@@ -68,7 +68,7 @@ public:
     // The residuals at `v` into `t` (spectrum 1, then spectrum 2) and each spectrum's share of
     // the cost Σt² into `costs`. With `sameCurves` the model curves of the last evaluation serve
     // (only the coef changed). False when the values give no residuals (a width that is not
-    // positive). With model additions, the curves are those of the values with their ties
+    // positive, a tied value outside its range or not a finite number). With model additions, the curves are those of the values with their ties
     // applied, under the fronting medium and with each spectrum's background; each Gaussian
     // prior adds (value − mean)/sd after the spectra, with the priors' share last in `costs`.
     bool at(const Values& v, bool sameCurves, std::vector<double>& t, std::vector<double>& costs);

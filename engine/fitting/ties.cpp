@@ -2,10 +2,31 @@
 #include "engine/fitting/ties.h"
 
 #include "engine/fitting/expression.h"
+#include "engine/files/fit_parameters.h"
+#include "engine/files/key_value_lines.h"
+#include "engine/files/listing.h"
 
 #include <cmath>
 
 namespace sepdrin {
+
+namespace {
+
+bool withinRange(const Tie& t, double value) { return std::isfinite(value) && value >= t.low && value <= t.high; }
+
+// One end of a tie's range in words: "0, below which a roughness cannot go", "the thickness max
+// 2000 of sepdrin35.in", "the min 5 of its bounds line".
+std::string endWords(const Tie& t, bool low)
+{
+    const std::string end = freeItem(low ? t.low : t.high);
+    if (t.ownBounds) return std::string(low ? "the min " : "the max ") + end + " of its bounds line";
+    const std::string kind = parameterName(t.parameter.kind);
+    if (t.parameter.kind == ParameterKind::Thickness || t.parameter.kind == ParameterKind::Roughness)
+        return low ? end + ", below which a " + kind + " cannot go" : "the " + kind + " max " + end + " of " + kParameterFileName;
+    return std::string(low ? "the Nb min " : "the Nb max ") + end + " of " + kParameterFileName;
+}
+
+}  // namespace
 
 // One tie's expression, read once, with the storage of the values it reads.
 struct TieEvaluator::Compiled {
@@ -40,6 +61,43 @@ bool TieEvaluator::apply(Values& v)
         setValue(v, ties_[k].parameter, value);
     }
     return finite;
+}
+
+const Tie* TieEvaluator::invalid(const Values& v) const
+{
+    for (const Tie& t : ties_)
+        if (!withinRange(t, valueOf(v, t.parameter))) return &t;
+    return nullptr;
+}
+
+void refuseInvalidTies(const std::vector<Tie>& ties, Values start)
+{
+    if (ties.empty()) return;
+    TieEvaluator evaluator(ties);
+    evaluator.apply(start);
+    const Tie* t = evaluator.invalid(start);
+    if (!t) return;
+    const double value = valueOf(start, t->parameter);
+    const std::string gives = !std::isfinite(value) ? "no finite number at the start"
+                              : value < t->low     ? freeItem(value) + " at the start: below " + endWords(*t, true)
+                                                   : freeItem(value) + " at the start: above " + endWords(*t, false);
+    throw EngineStop{fileLineWhere(kModelAdditionsFileName, t->line) + "tie: " + valueName(t->parameter) + " = " +
+                     t->expression + " gives " + gives};
+}
+
+std::vector<std::string> tiesAtLimitLines(const std::vector<Tie>& ties, const Values& v)
+{
+    std::vector<std::string> lines;
+    for (const Tie& t : ties) {
+        const double value = valueOf(v, t.parameter);
+        if (!withinRange(t, value)) continue;
+        const double reach = differenceStep(t.parameter.kind, value);
+        const bool atLow = value - t.low <= reach, atHigh = t.high - value <= reach;
+        if (!atLow && !atHigh) continue;
+        lines.push_back(" Tie at limit     : " + valueName(t.parameter) + " = " + freeItem(value) + ", at " +
+                        endWords(t, atLow));
+    }
+    return lines;
 }
 
 }  // namespace sepdrin

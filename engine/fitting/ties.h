@@ -7,6 +7,7 @@
 #include "engine/fitting/residuals.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sepdrin {
@@ -21,11 +22,24 @@ public:
     bool empty() const { return ties_.empty(); }
     // Every tied value of `v` set from its expression; false when one is not a finite number.
     bool apply(Values& v);
+    // The first tie whose value in `v` is not a finite number or lies outside its range (the
+    // values are no model then), or null.
+    const Tie* invalid(const Values& v) const;
 
 private:
     struct Compiled;
     std::vector<Tie> ties_;
     std::vector<std::unique_ptr<Compiled>> compiled_;
 };
+
+// The ties of `ties` at `start`, the values a call starts from: throws EngineStop with the
+// listing line naming the first tie whose value is not a finite number or lies outside its
+// range, and what it gives.
+void refuseInvalidTies(const std::vector<Tie>& ties, Values start);
+
+// The listing lines of the ties whose value in `v` sits at an end of its range (within the step
+// of a central difference), as " Tie at limit     : roughness_2 = 1.2e-06, at 0, below which a
+// roughness cannot go".
+std::vector<std::string> tiesAtLimitLines(const std::vector<Tie>& ties, const Values& v);
 
 }  // namespace sepdrin

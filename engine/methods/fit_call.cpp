@@ -9,6 +9,8 @@
 #include "common/fixed_fields.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/measured_curves.h"
+#include "engine/fitting/least_squares.h"
+#include "engine/fitting/ties.h"
 #include "engine/fitting/uncertainties.h"
 #include "engine/joint/joint_fit.h"
 #include "platform/paths.h"
@@ -118,6 +120,15 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
 {
     FitSettings& s = parameters_.settings;
     checkSupportedSettings(s);
+    // A tie that the start puts outside its range, or that gives no number there, stops the call
+    // before the data are read: no method can start from it. The start is the methods' own, each
+    // fitted value within its bounds, the resolution that of the settings.
+    if (!additions_.ties.empty()) {
+        Values start = currentValues(*this);
+        start.fullAngularSpread = s.angularSpread;
+        const FittedVector vector(*this, start);
+        refuseInvalidTies(additions_.ties, vector.valuesAt(vector.start().data()));
+    }
     refuseOutputsOverData(profiles);
     weakPointsLeftOut_ = 0;
     sigmaMessage_ =
@@ -455,6 +466,11 @@ void FitCall::writeProfiles()
 void FitCall::finishWith(const ProgressModel& model, const std::string& uncertainties)
 {
     settleProgress();
+    Values values = currentValues(*this);
+    values.lines = model.lines;
+    values.coef = model.coef;
+    values.fullAngularSpread = 2.0 * model.halfAngularSpread;
+    for (const std::string& line : tiesAtLimitLines(additions_.ties, values)) listing_.line(line);
     parameters_.lines = model.lines;
     parameters_.settings.coef = model.coef;
     rescale();

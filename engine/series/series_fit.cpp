@@ -514,10 +514,13 @@ std::string runAdditionsText(const std::string& modelText, const NamedValues& st
             changed = true;
         }
         if (recentre && was != modelStart.end() && words.size() >= boundWord + 2 && now->second != was->second) {
+            // A thickness and a roughness are not below 0: their moved bounds stop there.
+            const bool fromZero = name.rfind("thickness_", 0) == 0 || name.rfind("roughness_", 0) == 0;
             for (std::size_t b = boundWord; b < boundWord + 2; ++b) {
                 double bound = 0.0;
                 if (!readNumber(words[b], bound)) continue;
-                words[b] = printed("%.10g", now->second + (bound - was->second));
+                bound = now->second + (bound - was->second);
+                words[b] = printed("%.10g", fromZero && !(bound > 0.0) ? 0.0 : bound);
                 changed = true;
             }
         }

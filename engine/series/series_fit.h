@@ -38,8 +38,8 @@ std::string runParameterText(const std::string& modelText, const std::string& da
 
 // The model additions of a run: the model's `modelText` with, for each value of `start` that is a
 // background, its start replaced, and with `recentre` each per-value bound (a bounds line, a
-// background's min and max) moved to keep its offsets from the start, `modelStart` the model's
-// values. Lines not changed stay byte for byte.
+// background's min and max) moved to keep its offsets from the start, a thickness's and a
+// roughness's not below 0, `modelStart` the model's values. Lines not changed stay byte for byte.
 std::string runAdditionsText(const std::string& modelText, const NamedValues& start, const NamedValues& modelStart,
                              bool recentre);
 

@@ -4,6 +4,7 @@
 #include "engine/files/model_additions.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/residuals.h"
+#include "engine/series/series_fit.h"
 
 #include "method_fixture.h"
 #include "uncertainty_fixture.h"
@@ -163,6 +164,33 @@ TEST(ModelAdditions, SlipStopsTheCallWithOneLineNamingTheLineAndKey)
          "sepdrin35.mdl line 1: tie: thickness_1 reads itself through other ties"},
         {"tie = thickness_1 = 300 - depth_2", "sepdrin35.mdl line 1: tie: unknown value \"depth_2\""},
         {"tie = thickness_1 = (300 - roughness_1", "sepdrin35.mdl line 1: tie: \"(300 - roughness_1\" cannot be read"},
+        // muparser's assignment would set the value it names; a number past a double's range is
+        // named as a number.
+        {"tie = thickness_1 = roughness_1 = 5",
+         "sepdrin35.mdl line 1: tie: \"roughness_1 = 5\" cannot be read: \"=\" would set a value"},
+        {"tie = thickness_1 = 300 + 0*(roughness_1 = 5)", "\"=\" would set a value"},
+        {"tie = thickness_1 = 1e400 * roughness_1", "sepdrin35.mdl line 1: tie: \"1e400 * roughness_1\" cannot be read: "
+                                                    "the number 1e400 is out of range"},
+        // A thickness or a roughness below 0 is no model.
+        {"bounds = roughness_1 -4 4", "sepdrin35.mdl line 1: bounds: roughness_1: the min -4 is below 0"},
+        {"bounds = thickness_1 -1e-9 400", "sepdrin35.mdl line 1: bounds: thickness_1: the min -1e-9 is below 0"},
+        // A tie that gives no model at the start values names itself and what it gives.
+        {"tie = roughness_1 = thickness_1 - 500",
+         "sepdrin35.mdl line 1: tie: roughness_1 = thickness_1 - 500 gives -200 at the start: below 0, below which a "
+         "roughness cannot go"},
+        {"# above the kind's max\ntie = thickness_1 = 3000",
+         "sepdrin35.mdl line 2: tie: thickness_1 = 3000 gives 3000 at the start: above the thickness max 1000 of "
+         "sepdrin35.in"},
+        {"tie = Nb1_1 = 0.25", "tie: Nb1_1 = 0.25 gives 0.25 at the start: above the Nb max 0.2 of sepdrin35.in"},
+        {"tie = roughness_1 = sqrt(-1)", "tie: roughness_1 = sqrt(-1) gives no finite number at the start"},
+        {"tie = roughness_1 = 1/(thickness_1 - 300)", "gives no finite number at the start"},
+        {"tie = roughness_1 = 1e300 * 1e300", "gives no finite number at the start"},
+        {"bounds = roughness_1 1 4\ntie = roughness_1 = thickness_1 / 60",
+         "sepdrin35.mdl line 2: tie: roughness_1 = thickness_1 / 60 gives 5 at the start: above the max 4 of its bounds "
+         "line"},
+        // The start is the methods' own: thickness_1 moved into its bounds.
+        {"bounds = thickness_1 100 200\ntie = roughness_1 = 310 - thickness_1",
+         "tie: roughness_1 = 310 - thickness_1 gives 110 at the start: above the roughness max 20"},
     };
     for (const auto& [name, run] : methodsPastTheStepSearch()) {
         for (const Slip& slip : slips) {
@@ -405,6 +433,115 @@ TEST(ModelAdditions, EachSpectrumOfADoubleFitHasItsFrontingMediumAndBackground)
         for (std::size_t i = 0; i < ca.size(); ++i)
             EXPECT_NEAR(ca[i], cb[i] + background, 1e-12 * (cb[i] + background)) << number << " " << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A tied value outside its range is no model, whatever method asks: the residuals give none, as
+// for a value outside its bounds. The ends themselves are models.
+TEST(ModelAdditions, TiedValueOutsideItsRangeOrNotFiniteGivesNoResiduals)
+{
+    struct Case {
+        const char* additions;
+        const char* name;  // the value moved
+        double at;
+        bool model;
+    } cases[] = {
+        {"tie = roughness_2 = roughness_1 - 3", "roughness_1", 2.0, false},  // roughness_2 −1 Å
+        {"tie = roughness_2 = roughness_1 - 3", "roughness_1", 3.0, true},   // 0 Å
+        {"tie = roughness_2 = roughness_1 - 3", "roughness_1", 23.0, true},  // the roughness max 20
+        {"tie = roughness_2 = roughness_1 - 3", "roughness_1", 23.5, false},
+        {"tie = thickness_2 = thickness_1 - 250", "thickness_1", 240.0, false},
+        {"tie = thickness_2 = 2 * thickness_1", "thickness_1", 500.0, true},  // the thickness max 1000
+        {"tie = thickness_2 = 2 * thickness_1", "thickness_1", 500.5, false},
+        {"tie = Nb1_2 = -Nb1_1", "Nb1_1", 0.009, true},  // the Nb min −0.01
+        {"tie = Nb1_2 = -Nb1_1", "Nb1_1", 0.011, false},
+        {"tie = thickness_2 = sqrt(thickness_1 - 300)", "thickness_1", 299.0, false},
+        {"tie = thickness_2 = 1 / (thickness_1 - 299)", "thickness_1", 299.0, false},
+        // A bounds line of the tied value is its range, in place of its kind's.
+        {"bounds = thickness_2 40 60\ntie = thickness_2 = thickness_1 - 250", "thickness_1", 310.0, true},
+        {"bounds = thickness_2 40 60\ntie = thickness_2 = thickness_1 - 250", "thickness_1", 310.5, false},
+    };
+    Parameters p = nickelOnTitanium();
+    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+    p.roughness = {0.0, 20.0, 0.5};
+    p.layers[0].thicknessMark = p.layers[0].roughnessMark = p.layers[0].nbMark = 1;
+    p.layers[0].nb1 = p.layers[0].nb2 = -0.005;
+    const std::string data = measured(engineCurve(nickelOnTitanium(), 40, 0.006, 0.0015), 0.05, 4);
+    for (const Case& c : cases) {
+        FitFolder folder(p, data);
+        testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), c.additions);
+        PreparedCall call(folder.folder.path());
+        sepdrin::FittedParameter moved;
+        ASSERT_TRUE(sepdrin::parseValueName(c.name, 3, false, moved));
+        sepdrin::Values v = sepdrin::currentValues(call.call);
+        sepdrin::setValue(v, moved, c.at);
+        for (const auto smearing : {sepdrin::Smearing::Part, sepdrin::Smearing::Gaussian}) {
+            sepdrin::ResidualOptions o;
+            o.smearing = smearing;
+            sepdrin::Residuals r(call.call, o);
+            std::vector<double> t, costs;
+            EXPECT_EQ(r.at(v, false, t, costs), c.model) << c.additions << " at " << c.name << " = " << c.at;
+        }
+    }
+}
+
+// Nickel on titanium whose data want the titanium's roughness 5 Å below the nickel's while a
+// tie puts it 10 Å below: every method ends with the tied roughness at 0 or above, never past
+// it, and the least squares says that the tie holds it at its limit.
+TEST(ModelAdditions, EveryMethodKeepsATiedValueWithinItsRange)
+{
+    Parameters truth = nickelOnTitanium();
+    truth.layers[0].roughness = 5.0;
+    truth.layers[1].roughness = 0.0;
+    const std::string data = measured(engineCurve(truth, 60, 0.006, 0.0012), 0.03, 17);
+    for (const auto& [name, run] : methodsPastTheStepSearch()) {
+        Parameters p = nickelOnTitanium();
+        p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+        p.maxIterations = 100;
+        p.roughness = {0.0, 20.0, 0.5};
+        p.layers[0].roughness = 14.0;
+        p.layers[0].roughnessMark = 1;
+        FitFolder folder(p, data);
+        testsupport::writeFile(folder.folder.file("sepdrin35.cfg"),
+                               "cost = chi2\nmax_evaluations = 3000\nwalkers = 8\nsteps = 200\nseed = 2\n");
+        testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), "tie = roughness_2 = roughness_1 - 10\n");
+        ASSERT_TRUE(run(folder.folder.path())) << name << folder.read("sepdrin35.out");
+        const UncertaintyFile u = readUncertainties(folder.read("sepdrin35.ou3"));
+        ASSERT_EQ(u.parameters.size(), 1u) << name;
+        EXPECT_GE(u.parameters[0].value, 10.0) << name;
+        // Pressed against the limit: the data pull the roughness of the nickel down to 5 Å.
+        EXPECT_LT(u.parameters[0].value, 10.5) << name;
+        const std::string listing = folder.read("sepdrin35.out");
+        if (std::string(name) == "least squares") {
+            EXPECT_NE(listing.find(" Tie at limit     : roughness_2 = "), std::string::npos) << listing;
+        }
+        if (std::string(name) != "sampler") continue;
+        for (const std::string& l : linesOf(folder.read("sepdrin35.chn"))) {
+            if (l.empty() || l[0] == '#') continue;
+            std::istringstream in(l);
+            double step, walker, loglike, roughness;
+            if (!(in >> step >> walker >> loglike >> roughness)) continue;
+            EXPECT_GE(roughness, 10.0);
+        }
+    }
+}
+
+// A series run starting where the run before it ended moves its bounds with it (recentre = 1);
+// a thickness's and a roughness's bounds stop at 0, a background's go where they go.
+TEST(ModelAdditions, RecentredBoundsOfAThicknessOrRoughnessStopAtZero)
+{
+    const std::string model = "bounds = roughness_1 0 8\r\nbounds = thickness_1 90 110\r\nbounds = Nb1_1 0.05 0.15\r\n"
+                              "background = 1e-7 -1e-7 3e-7\r\n";
+    const sepdrin::NamedValues modelStart{
+        {"roughness_1", 4.0}, {"thickness_1", 100.0}, {"Nb1_1", 0.1}, {"background_1", 1e-7}};
+    const sepdrin::NamedValues previous{
+        {"roughness_1", 0.0}, {"thickness_1", 5.0}, {"Nb1_1", 0.02}, {"background_1", 0.0}};
+    EXPECT_EQ(sepdrin::runAdditionsText(model, previous, modelStart, true),
+              "bounds = roughness_1 0 4\r\nbounds = thickness_1 0 15\r\nbounds = Nb1_1 -0.03 0.07\r\n"
+              "background = 0 -2e-07 2e-07\r\n");
 }
 
 }  // namespace
