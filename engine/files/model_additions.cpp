@@ -17,6 +17,19 @@ namespace {
 constexpr const char* kKeyList = "fronting, fronting_2, background, background_2, bounds, prior, tie";
 constexpr double kLowestNb = -10.0, kHighestNb = 100.0;
 
+// The kinds of value a name gives, as the chain names them.
+constexpr std::pair<const char*, ParameterKind> kValueKinds[] = {
+    {"thickness", ParameterKind::Thickness}, {"roughness", ParameterKind::Roughness}, {"Nb1", ParameterKind::Nb1},
+    {"Nb2", ParameterKind::Nb2},             {"background", ParameterKind::Background}, {"coef", ParameterKind::Coef},
+    {"resolution", ParameterKind::Resolution}};
+
+const char* kindName(ParameterKind kind)
+{
+    for (const auto& [name, k] : kValueKinds)
+        if (k == kind) return name;
+    return "";
+}
+
 [[noreturn]] void slip(int line, const std::string& key, const std::string& what)
 {
     throw EngineStop{fileLineWhere(kModelAdditionsFileName, line) + key + ": " + what};
@@ -78,8 +91,8 @@ bool ModelAdditions::tied(const FittedParameter& p) const
 
 std::string valueName(const FittedParameter& p)
 {
-    if (p.kind == ParameterKind::Coef || p.kind == ParameterKind::Resolution) return parameterName(p.kind);
-    return std::string(parameterName(p.kind)) + "_" + std::to_string(p.line + 1);
+    if (p.kind == ParameterKind::Coef || p.kind == ParameterKind::Resolution) return kindName(p.kind);
+    return std::string(kindName(p.kind)) + "_" + std::to_string(p.line + 1);
 }
 
 bool parseValueName(const std::string& name, int lines, bool doubleFit, FittedParameter& p)
@@ -99,18 +112,15 @@ bool parseValueName(const std::string& name, int lines, bool doubleFit, FittedPa
     int n = 0;
     const auto [at, error] = std::from_chars(number.data(), number.data() + number.size(), n);
     if (error != std::errc{} || at != number.data() + number.size() || number.empty() || number[0] == '0') return false;
-    const std::map<std::string, ParameterKind> kinds{{"thickness", ParameterKind::Thickness},
-                                                     {"roughness", ParameterKind::Roughness},
-                                                     {"Nb1", ParameterKind::Nb1},
-                                                     {"Nb2", ParameterKind::Nb2},
-                                                     {"background", ParameterKind::Background}};
-    const auto found = kinds.find(kind);
-    if (found == kinds.end()) return false;
-    const int limit = found->second == ParameterKind::Background ? (doubleFit ? 2 : 1) : lines;
-    if (n < 1 || n > limit) return false;
-    if (found->second == ParameterKind::Nb2 && !doubleFit) return false;
-    p = {found->second, n - 1, false};
-    return true;
+    for (const auto& [name, found] : kValueKinds) {
+        if (kind != name || found == ParameterKind::Coef || found == ParameterKind::Resolution) continue;
+        const int limit = found == ParameterKind::Background ? (doubleFit ? 2 : 1) : lines;
+        if (n < 1 || n > limit) return false;
+        if (found == ParameterKind::Nb2 && !doubleFit) return false;
+        p = {found, n - 1, false};
+        return true;
+    }
+    return false;
 }
 
 ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterFile& parameters)
@@ -174,7 +184,7 @@ ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterF
             if ((vb.parameter.kind == ParameterKind::Thickness || vb.parameter.kind == ParameterKind::Roughness) &&
                 vb.low < 0.0)
                 slip(kv.line, kv.key,
-                     words[0] + ": the min " + words[1] + " is below 0, where a " + parameterName(vb.parameter.kind) +
+                     words[0] + ": the min " + words[1] + " is below 0, where a " + kindName(vb.parameter.kind) +
                          " cannot go");
             a.bounds.push_back(vb);
         } else if (kv.key == "prior") {
