@@ -43,7 +43,7 @@ TieAddition tieOf(const std::string& text)
 }  // namespace
 
 ModelAdditionsDialog::ModelAdditionsDialog(std::string workingFolder, const FitSetup& setup, QWidget* parent)
-    : QWidget(parent, Qt::Dialog), workingFolder_(std::move(workingFolder)), values_(additionValues(setup))
+    : QWidget(parent, Qt::Dialog), workingFolder_(std::move(workingFolder)), setup_(setup), values_(additionValues(setup))
 {
     setObjectName("ModelAdditions");
     setWindowTitle("Model additions");
@@ -115,8 +115,9 @@ ModelAdditionsDialog::ModelAdditionsDialog(std::string workingFolder, const FitS
     for (size_t i = 0; i < values_.size(); ++i) {
         const AdditionValue& v = values_[i];
         const QString index = "(" + QString::number(i) + ")";
-        makeControl<QLabel>(rows, bytesOf("Label20" + index).c_str(), shown(v.caption + " (" + v.name + ")"), 120, at + 30,
-                            2840, 270);
+        // An Nb's row names its unit, the grid's, as the fronting medium's box does.
+        makeControl<QLabel>(rows, bytesOf("Label20" + index).c_str(),
+                            shown(v.caption + (v.nb ? "(10-6)" : "") + " (" + v.name + ")"), 120, at + 30, 2840, 270);
         std::vector<QLineEdit*>* array[] = {&Text9, &Text10, &Text11, &Text12};
         for (int c = 0; c < 4; ++c)
             array[c]->push_back(box(rows, "Text" + QString::number(9 + c) + index, columns[c] - 120, at));
@@ -130,7 +131,7 @@ ModelAdditionsDialog::ModelAdditionsDialog(std::string workingFolder, const FitS
     scroll->setWidget(rows);
     top += std::min<int>(int(values_.size()), kVisibleValues) * kRow + 120;
 
-    heading("Ties: name = expression of other values (names and Nb in 10-4 A-2 as sepdrin35.ou3 has them)");
+    heading("Ties: name = expression of other values (names as sepdrin35.ou3 has them, Nb in 10-6 A-2)");
     List1 = makeControl<QListWidget>(this, "List1", 240, top, 5900, 1000);
     Command4 = makeControl<QPushButton>(this, "Command4", "Remove", 6300, top, 1200, 330);
     top += 1080;
@@ -245,10 +246,19 @@ bool ModelAdditionsDialog::save()
         platform::msgBox(why + "\r\nNothing written.", platform::Buttons::OK, "Warning");
         return false;
     }
+    const ModelAdditions inFile = inFileUnits(a, read_);
+    if (std::string why = checkTiesAsTheEngine(a, inFile, setup_); !why.empty()) {
+        platform::msgBox(why + "\r\nNothing written.", platform::Buttons::OK, "Warning");
+        return false;
+    }
+    if (const std::string question = frontingQuestion(a, setup_);
+        !question.empty() && platform::msgBox(question, platform::Buttons::YesNo, "Warning", platform::Icon::None, 2) !=
+                                 platform::Answer::Yes)
+        return false;
     // Nothing to add makes no file: a fit without one is a fit without additions.
     return writeSettingsFile(
         workingFolder_, kModelAdditionsFileName, "model additions",
-        [&](const std::string& existing) { return updatedModelAdditions(existing, inFileUnits(a, read_)); }, true);
+        [&](const std::string& existing) { return updatedModelAdditions(existing, inFile); }, true);
 }
 
 }  // namespace brinmol

@@ -1,7 +1,9 @@
 // The window "Model additions" of the fitting program: the fronting medium, the background of
 // each spectrum, the range and prior of each fitted value and the ties, written to
 // "sepdrin35.mdl" in the working folder on OK for the methods past the step search. Nb shows in
-// the grid's unit (10-6 A-2); the file keeps its own (10-4 A-2).
+// the grid's unit (10-6 A-2) in every box, row and tie; the file keeps its own (10-4 A-2). OK
+// checks the ties with the engine's own reader, and asks before it writes a fronting medium that
+// cannot be meant.
 #pragma once
 
 #include "brinmol/model_additions_file.h"
@@ -27,8 +29,8 @@ public:
 
     // The additions as the boxes hold them, in the grid's unit.
     ModelAdditions shownAdditions() const;
-    // OK (Command1): the additions checked and written; the window closes. False: refused or
-    // not written, the user told, the window stays.
+    // OK (Command1): the additions checked and written; the window closes. False: refused, not
+    // written or not confirmed, the user told, the window stays.
     bool save();
     // The backgrounds as the file now holds them ("Final values" wrote the fitted ones).
     void rereadBackgrounds();
@@ -48,6 +50,7 @@ public:
 
 private:
     std::string workingFolder_;
+    FitSetup setup_;  // the layer grid whose Nb a fronting medium is weighed against
     std::vector<AdditionValue> values_;
     ModelAdditions read_;  // as the file held it when read, in the file's unit
 };

@@ -5,9 +5,12 @@
 #include "brinmol/fit_ranges.h"
 #include "brinmol/uncertainty_file.h"
 #include "common/file_io.h"
+#include "engine/files/model_additions.h"
+#include "engine/fitting/expression.h"
 #include "platform/paths.h"
 #include "platform/trim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -356,12 +359,109 @@ void forEachNbText(ModelAdditions& a, const ModelAdditions* other, Visit visit)
     }
 }
 
+// The expression with each Nb it reads (a whole name Nb1_N or Nb2_N) written as `form` gives it
+// ("(X*100)": the name X in its place).
+std::string withNbNames(const std::string& expression, const std::string& form)
+{
+    auto nameCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+    std::string text;
+    for (size_t i = 0; i < expression.size();) {
+        if (!nameCharacter(expression[i])) {
+            text += expression[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < expression.size() && nameCharacter(expression[end])) ++end;
+        const std::string word = expression.substr(i, end - i);
+        if (isNbName(word) && isValueName(word)) {
+            std::string replaced = form;
+            replaced.replace(replaced.find('X'), 1, word);
+            text += replaced;
+        } else {
+            text += word;
+        }
+        i = end;
+    }
+    return text;
+}
+
+// Whether a tie means the same in both units: what it gives scales as its value does when every
+// Nb it reads is 100 times larger ("Nb1_2 = Nb1_3", "Nb1_2 = 0.3*Nb1_3 + 0.7*Nb1_4",
+// "thickness_3 = 300 - thickness_2"), whatever the values, as the engine works it out. A tie the
+// engine cannot read is left as it is: its check names it.
+bool sameInBothUnits(const TieAddition& t)
+{
+    std::vector<std::string> names;
+    try {
+        sepdrin::Expression reader;
+        reader.read(trimmedText(t.expression));
+        names = reader.names();
+    } catch (const sepdrin::ExpressionError&) {
+        return true;
+    }
+    const bool nbValue = isNbName(trimmedText(t.name));
+    if (!nbValue && std::none_of(names.begin(), names.end(), isNbName)) return true;
+    // Two sets of values far from any that a tie could single out.
+    for (double shift : {0.0, 0.4142}) {
+        std::vector<double> values(names.size()), scaled(names.size());
+        sepdrin::Expression at, atScaled;
+        for (size_t i = 0; i < names.size(); ++i) {
+            values[i] = 0.7071 + 0.1317 * static_cast<double>(i) + shift;
+            scaled[i] = isNbName(names[i]) ? 100.0 * values[i] : values[i];
+            at.define(names[i], &values[i]);
+            atScaled.define(names[i], &scaled[i]);
+        }
+        at.read(trimmedText(t.expression));
+        atScaled.read(trimmedText(t.expression));
+        const double expected = (nbValue ? 100.0 : 1.0) * at.valueOrNan(), got = atScaled.valueOrNan();
+        if (!std::isfinite(expected) || !std::isfinite(got) || std::abs(got - expected) > 1e-9 * std::abs(expected))
+            return false;
+    }
+    return true;
+}
+
+// A tie's expression from the grid's unit to the file's, and back. A tie that means the same in
+// both keeps its text; another reads each Nb 100 times larger and gives an Nb 100 times smaller.
+std::string tieInFileUnits(const TieAddition& grid)
+{
+    const std::string expression = trimmedText(grid.expression);
+    if (sameInBothUnits(grid)) return expression;
+    const std::string read = withNbNames(expression, "(X*100)");
+    return isNbName(trimmedText(grid.name)) ? "(" + read + ")/100" : read;
+}
+
+std::string tieInGridUnits(const TieAddition& file)
+{
+    const std::string expression = trimmedText(file.expression);
+    if (sameInBothUnits(file)) return expression;
+    // The window's own writing shows again as it was typed.
+    const bool nbValue = isNbName(trimmedText(file.name));
+    std::string inner = expression;
+    if (nbValue && inner.size() > 5 && inner.front() == '(' && inner.compare(inner.size() - 5, 5, ")/100") == 0)
+        inner = inner.substr(1, inner.size() - 6);
+    std::string typed = inner;
+    for (size_t at = typed.find("*100)"); at != std::string::npos; at = typed.find("*100)", at)) {
+        const size_t open = typed.rfind('(', at);
+        const std::string name = open == std::string::npos ? std::string() : typed.substr(open + 1, at - open - 1);
+        if (!isNbName(name) || !isValueName(name)) {
+            ++at;
+            continue;
+        }
+        typed.replace(open, at + 5 - open, name);
+        at = open + name.size();
+    }
+    if (tieInFileUnits({file.name, typed}) == expression) return typed;
+    const std::string read = withNbNames(expression, "(X/100)");
+    return nbValue ? "100*(" + read + ")" : read;
+}
+
 }  // namespace
 
 ModelAdditions inGridUnits(const ModelAdditions& fileUnits)
 {
     ModelAdditions a = fileUnits;
     forEachNbText(a, nullptr, [](std::string& text, const std::string*) { text = scaledText(text, 100.0); });
+    for (TieAddition& t : a.ties) t.expression = tieInGridUnits(t);
     return a;
 }
 
@@ -372,6 +472,15 @@ ModelAdditions inFileUnits(const ModelAdditions& gridUnits, const ModelAdditions
         if (earlier && trimmedText(text) == trimmedText(scaledText(*earlier, 100.0))) text = *earlier;
         else text = scaledText(text, 0.01);
     });
+    for (TieAddition& t : a.ties) {
+        const auto earlier = std::find_if(before.ties.begin(), before.ties.end(), [&](const TieAddition& b) {
+            return trimmedText(b.name) == trimmedText(t.name);
+        });
+        if (earlier != before.ties.end() && trimmedText(t.expression) == tieInGridUnits(*earlier))
+            t.expression = earlier->expression;
+        else
+            t.expression = tieInFileUnits(t);
+    }
     return a;
 }
 
@@ -468,6 +577,54 @@ std::string checkModelAdditions(const ModelAdditions& a, const std::vector<Addit
         for (const std::string& earlier : tied)
             if (earlier == name) return "\"" + shown + "\" in \"Ties:\": " + name + " is tied twice.";
         tied.push_back(name);
+    }
+    return {};
+}
+
+std::string checkTiesAsTheEngine(const ModelAdditions& gridUnits, const ModelAdditions& fileUnits, const FitSetup& setup)
+{
+    std::vector<std::string> shownTies;
+    for (const TieAddition& t : gridUnits.ties) shownTies.push_back(trimmedText(t.name) + " = " + trimmedText(t.expression));
+    // The ties alone, a line each, read by the engine's own reader for the set-up's layer table.
+    std::string text;
+    for (const TieAddition& t : fileUnits.ties) text += "tie = " + trimmedText(t.name) + " = " + trimmedText(t.expression) + "\r\n";
+    sepdrin::FitParameterFile parameters;
+    parameters.lines.resize(std::max<size_t>(setup.layers.size(), 1));
+    parameters.settings.doubleFit = isDoubleFit(setup) ? 1 : 0;
+    try {
+        sepdrin::parseModelAdditions(text, parameters);
+    } catch (const sepdrin::EngineStop& stop) {
+        // " sepdrin35.mdl line N: tie: why": the N-th tie of the window.
+        const std::string marker = " line ";
+        const size_t at = stop.line.find(marker), colon = stop.line.find(": tie: ");
+        size_t n = 0;
+        if (at != std::string::npos && colon != std::string::npos)
+            n = static_cast<size_t>(std::max(0.0, numericValue(stop.line.substr(at + marker.size(), colon - at - marker.size()))));
+        const std::string why = colon == std::string::npos ? trimmedText(stop.line) : stop.line.substr(colon + 7);
+        if (n < 1 || n > shownTies.size()) return "\"Ties:\" cannot be read by the engine: " + why + ".";
+        return "\"" + shownTies[n - 1] + "\" in \"Ties:\" cannot be read by the engine: " + why + ".";
+    }
+    return {};
+}
+
+std::string frontingQuestion(const ModelAdditions& gridUnits, const FitSetup& setup)
+{
+    // The largest Nb of the layer grid in size, at least 1 (10-6 A-2).
+    double largest = 1.0;
+    for (const LayerRow& row : setup.layers)
+        for (int column : {int(Nb1Column), int(Nb2Column)})
+            if (const std::optional<double> nb = typedNumber(trimmedText(row[column]))) largest = std::max(largest, std::abs(*nb));
+    for (const auto& [box, text] : {std::pair<const char*, const std::string&>{kFrontingBox, gridUnits.fronting},
+                                    std::pair<const char*, const std::string&>{kFronting2Box, gridUnits.fronting2}}) {
+        const std::optional<double> nb = typedNumber(trimmedText(text));
+        if (!nb) continue;
+        const std::string typed = "\"" + trimmedText(text) + "\" in \"" + box + "\" is an Nb in 10-6 A-2, as the grid shows Nb";
+        if (*nb != 0.0 && std::abs(*nb) < kLeastFrontingNb)
+            return typed + ": " + numberText(*nb * 1e-6) + " A-2, far below any medium (silicon is 2.07 here).\r\n"
+                           "Write it as it is?";
+        if (*nb > kFarAboveGridNb * largest)
+            return typed + ": far above every Nb of the layer grid (at most " + numberText(largest) + ").\r\n"
+                           "Write it as it is?";
     }
     return {};
 }

@@ -31,8 +31,8 @@ struct TieAddition {
     std::string name, expression;
 };
 
-// The file's additions as texts. Nb texts are in the file's unit, 10-4 A-2, unless converted
-// with inGridUnits.
+// The file's additions as texts. Nb texts and ties are in the file's unit, 10-4 A-2, unless
+// converted with inGridUnits.
 struct ModelAdditions {
     std::string fronting, fronting2;  // spectrum 2 alone; empty: that of spectrum 1
     BackgroundAddition background[2];
@@ -67,9 +67,12 @@ std::vector<AdditionValue> additionValues(const FitSetup& setup);
 // Whether the set-up fits two spectra ("File to fit :" of spectrum 2 given).
 bool isDoubleFit(const FitSetup& setup);
 
-// The additions with every Nb text (fronting, ranges and priors of Nb1_ and Nb2_ values) in the
-// grid's unit, 10-6 A-2 (toGrid), or back in the file's (from the grid). Back in the file's unit,
-// a text the window left as it showed it keeps the file's own text from `before`.
+// The additions with every Nb text (fronting, ranges and priors of Nb1_ and Nb2_ values) and
+// every tie in the grid's unit, 10-6 A-2 (toGrid), or back in the file's (from the grid). A tie
+// that means the same in both units ("Nb1_2 = Nb1_3", "thickness_3 = 300 - thickness_2") keeps
+// its text; another reads each Nb as 100 times the file's value and, for an Nb, gives 100 times
+// less: "Nb1_2 = 0.5*Nb1_3 + 3" in the grid is "(0.5*(Nb1_3*100) + 3)/100" in the file. Back in
+// the file's unit, a text the window left as it showed it keeps the file's own text from `before`.
 ModelAdditions inGridUnits(const ModelAdditions& fileUnits);
 ModelAdditions inFileUnits(const ModelAdditions& gridUnits, const ModelAdditions& before);
 
@@ -85,6 +88,19 @@ std::string backgroundBox(int spectrum);  // "Background 1:"
 // "#" (a comment in the file). Empty
 // when they can. `values` gives the captions of the table's rows.
 std::string checkModelAdditions(const ModelAdditions& additions, const std::vector<AdditionValue>& values);
+
+// The ties as the engine reads them (`fileUnits`, the same ties as `gridUnits` in the file's
+// unit) for the layer table of `setup`: why the engine would refuse them (a name no value has, a
+// tie that reads itself, directly or through other ties, an expression it cannot read), naming
+// the tie as the window shows it; empty when it takes them. The engine's own reader decides.
+std::string checkTiesAsTheEngine(const ModelAdditions& gridUnits, const ModelAdditions& fileUnits, const FitSetup& setup);
+
+// A fronting Nb (grid units) that cannot be meant: not 0 and below 1E-4 in size (an Nb typed in
+// A-2, 2.07E-6 for silicon's 2.07), or more than 10 times above every Nb of the layer grid (1 at
+// least). The question asked before it is written, naming the box; empty when none is.
+inline constexpr double kLeastFrontingNb = 1e-4;
+inline constexpr double kFarAboveGridNb = 10.0;
+std::string frontingQuestion(const ModelAdditions& gridUnits, const FitSetup& setup);
 
 // "Final values": the backgrounds the last fit found (in "sepdrin35.ou3", when it belongs to the
 // fit result file) are written into the working folder's additions file as their value alone,

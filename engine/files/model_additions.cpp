@@ -236,9 +236,23 @@ ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterF
         }
         if (!progress) break;
     }
+    // Of the ties left, those that only wait for a cycle go, till the cycle alone is left: the
+    // first of it is named.
+    std::vector<bool> waiting(ties.size());
+    for (std::size_t i = 0; i < ties.size(); ++i) waiting[i] = !placed[i];
+    for (bool peeled = true; peeled;) {
+        peeled = false;
+        for (std::size_t i = 0; i < ties.size(); ++i) {
+            if (!waiting[i]) continue;
+            bool read = false;
+            for (std::size_t j = 0; j < ties.size() && !read; ++j)
+                if (waiting[j])
+                    for (const FittedParameter& u : ties[j].uses) read = read || sameValue(u, ties[i].parameter);
+            if (!read) waiting[i] = false, peeled = true;
+        }
+    }
     for (std::size_t i = 0; i < ties.size(); ++i)
-        if (!placed[i])
-            slip(ties[i].line, "tie", valueName(ties[i].parameter) + " reads itself through other ties");
+        if (waiting[i]) slip(ties[i].line, "tie", valueName(ties[i].parameter) + " reads itself through other ties");
     // The range each tied value may take.
     const FitSettings& s = parameters.settings;
     for (Tie& t : a.ties) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -348,4 +349,165 @@ TEST(ModelAdditionsWindow, TheDialogueWritesWhatWasTyped)
     EXPECT_EQ(d->List1->count(), 0);
     d->Command2->click();
     EXPECT_EQ(readFile(f.folder.file("sepdrin35.mdl")), after);
+}
+
+// A tie shows in the grid's unit as every Nb of the dialogue does: one that means the same in
+// both units keeps its text, another is rewritten so that the engine, reading the file's unit,
+// gives what was typed; what the window writes shows again as typed, and a tie left as it showed
+// keeps the file's own text.
+TEST(ModelAdditionsFile, TiesShowInTheGridsUnit)
+{
+    struct Case {
+        const char *name, *inFile, *inGrid;
+    } cases[] = {
+        {"Nb1_2", "Nb1_3", "Nb1_3"},
+        {"Nb1_2", "0.5*Nb1_3 + 0.5*Nb2_3", "0.5*Nb1_3 + 0.5*Nb2_3"},
+        {"thickness_3", "300 - thickness_2", "300 - thickness_2"},
+        {"roughness_2", "roughness_3", "roughness_3"},
+        {"Nb1_2", "(0.5*(Nb1_3*100) + 3)/100", "0.5*Nb1_3 + 3"},
+        {"thickness_2", "1000*(Nb1_3*100)", "1000*Nb1_3"},
+        {"Nb1_2", "(thickness_2/50)/100", "thickness_2/50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inFile);
+        ModelAdditions file;
+        file.ties = {{c.name, c.inFile}};
+        const ModelAdditions grid = inGridUnits(file);
+        EXPECT_EQ(grid.ties[0].expression, c.inGrid);
+        // Typed afresh in the grid's unit, it is written as the file had it.
+        EXPECT_EQ(inFileUnits(grid, ModelAdditions{}).ties[0].expression, c.inFile);
+    }
+    // Written by hand in the file's unit: shown for the grid, and kept to the byte when left.
+    ModelAdditions file;
+    file.ties = {{"Nb1_2", "0.0207"}, {"Nb1_3", "Nb1_2 - 0.001"}};
+    const ModelAdditions grid = inGridUnits(file);
+    EXPECT_EQ(grid.ties[0].expression, "100*(0.0207)");
+    EXPECT_EQ(grid.ties[1].expression, "100*((Nb1_2/100) - 0.001)");
+    const ModelAdditions back = inFileUnits(grid, file);
+    EXPECT_EQ(back.ties[0].expression, "0.0207");
+    EXPECT_EQ(back.ties[1].expression, "Nb1_2 - 0.001");
+}
+
+// OK asks the engine's own reader about the ties: a name the layer table has not, a tie that
+// reads itself or reads itself through others, an expression it cannot read. Each refusal names
+// the tie as the window shows it.
+TEST(ModelAdditionsFile, TiesAreCheckedByTheEnginesOwnReader)
+{
+    const FitSetup setup = exampleSetup();
+    const std::pair<std::vector<TieAddition>, std::string> cases[] = {
+        {{{"thickness_3", "300 - thickness_2"}, {"Nb1_2", "0.5*Nb1_3 + 3"}}, ""},
+        {{{"thickness_2", "2*thickness_2"}},
+         "\"thickness_2 = 2*thickness_2\" in \"Ties:\" cannot be read by the engine: thickness_2 reads itself."},
+        {{{"thickness_3", "300 - thickness_2"}, {"thickness_2", "roughness_3*10"}, {"roughness_3", "thickness_2/10"}},
+         "\"thickness_2 = roughness_3*10\" in \"Ties:\" cannot be read by the engine: thickness_2 reads itself through "
+         "other ties."},
+        {{{"thickness_3", "300 - thickness_9"}},
+         "\"thickness_3 = 300 - thickness_9\" in \"Ties:\" cannot be read by the engine: unknown value \"thickness_9\" "
+         "(thickness_N, roughness_N, Nb1_N, Nb2_N with N from 1 to 4, coef, resolution, background_1, background_2)."},
+        {{{"thickness_3", "thickness_2 = 5"}},
+         "\"thickness_3 = thickness_2 = 5\" in \"Ties:\" cannot be read by the engine: \"thickness_2 = 5\" cannot be "
+         "read: \"=\" would set a value: an expression only reads them (\"==\" compares)."},
+        {{{"thickness_3", "1e400 - thickness_2"}},
+         "\"thickness_3 = 1e400 - thickness_2\" in \"Ties:\" cannot be read by the engine: \"1e400 - thickness_2\" "
+         "cannot be read: the number 1e400 is out of range."},
+    };
+    for (const auto& [ties, says] : cases) {
+        ModelAdditions grid;
+        grid.ties = ties;
+        EXPECT_EQ(checkTiesAsTheEngine(grid, inFileUnits(grid, ModelAdditions{}), setup), says);
+    }
+}
+
+// A fronting Nb that cannot be meant in the grid's unit: typed in A-2 (below 1E-4), or far
+// above every Nb of the layer grid (at most 4.5 in the example).
+TEST(ModelAdditionsFile, FrontingThatCannotBeMeantIsQuestioned)
+{
+    const FitSetup setup = exampleSetup();
+    const std::pair<std::pair<const char*, const char*>, std::string> cases[] = {
+        {{"2.07", ""}, ""},
+        {{"0", ""}, ""},
+        {{"", ""}, ""},
+        {{"-0.56", "6.36"}, ""},
+        {{"45", ""}, ""},
+        {{"2.07E-6", ""},
+         "\"2.07E-6\" in \"Fronting Nb(10-6):\" is an Nb in 10-6 A-2, as the grid shows Nb: 2.07E-12 A-2, far below any "
+         "medium (silicon is 2.07 here).\r\nWrite it as it is?"},
+        {{"-9.9E-5", ""}, "\"-9.9E-5\" in \"Fronting Nb(10-6):\""},
+        {{"2.07", "46"},
+         "\"46\" in \"Fronting Nb(10-6), spectrum 2:\" is an Nb in 10-6 A-2, as the grid shows Nb: far above every Nb "
+         "of the layer grid (at most 4.5).\r\nWrite it as it is?"},
+    };
+    for (const auto& [typed, says] : cases) {
+        ModelAdditions a;
+        a.fronting = typed.first;
+        a.fronting2 = typed.second;
+        const std::string question = frontingQuestion(a, setup);
+        if (says.empty() || says.find("\r\n") != std::string::npos)
+            EXPECT_EQ(question, says) << typed.first;
+        else
+            EXPECT_EQ(question.rfind(says, 0), 0u) << question;
+    }
+}
+
+// The dialogue names the unit of every Nb, asks before it writes a fronting medium that cannot be
+// meant (No: nothing written, the dialogue stays), and refuses ties the engine would refuse.
+TEST(ModelAdditionsWindow, OneUnitNamedAndWhatCannotBeMeantAsked)
+{
+    WindowFixture f;
+    Brinmol1& w = *f.window;
+    const std::string before = "fronting = 0.0207\r\ntie = Nb1_3 = 0.0635\r\n";
+    writeFile(f.folder.file("sepdrin35.mdl"), before);
+    w.Command15->click();
+    auto* d = w.findChild<ModelAdditionsDialog*>("ModelAdditions");
+    ASSERT_NE(d, nullptr);
+    for (size_t i = 0; i < d->values().size(); ++i) {
+        auto* label = d->findChild<QLabel*>(QString("Label20(%1)").arg(i));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().contains("(10-6)"), d->values()[i].nb) << label->text().toStdString();
+    }
+    bool tiesHeading = false;
+    for (QLabel* l : d->findChildren<QLabel*>()) tiesHeading = tiesHeading || (l->text().startsWith("Ties:") && l->text().contains("Nb in 10-6 A-2"));
+    EXPECT_TRUE(tiesHeading);
+    ASSERT_EQ(d->List1->count(), 1);
+    EXPECT_EQ(d->List1->item(0)->text(), "Nb1_3 = 100*(0.0635)");
+
+    d->Text1->setText("2.07E-6");
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::No);
+        EXPECT_FALSE(d->save());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].buttons, platform::Buttons::YesNo);
+        EXPECT_NE(boxes.shown[0].text.find("\"2.07E-6\" in \"Fronting Nb(10-6):\""), std::string::npos);
+        EXPECT_EQ(readFile(f.folder.file("sepdrin35.mdl")), before);
+    }
+    d->Text13->setText("thickness_2 = roughness_3 * 10");
+    d->Command3->click();
+    d->Text13->setText("roughness_3 = thickness_2 / 10");
+    d->Command3->click();
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::OK);
+        EXPECT_FALSE(d->save());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "\"thickness_2 = roughness_3 * 10\" in \"Ties:\" cannot be read by the engine: "
+                                       "thickness_2 reads itself through other ties.\r\nNothing written.");
+        EXPECT_EQ(readFile(f.folder.file("sepdrin35.mdl")), before);
+    }
+    d->List1->setCurrentRow(2);
+    d->Command4->click();
+    d->Text13->setText("Nb1_2 = Nb1_3 - 1");
+    d->Command3->click();
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::Yes);
+        EXPECT_TRUE(d->save());
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
+    // The tie left as it showed keeps the file's text; the fronting typed is what the file holds,
+    // in its own unit.
+    EXPECT_EQ(readFile(f.folder.file("sepdrin35.mdl")), "fronting = 2.07E-08\r\ntie = Nb1_3 = 0.0635\r\n"
+                                                        "tie = thickness_2 = roughness_3 * 10\r\n"
+                                                        "tie = Nb1_2 = ((Nb1_3*100) - 1)/100\r\n");
+    d->Command2->click();
 }

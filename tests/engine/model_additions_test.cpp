@@ -162,6 +162,9 @@ TEST(ModelAdditions, SlipStopsTheCallWithOneLineNamingTheLineAndKey)
         {"tie = thickness_1 = 2*thickness_1", "sepdrin35.mdl line 1: tie: thickness_1 reads itself"},
         {"tie = thickness_1 = roughness_1 * 60\ntie = roughness_1 = thickness_1 / 60",
          "sepdrin35.mdl line 1: tie: thickness_1 reads itself through other ties"},
+        // A tie that only reads a value of a cycle is not the one named.
+        {"tie = roughness_1 = thickness_1 / 60\ntie = thickness_1 = Nb1_1 * 3000\ntie = Nb1_1 = thickness_1 / 3000",
+         "sepdrin35.mdl line 2: tie: thickness_1 reads itself through other ties"},
         {"tie = thickness_1 = 300 - depth_2", "sepdrin35.mdl line 1: tie: unknown value \"depth_2\""},
         {"tie = thickness_1 = (300 - roughness_1", "sepdrin35.mdl line 1: tie: \"(300 - roughness_1\" cannot be read"},
         // muparser's assignment would set the value it names; a number past a double's range is
