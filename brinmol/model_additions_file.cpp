@@ -391,31 +391,31 @@ std::string withNbNames(const std::string& expression, const std::string& form)
 // engine cannot read is left as it is: its check names it.
 bool sameInBothUnits(const TieAddition& t)
 {
-    std::vector<std::string> names;
+    const std::string expression = trimmedText(t.expression);
+    const bool nbValue = isNbName(trimmedText(t.name));
     try {
         sepdrin::Expression reader;
-        reader.read(trimmedText(t.expression));
-        names = reader.names();
+        reader.read(expression);
+        const std::vector<std::string> names = reader.names();
+        if (!nbValue && std::none_of(names.begin(), names.end(), isNbName)) return true;
+        // Two sets of values far from any that a tie could single out.
+        for (double shift : {0.0, 0.4142}) {
+            std::vector<double> values(names.size()), scaled(names.size());
+            sepdrin::Expression at, atScaled;
+            for (size_t i = 0; i < names.size(); ++i) {
+                values[i] = 0.7071 + 0.1317 * static_cast<double>(i) + shift;
+                scaled[i] = isNbName(names[i]) ? 100.0 * values[i] : values[i];
+                at.define(names[i], &values[i]);
+                atScaled.define(names[i], &scaled[i]);
+            }
+            at.read(expression);
+            atScaled.read(expression);
+            const double expected = (nbValue ? 100.0 : 1.0) * at.valueOrNan(), got = atScaled.valueOrNan();
+            if (!std::isfinite(expected) || !std::isfinite(got) || std::abs(got - expected) > 1e-9 * std::abs(expected))
+                return false;
+        }
     } catch (const sepdrin::ExpressionError&) {
         return true;
-    }
-    const bool nbValue = isNbName(trimmedText(t.name));
-    if (!nbValue && std::none_of(names.begin(), names.end(), isNbName)) return true;
-    // Two sets of values far from any that a tie could single out.
-    for (double shift : {0.0, 0.4142}) {
-        std::vector<double> values(names.size()), scaled(names.size());
-        sepdrin::Expression at, atScaled;
-        for (size_t i = 0; i < names.size(); ++i) {
-            values[i] = 0.7071 + 0.1317 * static_cast<double>(i) + shift;
-            scaled[i] = isNbName(names[i]) ? 100.0 * values[i] : values[i];
-            at.define(names[i], &values[i]);
-            atScaled.define(names[i], &scaled[i]);
-        }
-        at.read(trimmedText(t.expression));
-        atScaled.read(trimmedText(t.expression));
-        const double expected = (nbValue ? 100.0 : 1.0) * at.valueOrNan(), got = atScaled.valueOrNan();
-        if (!std::isfinite(expected) || !std::isfinite(got) || std::abs(got - expected) > 1e-9 * std::abs(expected))
-            return false;
     }
     return true;
 }
