@@ -878,7 +878,8 @@ void Brinmol1::showPosterior()
     try {
         PosteriorChain chain;
         PosteriorSummary summary;
-        if (std::string why = readCurrentPosterior(workingFolder_, chain, summary); !why.empty()) {
+        const bool underWay = methodRunning() && runningMethod_ == FitMethod::PosteriorSampling;
+        if (std::string why = readCurrentPosterior(workingFolder_, chain, summary, underWay); !why.empty()) {
             platform::msgBox(why, platform::Buttons::OK, "Posterior");
             return;
         }

@@ -30,6 +30,8 @@ std::string methodEndText(const std::string& caption, double seconds, bool stopR
     if (outcome.end == StartFitEnd::Finished)
         return caption + " ended after " + durationText(seconds) + (stopRequested ? ", stopped" : "");
     if (stopRequested) return caption + " stopped after " + durationText(seconds) + ", before any result";
+    // The status file of a full disk is the one the start wrote, not the engine's word.
+    if (outcome.diskFull) return caption + " stopped after " + durationText(seconds) + ": the disk is full";
     if (outcome.status == '0') return caption + " refused by the engine: nothing fitted (the reason is in the fit listing)";
     return caption + " stopped before its end after " + durationText(seconds);
 }

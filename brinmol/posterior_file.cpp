@@ -232,7 +232,8 @@ std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary&
     return {};
 }
 
-std::string readCurrentPosterior(const std::string& workingFolder, PosteriorChain& chain, PosteriorSummary& summary)
+std::string readCurrentPosterior(const std::string& workingFolder, PosteriorChain& chain, PosteriorSummary& summary,
+                                 bool samplingUnderWay)
 {
     namespace fs = std::filesystem;
     const std::string path = platform::joinPath(workingFolder, kPosteriorSummaryFileName);
@@ -244,8 +245,9 @@ std::string readCurrentPosterior(const std::string& workingFolder, PosteriorChai
     std::error_code missing, noParameters;
     const fs::file_time_type written = fs::last_write_time(path, missing);
     const fs::file_time_type started = fs::last_write_time(parameters, noParameters);
-    if (missing) {
-        // A sampling that ended before its summary (a full disk) leaves the steps it wrote.
+    if (missing || samplingUnderWay) {
+        // A sampling that ended before its summary (a full disk) leaves the steps it wrote; one
+        // under way has written the steps so far.
         std::error_code noChain;
         const fs::file_time_type chainWritten = fs::last_write_time(chainPath, noChain);
         std::string chainBytes;
@@ -253,12 +255,16 @@ std::string readCurrentPosterior(const std::string& workingFolder, PosteriorChai
             readChainText(chainBytes, chain).empty() && keepWholeSteps(chain) > 0) {
             summary = PosteriorSummary{};
             summary.fromChainOnly = true;
+            summary.underWay = samplingUnderWay;
             summary.walkers = chain.walkers;
             summary.thin = chain.thin;
             summary.stepsDone = chain.step.empty() ? 0 : chain.step.back();
             return {};
         }
         chain = PosteriorChain{};
+        if (samplingUnderWay)
+            return "The posterior sampling is under way and has written no whole step yet to " + chainPath +
+                   ".\r\nAsk again in a moment: its steps are shown as they come, its summary at its end.";
         return "There is no posterior to show: the file " + path +
                " is not there.\r\nThe engine writes it at the end of a posterior sampling (\"Method\": \"Posterior "
                "sampling\"); none has run in this folder, or the last one stopped before its first step.";

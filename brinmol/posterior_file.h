@@ -56,6 +56,8 @@ struct PosteriorSummary {
     // are those of the chain's whole steps alone, without τ, effective sample size, acceptance
     // or correlations.
     bool fromChainOnly = false;
+    // The sampling of the folder still runs: the chain is that of the steps written so far.
+    bool underWay = false;
 };
 
 std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary& summary);
@@ -64,7 +66,10 @@ std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary&
 // window says instead (the summary missing, older than the fit parameter file that every start
 // of a fit writes, either unreadable, or the two naming other values). A summary missing beside
 // a chain of the last fit that holds whole steps gives those steps, `summary.fromChainOnly` set.
-std::string readCurrentPosterior(const std::string& workingFolder, PosteriorChain& chain, PosteriorSummary& summary);
+// While a sampling runs in the folder (`samplingUnderWay`), any summary there is an earlier
+// one's: the chain's whole steps so far are given, `summary.underWay` set too.
+std::string readCurrentPosterior(const std::string& workingFolder, PosteriorChain& chain, PosteriorSummary& summary,
+                                 bool samplingUnderWay = false);
 
 // The whole steps of a chain: the samples of a last step that not every walker reached are
 // dropped. Returns the steps left.

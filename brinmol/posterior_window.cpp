@@ -126,13 +126,16 @@ PosteriorWindow::PosteriorWindow(const PosteriorChain& chain, const PosteriorSum
     below += 300;
     // The convergence line, green only for a converged chain of a start the data's errors allow.
     const std::string verdictText =
-        summary.fromChainOnly ? "No summary was written (" + std::string(kPosteriorSummaryFileName) +
+        summary.underWay        ? std::string("The sampling is under way: the steps written so far are shown; tau, ESS and "
+                                              "the acceptance come with its summary at its end.")
+        : summary.fromChainOnly ? "No summary was written (" + std::string(kPosteriorSummaryFileName) +
                                     " is missing): the steps of the chain are shown, without tau and ESS."
                               : summary.convergence;
     Label2 = makeControl<QLabel>(this, "Label2", platform::shown(verdictText), 120, below, rightEdge - 120, 300);
     QPalette verdict = Label2->palette();
     const bool converged = summary.convergence.rfind("Converged", 0) == 0;
-    verdict.setColor(QPalette::WindowText, summary.fromChainOnly    ? kWarning
+    verdict.setColor(QPalette::WindowText, summary.underWay         ? QColor(Qt::black)
+                                           : summary.fromChainOnly    ? kWarning
                                            : !summary.poorStart.empty() ? QColor(Qt::black)
                                            : converged                  ? QColor(0, 110, 0)
                                                                         : QColor(Qt::red));

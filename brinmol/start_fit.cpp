@@ -34,18 +34,22 @@ std::string lastWrittenLine(const std::string& text)
 // What the user is told of an engine that stopped: the status, the line the engine stopped
 // with (the last line of its listing) and where the listing is. A listing missing, empty or cut
 // off in a line, on a full disk, is the disk's doing: the box says so in its place.
-std::string stoppedMessage(char status, const std::string& workingFolder, const std::string& listingPath)
+std::string stoppedMessage(char status, const std::string& workingFolder, const std::string& listingPath,
+                           bool& diskFull)
 {
+    diskFull = false;
     std::string text = "The fit stopped before its end";
     text += status == '0' || status == '1' ? std::string(" (status ") + status + ")." : std::string(".");
     std::string listing;
     const bool readable = common::readWholeFile(listingPath, listing);
     if (!readable || listing.empty() || listing.back() != '\n') {
         const long long free = freeSpaceQuery() ? freeSpaceQuery()(workingFolder) : -1;
-        if (free >= 0 && free < kFullDiskBytes)
+        if (free >= 0 && free < kFullDiskBytes) {
+            diskFull = true;
             return text + "\r\nThe disk holding " + workingFolder +
                    " is full: the engine could not write its files whole. What it wrote is kept.\r\nThe fit listing:\r\n" +
                    listingPath;
+        }
     }
     if (!readable) return text + "\r\nThe fit listing cannot be read:\r\n" + listingPath;
     const std::string stopLine = lastWrittenLine(listing);
@@ -133,9 +137,10 @@ StartFitOutcome fitOutcome(const std::string& workingFolder)
     const bool readable = common::readWholeFile(statusPath, status);
     const char first = readable && !status.empty() ? status[0] : '?';
     if (first == '2') return {StartFitEnd::Finished, {}, {}, first};
-    return {StartFitEnd::Stopped,
-            stoppedMessage(first, workingFolder, platform::joinPath(workingFolder, kFitListingFileName)),
-            "Warning", first};
+    bool diskFull = false;
+    std::string message =
+        stoppedMessage(first, workingFolder, platform::joinPath(workingFolder, kFitListingFileName), diskFull);
+    return {StartFitEnd::Stopped, std::move(message), "Warning", first, diskFull};
 }
 
 }  // namespace brinmol

@@ -33,6 +33,9 @@ struct StartFitOutcome {
     // After an engine call: the first character of the status file ('0' when the engine
     // ended before its first result, as a refusal of its input does), '?' when unread.
     char status = '?';
+    // The engine stopped on a full disk: its status and listing are then what it could write,
+    // not what it meant to say.
+    bool diskFull = false;
 };
 
 // The values a fit of the methods past the step search moves: the marked Nb, thicknesses and

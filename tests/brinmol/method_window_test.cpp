@@ -3,10 +3,13 @@
 // stop of a sampling, a library without the method, and the settings window.
 #include "brinmol/brinmol1.h"
 #include "brinmol/method_settings_dialog.h"
+#include "brinmol/method_strip.h"
+#include "brinmol/posterior_window.h"
 
 #include "box_script_guard.h"
 #include "folder_watch.h"
 #include "platform/flex_grid.h"
+#include "posterior_fixtures.h"
 #include "wait_for.h"
 #include "window_fixture.h"
 
@@ -327,6 +330,17 @@ TEST(FitMethods, ACallTheEngineRefusedIsSaidToBeRefused)
     EXPECT_EQ(w.Label22->text(), "Least squares refused by the engine: nothing fitted (the reason is in the fit listing)");
 }
 
+// A full disk leaves the status the start wrote ("0"): the line under the grid names the disk, as
+// the box does, not a refusal by the engine.
+TEST(FitMethods, AFullDiskIsNotSaidToBeARefusal)
+{
+    StartFitOutcome outcome{StartFitEnd::Stopped, "The disk holding /x is full", "Warning", '0', true};
+    EXPECT_EQ(methodEndText("Least squares", 3.0, false, outcome), "Least squares stopped after 3 s: the disk is full");
+    outcome.diskFull = false;
+    EXPECT_EQ(methodEndText("Least squares", 3.0, false, outcome),
+              "Least squares refused by the engine: nothing fitted (the reason is in the fit listing)");
+}
+
 // A calculated curve named as a file of the engine is refused as a file of the program, before
 // any question whether to replace it: the engine is not called, its last listing stays.
 TEST(FitMethods, AnOutputNamedAsAnEngineFileIsRefusedBeforeTheQuestion)
@@ -379,6 +393,32 @@ TEST(FitMethods, ClosingTheWindowEndsASampling)
     ASSERT_TRUE(waitFor([&] { return f.engine->running.load(); }));
     f.window.reset();
     EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.stp")));
+}
+
+// "Posterior" during a sampling shows the steps written so far as the sampling's own, not as
+// a sampling that failed, and not the summary an earlier sampling left.
+TEST(FitMethods, ThePosteriorOfASamplingUnderWayShowsItsStepsSoFar)
+{
+    MethodFixture f;
+    writeFile(f.folder.file("sepdrin35.ou4"), kSummary);  // an earlier sampling's
+    f.window->Combo3->setCurrentIndex(3);
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    f.window->Command1->click();
+    ASSERT_TRUE(waitFor([&] { return f.engine->running.load(); }));
+    f.window->Command13->click();  // nothing written yet: said so, as under way
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("under way"), std::string::npos) << boxes.shown[0].text;
+    writeFile(f.folder.file("sepdrin35.chn"), chainText());
+    f.window->Command13->click();
+    auto* window = f.window->findChild<PosteriorWindow*>("Posterior");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Label2->text().toStdString(),
+              "The sampling is under way: the steps written so far are shown; tau, ESS and the acceptance come with "
+              "its summary at its end.");
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    f.engine->finish();
+    ASSERT_TRUE(waitFor([&] { return !f.window->methodRunning(); }));
 }
 
 // The settings window: filled from the file, written on OK keeping the file's comments, a slip

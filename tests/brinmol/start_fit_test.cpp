@@ -144,15 +144,16 @@ TEST(StartFit, AFullDiskIsNamed)
         std::optional<std::string> listing;
         long long freeBytes;
         std::string says;
+        bool diskFull;
     };
     const std::string full = " is full: the engine could not write its files whole. What it wrote is kept.\r\n"
                              "The fit listing:\r\n";
     const Case cases[] = {
-        {"", 0, "The disk holding @" + full},
-        {" Sepdrin41 : INPUT LAYER PARAMETERS\r\n Posterior samp", 4096, "The disk holding @" + full},
-        {std::nullopt, 0, "The disk holding @" + full},
-        {"", 1LL << 30, "The fit listing is empty:\r\n"},
-        {" Sepdrin41 : INPUT\r\n stopped\r\n", 0, "The engine's last line:\r\n stopped\r\nThe fit listing:\r\n"},
+        {"", 0, "The disk holding @" + full, true},
+        {" Sepdrin41 : INPUT LAYER PARAMETERS\r\n Posterior samp", 4096, "The disk holding @" + full, true},
+        {std::nullopt, 0, "The disk holding @" + full, true},
+        {"", 1LL << 30, "The fit listing is empty:\r\n", false},
+        {" Sepdrin41 : INPUT\r\n stopped\r\n", 0, "The engine's last line:\r\n stopped\r\nThe fit listing:\r\n", false},
     };
     const FreeSpaceQuery real = freeSpaceQuery();
     for (const Case& c : cases) {
@@ -171,6 +172,7 @@ TEST(StartFit, AFullDiskIsNamed)
         std::string says = c.says;
         if (says.find('@') != std::string::npos) says.replace(says.find('@'), 1, folder.path());
         EXPECT_EQ(outcome.message, "The fit stopped before its end (status 1).\r\n" + says + folder.file("sepdrin35.out"));
+        EXPECT_EQ(outcome.diskFull, c.diskFull);
     }
     freeSpaceQuery() = real;
 }
