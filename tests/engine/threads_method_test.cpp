@@ -110,16 +110,20 @@ TEST(MethodThreads, ASeriesWritesTheSameRunsAndTableAtOneThreeAndEightThreads)
 {
     std::vector<std::string> runs;
     for (int run = 1; run <= 3; ++run) runs.push_back(fiveValuesData(static_cast<std::uint64_t>(30 + run)));
-    expectTheSameFilesAtAnyThreadCount("0003/sepdrin35.ou3", [&](const fs::path& folder) {
-        writeText(folder / "model" / "sepdrin35.in", fiveValues().text());
-        writeText(folder / "model" / "sepdrin35.cfg", "cost = chi2\r\n");
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "tv%04zu.01", i + 1);
-            writeText(folder / name, runs[i]);
-        }
-        writeText(folder / "sepdrin35.ser", "model = model\r\nfirst = tv0001.01\r\ncount = 3\r\nstart = previous\r\n");
-    });
+    for (const std::string start : {"previous", "model"}) {
+        SCOPED_TRACE(start);
+        expectTheSameFilesAtAnyThreadCount("0003/sepdrin35.ou3", [&](const fs::path& folder) {
+            writeText(folder / "model" / "sepdrin35.in", fiveValues().text());
+            writeText(folder / "model" / "sepdrin35.cfg", "cost = chi2\r\n");
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, "tv%04zu.01", i + 1);
+                writeText(folder / name, runs[i]);
+            }
+            writeText(folder / "sepdrin35.ser",
+                      "model = model\r\nfirst = tv0001.01\r\ncount = 3\r\nstart = " + start + "\r\n");
+        });
+    }
 }
 
 TEST(MethodThreads, AJointFitWritesTheSameFilesAtOneThreeAndEightThreads)
