@@ -260,45 +260,40 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
     std::vector<double> jacobian(static_cast<std::size_t>(n) * p, 0.0);
     std::vector<bool> noEffect(p, false);
     // Every moved model side by side; the coef changes only the scaled data, so the model curves
-    // of the best model serve for it, in turn.
+    // of the best model serve for it, in turn. Those are the first residuals' curves now, before
+    // the moved models: which of these the first residuals evaluate last depends on how they
+    // fall on the threads.
     std::vector<double> steps(p);
     std::vector<Values> moved;
     std::vector<std::size_t> slot(p, 0);
+    std::vector<std::vector<double>> coefT;
+    std::vector<char> coefOk;
     for (std::size_t j = 0; j < p; ++j) {
         const FittedParameter& fp = u.parameters[j].parameter;
         steps[j] = differenceStep(fp.kind, u.parameters[j].value);
-        if (fp.kind == ParameterKind::Coef) continue;
-        slot[j] = moved.size();
+        const bool coef = fp.kind == ParameterKind::Coef;
+        slot[j] = coef ? coefT.size() : moved.size();
         for (double sign : {1.0, -1.0}) {
             Values v = best;
             move(v, fp, sign * steps[j]);
-            moved.push_back(std::move(v));
+            if (!coef) {
+                moved.push_back(std::move(v));
+                continue;
+            }
+            coefT.emplace_back();
+            coefOk.push_back(residuals.at(v, true, coefT.back(), costs));
         }
     }
     std::vector<std::vector<double>> movedT;
     std::vector<char> movedOk;
     set.atEach(moved, movedT, movedOk);
     u.evaluations += static_cast<int>(moved.size());
-    std::vector<double> up, down;
     for (std::size_t j = 0; j < p; ++j) {
-        const FittedParameter& fp = u.parameters[j].parameter;
-        const double h = steps[j];
-        bool ok = true;
-        const std::vector<double>* upT = &up;
-        const std::vector<double>* downT = &down;
-        if (fp.kind == ParameterKind::Coef) {
-            Values v = best;
-            move(v, fp, h);
-            ok = residuals.at(v, true, up, costs);
-            v = best;
-            move(v, fp, -h);
-            ok = residuals.at(v, true, down, costs) && ok;
-        } else {
-            upT = &movedT[slot[j]];
-            downT = &movedT[slot[j] + 1];
-            ok = movedOk[slot[j]] && movedOk[slot[j] + 1];
-        }
-        if (!jacobianColumn(ok, *upT, *downT, h, weight, n, jacobian.data() + j * static_cast<std::size_t>(n)))
+        const bool coef = u.parameters[j].parameter.kind == ParameterKind::Coef;
+        const std::vector<std::vector<double>>& t = coef ? coefT : movedT;
+        const std::vector<char>& ok = coef ? coefOk : movedOk;
+        if (!jacobianColumn(ok[slot[j]] && ok[slot[j] + 1], t[slot[j]], t[slot[j] + 1], steps[j], weight, n,
+                            jacobian.data() + j * static_cast<std::size_t>(n)))
             noEffect[j] = true;
     }
     covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, u);
