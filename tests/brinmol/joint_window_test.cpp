@@ -299,6 +299,14 @@ TEST(JointWindow, ThePlotShowsTheDataInTheirOwnAbscissaOnTitledAxes)
         }
         EXPECT_DOUBLE_EQ(plot.curves[0].dy[1], 0.01f);
     }
+    // The picture draws the error bars and the abscissa's title.
+    JointPlot plot = f.window->plot();
+    const QImage shown = jointPlotImage(plot, 466, 573);
+    JointPlot noErrors = plot;
+    for (JointPlotCurve& c : noErrors.curves) std::fill(c.dy.begin(), c.dy.end(), 0.0);
+    EXPECT_NE(jointPlotImage(noErrors, 466, 573), shown);
+    plot.qz = false;
+    EXPECT_NE(jointPlotImage(plot, 466, 573), shown);
 }
 
 // The joint uncertainties of eleven values: each name stands over its own column of squares,
