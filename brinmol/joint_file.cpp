@@ -7,6 +7,7 @@
 #include "brinmol/model_additions_file.h"
 #include "brinmol/uncertainty_file.h"
 #include "common/file_io.h"
+#include "engine/files/key_value_lines.h"
 #include "platform/paths.h"
 #include "platform/trim.h"
 
@@ -22,38 +23,22 @@ namespace {
 // The kinds of line the window writes, in the order their new lines follow one another.
 const char* const kKinds[] = {"member", "weight", "share", "link"};
 
-std::vector<std::string> wordsOf(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// A line's key and its value's words, its comment and blanks dropped; no key for a blank line,
-// a comment or a line without "=".
+// A line's key and its value's words, read by the engine's own reader of the file: its comment
+// and the blanks, tabs and carriage returns at either end dropped, a carriage return within it
+// kept as the engine keeps it. Lines of no key (blank, a comment, no "=") are not in the list.
 struct KeyLine {
     std::string key;
     std::vector<std::string> words;
 };
 
-std::optional<KeyLine> keyLine(std::string line)
+std::map<int, KeyLine> keyLines(const std::string& bytes)
 {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) return std::nullopt;
-    const std::vector<std::string> key = wordsOf(line.substr(0, equals));
-    if (key.size() != 1) return std::nullopt;
-    return KeyLine{key[0], wordsOf(line.substr(equals + 1))};
+    std::map<int, KeyLine> lines;
+    for (const sepdrin::KeyValueLine& l : sepdrin::keyValueLines(bytes))
+        if (l.pair) lines[l.line] = KeyLine{l.key, sepdrin::valueWords(l.value)};
+    return lines;
 }
 
 std::string joined(const std::vector<std::string>& words)
@@ -118,13 +103,10 @@ void leaveGroups(JointSetup& setup, const JointCell& cell)
 std::string readJointText(const std::string& bytes, JointSetup& setup)
 {
     setup = JointSetup{};
-    const std::vector<std::string> lines = common::splitLines(bytes);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        if (i == 0 && line.rfind("\xef\xbb\xbf", 0) == 0) line.erase(0, 3);
-        const std::optional<KeyLine> k = keyLine(line);
-        if (!k || !isKind(k->key)) continue;
-        const std::string at = "line " + std::to_string(i + 1) + ": ";
+    for (const auto& [number, line] : keyLines(bytes)) {
+        const KeyLine* k = &line;
+        if (!isKind(k->key)) continue;
+        const std::string at = "line " + std::to_string(number) + ": ";
         if (k->key == "member") {
             if (k->words.size() != 1) return at + "a member line names one folder";
             setup.members.push_back(k->words[0]);
@@ -137,7 +119,8 @@ std::string readJointText(const std::string& bytes, JointSetup& setup)
         } else {
             std::vector<JointCell> group;
             for (const std::string& w : k->words) {
-                const size_t dot = w.find('.');
+                // Split at the last point, as the engine splits it.
+                const size_t dot = w.rfind('.');
                 if (dot == std::string::npos || dot == 0 || dot + 1 == w.size())
                     return at + "\"" + w + "\" is not <member>.<name>";
                 group.push_back({w.substr(0, dot), w.substr(dot + 1)});
@@ -154,15 +137,21 @@ std::string updatedJointText(const std::string& existing, const JointSetup& setu
     std::map<std::string, std::vector<std::string>> wanted = setupLines(setup);
     std::map<std::string, std::vector<bool>> used;
     for (const auto& [kind, lines] : wanted) used[kind].assign(lines.size(), false);
-    std::vector<std::string> lines = common::splitLines(existing);
+    // A byte-order mark stays at the file's start, whichever line comes first.
+    const bool marked = existing.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+    const std::vector<std::string> lines =
+        common::splitLines(std::string_view(existing).substr(marked ? kByteOrderMark.size() : 0));
+    const std::map<int, KeyLine> keys = keyLines(existing);
     struct Out {
         std::string text;
         std::string kind;  // empty: not a line of the window's kinds
         size_t wantedIndex = 0;
     };
     std::vector<Out> out;
-    for (const std::string& line : lines) {
-        const std::optional<KeyLine> k = keyLine(line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const auto found = keys.find(int(i) + 1);
+        const KeyLine* k = found == keys.end() ? nullptr : &found->second;
         if (!k || !isKind(k->key)) {
             out.push_back({line, {}});
             continue;
@@ -213,7 +202,7 @@ std::string updatedJointText(const std::string& existing, const JointSetup& setu
                 }
         out.insert(place, fresh.begin(), fresh.end());
     }
-    std::string text;
+    std::string text = marked ? std::string(kByteOrderMark) : std::string();
     for (const Out& o : out)
         if (o.kind.empty() || o.kind[0] != '-') text += o.text + "\r\n";
     return text;
@@ -229,8 +218,8 @@ std::string memberWeight(const JointSetup& setup, const std::string& member)
 std::string setMemberWeight(JointSetup& setup, const std::string& member, const std::string& weight)
 {
     const std::optional<double> w = typedNumber(weight);
-    if (!w || !(*w > 0.0))
-        return "The weight of " + member + " is \"" + weight + "\": a weight is a number above 0.";
+    if (!w || !(*w >= kLeastJointWeight && *w <= kMostJointWeight))
+        return "The weight of " + member + " is \"" + weight + "\": a weight is a number from 1E-6 to 1E6.";
     std::erase_if(setup.weights, [&](const JointWeight& x) { return x.member == member; });
     if (*w != 1.0) setup.weights.push_back({member, weight});
     return {};
@@ -268,6 +257,9 @@ std::string valueUnit(const std::string& name)
 std::string linkCells(JointSetup& setup, const std::vector<JointCell>& cells)
 {
     if (cells.size() < 2) return "Choose at least two values to link: cells of the grid, in one or more members.";
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (std::find(cells.begin(), cells.begin() + std::ptrdiff_t(i), cells[i]) != cells.begin() + std::ptrdiff_t(i))
+            return cells[i].text() + " is chosen twice: a value is linked once.";
     for (const JointCell& c : cells) {
         if (isShared(setup, c.name))
             return c.text() + " is shared across members: unlink it before linking it to other values.";
@@ -355,6 +347,9 @@ JointMember readJointMember(const std::string& jointFolder, const std::string& m
     if (common::readWholeFile(platform::joinPath(m.folder, kModelAdditionsFileName), additionBytes))
         readModelAdditionsText(additionBytes, additions);
     for (const AdditionValue& v : additionValues(m.setup)) {
+        // A value the member's own additions tie is no fitted value: it is not offered for linking.
+        if (std::any_of(additions.ties.begin(), additions.ties.end(), [&](const TieAddition& t) { return t.name == v.name; }))
+            continue;
         std::string text = fittedValueText(m.setup, v.name);
         if (v.name.rfind("background_", 0) == 0) {
             const BackgroundAddition& b = additions.background[v.name == "background_2" ? 1 : 0];

@@ -13,6 +13,8 @@ namespace brinmol {
 
 inline constexpr const char* kJointFileName = "sepdrin35.jnt";
 inline constexpr int kMostJointMembers = 20;
+// The range of a member's weight, as the engine takes it.
+inline constexpr double kLeastJointWeight = 1e-6, kMostJointWeight = 1e6;
 
 // One value of one member: "<member>.<name>", the name as "sepdrin35.ou3" gives it.
 struct JointCell {
@@ -33,8 +35,9 @@ struct JointSetup {
     std::vector<std::vector<JointCell>> links;     // each group's entries
 };
 
-// Reads the file's text (CR LF or LF, "#" comments). Lines of other keys ("value", "tie") are
-// left to the engine. Returns an empty text, or the first line the window cannot read ("line 4:
+// Reads the file's text as the engine reads it (its reader of the settings files: CR LF or LF, "#"
+// comments, a byte-order mark; "<member>.<name>" split at the last point). Lines of other keys
+// ("value", "tie") are left to the engine. Returns an empty text, or the first line the window cannot read ("line 4:
 // ..."), the lines before it read.
 std::string readJointText(const std::string& bytes, JointSetup& setup);
 
@@ -46,7 +49,7 @@ std::string updatedJointText(const std::string& existing, const JointSetup& setu
 
 // The weight of a member as the file gives it, "1" when it gives none.
 std::string memberWeight(const JointSetup& setup, const std::string& member);
-// A member's weight set: a number above 0, or a refusal naming the member; "1" drops its line.
+// A member's weight set: a number from 1E-6 to 1E6, or a refusal naming the member; "1" drops its line.
 std::string setMemberWeight(JointSetup& setup, const std::string& member, const std::string& weight);
 
 // A member added (refused: a name already there, a name with a blank, "." or "#", a 21st member)
@@ -59,8 +62,8 @@ void removeMember(JointSetup& setup, const std::string& member);
 std::string valueUnit(const std::string& name);
 
 // The selected cells made one value: they leave the groups they were in and form a new one.
-// Refused (nothing changed): fewer than two cells, cells of different units, a cell whose name
-// is shared across members.
+// Refused (nothing changed): fewer than two cells, a cell given twice, cells of different units, a
+// cell whose name is shared across members.
 std::string linkCells(JointSetup& setup, const std::vector<JointCell>& cells);
 // Each cell out of its link group (a group left with one entry goes), and the names of the cells
 // no longer shared.
@@ -81,7 +84,7 @@ struct JointMember {
     FitSetup setup;       // its fit parameter file, the last fit's values put in when there is one
     bool fitted = false;  // its result file is the last fit's
     std::string points, reducedCost;  // texts from its uncertainty file; empty before a fit
-    std::vector<std::string> valueNames;  // the values it fits, in the engine's order
+    std::vector<std::string> valueNames;  // the values it fits, in the engine's order (none its additions tie)
     std::vector<std::string> valueTexts;  // their values, Nb in the grid's unit (10-6 A-2)
 };
 JointMember readJointMember(const std::string& jointFolder, const std::string& member);

@@ -51,6 +51,12 @@ std::optional<double> curveAt(const std::vector<double>& xs, const std::vector<d
 JointPlot jointPlot(const std::vector<JointMember>& members)
 {
     JointPlot plot;
+    // The ORSO data sets give Qz (read as k = Qz/2): the plot shows Qz when every member's data is one.
+    plot.qz = std::any_of(members.begin(), members.end(), [](const JointMember& m) { return m.problem.empty(); }) &&
+              std::all_of(members.begin(), members.end(), [](const JointMember& m) {
+                  return !m.problem.empty() || common::isOrsoName(m.setup.dataFile1);
+              });
+    const double abscissa = plot.qz ? 2.0 : 1.0;
     for (size_t i = 0; i < members.size(); ++i) {
         const JointMember& m = members[i];
         JointPlotCurve c;
@@ -65,7 +71,7 @@ JointPlot jointPlot(const std::vector<JointMember>& members)
         c.problem = readPoints(m.folder, m.setup.dataFile1, data);
         if (c.problem.empty()) {
             for (size_t j = 0; j < data.size(); ++j) {
-                c.x.push_back(data.x[j]);
+                c.x.push_back(data.x[j] * abscissa);
                 c.y.push_back(data.y[j] * c.factor);
                 c.dy.push_back(data.dy[j] * c.factor);
             }
@@ -78,7 +84,7 @@ JointPlot jointPlot(const std::vector<JointMember>& members)
             for (size_t j = 0; j < order.size(); ++j) order[j] = j;
             std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fit.x[a] < fit.x[b]; });
             for (const size_t j : order) {
-                c.fitX.push_back(fit.x[j]);
+                c.fitX.push_back(fit.x[j] * abscissa);
                 c.fitY.push_back(fit.y[j] * c.factor);
             }
             for (size_t j = 0; j < c.x.size(); ++j) {
@@ -103,11 +109,23 @@ QImage jointPlotImage(const JointPlot& plot, int width, int height)
     painter.setFont(font);
     painter.setPen(Qt::black);
     const int residualHeight = height / 4;
-    const QRect top(70, 24, width - 90, height - residualHeight - 80);
-    const QRect bottom(70, top.bottom() + 16, width - 90, residualHeight);
+    const QRect top(84, 24, width - 104, height - residualHeight - 96);
+    const QRect bottom(84, top.bottom() + 16, width - 104, residualHeight);
     painter.drawText(QRect(0, 2, width, 20), Qt::AlignCenter, "Reflectivity of each member, a decade apart");
     painter.drawRect(top);
     painter.drawRect(bottom);
+    // The axes' titles: the abscissa under the residuals, the ordinates along the left, upwards.
+    painter.drawText(QRect(bottom.left(), bottom.bottom() + 20, bottom.width(), 16), Qt::AlignCenter,
+                     QString::fromUtf8(plot.xTitle().c_str()));
+    auto leftTitle = [&](const QRect& beside, const char* title) {
+        painter.save();
+        painter.translate(2, beside.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRect(-beside.height() / 2, 0, beside.height(), 16), Qt::AlignCenter, QString::fromUtf8(title));
+        painter.restore();
+    };
+    leftTitle(top, JointPlot::yTitle);
+    leftTitle(bottom, JointPlot::residualTitle);
 
     double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY, rMax = 0.0;
     for (const JointPlotCurve& c : plot.curves) {
@@ -149,7 +167,6 @@ QImage jointPlotImage(const JointPlot& plot, int width, int height)
         painter.drawLine(QPointF(bottom.left(), y), QPointF(bottom.left() + 5, y));
         painter.drawText(QRectF(0, y - 8, bottom.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(t, 'g', 2));
     }
-    painter.drawText(QRect(0, bottom.top(), 20, bottom.height()), Qt::AlignCenter, QString::fromUtf8("Δ/σ"));
     painter.drawLine(QPointF(bottom.left(), pr(0.0)), QPointF(bottom.right(), pr(0.0)));
 
     const QColor colours[] = {{30, 70, 170}, {200, 40, 30}, {20, 140, 60}, {150, 60, 170}, {210, 120, 0}, {0, 140, 160}};
@@ -161,8 +178,16 @@ QImage jointPlotImage(const JointPlot& plot, int width, int height)
         const QColor colour = colours[i % std::size(colours)];
         painter.setPen(QPen(colour, 1));
         painter.setBrush(colour);
-        for (size_t j = 0; j < c.x.size(); ++j)
-            if (c.y[j] > 0.0) painter.drawEllipse(QPointF(px(c.x[j]), py(c.y[j])), 1.8, 1.8);
+        for (size_t j = 0; j < c.x.size(); ++j) {
+            if (!(c.y[j] > 0.0)) continue;
+            // The error bar: down to the frame where it reaches 0.
+            const double x = px(c.x[j]);
+            if (c.dy[j] > 0.0) {
+                const double low = c.y[j] - c.dy[j];
+                painter.drawLine(QPointF(x, low > 0.0 ? py(low) : top.bottom()), QPointF(x, py(c.y[j] + c.dy[j])));
+            }
+            painter.drawEllipse(QPointF(x, py(c.y[j])), 1.8, 1.8);
+        }
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(colour.darker(130), 1.5));
         QPolygonF line;

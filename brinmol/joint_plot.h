@@ -1,7 +1,8 @@
-// The plot of the "Joint fit" window: every member's data and calculated curve on one
-// logarithmic scale, member i lowered by i decades so none hides another, and under them each
-// member's residuals (data − curve)/σ. The points are read from the members' files; the picture
-// is drawn from them once.
+// The plot of the "Joint fit" window: every member's data with its error bars and calculated curve
+// on one logarithmic scale, member i lowered by i decades so none hides another, and under them
+// each member's residuals (data − curve)/σ, against the data's own abscissa: Qz where every
+// member's data is an ORSO data set, k otherwise. The points are read from the members' files;
+// the picture is drawn from them once.
 #pragma once
 
 #include "brinmol/joint_file.h"
@@ -23,7 +24,12 @@ struct JointPlotCurve {
 };
 
 struct JointPlot {
-    std::vector<JointPlotCurve> curves;
+    std::vector<JointPlotCurve> curves;  // x in the plot's abscissa
+    bool qz = false;                     // the abscissa is Qz = 2k (ORSO data), else k
+    // The axes' titles, UTF-8: the abscissa with its unit, the reflectivity, the residuals.
+    std::string xTitle() const { return qz ? "Qz (\u00c5\u207b\u00b9)" : "k (\u00c5\u207b\u00b9)"; }
+    static constexpr const char* yTitle = "Reflectivity";
+    static constexpr const char* residualTitle = "\u0394/\u03c3";
 };
 
 // The plot of the members as their files hold them now: the data file and the calculated curve

@@ -311,8 +311,8 @@ long long keepWholeSteps(PosteriorChain& chain)
 
 double posteriorDisplayFactor(const std::string& chainName)
 {
-    // A joint fit's value, "<member>.<name>", by its name.
-    const std::string name = chainName.substr(chainName.find('.') + 1);
+    // A joint fit's value, "<member>.<name>" (split at its last point), by its name.
+    const std::string name = chainName.substr(chainName.rfind('.') + 1);
     return name.rfind("Nb1_", 0) == 0 || name.rfind("Nb2_", 0) == 0 ? 100.0 : 1.0;
 }
 

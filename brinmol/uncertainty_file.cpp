@@ -193,7 +193,7 @@ bool isJointValue(const UncertaintyEntry& e) { return e.line == 0 && e.name.find
 // Its name part an Nb: shown in the grid's unit as the layer grid's Nb are.
 bool isJointNb(const UncertaintyEntry& e)
 {
-    const std::string name = e.name.substr(e.name.find('.') + 1);
+    const std::string name = e.name.substr(e.name.rfind('.') + 1);
     return name.rfind("Nb1_", 0) == 0 || name.rfind("Nb2_", 0) == 0;
 }
 
@@ -203,7 +203,7 @@ std::string shortParameterName(const UncertaintyEntry& e)
 {
     if (isJointValue(e)) {
         // "d2o.thickness_2" → "d2o 2 Thic", as the margins name a single fit's values.
-        const size_t dot = e.name.find('.'), bar = e.name.rfind('_');
+        const size_t dot = e.name.rfind('.'), bar = e.name.rfind('_');
         const bool numbered = bar != std::string::npos && bar > dot;
         const UncertaintyEntry part{numbered ? std::atoi(e.name.c_str() + bar + 1) : 0,
                                     e.name.substr(dot + 1, numbered ? bar - dot - 1 : std::string::npos)};

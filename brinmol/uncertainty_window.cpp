@@ -6,6 +6,7 @@
 #include "platform/latin1.h"
 #include "platform/twips.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -18,31 +19,48 @@ namespace brinmol {
 namespace {
 
 constexpr int kSquare = 44;   // pixels of one square
-constexpr int kMargin = 64;   // pixels for the names along the top and the left
+constexpr int kMargin = 64;   // pixels for the names along the top and the left, at least
 
 }  // namespace
 
 QImage correlationImage(const UncertaintyFile& file)
 {
     const int p = static_cast<int>(file.entries.size());
-    const int side = kMargin + std::max(p, 1) * kSquare + 1;
-    QImage image(side, side, QImage::Format_RGB32);
+    QFont font;
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    std::vector<QString> names;
+    int widest = 0;
+    for (const UncertaintyEntry& e : file.entries) {
+        names.push_back(platform::shown(shortParameterName(e)));
+        widest = std::max(widest, metrics.horizontalAdvance(names.back()));
+    }
+    // Names wider than a square stand upright along the top, each over its own column; the
+    // margins take the widest name.
+    const bool upright = widest > kSquare - 4;
+    const int left = std::max(kMargin, widest + 8);
+    const int top = upright ? left : kMargin;
+    QImage image(left + std::max(p, 1) * kSquare + 1, top + std::max(p, 1) * kSquare + 1, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    QFont font = painter.font();
-    font.setPixelSize(11);
     painter.setFont(font);
     for (int j = 0; j < p; ++j) {
-        const QString name = platform::shown(shortParameterName(file.entries[size_t(j)]));
+        const QString& name = names[size_t(j)];
         painter.setPen(Qt::black);
-        painter.drawText(QRect(kMargin + j * kSquare, 0, kSquare, kMargin - 4), Qt::AlignHCenter | Qt::AlignBottom,
-                         name);
-        painter.drawText(QRect(0, kMargin + j * kSquare, kMargin - 4, kSquare), Qt::AlignRight | Qt::AlignVCenter,
-                         name);
+        if (upright) {
+            painter.save();
+            painter.translate(left + j * kSquare, top - 4);
+            painter.rotate(-90);
+            painter.drawText(QRect(0, 0, top - 4, kSquare), Qt::AlignLeft | Qt::AlignVCenter, name);
+            painter.restore();
+        } else {
+            painter.drawText(QRect(left + j * kSquare, 0, kSquare, top - 4), Qt::AlignHCenter | Qt::AlignBottom, name);
+        }
+        painter.drawText(QRect(0, top + j * kSquare, left - 4, kSquare), Qt::AlignRight | Qt::AlignVCenter, name);
         for (int k = 0; k < p; ++k) {
             const double r = file.correlation[size_t(j)][size_t(k)];
             const CorrelationColour c = correlationColour(r);
-            const QRect square(kMargin + k * kSquare, kMargin + j * kSquare, kSquare, kSquare);
+            const QRect square(left + k * kSquare, top + j * kSquare, kSquare, kSquare);
             painter.fillRect(square, QColor(c.red, c.green, c.blue));
             painter.setPen(QColor(128, 128, 128));
             painter.drawRect(square);

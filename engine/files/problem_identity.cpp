@@ -59,6 +59,11 @@ std::string dataPath(const std::string& folder, const std::string& name)
 
 }  // namespace
 
+std::string problemEntryText(const std::string& text)
+{
+    return escaped(text);
+}
+
 std::string contentChecksum(const std::string& bytes)
 {
     std::uint64_t h = 14695981039346656037ULL;

@@ -24,6 +24,9 @@ using ProblemEntries = std::vector<std::pair<std::string, std::string>>;
 // `folder` for their checksum (a file that cannot be read gives "unreadable").
 ProblemEntries problemEntries(const FitCall& call, const MethodSettings& settings, const std::string& folder);
 
+// A text as an entry's value holds it: a blank, "%", "=" or a tab written as %20, %25, %3D, %09.
+std::string problemEntryText(const std::string& text);
+
 // The header line, CR LF, and the entries it gives back (a line that is not one: empty).
 std::string problemLineText(const ProblemEntries& entries);
 ProblemEntries readProblemLine(const std::string& line);

@@ -27,6 +27,13 @@ std::string FieldWriter::e(double value, int w, int d)
     return common::fortranE(value, w, d);
 }
 
+std::string FieldWriter::cost(double value, int w, int d)
+{
+    const std::string text = e(value, w, d);
+    if (!std::isfinite(value) || text.find('E') != std::string::npos) return text;
+    return common::fortranE(value, w, d, 3);
+}
+
 std::string runTagTitle(const std::string& name, const std::string& dataTitle)
 {
     std::string title = dataTitle;

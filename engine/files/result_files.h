@@ -20,6 +20,9 @@ class FieldWriter {
 public:
     std::string f(double value, int w, int d);
     std::string e(double value, int w, int d);
+    // Ew.d of a cost in a listing line: with an exponent of three digits the E is kept
+    // (0.123456E+301, not 0.123456+301), so that the line reads as the number it is.
+    std::string cost(double value, int w, int d);
     // Remembers a value written by another writer that puts asterisks for it.
     void note(double value)
     {

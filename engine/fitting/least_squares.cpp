@@ -577,7 +577,7 @@ void leastSquaresCall(FitCall& call, const MethodSettings& settings)
 std::vector<std::string> closingLines(long long evaluations, double cost, const std::string& stopReason)
 {
     FieldWriter fields;
-    return {freeLine({"Evaluations used :", freeItem(evaluations)}), " Final cost       :" + fields.e(cost, 15, 6),
+    return {freeLine({"Evaluations used :", freeItem(evaluations)}), " Final cost       :" + fields.cost(cost, 15, 6),
             " Stopped          : " + stopReason};
 }
 

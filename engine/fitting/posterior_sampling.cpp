@@ -280,10 +280,7 @@ Values samplingStart(FitCall& call, const MethodSettings& m, const FittedVector&
 }
 
 // The best sample's reduced cost, its line in the summary and, far above what the data's errors
-// allow (χ² above 3 times the points' freedom, with more than 20 points), the poor start's line.
-constexpr double kPoorReducedCost = 3.0;
-constexpr int kPoorStartPoints = 20;
-
+// allow, the poor start's line.
 struct BestSample {
     double reducedCost = 0.0;
     int points = 0;
@@ -292,14 +289,29 @@ struct BestSample {
 
 std::string bestSampleText(const BestSample& best, int values)
 {
-    std::string text = bestSampleLine(best.reducedCost, best.points, values);
-    if (best.poorStart)
-        text += "Poor start: the best sample's reduced cost is far above what the data's errors allow; the "
-                "posterior describes a side minimum\r\n";
-    return text;
+    return bestSampleLine(best.reducedCost, best.points, values) + (best.poorStart ? poorStartSummaryLine() : "");
 }
 
 }  // namespace
+
+bool isPoorStart(CostKind cost, int points, double bestReducedCost)
+{
+    constexpr double kPoorReducedCost = 3.0;
+    constexpr int kPoorStartPoints = 20;
+    return cost == CostKind::Chi2 && points > kPoorStartPoints && bestReducedCost > kPoorReducedCost;
+}
+
+std::string poorStartSummaryLine()
+{
+    return "Poor start: the best sample's reduced cost is far above what the data's errors allow; the "
+           "posterior describes a side minimum\r\n";
+}
+
+std::string poorStartListingLine()
+{
+    return " Poor start       : the best sample's reduced cost is far above what the data's errors allow;"
+           " the posterior describes a side minimum, not the fit";
+}
 
 SlotTally::SlotTally(int slots) : counts_(static_cast<std::size_t>(slots)) {}
 
@@ -619,8 +631,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     bestSample.reducedCost = keptSamples > 0 ? reducedCost(-2.0 * kept.loglike[best], n1, n2,
                                                            call.parameters().fittedParameters)
                                              : NAN;
-    bestSample.poorStart = m.cost == CostKind::Chi2 && bestSample.points > kPoorStartPoints &&
-                           bestSample.reducedCost > kPoorReducedCost;
+    bestSample.poorStart = isPoorStart(m.cost, bestSample.points, bestSample.reducedCost);
 
     std::vector<SummaryValue> named;
     for (const FittedParameter& p : vector.parameters) named.push_back({p.line + 1, parameterName(p.kind)});
@@ -631,9 +642,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
 
     std::vector<std::string> lines = samplingLines(thisCall, m.steps, stepsDone, posterior.evaluations(), acceptance,
                                                    stopped, summary, bestSample.reducedCost);
-    if (bestSample.poorStart)
-        lines.push_back(" Poor start       : the best sample's reduced cost is far above what the data's errors allow;"
-                        " the posterior describes a side minimum, not the fit");
+    if (bestSample.poorStart) lines.push_back(poorStartListingLine());
     finishMethod(call, m, bestValues, stepsDone, lines);
 }
 

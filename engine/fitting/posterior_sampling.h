@@ -90,6 +90,12 @@ std::FILE* beginChain(const std::string& path, const ChainHeader& header);
 void refuseUnwrittenChain(std::FILE* chain);
 // The summary's line of the best sample: its reduced cost over the points and values.
 std::string bestSampleLine(double reducedCost, int points, int values);
+// A start the chain did not leave: the best sample's reduced χ² above 3 with more than 20
+// points, far above what the data's errors allow; the summary's line and the listing's line
+// that say so.
+bool isPoorStart(CostKind cost, int points, double bestReducedCost);
+std::string poorStartSummaryLine();
+std::string poorStartListingLine();
 // The listing's lines of the end of a sampling: the steps of this call of those asked and of the
 // whole chain, the evaluations, the acceptance, why it stopped, the convergence and the best
 // sample's reduced cost.

@@ -32,6 +32,13 @@ bool isFile(const std::string& path)
     return std::filesystem::exists(platform::nativePath(path), error);
 }
 
+// Two paths of one folder, whatever their texts ("d2o", "./d2o", a link to it).
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(platform::nativePath(a), platform::nativePath(b), error);
+}
+
 // "<member>.<name>" split at its last point; the member must be one of the file's.
 JointEntry entryOf(const JointFile& file, int line, const std::string& word)
 {
@@ -103,6 +110,11 @@ JointFile readJointFile(const std::string& folder)
         if (!isFolder(member.folder)) slip(l.line, "member " + l.value + ": no such folder");
         if (isFile(platform::joinPath(member.folder, kJointFileName)))
             slip(l.line, "member " + l.value + " is itself a joint folder (" + kJointFileName + ")");
+        // One folder under two names would count its data twice.
+        for (const JointFile::Member& earlier : file.members)
+            if (sameFolder(earlier.folder, member.folder))
+                slip(l.line, "member " + l.value + " is the folder of member " + earlier.name + " (line " +
+                                 std::to_string(earlier.line) + ")");
         file.members.push_back(member);
     }
     if (file.members.empty()) slip(lines.empty() ? 1 : lines.back().line, "no member");
@@ -123,7 +135,8 @@ JointFile readJointFile(const std::string& folder)
             if (words.size() != 2) slip(l.line, "weight " + l.value + " is not <member> <w>");
             const int m = file.memberIndex(words[0]);
             if (m < 0) slip(l.line, "weight " + words[0] + ": no member " + words[0]);
-            if (!readNumber(words[1], w) || !(w > 0.0)) slip(l.line, "weight " + l.value + ": w must be above 0");
+            if (!readNumber(words[1], w) || !(w >= kLeastJointWeight && w <= kMostJointWeight))
+                slip(l.line, "weight " + l.value + ": w must lie from 1E-6 to 1E6");
             if (weighted[static_cast<std::size_t>(m)]++ != 0) slip(l.line, "weight " + words[0] + " is given twice");
             file.members[static_cast<std::size_t>(m)].weight = w;
         } else if (l.key == "value") {

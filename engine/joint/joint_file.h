@@ -2,7 +2,7 @@
 //   member = <folder>                         the members, in the order of the joint residuals (20 at most)
 //   share = <name> <name> ...                 each named value one value in every member that fits it
 //   link = <member>.<name> <member>.<name> ... one value for a group of entries
-//   weight = <member> <w>                     the member's cost counts w times (default 1)
+//   weight = <member> <w>                     the member's cost counts w times (default 1, from 1E-6 to 1E6)
 //   value = <name> <start> <min> <max>        a free value of the joint problem itself
 //   tie = <member>.<name> = <expression>      a member's value computed from the others
 // A slip stops the call with one listing line that names the line and the entry.
@@ -16,6 +16,8 @@
 namespace sepdrin {
 
 inline constexpr int kMostJointMembers = 20;
+// The range of a member's weight: its cost stays a number whatever the members' costs.
+inline constexpr double kLeastJointWeight = 1e-6, kMostJointWeight = 1e6;
 
 // "<member>.<name>": a value of one member.
 struct JointEntry {
@@ -59,8 +61,8 @@ struct JointFile {
     int memberIndex(const std::string& name) const;
 };
 
-// Reads and checks the file of `folder` as far as it stands alone (the members' folders exist and
-// none is itself a joint folder). Throws EngineStop with the listing line of the first slip.
+// Reads and checks the file of `folder` as far as it stands alone (the members' folders exist, no
+// folder is named twice under two names, and none is itself a joint folder). Throws EngineStop with the listing line of the first slip.
 JointFile readJointFile(const std::string& folder);
 
 // The name of a fitted value in the chain, "sepdrin35.ou3" and the joint file: thickness_N,

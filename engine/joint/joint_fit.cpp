@@ -323,16 +323,16 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
         for (const std::string& line : summary) call.listing().line(line);
         call.listing().line(" Joint fit        : " + problem.folder() + ", member " + member.name + ", weight " +
                             freeItem(member.weight));
-        call.listing().line(" Joint cost       :" + fields.e(jointCost, 15, 6) + ", this member" +
-                            fields.e(model.cost, 15, 6));
+        call.listing().line(" Joint cost       :" + fields.cost(jointCost, 15, 6) + ", this member" +
+                            fields.cost(model.cost, 15, 6));
         call.finishWith(model, uncertaintyFileText(own));
         memberLines.push_back(freeLine({"Member", member.name, ":", freeItem(static_cast<long long>(n)), "points, cost"}) +
-                              fields.e(model.cost, 15, 6) + ", reduced cost" + fields.e(reduced, 12, 5));
+                              fields.cost(model.cost, 15, 6) + ", reduced cost" + fields.cost(reduced, 12, 5));
     }
     for (const std::string& line : memberLines) listing.line(line);
     for (const std::string& line : summary) listing.line(line);
-    listing.line(" Joint cost       :" + fields.e(jointCost, 15, 6) + ", reduced cost" +
-                 fields.e(reducedCost(jointCost, jointPoints, 0, static_cast<int>(p)), 12, 5) + " over " +
+    listing.line(" Joint cost       :" + fields.cost(jointCost, 15, 6) + ", reduced cost" +
+                 fields.cost(reducedCost(jointCost, jointPoints, 0, static_cast<int>(p)), 12, 5) + " over " +
                  std::to_string(jointPoints) + " points");
     writeJointFile(problem, kUncertaintyFileName, jointUncertaintyFileText(problem, u, best));
     listing.line(" End of the joint fit");

@@ -23,6 +23,20 @@ namespace {
     throw EngineStop{jointSlip(line, text)};
 }
 
+// The tie of the member's own model additions that sets the value `name`, or none.
+const Tie* memberTie(const JointMember& member, const std::string& name)
+{
+    for (const Tie& tie : member.call->additions().ties)
+        if (valueName(tie.parameter) == name) return &tie;
+    return nullptr;
+}
+
+// "member <m>'s sepdrin35.mdl ties it (line <n>)".
+std::string tiedByMember(const JointMember& member, const Tie& tie)
+{
+    return "member " + member.name + "'s " + kModelAdditionsFileName + " ties it (line " + std::to_string(tie.line) + ")";
+}
+
 }  // namespace
 
 double jointSumOfSquares(const std::vector<double>& t)
@@ -80,6 +94,15 @@ public:
                 for (std::size_t k = 0; k < named.size(); ++k) expression.define(named[k].first, &vars_[k]);
                 expression.read(tie.expression);
                 for (const std::string& used : expression.names()) {
+                    // A member's own tie is worked out within its residuals, after the joint ties:
+                    // here its value would be its start for the whole fit.
+                    const std::size_t dot = used.rfind('.');
+                    const int m = dot == std::string::npos ? -1 : file.memberIndex(used.substr(0, dot));
+                    if (m >= 0)
+                        if (const Tie* own = memberTie(members[static_cast<std::size_t>(m)], used.substr(dot + 1)))
+                            slip(tie.line, "tie " + tie.target.text() + " reads " + used + ": " +
+                                               tiedByMember(members[static_cast<std::size_t>(m)], *own) +
+                                               "; write that expression here instead");
                     for (std::size_t later = i; later < file.ties.size(); ++later)
                         if (file.ties[later].target.text() == used)
                             slip(tie.line, "tie " + tie.target.text() + " reads " + used + ", tied on this or a later line");
@@ -153,6 +176,7 @@ JointProblem::JointProblem(std::string folder, const MethodSettings& settings)
         const JointMember& m = members_[static_cast<std::size_t>(file_.memberIndex(e.member))];
         const auto at = std::find(m.names.begin(), m.names.end(), e.name);
         if (at != m.names.end()) return std::make_pair(file_.memberIndex(e.member), static_cast<int>(at - m.names.begin()));
+        if (const Tie* own = memberTie(m, e.name)) slip(line, e.text() + " is no fitted value: " + tiedByMember(m, *own));
         const std::vector<std::string> possible = possibleValueNames(m.call->lines().size());
         if (std::find(possible.begin(), possible.end(), e.name) != possible.end())
             slip(line, e.text() + " is not fitted in member " + e.member);
@@ -169,6 +193,8 @@ JointProblem::JointProblem(std::string folder, const MethodSettings& settings)
     auto add = [&](Group& g, std::pair<int, int> entry) {
         const std::string text = members_[static_cast<std::size_t>(entry.first)].name + "." +
                                  members_[static_cast<std::size_t>(entry.first)].names[static_cast<std::size_t>(entry.second)];
+        if (std::find(g.entries.begin(), g.entries.end(), entry) != g.entries.end())
+            slip(g.line, text + " is named twice in one group");
         const auto earlier = groupOf.find(entry);
         if (earlier != groupOf.end())
             slip(g.line, text + " is in two groups (lines " + std::to_string(groups[earlier->second].line) + " and " +
@@ -177,7 +203,9 @@ JointProblem::JointProblem(std::string folder, const MethodSettings& settings)
         const FittedParameter& first = members_[static_cast<std::size_t>(m0)].parameters[static_cast<std::size_t>(j0)];
         const FittedParameter& p = members_[static_cast<std::size_t>(entry.first)].parameters[static_cast<std::size_t>(entry.second)];
         if (fittedValueUnit(p) != fittedValueUnit(first))
-            slip(g.line, text + " is counted in " + fittedValueUnit(p) + ", the group's first entry in " +
+            slip(g.line, text + " is counted in " + fittedValueUnit(p) + ", the group's first entry " +
+                             members_[static_cast<std::size_t>(m0)].name + "." +
+                             members_[static_cast<std::size_t>(m0)].names[static_cast<std::size_t>(j0)] + " in " +
                              fittedValueUnit(first));
         groupOf[entry] = groups.size();
         g.entries.push_back(entry);
@@ -188,6 +216,9 @@ JointProblem::JointProblem(std::string folder, const MethodSettings& settings)
             for (std::size_t m = 0; m < members_.size(); ++m) {
                 const auto at = std::find(members_[m].names.begin(), members_[m].names.end(), name);
                 if (at != members_[m].names.end()) add(g, {static_cast<int>(m), static_cast<int>(at - members_[m].names.begin())});
+                // A member that ties the value itself would not share it, as a link to it is refused.
+                else if (const Tie* own = memberTie(members_[m], name))
+                    slip(share.line, "share " + name + ": " + tiedByMember(members_[m], *own));
             }
             if (g.entries.empty()) slip(share.line, "share " + name + ": no member fits it");
             groups.push_back(g);

@@ -3,6 +3,7 @@
 // (the members' priors among its residuals), from a small ball around the joint least-squares
 // minimum; the chain "sepdrin35.chn" and the summary "sepdrin35.ou4" of the joint folder named
 // "<member>.<name>", the best sample written to the members as a fit's minimum.
+#include "common/file_io.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/problem_identity.h"
 #include "engine/files/result_files.h"
@@ -49,17 +50,29 @@ ChainHeader jointChainHeader(const JointProblem& problem, const MethodSettings& 
     header.seed = m.seed;
     header.cost = costName(m.cost);
     for (std::size_t v : free) header.names.push_back(problem.values()[v].name);
-    for (const JointMember& member : problem.members())
+    for (const JointMember& member : problem.members()) {
         for (const auto& [key, value] : problemEntries(*member.call, m, member.folder))
             header.problem.emplace_back(member.name + "." + key, value);
+        header.problem.emplace_back(member.name + ".weight", shortestNumber(member.weight));
+    }
     for (const JointValue& v : problem.values())
         if (v.entries.empty()) header.problem.emplace_back(v.name, shortestNumber(v.low) + "/" + shortestNumber(v.high));
+    for (const JointFile::Tie& tie : problem.file().ties)
+        header.problem.emplace_back("tie_" + tie.target.text(), problemEntryText(tie.expression));
     return header;
 }
 
-ChainContents readJointChain(const std::string& folder, const ChainHeader& header)
+// The chain a resume goes on from, and the moves accepted in it (-1 when its summary is gone).
+struct EarlierJointChain {
+    ChainContents contents;
+    long long accepted = 0;
+};
+
+EarlierJointChain readJointChain(const std::string& folder, const ChainHeader& header)
 {
-    ChainContents c = readChainToResume(platform::joinPath(folder, kChainFileName));
+    EarlierJointChain earlier;
+    earlier.contents = readChainToResume(platform::joinPath(folder, kChainFileName));
+    ChainContents& c = earlier.contents;
     const ChainHeader& h = c.header;
     if (h.walkers != header.walkers || h.thin != header.thin || h.seed != header.seed || h.cost != header.cost)
         refuse(std::string("Cannot resume: ") + kChainFileName + " was sampled with other settings than " +
@@ -69,7 +82,11 @@ ChainContents readJointChain(const std::string& folder, const ChainHeader& heade
     const std::string difference = problemDifference(h.problem, header.problem);
     if (!difference.empty()) refuse(std::string("Cannot resume: ") + kChainFileName + " samples another problem: " + difference);
     if (c.steps.empty()) refuse(std::string("Cannot resume: ") + kChainFileName + " holds no whole step");
-    return c;
+    std::string summary;
+    earlier.accepted = common::readWholeFile(platform::joinPath(folder, kSummaryFileName), summary)
+                           ? acceptedMovesOfSummary(summary, header.walkers, c.steps.back())
+                           : -1;
+    return earlier;
 }
 
 }  // namespace
@@ -119,8 +136,11 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     std::vector<double> earlierValues, earlierLogp;
     std::FILE* chain = nullptr;
     FieldWriter fields;
+    long long acceptedBefore = 0;
     if (m.resume) {
-        ChainContents c = readJointChain(problem.folder(), header);
+        EarlierJointChain earlier = readJointChain(problem.folder(), header);
+        ChainContents& c = earlier.contents;
+        acceptedBefore = earlier.accepted;
         if (m.burn >= c.steps.back() + m.steps) refuse(std::string(kMethodSettingsFileName) + ": burn must be below the steps of the chain");
         chain = resumeChain(sampler, c, chainPath, walkers, n, listing);
         earlierSteps = std::move(c.steps);
@@ -134,13 +154,13 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
             MethodSettings evolution = m;
             evolution.maxEvaluations = kEvolutionEvaluations;
             const JointEvolution found = jointEvolution(problem, evolution);
-            listing.line(" Evolution start, cost :" + fields.e(found.cost, 15, 6) + ", evaluations " + freeItem(found.evaluations));
+            listing.line(" Evolution start, cost :" + fields.cost(found.cost, 15, 6) + ", evaluations " + freeItem(found.evaluations));
             start = found.values;
         }
         const JointLeastSquares minimum = jointLeastSquares(problem, m, start, m.maxEvaluations);
         if (minimum.ok) {
             start = minimum.values;
-            listing.line(" Least-squares start, cost :" + fields.e(minimum.cost, 15, 6) + ", evaluations " +
+            listing.line(" Least-squares start, cost :" + fields.cost(minimum.cost, 15, 6) + ", evaluations " +
                          freeItem(minimum.evaluations));
         } else {
             listing.line(" Least-squares start: none, the starting values taken");
@@ -195,8 +215,14 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
                                                 static_cast<long long>(keptSteps.size() - firstKept), walkers,
                                                 header.values, static_cast<int>(m.thin));
     const long long thisCall = stepsDone - first;
-    const double acceptance =
-        thisCall > 0 ? static_cast<double>(sampler.accepted()) / (static_cast<double>(walkers) * static_cast<double>(thisCall)) : 0.0;
+    // Over the whole chain, as the summary of a chain sampled in one go gives it; over this call
+    // where the earlier summary is gone.
+    double acceptance = 0.0;
+    if (acceptedBefore >= 0 && stepsDone > 0)
+        acceptance = static_cast<double>(acceptedBefore + sampler.accepted()) /
+                     (static_cast<double>(walkers) * static_cast<double>(stepsDone));
+    else if (thisCall > 0)
+        acceptance = static_cast<double>(sampler.accepted()) / (static_cast<double>(walkers) * static_cast<double>(thisCall));
     const std::size_t keptSamples = keptSteps.size() * static_cast<std::size_t>(walkers);
     std::size_t best = 0;
     for (std::size_t i = 1; i < keptSamples; ++i)
@@ -209,11 +235,15 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
 
     std::vector<SummaryValue> named;
     for (const std::string& name : header.names) named.push_back({0, name});
+    const bool poorStart = isPoorStart(m.cost, problem.points(), bestReduced);
     const std::string summaryText = summaryFileText(walkers, stepsDone, burn, m.thin, acceptance, named, summary) +
-                                    bestSampleLine(bestReduced, problem.points(), static_cast<int>(n));
+                                    bestSampleLine(bestReduced, problem.points(), static_cast<int>(n)) +
+                                    (poorStart ? poorStartSummaryLine() : std::string());
     writeJointFile(problem, kSummaryFileName, summaryText);
-    finishJoint(problem, m, listing, bestValues, stepsDone,
-                samplingLines(thisCall, m.steps, stepsDone, tally.evaluations(), acceptance, stopped, summary, bestReduced));
+    std::vector<std::string> lines =
+        samplingLines(thisCall, m.steps, stepsDone, tally.evaluations(), acceptance, stopped, summary, bestReduced);
+    if (poorStart) lines.push_back(poorStartListingLine());
+    finishJoint(problem, m, listing, bestValues, stepsDone, lines);
 }
 
 }  // namespace sepdrin

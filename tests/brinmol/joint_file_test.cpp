@@ -135,8 +135,17 @@ TEST(JointFile, SlipsAreRefusedAndChangeNothing)
          [](JointSetup& s) { return linkCells(s, {{"h2o", "roughness_3"}, {"cmw", "Nb1_3"}}); }, "one kind"},
         {"a shared name linked",
          [](JointSetup& s) { return linkCells(s, {{"h2o", "thickness_2"}, {"cmw", "thickness_3"}}); }, "shared"},
-        {"a weight of 0", [](JointSetup& s) { return setMemberWeight(s, "d2o", "0"); }, "above 0"},
-        {"a weight that is no number", [](JointSetup& s) { return setMemberWeight(s, "d2o", "two"); }, "above 0"},
+        {"one cell linked twice", [](JointSetup& s) { return linkCells(s, {{"h2o", "coef"}, {"h2o", "coef"}}); },
+         "h2o.coef is chosen twice"},
+        {"one cell twice among others",
+         [](JointSetup& s) { return linkCells(s, {{"h2o", "roughness_3"}, {"cmw", "roughness_3"}, {"h2o", "roughness_3"}}); },
+         "h2o.roughness_3 is chosen twice"},
+        {"a weight of 0", [](JointSetup& s) { return setMemberWeight(s, "d2o", "0"); }, "from 1E-6 to 1E6"},
+        {"a weight that is no number", [](JointSetup& s) { return setMemberWeight(s, "d2o", "two"); }, "from 1E-6 to 1E6"},
+        {"a weight that overflows the cost", [](JointSetup& s) { return setMemberWeight(s, "d2o", "1E308"); },
+         "from 1E-6 to 1E6"},
+        {"a weight that underflows it", [](JointSetup& s) { return setMemberWeight(s, "d2o", "1E-300"); },
+         "from 1E-6 to 1E6"},
         {"a member named twice", [](JointSetup& s) { return addMember(s, "cmw"); }, "already"},
         {"a member name with a dot", [](JointSetup& s) { return addMember(s, "d2o.b"); }, "\".\""},
         {"a 21st member",
@@ -161,6 +170,45 @@ TEST(JointFile, SlipsAreRefusedAndChangeNothing)
     EXPECT_EQ(readJointText("link = acoef b.coef\r\n", s), "line 1: \"acoef\" is not <member>.<name>");
 }
 
+// The window reads the file as the engine does: a byte-order mark before the first line, a carriage
+// return kept or trimmed where the engine keeps or trims it, "<member>.<name>" split at its last
+// point; a file that says what the window shows is written back byte for byte.
+TEST(JointFile, TheWindowReadsTheFileAsTheEngineDoes)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> members;
+        std::vector<std::vector<JointCell>> links;
+    };
+    const std::vector<Case> cases = {
+        {"a byte-order mark before the first member", "\xEF\xBB\xBFmember = d2o\r\nmember = h2o\r\n", {"d2o", "h2o"}, {}},
+        {"a carriage return after the key", "member\r = d2o\r\nmember = h2o\r\n", {"d2o", "h2o"}, {}},
+        {"carriage returns before the line's end", "member = d2o\r\r\r\nmember = h2o\r\r\n", {"d2o", "h2o"}, {}},
+        {"a member whose name holds points", "member = v1.2\r\nmember = h2o\r\nlink = v1.2.coef h2o.coef\r\n",
+         {"v1.2", "h2o"}, {{{"v1.2", "coef"}, {"h2o", "coef"}}}},
+        {"a member beside the joint folder", "member = ../d2o\r\nmember = h2o\r\nlink = ../d2o.Nb1_3 h2o.Nb1_3\r\n",
+         {"../d2o", "h2o"}, {{{"../d2o", "Nb1_3"}, {"h2o", "Nb1_3"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JointSetup s = readBack(c.text);
+        EXPECT_EQ(s.members, c.members);
+        EXPECT_EQ(s.links, c.links);
+        EXPECT_EQ(updatedJointText(c.text, s), c.text);
+        // A member added follows the others once, the mark staying at the file's start.
+        ASSERT_EQ(addMember(s, "air"), "");
+        const std::string added = updatedJointText(c.text, s);
+        EXPECT_EQ(readBack(added).members.size(), c.members.size() + 1) << added;
+        EXPECT_EQ(added.rfind("\xEF\xBB\xBF", 0) == 0, c.text.rfind("\xEF\xBB\xBF", 0) == 0);
+    }
+    // A byte-order mark before a first line the window rewrites stays at the file's start.
+    const std::string marked = "\xEF\xBB\xBFweight = h2o 2\r\nmember = d2o\r\nmember = h2o\r\n";
+    JointSetup s = readBack(marked);
+    ASSERT_EQ(setMemberWeight(s, "h2o", "1"), "");
+    EXPECT_EQ(updatedJointText(marked, s), "\xEF\xBB\xBFmember = d2o\r\nmember = h2o\r\n");
+}
+
 TEST(JointFile, AMembersFittedValuesComeFromItsFitParameterFile)
 {
     testsupport::TempFolder folder;
@@ -175,6 +223,11 @@ TEST(JointFile, AMembersFittedValuesComeFromItsFitParameterFile)
     EXPECT_EQ(m.valueTexts, (std::vector<std::string>{"1", "100", "5", "4.5"}));
     EXPECT_EQ(m.points, "");
     EXPECT_NE(readJointMember(folder.path(), "none").problem.find("no fit parameter file"), std::string::npos);
+    // A value the member's own additions tie is not offered for linking.
+    testsupport::writeFile(folder.file("d2o/sepdrin35.mdl"), "tie = roughness_3 = thickness_2 / 20\r\n");
+    const JointMember tied = readJointMember(folder.path(), "d2o");
+    EXPECT_EQ(tied.valueNames, (std::vector<std::string>{"coef", "thickness_2", "Nb1_3"}));
+    EXPECT_EQ(tied.valueTexts, (std::vector<std::string>{"1", "100", "4.5"}));
 }
 
 TEST(JointFile, TheJointUncertaintiesAreNamedByMemberAndValue)

@@ -3,6 +3,7 @@
 // plot's decades, and with the real engine a joint least squares of two contrasts started from
 // the window, one member's final values then loaded into the fitting window.
 #include "brinmol/joint_window.h"
+#include "brinmol/uncertainty_window.h"
 
 #include "box_script_guard.h"
 #include "common/curve_file.h"
@@ -265,6 +266,75 @@ TEST(JointWindow, StartCallsTheMethodInTheJointFolderAndStopEndsIt)
     EXPECT_EQ(f.window->Label1->text().toStdString().substr(0, 28), "Posterior sampling ended aft");
     EXPECT_NE(f.window->Label1->text().toStdString().find(", stopped"), std::string::npos);
     EXPECT_TRUE(f.window->Command9->isEnabled());
+}
+
+// The plot's axes are titled with their units and the data are plotted in their own abscissa: Qz
+// where every member's data is an ORSO data set, k where one is a curve file.
+TEST(JointWindow, ThePlotShowsTheDataInTheirOwnAbscissaOnTitledAxes)
+{
+    JointFixture f;
+    EXPECT_FALSE(f.window->plot().qz);
+    EXPECT_EQ(f.window->plot().xTitle(), "k (\u00c5\u207b\u00b9)");
+    EXPECT_EQ(std::string(JointPlot::yTitle), "Reflectivity");
+    ASSERT_FALSE(f.window->plot().curves[0].x.empty());
+    EXPECT_FLOAT_EQ(float(f.window->plot().curves[0].x[0]), 0.006f);
+    const std::string orso = "# # ORSO reflectivity data file | 1.0 standard | YAML encoding | https://www.reflectometry.org/\n"
+                             "# data_source: {experiment: {title: Film}, sample: {name: film}}\n"
+                             "# columns: [{name: Qz, unit: 1/angstrom}, {name: R}, {error_of: R}]\n"
+                             "0.02 0.5 0.05\n0.04 0.1 0.01\n0.06 0.01 0.001\n";
+    for (const char* member : {"d2o", "h2o"}) {
+        FitSetup s = contrastSetup(member == std::string("d2o") ? "6.36" : "-0.56", "190", "X");
+        s.dataFile1 = "data.ort";
+        writeFile(f.root.file(std::string("joint/") + member + "/sepdrin35.in"), formatFitParameterFile(s));
+        writeFile(f.root.file(std::string("joint/") + member + "/data.ort"), orso);
+        // With one member's data still a curve file (in k), the plot stays in k.
+        ASSERT_TRUE(f.window->openJointFolder(f.root.file("joint")));
+        const JointPlot& plot = f.window->plot();
+        const bool both = member == std::string("h2o");
+        EXPECT_EQ(plot.qz, both) << member;
+        EXPECT_EQ(plot.xTitle(), both ? "Qz (\u00c5\u207b\u00b9)" : "k (\u00c5\u207b\u00b9)");
+        ASSERT_EQ(plot.curves[0].x.size(), 3u);
+        for (size_t j = 0; j < 3; ++j) {
+            EXPECT_NEAR(plot.curves[0].x[j], (both ? 0.02 : 0.01) * double(j + 1), 1e-7) << member;
+        }
+        EXPECT_DOUBLE_EQ(plot.curves[0].dy[1], 0.01f);
+    }
+    // The picture draws the error bars and the abscissa's title.
+    JointPlot plot = f.window->plot();
+    const QImage shown = jointPlotImage(plot, 466, 573);
+    JointPlot noErrors = plot;
+    for (JointPlotCurve& c : noErrors.curves) std::fill(c.dy.begin(), c.dy.end(), 0.0);
+    EXPECT_NE(jointPlotImage(noErrors, 466, 573), shown);
+    plot.qz = false;
+    EXPECT_NE(jointPlotImage(plot, 466, 573), shown);
+}
+
+// The joint uncertainties of eleven values: each name stands over its own column of squares,
+// upright, and along the left in full: no ink where one column meets the next, nor at the
+// picture's left edge.
+TEST(JointWindow, TheNamesOfElevenJointUncertaintiesStandClearOfOneAnother)
+{
+    UncertaintyFile file;
+    file.points = 300;
+    file.reducedCost = 1.1;
+    const char* names[] = {"d2o.thickness_1", "d2o.roughness_1", "d2o.Nb1_3",   "cmw.Nb1_3",       "h2o.Nb1_3",
+                           "d2o.coef",        "cmw.coef",        "h2o.coef",    "d2o.background_1", "cmw.background_1",
+                           "deuterated.roughness_12"};
+    for (const char* name : names) file.entries.push_back({0, name, 1.0, true, 0.1, false});
+    const size_t p = file.entries.size();
+    file.correlation.assign(p, std::vector<double>(p, 0.0));
+    for (size_t j = 0; j < p; ++j) file.correlation[j][j] = 1.0;
+    const QImage image = correlationImage(file).convertToFormat(QImage::Format_RGB32);
+    constexpr int kSquare = 44;
+    const int left = image.width() - 1 - int(p) * kSquare, top = image.height() - 1 - int(p) * kSquare;
+    ASSERT_GT(left, 0);
+    ASSERT_GT(top, 0);
+    auto white = [&](int x, int y) { return image.pixel(x, y) == qRgb(255, 255, 255); };
+    for (int j = 0; j <= int(p); ++j)
+        for (int y = 0; y < top; ++y) {
+            EXPECT_TRUE(white(left + j * kSquare, y)) << "column " << j << " at y " << y;
+        }
+    for (int y = top; y < image.height(); ++y) EXPECT_TRUE(white(0, y)) << "left edge at y " << y;
 }
 
 #ifdef BRINMOL_REAL_ENGINE

@@ -382,6 +382,19 @@ TEST(JointFit, AResumedJointChainGoesOnAsTheChainSampledInOneGo)
     const std::string chain = readText(whole / "sepdrin35.chn");
     EXPECT_NE(chain.find("# step walker loglike a.thickness_1 a.Nb1_1 b.Nb1_1"), std::string::npos);
     EXPECT_EQ(readText(halves / "sepdrin35.chn"), chain);
+    // The summary's acceptance is the whole chain's, the first call's moves counted from its summary.
+    auto acceptance = [](const fs::path& joint) {
+        std::istringstream in(textLines(readText(joint / "sepdrin35.ou4")).at(0));
+        std::string word;
+        for (int i = 0; i < 6; ++i) in >> word;
+        return word;
+    };
+    EXPECT_EQ(acceptance(halves), acceptance(whole));
+    const std::string wholeListing = readText(whole / "sepdrin35.out"), halvesListing = readText(halves / "sepdrin35.out");
+    const std::size_t at = wholeListing.find(" Acceptance       :");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = wholeListing.substr(at, wholeListing.find("\r\n", at) - at);
+    EXPECT_NE(halvesListing.find(line), std::string::npos) << line;
 
     // A chain of another problem is refused, with one line and the chain left as it was.
     writeText(halves / "b" / "data1.dat", readText(halves / "a" / "data1.dat"));
@@ -390,6 +403,78 @@ TEST(JointFit, AResumedJointChainGoesOnAsTheChainSampledInOneGo)
     ASSERT_FALSE(listing.empty());
     EXPECT_EQ(listing.back().rfind(" Cannot resume: sepdrin35.chn samples another problem: ", 0), 0u) << listing.back();
     EXPECT_EQ(readText(halves / "sepdrin35.chn"), chain);
+}
+
+// The joint problem of a chain holds the members' weights, the joint values and the joint ties:
+// a resume after one of them changed is refused, naming it, and the chain is left as it was.
+TEST(JointFit, AJointResumeAfterAWeightAJointValueOrATieChangedIsRefused)
+{
+    ScratchFolder scratch;
+    Parameters p = filmOfTwoNb();
+    p.layers[0].roughnessMark = 0;
+    const fs::path joint = scratch.path();
+    writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 40, kK0, kDk, 0.05, 4);
+    writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 40, kK0, kDk, 0.05, 5);
+    const std::string file = "member = a\nmember = b\nshare = thickness_1\nvalue = phi 0.5 0 1\n"
+                             "tie = b.Nb1_1 = phi * a.Nb1_1\n";
+    writeText(joint / "sepdrin35.jnt", file);
+    writeText(joint / "sepdrin35.cfg", "walkers = 8\nsteps = 10\nseed = 3\n");
+    ASSERT_TRUE(sepdrin::runPosteriorSampling(joint.string())) << readText(joint / "sepdrin35.out");
+    const std::string chain = readText(joint / "sepdrin35.chn");
+    writeText(joint / "sepdrin35.cfg", "walkers = 8\nsteps = 10\nseed = 3\nresume = 1\n");
+    struct Change {
+        std::string file, says;
+    };
+    const std::vector<Change> changes{
+        {file + "weight = a 2\n", "a.weight was 1, now 2"},
+        {"member = a\nmember = b\nshare = thickness_1\nvalue = phi 0.5 0 1\ntie = b.Nb1_1 = phi * a.Nb1_1 + 0.001\n",
+         "tie_b.Nb1_1 was phi * a.Nb1_1, now phi * a.Nb1_1 + 0.001"},
+        {"member = a\nmember = b\nshare = thickness_1\nvalue = phi 0.5 0 2\ntie = b.Nb1_1 = phi * a.Nb1_1\n",
+         "phi was 0/1, now 0/2"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.says);
+        writeText(joint / "sepdrin35.jnt", c.file);
+        EXPECT_FALSE(sepdrin::runPosteriorSampling(joint.string()));
+        const std::vector<std::string> listing = textLines(readText(joint / "sepdrin35.out"));
+        ASSERT_FALSE(listing.empty());
+        EXPECT_EQ(listing.back(), " Cannot resume: sepdrin35.chn samples another problem: " + c.says);
+        EXPECT_EQ(readText(joint / "sepdrin35.chn"), chain);
+    }
+    // The same problem written otherwise goes on.
+    writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nweight = b 1.0\nshare = thickness_1\n"
+                                       "value = phi 0.5 0 1\ntie = b.Nb1_1 = phi * a.Nb1_1\n");
+    EXPECT_TRUE(sepdrin::runPosteriorSampling(joint.string())) << readText(joint / "sepdrin35.out");
+}
+
+// One member sampled from a start the least squares leaves in a side minimum (a 300 Å nickel film
+// from 200 Å): the joint summary and listing name the poor start as the single fit's do.
+TEST(JointFit, AOneMemberJointFromAPoorStartSaysSoAsTheSingleFitDoes)
+{
+    ScratchFolder scratch;
+    Parameters p = nickelFilm();
+    p.layers[0].thicknessMark = 1;
+    p.layers[0].thickness = 200.0;
+    p.thickness = {150.0, 450.0, 0.01};
+    const fs::path joint = scratch.path() / "joint", single = scratch.path() / "single";
+    writeMember(joint / "a", p, nickelFilm(), 60, kK0, kDk, 0.05, 4);
+    writeMember(single, p, nickelFilm(), 60, kK0, kDk, 0.05, 4);
+    writeText(joint / "sepdrin35.jnt", "member = a\n");
+    for (const fs::path& folder : {joint, single}) {
+        writeText(folder / "sepdrin35.cfg", "walkers = 8\nsteps = 20\nstart = least_squares\n");
+        ASSERT_TRUE(sepdrin::runPosteriorSampling(folder.string())) << readText(folder / "sepdrin35.out");
+    }
+    const std::vector<std::string> singleSummary = textLines(readText(single / "sepdrin35.ou4"));
+    const std::vector<std::string> jointSummary = textLines(readText(joint / "sepdrin35.ou4"));
+    ASSERT_EQ(singleSummary.back().rfind("Poor start: ", 0), 0u) << singleSummary.back();
+    EXPECT_EQ(jointSummary.back(), singleSummary.back());
+    auto poorLine = [](const fs::path& folder) {
+        for (const std::string& line : textLines(readText(folder / "sepdrin35.out")))
+            if (line.rfind(" Poor start", 0) == 0) return line;
+        return std::string();
+    };
+    EXPECT_NE(poorLine(single), "");
+    EXPECT_EQ(poorLine(joint), poorLine(single));
 }
 
 // The stop file of the joint folder, written once the progress shows the call under way, ends
