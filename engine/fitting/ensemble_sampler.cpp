@@ -7,7 +7,6 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include <immintrin.h>
 
@@ -85,6 +84,8 @@ namespace {
 
 // Moves a thread takes at once.
 constexpr int kTaken = 4;
+// Looks for a move that can go on before a thread sleeps: some microseconds, a move's time.
+constexpr int kSpins = 256;
 
 }  // namespace
 
@@ -110,6 +111,16 @@ struct EnsembleSampler::Run {
     // every move reads.
     alignas(64) std::atomic<long long> next{0};
     alignas(64) std::atomic<bool> stopped{false};  // a move has thrown: the others stop waiting
+    // Moves carried on so far, and the threads asleep until that changes: a thread none of whose
+    // moves can go on waits a move's time or so, then sleeps and leaves its core to the thread
+    // whose move it waits for (the system may have put that one aside for another program).
+    alignas(64) std::atomic<unsigned> progress{0};
+    alignas(64) std::atomic<int> sleeping{0};
+    void carriedOn()
+    {
+        progress.fetch_add(1);
+        if (sleeping.load() > 0) progress.notify_all();
+    }
     // The walkers' positions and log probabilities while the run lasts: a walker's row (its
     // values, then its log probability) on cache lines of its own, as the threads write the rows
     // of neighbouring walkers at once.
@@ -218,6 +229,8 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
             for (long long task = first; task < std::min(moves, first + kTaken); ++task, ++left)
                 taken[left] = Move{task, &proposals[static_cast<std::size_t>(left) * dims]};
             for (int spins = 0; left > 0;) {
+                // Read before the moves are tried: a move carried on after it wakes this thread.
+                const unsigned seen = run.progress.load();
                 bool moved = false;
                 for (int k = 0; k < left;) {
                     bool done = false;
@@ -225,6 +238,7 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
                         moved = advance(run, taken[k], slot, done) || moved;
                     } catch (...) {
                         run.stopped.store(true);
+                        run.carriedOn();
                         throw;
                     }
                     if (done)
@@ -234,11 +248,15 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
                 }
                 if (run.stopped.load(std::memory_order_relaxed)) return;
                 if (moved) {
+                    run.carriedOn();
                     spins = 0;
-                } else if (++spins < 4096) {
+                } else if (++spins < kSpins) {
                     _mm_pause();
                 } else {
-                    std::this_thread::yield();
+                    run.sleeping.fetch_add(1);
+                    run.progress.wait(seen);
+                    run.sleeping.fetch_sub(1);
+                    spins = 0;
                 }
             }
         }
