@@ -98,11 +98,16 @@ public:
 private:
     void look(std::chrono::steady_clock::time_point now)
     {
+        if (unknown_) return;
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
-        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
         double worked = 0.0;
-        if (!coresWorked(allowed, worked)) return;
+        // Where the system does not tell, every thread asked is taken.
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !coresWorked(allowed, worked)) {
+            unknown_ = true;
+            others_ = 0.0;
+            return;
+        }
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         const double own = static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
@@ -117,13 +122,15 @@ private:
     }
 
     // The seconds the cores of `allowed` have worked since the system started.
-    static bool coresWorked(const cpu_set_t& allowed, double& seconds)
+    bool coresWorked(const cpu_set_t& allowed, double& seconds)
     {
         const int file = open("/proc/stat", O_RDONLY | O_CLOEXEC);
         if (file < 0) return false;
-        char text[16384];
+        // A line a core comes first: a machine of some thousand cores fits.
+        stat_.resize(65536);
+        char* const text = stat_.data();
         std::size_t size = 0;
-        for (ssize_t got; size < sizeof text && (got = read(file, text + size, sizeof text - size)) > 0;)
+        for (ssize_t got; size < stat_.size() && (got = read(file, text + size, stat_.size() - size)) > 0;)
             size += static_cast<std::size_t>(got);
         close(file);
         // Lines "cpuN user nice system idle iowait irq softirq steal ..." in clock ticks.
@@ -161,6 +168,8 @@ private:
     std::chrono::steady_clock::time_point lookedAt_{};
     double worked_ = 0.0, own_ = 0.0, others_ = 0.0;
     int cores_ = kMaxThreads;
+    bool unknown_ = false;
+    std::vector<char> stat_;  // the text of /proc/stat
 };
 
 class WorkerPool {
