@@ -38,8 +38,9 @@ int threadCountFrom(const char* text, int cores)
 int threadsBesideOtherPrograms(int asked, int cores, double others)
 {
     if (asked <= 2) return asked;
-    // A quarter of a core is the system's own noise (and the tick of its counts).
-    const int taken = others > 0.25 ? static_cast<int>(std::ceil(std::min(others, static_cast<double>(cores)) - 0.25)) : 0;
+    // The nearest whole number of cores: less than half a core is the system's own noise (and
+    // the tick of its counts).
+    const int taken = others > 0.5 ? static_cast<int>(std::lround(std::min(others, static_cast<double>(cores)))) : 0;
     return std::clamp(cores - taken, 2, asked);
 }
 
