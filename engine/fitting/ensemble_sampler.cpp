@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include <immintrin.h>
 
@@ -85,6 +85,10 @@ namespace {
 
 // Moves a thread takes at once.
 constexpr int kTaken = 4;
+// How long a thread looks for a move that can go on before it sleeps: some tens of moves' time,
+// long beyond the waits of threads that all run, short beside the time the system puts a thread
+// aside for another program.
+constexpr auto kLookBeforeSleep = std::chrono::microseconds(50);
 
 }  // namespace
 
@@ -110,6 +114,21 @@ struct EnsembleSampler::Run {
     // every move reads.
     alignas(64) std::atomic<long long> next{0};
     alignas(64) std::atomic<bool> stopped{false};  // a move has thrown: the others stop waiting
+    // Moves carried on so far, and the threads asleep until that changes: a thread none of whose
+    // moves can go on waits a move's time or so, then sleeps and leaves its core to the thread
+    // whose move it waits for (the system may have put that one aside for another program).
+    alignas(64) std::atomic<unsigned> progress{0};
+    alignas(64) std::atomic<int> sleeping{0};
+    // After a thread has carried moves on: the sleepers woken, if there are any. The fence orders
+    // the moves' writes before the look at the sleepers, as a sleeper is counted before it looks
+    // at the moves again.
+    void carriedOn()
+    {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (sleeping.load() == 0) return;
+        progress.fetch_add(1);
+        progress.notify_all();
+    }
     // The walkers' positions and log probabilities while the run lasts: a walker's row (its
     // values, then its log probability) on cache lines of its own, as the threads write the rows
     // of neighbouring walkers at once.
@@ -217,6 +236,9 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
             int left = 0;
             for (long long task = first; task < std::min(moves, first + kTaken); ++task, ++left)
                 taken[left] = Move{task, &proposals[static_cast<std::size_t>(left) * dims]};
+            std::chrono::steady_clock::time_point idleSince;
+            bool counted = false;  // among the sleepers, its moves tried once more before it sleeps
+            unsigned seen = 0;
             for (int spins = 0; left > 0;) {
                 bool moved = false;
                 for (int k = 0; k < left;) {
@@ -225,6 +247,8 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
                         moved = advance(run, taken[k], slot, done) || moved;
                     } catch (...) {
                         run.stopped.store(true);
+                        run.progress.fetch_add(1);
+                        run.progress.notify_all();
                         throw;
                     }
                     if (done)
@@ -234,13 +258,28 @@ void EnsembleSampler::steps(long long count, const std::function<bool(long long)
                 }
                 if (run.stopped.load(std::memory_order_relaxed)) return;
                 if (moved) {
+                    if (counted) run.sleeping.fetch_sub(1);
+                    counted = false;
+                    run.carriedOn();
                     spins = 0;
-                } else if (++spins < 4096) {
+                } else if (counted) {
+                    run.progress.wait(seen);
+                    run.sleeping.fetch_sub(1);
+                    counted = false;
+                    spins = 0;
+                } else if (spins++ == 0) {
+                    idleSince = std::chrono::steady_clock::now();
+                } else if (spins % 64 != 0 || std::chrono::steady_clock::now() - idleSince < kLookBeforeSleep) {
                     _mm_pause();
                 } else {
-                    std::this_thread::yield();
+                    // Counted first, then the moves tried again: a move carried on before this
+                    // thread was counted is found there, one after wakes it.
+                    run.sleeping.fetch_add(1);
+                    seen = run.progress.load();
+                    counted = true;
                 }
             }
+            if (counted) run.sleeping.fetch_sub(1);
         }
     });
     for (int w = 0; w < walkers_; ++w) {

@@ -1,8 +1,11 @@
 // The kernel's worker pool: sleeping threads woken for each split evaluation.
 #include "engine/model/worker_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <immintrin.h>
+#include <sched.h>
+#include <unistd.h>
 
 namespace reflectivity {
 
@@ -27,6 +33,15 @@ int threadCountFrom(const char* text, int cores)
     auto [ptr, ec] = std::from_chars(text, end, n);
     if (ec != std::errc() || ptr != end || n < 1 || n > kMaxThreads) return fallback;
     return n;
+}
+
+int threadsBesideOtherPrograms(int asked, int cores, double others)
+{
+    if (asked <= 2) return asked;
+    // The nearest whole number of cores: less than half a core is the system's own noise (and
+    // the tick of its counts).
+    const int taken = others > 0.5 ? static_cast<int>(std::lround(std::min(others, static_cast<double>(cores)))) : 0;
+    return std::clamp(cores - taken, 2, asked);
 }
 
 namespace {
@@ -61,6 +76,103 @@ constexpr int kGenerationShift = 24;               // the run's number
 std::uint64_t generationOf(std::uint64_t state) { return state >> kGenerationShift; }
 int helpersOf(std::uint64_t state) { return static_cast<int>((state >> kHelpersShift) & kHelpersMask); }
 
+// The cores this process may run on that other programs keep busy, looked at no more often
+// than every kLookApart: the time those cores worked since the last look (/proc/stat, the time a
+// hypervisor took from them included) less this process's own CPU time over the same while. A
+// split run whose thread the system puts aside for another program holds up the others at their
+// meeting; a run on no more threads than the cores left free is not put aside.
+constexpr auto kLookApart = std::chrono::milliseconds(50);
+std::atomic<bool> g_keepToFreeCores{true};
+
+class OtherPrograms {
+public:
+    // Of `threads` asked, the threads a run takes: no more than the free cores, and never fewer
+    // than two (a run asked to split stays split).
+    int threadsFor(int threads)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lookedAt_ >= kLookApart) look(now);
+        if (!g_keepToFreeCores.load(std::memory_order_relaxed)) return threads;
+        return threadsBesideOtherPrograms(threads, cores_, others_);
+    }
+
+private:
+    void look(std::chrono::steady_clock::time_point now)
+    {
+        if (unknown_) return;
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        double worked = 0.0;
+        // Where the system does not tell, every thread asked is taken.
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !coresWorked(allowed, worked)) {
+            unknown_ = true;
+            others_ = 0.0;
+            return;
+        }
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        const double own = static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+        cores_ = CPU_COUNT(&allowed);
+        if (lookedAt_ != std::chrono::steady_clock::time_point{}) {
+            const double seconds = std::chrono::duration<double>(now - lookedAt_).count();
+            others_ = ((worked - worked_) - (own - own_)) / seconds;
+        }
+        lookedAt_ = now;
+        worked_ = worked;
+        own_ = own;
+    }
+
+    // The seconds the cores of `allowed` have worked since the system started.
+    bool coresWorked(const cpu_set_t& allowed, double& seconds)
+    {
+        const int file = open("/proc/stat", O_RDONLY | O_CLOEXEC);
+        if (file < 0) return false;
+        // A line a core comes first: a machine of some thousand cores fits.
+        stat_.resize(65536);
+        char* const text = stat_.data();
+        std::size_t size = 0;
+        for (ssize_t got; size < stat_.size() && (got = read(file, text + size, stat_.size() - size)) > 0;)
+            size += static_cast<std::size_t>(got);
+        close(file);
+        // Lines "cpuN user nice system idle iowait irq softirq steal ..." in clock ticks.
+        unsigned long long ticks = 0;
+        bool any = false;
+        const char* end = text + size;
+        for (const char* line = text; line < end;) {
+            const char* next = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+            if (!next) break;  // a line cut by the buffer's end
+            if (next - line > 3 && std::memcmp(line, "cpu", 3) == 0 && line[3] >= '0' && line[3] <= '9') {
+                const char* at = line + 3;
+                int cpu = 0;
+                at = std::from_chars(at, next, cpu).ptr;
+                unsigned long long field[8] = {};
+                int fields = 0;
+                while (fields < 8) {
+                    while (at < next && *at == ' ') ++at;
+                    const auto [ptr, ec] = std::from_chars(at, next, field[fields]);
+                    if (ec != std::errc()) break;
+                    at = ptr;
+                    ++fields;
+                }
+                if (fields == 8 && cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &allowed)) {
+                    ticks += field[0] + field[1] + field[2] + field[5] + field[6] + field[7];
+                    any = true;
+                }
+            }
+            line = next + 1;
+        }
+        if (!any) return false;
+        seconds = static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        return true;
+    }
+
+    std::chrono::steady_clock::time_point lookedAt_{};
+    double worked_ = 0.0, own_ = 0.0, others_ = 0.0;
+    int cores_ = kMaxThreads;
+    bool unknown_ = false;
+    std::vector<char> stat_;  // the text of /proc/stat
+};
+
 class WorkerPool {
 public:
     ~WorkerPool()
@@ -89,6 +201,7 @@ public:
             for (int b = 0; b < blocks; ++b) work(b, 0);
             return;
         }
+        threads = others_.threadsFor(threads);
         if (workerCount_.load() < threads - 1) {
             std::lock_guard<std::mutex> lock(mutex_);
             addWorkers(threads - 1);
@@ -247,6 +360,7 @@ private:
     }
 
     std::mutex runMutex_;  // one split evaluation at a time
+    OtherPrograms others_;  // with runMutex_ held
     std::atomic<std::thread::id> owner_{};  // the thread that holds it, while it takes blocks
     std::mutex mutex_;  // the workers' sleep, the tasks aside, a block's error
     std::condition_variable wake_, done_;
@@ -291,6 +405,8 @@ int evaluationThreads()
 ThreadsOfThisThread::ThreadsOfThisThread(int n) : outer_(t_threads) { t_threads = n < 1 ? 1 : n; }
 
 ThreadsOfThisThread::~ThreadsOfThisThread() { t_threads = outer_; }
+
+void keepToFreeCores(bool keep) { g_keepToFreeCores.store(keep); }
 
 void setEvaluationThreads(int n) { g_threads.store(n > 0 ? (n > kMaxThreads ? kMaxThreads : n) : 0); }
 

@@ -9,7 +9,7 @@
 // The workers are made at the first evaluation that is split or the first task aside (none
 // before) and kept, asleep, for the rest of the process: one pool per process, safe across
 // calls, joined when the process ends or the library is unloaded. The number of threads is the machine's core count, or the
-// value of SUITE_THREADS (1: no worker at all).
+// value of SUITE_THREADS (1: no worker at all), less the cores other programs keep busy.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,14 @@ int threadCountFrom(const char* text, int cores);
 // and benchmarks (n < 1: back to that value).
 int evaluationThreads();
 void setEvaluationThreads(int n);
+
+// A split run takes no more threads than the cores other programs leave free (never fewer than
+// two): a thread the system puts aside for another program holds up the others where they meet.
+// Off (benchmarks that measure the difference), a run takes every thread asked.
+void keepToFreeCores(bool keep);
+// The rule: of `asked` threads, those a run takes on `cores` cores of which other programs keep
+// `others` busy (in cores, as measured).
+int threadsBesideOtherPrograms(int asked, int cores, double others);
 
 // While it lives, the evaluations and tasks aside started on the calling thread use at most
 // `n` threads (1: that thread alone): fits run side by side, one per thread, each on its own.

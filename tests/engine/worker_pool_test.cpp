@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -213,4 +214,20 @@ TEST(WorkerPool, ManyShortRunsEachRunEveryBlockOnceAndNothingAfterTheirEnd)
     }
     reflectivity::setEvaluationThreads(0);
     EXPECT_EQ(late.load(), 0);
+}
+
+TEST(WorkerPool, ARunTakesNoMoreThreadsThanTheCoresOtherProgramsLeaveFree)
+{
+    struct Case {
+        int asked, cores;
+        double others;
+        int taken;
+    } cases[] = {
+        {8, 8, 0.0, 8},   {8, 8, 0.4, 8},   {8, 8, 0.6, 7},  {8, 8, 2.0, 6},  {8, 8, 2.4, 6},  {8, 8, 2.6, 5},
+        {8, 8, 7.9, 2},   {8, 8, 40.0, 2},  {8, 8, -1.0, 8}, {3, 8, 2.0, 3},  {3, 8, 6.0, 2},
+        {2, 8, 8.0, 2},   {1, 8, 8.0, 1},   {16, 8, 0.0, 8}, {8, 4, 1.0, 3},  {8, 8, NAN, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reflectivity::threadsBesideOtherPrograms(c.asked, c.cores, c.others), c.taken)
+            << c.asked << " asked, " << c.cores << " cores, " << c.others << " taken by others";
 }
