@@ -266,6 +266,9 @@ public:
         ProgressReport::setRunsDone(static_cast<long long>(rows_.size()), static_cast<long long>(file_.runs.size()));
         writeTableAndListing(false);
         bool stopped = false;
+        // A table or listing that can no longer be written (a full disk) ends the series: a run
+        // fitted then would keep no row.
+        auto ended = [&] { return stopThere() || unwritten_.load(); };
         if (file_.start == SeriesStart::Model) {
             const int threads = std::max(1, std::min<int>(reflectivity::evaluationThreads(), static_cast<int>(toFit.size())));
             std::atomic<std::size_t> next{0};
@@ -274,7 +277,7 @@ public:
                 // Each run's fit on this thread alone: the runs fill the cores.
                 const reflectivity::ThreadsOfThisThread alone(1);
                 for (std::size_t k = next.fetch_add(1); k < toFit.size(); k = next.fetch_add(1)) {
-                    if (stopSeen.load() || stopThere()) {
+                    if (stopSeen.load() || ended()) {
                         stopSeen.store(true);
                         break;
                     }
@@ -294,7 +297,7 @@ public:
             stopped = stopSeen.load();
         } else {
             for (std::size_t i : toFit) {
-                if (stopThere()) {
+                if (ended()) {
                     stopped = true;
                     break;
                 }
@@ -305,7 +308,7 @@ public:
         stopped = stopped || rows_.size() < file_.runs.size();
         writeTableAndListing(true, stopped);
         stop.remove();
-        return !stopped;
+        return !stopped && !unwritten_.load();
     }
 
 private:
@@ -467,6 +470,11 @@ private:
             result.why = error.what();
         }
         if (result.status == "failed" && result.why.empty()) result.why = "the fit stopped";
+        // The data file named as the series names it, from the series folder, as in the table.
+        const std::string inRun = dataNameFromRunFolder(series.data);
+        if (inRun != series.data)
+            for (std::size_t at = result.why.find(inRun); at != std::string::npos; at = result.why.find(inRun, at + series.data.size()))
+                result.why.replace(at, inRun.size(), series.data);
         Row row;
         row.fixed = {std::to_string(run), printed("%.10g", series.x), series.data, result.status, "", ""};
         if (result.status != "failed") {
@@ -491,7 +499,8 @@ private:
         }
     }
 
-    // The table and the listing as they stand (mutex_ held, or no run under way).
+    // The table and the listing as they stand (mutex_ held, or no run under way). A file that
+    // cannot be written sets unwritten_, and the listing's end names it.
     void writeTableAndListing(bool ended, bool stopped = false)
     {
         std::string table;
@@ -507,7 +516,11 @@ private:
             }
             table += line + "\r\n";
         }
-        common::replaceFile(platform::joinPath(folder_, kSeriesTableName), table);
+        common::FileFailure failure;
+        if (!common::replaceFile(platform::joinPath(folder_, kSeriesTableName), table, failure) && unwrittenWhy_.empty()) {
+            unwrittenWhy_ = std::string("cannot write ") + kSeriesTableName + " (" + failure.text + ")";
+            unwritten_.store(true);
+        }
 
         long long failed = 0;
         std::string listing = " Series of " + std::to_string(file_.runs.size()) + " runs, start " +
@@ -518,12 +531,18 @@ private:
             listing += row.listingLine + "\r\n";
             if (row.fixed[3] == "failed") ++failed;
         }
-        if (ended) {
+        if (ended && !unwrittenWhy_.empty()) {
+            listing += " Series ended: " + unwrittenWhy_ + ": " + std::to_string(rows_.size()) + " runs of " +
+                       std::to_string(file_.runs.size()) + " fitted, " + std::to_string(failed) + " failed\r\n";
+        } else if (ended) {
             listing += std::string(stopped ? " Series stopped by the stop file sepdrin35.stp: " : " Series ended: ") +
                        std::to_string(rows_.size()) + " runs of " + std::to_string(file_.runs.size()) + " fitted, " +
                        std::to_string(failed) + " failed\r\n";
         }
-        common::replaceFile(platform::joinPath(folder_, kListingName), listing);
+        if (!common::replaceFile(platform::joinPath(folder_, kListingName), listing, failure) && unwrittenWhy_.empty()) {
+            unwrittenWhy_ = std::string("cannot write ") + kListingName + " (" + failure.text + ")";
+            unwritten_.store(true);
+        }
     }
 
     std::string folder_;
@@ -539,6 +558,8 @@ private:
     static constexpr std::chrono::milliseconds kTableInterval{200};
     std::chrono::steady_clock::time_point tableWritten_{};  // by a run's end (mutex_ held)
     std::vector<std::string> names_;  // of the values, in the order of the first run's files
+    std::atomic<bool> unwritten_{false};  // the table or listing could not be written
+    std::string unwrittenWhy_;            // which, and why (mutex_ held)
     std::map<int, Row> rows_;
 };
 

@@ -330,3 +330,40 @@ TEST(SeriesFit, TheModelFolderIsMarkedWhileTheSeriesRuns)
               " A fit runs in the model folder : " + other.folder.file("model") + "\r\n");
     for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
 }
+
+TEST(SeriesFit, ATableThatCannotBeWrittenEndsTheSeriesAndTheListingSaysWhy)
+{
+    // The table's place taken while run 1 is fitted, as a full disk takes the room for it.
+    SwellingSeries series(4, "");
+    int calls = 0;
+    auto blocking = [&](FitCall& call, const MethodSettings& settings) {
+        ++calls;
+        leastSquaresCall(call, settings);
+        std::filesystem::remove(series.folder.file("sepdrin35.tab"));
+        std::filesystem::create_directories(series.folder.file("sepdrin35.tab/full"));
+    };
+    EXPECT_FALSE(runSeries(series.folder.path(), FitMethod::LeastSquares, blocking));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(std::filesystem::exists(series.folder.file("0002")));
+    const std::string listing = testsupport::readFile(series.folder.file("sepdrin35.out"));
+    EXPECT_NE(listing.find(" Run 0001 tv0001.01 : ok\r\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" Series ended: cannot write sepdrin35.tab ("), std::string::npos) << listing;
+    EXPECT_NE(listing.find("): 1 runs of 4 fitted, 0 failed\r\n"), std::string::npos) << listing;
+}
+
+TEST(SeriesFit, TheListingNamesAFailedRunsDataAsTheTableDoes)
+{
+    SwellingSeries series(1, "");
+    testsupport::writeFile(series.folder.file("sepdrin35.ser"), "model = model\r\nrun = ../bad/tv0001.01\r\n");
+    ASSERT_TRUE(runSeries(series.folder.path(), FitMethod::LeastSquares, leastSquaresCall));
+    const auto rows = tableRows(series.table());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("data"), "../bad/tv0001.01");
+    const std::string listing = testsupport::readFile(series.folder.file("sepdrin35.out"));
+    const std::size_t line = listing.find(" Run 0001 ../bad/tv0001.01 : failed, ");
+    ASSERT_NE(line, std::string::npos) << listing;
+    const std::string why = listing.substr(line, listing.find("\r\n", line) - line);
+    EXPECT_NE(why.find(": failed, ") , std::string::npos);
+    EXPECT_NE(why.find("../bad/tv0001.01", why.find(": failed, ")), std::string::npos) << why;
+    EXPECT_EQ(why.find("../../bad"), std::string::npos) << why;
+}
