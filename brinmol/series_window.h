@@ -90,6 +90,9 @@ private:
     void tick();  // Timer1: progress, the table when the file changed, the end
     void seriesEnded();
     void fillGrid();
+    // The run after the table's last, whose row a full disk kept from the table, added to the
+    // grid as failed; its number.
+    int markUnwrittenRun();
     void drawPlot();
     bool makeStopFile(std::string* error = nullptr);
     void refuse(const std::string& text, const std::string& title = "Series");
@@ -97,6 +100,7 @@ private:
     FitEngine& engine_;
     SeriesHost host_;
     SeriesTable table_;
+    std::map<int, std::string> causes_;  // why each failed run failed, from the series listing
     SeriesPlot plot_;
     std::string tableFolder_;  // the series folder whose table the grid shows
     std::string baseFolder_;   // the fitting window's working folder as this window opened
