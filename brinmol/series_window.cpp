@@ -193,6 +193,10 @@ void SeriesWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A run's folder opened from here is left with the window: the next step works in the
+    // user's folder again, not in the run's.
+    if (!openedRun_.empty() && host_.leaveRunFolder) host_.leaveRunFolder(openedRun_, baseFolder_);
+    openedRun_.clear();
     QWidget::closeEvent(e);
 }
 
@@ -532,7 +536,7 @@ void SeriesWindow::openRun(int gridRow)
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return refuse("The folder of run " + std::to_string(table_.rows[size_t(gridRow - 1)].run) + " is not there:\r\n" + folder);
-    if (host_.openRunFolder) host_.openRunFolder(folder);
+    if (host_.openRunFolder && host_.openRunFolder(folder)) openedRun_ = folder;
 }
 
 void SeriesWindow::printWindow() { platform::printWindow(*this); }

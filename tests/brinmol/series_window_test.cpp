@@ -355,6 +355,34 @@ TEST(SeriesWindow, ADoubleClickOpensTheRunsFolderInTheFittingWindow)
     EXPECT_EQ(main.workingFolder(), series + "/0003");
 }
 
+TEST(SeriesWindow, ARunsFolderIsNamedAsTheWorkingFolderAndLeftWhenTheWindowCloses)
+{
+    WindowFixture f;
+    Brinmol1& main = *f.window;
+    main.show();
+    const std::string user = main.workingFolder();
+    const std::string userData = main.Text1->text().toStdString();
+    const std::string series = f.folder.file("series");
+    std::filesystem::create_directories(series + "/0003");
+    writeFile(series + "/sepdrin35.tab", kTable);
+    FitSetup run = exampleSetup();
+    run.dataFile1 = "m:\\data\\tv0003.05";
+    writeFile(series + "/0003/sepdrin35.in", formatFitParameterFile(run));
+    main.Command16->click();
+    SeriesWindow& s = *main.findChild<SeriesWindow*>("Series");
+    s.Text1->setText(QString::fromStdString(series));
+    s.showTable();
+    s.openRun(3);
+    ASSERT_EQ(main.workingFolder(), series + "/0003");
+    EXPECT_EQ(main.Label22->text().toStdString(), "Working folder: " + series + "/0003 (the series run's; back to " + user +
+                                                      " when the Series window closes)");
+    // Closed: the fitting window works in the user's folder again, with its model.
+    s.close();
+    EXPECT_EQ(main.workingFolder(), user);
+    EXPECT_EQ(main.Text1->text().toStdString(), userData);
+    EXPECT_EQ(main.Label22->text().toStdString(), "Working folder: " + user);
+}
+
 TEST(SeriesWindow, GoesWhileTheSeriesFolderIsBeingTyped)
 {
     SeriesFixture f;
