@@ -379,8 +379,9 @@ void SeriesWindow::seriesEnded()
     const std::string last = lastListingLine(tableFolder_);
     // A listing that does not end as a series ends, or none, on a full disk: the disk's doing.
     // The run after the table's last is marked: its row could not be written.
+    const bool unwritten = last.rfind("Series ended: cannot write ", 0) == 0;
     const long long free = freeSpaceQuery() ? freeSpaceQuery()(tableFolder_) : -1;
-    if ((!seriesEndLine(last) || last.find("cannot write") != std::string::npos) && free >= 0 && free < kFullDiskBytes) {
+    if ((!seriesEndLine(last) || unwritten) && free >= 0 && free < kFullDiskBytes) {
         const int run = markUnwrittenRun();
         Label1->setText(shown("Series ended on a full disk at run " + std::to_string(run) + ": " +
                               std::to_string(table_.rows.size() - 1) + " runs in the table"));
@@ -391,9 +392,10 @@ void SeriesWindow::seriesEnded()
         return;
     }
     // The table kept, the series refused (a model changed since its rows, a fit in its model
-    // folder): the listing's last line says why.
-    if (!table_.rows.empty() && !stopFileMade_ && !last.empty() && !seriesEndLine(last)) {
-        refuse("The series was not fitted.\r\nThe engine's last line:\r\n" + last + "\r\nThe series listing:\r\n" +
+    // folder) or ended on a file it could not write: the listing's last line says why.
+    if (!table_.rows.empty() && !stopFileMade_ && !last.empty() && (!seriesEndLine(last) || unwritten)) {
+        refuse(std::string(unwritten ? "The series ended before its last run." : "The series was not fitted.") +
+                   "\r\nThe engine's last line:\r\n" + last + "\r\nThe series listing:\r\n" +
                    platform::joinPath(tableFolder_, kSeriesListingFileName),
                "Warning");
         return;

@@ -304,10 +304,12 @@ TEST(SeriesFit, TheModelFolderIsMarkedWhileTheSeriesRuns)
     int toChild[2], fromChild[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(fromChild), 0);
+    // The child only calls the system: nothing it does needs the parent's threads or heap.
+    const std::string otherModel = other.folder.file("model");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const int folder = open(other.folder.file("model").c_str(), O_RDONLY | O_DIRECTORY);
+        const int folder = open(otherModel.c_str(), O_RDONLY | O_DIRECTORY);
         char byte = flock(folder, LOCK_EX) == 0 ? 'y' : 'n';
         if (write(fromChild[1], &byte, 1) != 1 || read(toChild[0], &byte, 1) != 1) _exit(1);
         _exit(0);
