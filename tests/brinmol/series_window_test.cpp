@@ -519,6 +519,19 @@ TEST(SeriesWindow, ASeriesRefusedOverItsTableIsSaid)
               "were fitted with another model: cfg_cost was chi2, now log; Start fits the whole series\r\nThe series "
               "listing:\r\n" +
                   f.root.file("series/sepdrin35.out"));
+
+    // A table the engine could not write, on a disk with room: the listing's end is said.
+    f.engine.listing = " Series of 3 runs, start previous, recentre 0\r\n Run 0001 tv1.05 : ok\r\n"
+                       " Series ended: cannot write sepdrin35.tab (Permission denied): 1 runs of 3 fitted, 0 failed\r\n";
+    boxes.answer(Answer::OK);
+    f.window->MSFlexGrid1->setRow(3);
+    f.window->Command7->click();
+    ASSERT_TRUE(f.ran());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "The series ended before its last run.\r\nThe engine's last line:\r\nSeries ended: cannot "
+                                   "write sepdrin35.tab (Permission denied): 1 runs of 3 fitted, 0 failed\r\nThe series "
+                                   "listing:\r\n" +
+                                       f.root.file("series/sepdrin35.out"));
 }
 
 #ifdef BRINMOL_REAL_ENGINE
