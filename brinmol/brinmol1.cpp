@@ -1010,7 +1010,17 @@ void Brinmol1::showSeries()
         auto* joint = findChild<JointWindow*>("JointFit", Qt::FindDirectChildrenOnly);
         return methodRunning() || (joint && joint->running());
     };
-    host.openRunFolder = [this](const std::string& folder) { return openRunFolder(folder, "Open the run's folder"); };
+    host.openRunFolder = [this](const std::string& folder) {
+        const std::string user = workingFolder_;
+        if (!openRunFolder(folder, "Open the run's folder")) return false;
+        Label22->setText(shown("Working folder: " + folder + " (the series run's; back to " + user +
+                               " when the Series window closes)"));
+        return true;
+    };
+    host.leaveRunFolder = [this](const std::string& runFolder, const std::string& userFolder) {
+        if (workingFolder_ != runFolder || methodRunning()) return;
+        openRunFolder(userFolder, "Back to the working folder");
+    };
     auto* window = new SeriesWindow(*engine_, std::move(host), this);
     window->show();
 }

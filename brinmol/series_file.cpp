@@ -7,8 +7,11 @@
 #include "platform/system.h"
 #include "platform/trim.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 namespace brinmol {
 
@@ -64,7 +67,9 @@ std::string readRow(const std::vector<std::string>& fields, size_t valueCount, S
                std::to_string(kLeading + 2 * valueCount) + " as the header names";
     row.cells = fields;
     const std::optional<double> run = common::parseNumber(fields[0]);
-    if (!run || *run < 1 || *run != double(int(*run))) return fieldOf(fields[0], "the run number") + " is not a whole number from 1";
+    // Compared before it is made an int: a number past the largest int is none.
+    if (!run || !(*run >= 1 && *run <= double(std::numeric_limits<int>::max())) || *run != std::floor(*run))
+        return fieldOf(fields[0], "the run number") + " is not a whole number from 1";
     row.run = int(*run);
     const std::optional<double> x = common::parseNumber(fields[1]);
     if (!x) return fieldOf(fields[1], "x") + " is not a number";
@@ -305,6 +310,28 @@ std::string lastListingLine(const std::string& seriesFolder)
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
         if (std::string line = platform::trimBlanksAndTabs(*it); !line.empty()) return line;
     return {};
+}
+
+std::map<int, std::string> failedRunCauses(const std::string& listingText)
+{
+    std::map<int, std::string> causes;
+    const std::string failed = " : failed, ";
+    for (const std::string& line : common::splitLines(listingText)) {
+        if (line.rfind(" Run ", 0) != 0) continue;
+        const size_t cut = line.find(failed);
+        const size_t end = line.find(' ', 5);
+        int run = 0;
+        if (cut == std::string::npos || end == std::string::npos) continue;
+        const auto [at, error] = std::from_chars(line.data() + 5, line.data() + end, run);
+        if (error == std::errc() && at == line.data() + end && run >= 1) causes[run] = line.substr(cut + failed.size());
+    }
+    return causes;
+}
+
+bool seriesEndLine(const std::string& lastLine)
+{
+    const std::string line = platform::trimBlanksAndTabs(lastLine);
+    return line.rfind("Series ended: ", 0) == 0 || line.rfind("Series stopped by the stop file ", 0) == 0;
 }
 
 }  // namespace brinmol

@@ -7,6 +7,7 @@
 
 #include "brinmol/method_settings_file.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,5 +102,13 @@ std::string runFolder(const std::string& seriesFolder, int run);
 
 // The last line of the series listing that holds more than blanks; empty when none.
 std::string lastListingLine(const std::string& seriesFolder);
+
+// Why each failed run failed, by run number, as the series listing's run lines say it
+// (" Run 0002 tv0002.01 : failed, <why>").
+std::map<int, std::string> failedRunCauses(const std::string& listingText);
+
+// The listing's last line is one the engine writes as a series ends (ended, or stopped by the
+// stop file); otherwise the series was refused, or ended before it could say so.
+bool seriesEndLine(const std::string& lastLine);
 
 }  // namespace brinmol

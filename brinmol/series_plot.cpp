@@ -33,6 +33,8 @@ SeriesPlot seriesPlot(const SeriesTable& table, int valueIndex, const std::strin
     SeriesPlot plot;
     plot.xName = xName;
     plot.title = valueIndex < 0 ? "reduced cost" : table.valueNames.at(size_t(valueIndex));
+    const QString unit = valueIndex < 0 ? QString() : seriesValueUnit(plot.title);
+    plot.yLabel = platform::shown(plot.title) + (unit.isEmpty() ? QString() : " (" + unit + ")");
     for (const SeriesRow& row : table.rows) {
         SeriesPoint point;
         point.run = row.run;
@@ -63,6 +65,15 @@ SeriesPlot seriesPlot(const SeriesTable& table, int valueIndex, const std::strin
     return plot;
 }
 
+QString seriesValueUnit(const std::string& name)
+{
+    for (const char* length : {"thickness_", "roughness_"})
+        if (name.rfind(length, 0) == 0) return QString::fromUtf8("\u00C5");
+    if (name.rfind("Nb1_", 0) == 0 || name.rfind("Nb2_", 0) == 0) return QString::fromUtf8("10\u207B\u2074 \u00C5\u207B\u00B2");
+    if (name == "resolution") return QString::fromUtf8("\u00B0");
+    return {};
+}
+
 std::vector<double> axisTicks(double low, double high)
 {
     std::vector<double> ticks;
@@ -86,7 +97,7 @@ QImage seriesPlotImage(const SeriesPlot& plot, int width, int height)
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
-    const QRect frame(70, 24, width - 90, height - 64);
+    const QRect frame(86, 24, width - 106, height - 64);
     painter.setPen(Qt::black);
     painter.drawText(QRect(0, 2, width, 20), Qt::AlignCenter,
                      platform::shown(plot.title + " against " + plot.xName));
@@ -106,10 +117,16 @@ QImage seriesPlotImage(const SeriesPlot& plot, int width, int height)
     for (const double t : axisTicks(plot.yMin, plot.yMax)) {
         const double y = py(t);
         painter.drawLine(QPointF(frame.left(), y), QPointF(frame.left() + 5, y));
-        painter.drawText(QRectF(0, y - 8, frame.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
+        painter.drawText(QRectF(18, y - 8, frame.left() - 22, 16), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(t, 'g', 6));
     }
     painter.drawText(QRect(frame.left(), height - 20, frame.width(), 18), Qt::AlignCenter, platform::shown(plot.xName));
+    // The y axis's name and unit, up its left edge.
+    painter.save();
+    painter.translate(2, frame.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRect(-frame.height() / 2, 0, frame.height(), 16), Qt::AlignHCenter | Qt::AlignTop, plot.yLabel);
+    painter.restore();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor blue(30, 70, 170);
     painter.setPen(QPen(blue, 1));

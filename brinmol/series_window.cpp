@@ -1,5 +1,6 @@
 #include "brinmol/series_window.h"
 
+#include "brinmol/start_fit.h"
 #include "common/file_io.h"
 #include "common/fit_folder_lock.h"
 #include "platform/calculator_window.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -191,6 +193,10 @@ void SeriesWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A run's folder opened from here is left with the window: the next step works in the
+    // user's folder again, not in the run's.
+    if (!openedRun_.empty() && host_.leaveRunFolder) host_.leaveRunFolder(openedRun_, baseFolder_);
+    openedRun_.clear();
     QWidget::closeEvent(e);
 }
 
@@ -245,6 +251,15 @@ void SeriesWindow::startSeries()
                       "Warning");
     auto lock = std::make_unique<common::FitFolderLock>(absolute);
     if (!lock->held()) return refuse("A fit is running in " + absolute + " from another window.\r\nSeries not started.", "Warning");
+    // A table of an earlier series goes only when the user says so.
+    SeriesTable earlier;
+    if (readSeriesTable(absolute, earlier).empty() && !earlier.rows.empty() &&
+        platform::msgBox("The series folder holds the table of a series fitted before (" +
+                             std::to_string(earlier.rows.size()) + " runs):\r\n" +
+                             platform::joinPath(absolute, kSeriesTableFileName) +
+                             "\r\nStart fits every run again and replaces it. Go on?",
+                         platform::Buttons::YesNo, "Series") != platform::Answer::Yes)
+        return;
     const std::string path = platform::joinPath(absolute, kSeriesFileName);
     std::string why;
     if (!common::replaceFile(path, formatSeriesFile(settings), &why))
@@ -361,10 +376,33 @@ void SeriesWindow::seriesEnded()
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
+    const std::string last = lastListingLine(tableFolder_);
+    // A listing that does not end as a series ends, or none, on a full disk: the disk's doing.
+    // The run after the table's last is marked: its row could not be written.
+    const bool unwritten = last.rfind("Series ended: cannot write ", 0) == 0;
+    const long long free = freeSpaceQuery() ? freeSpaceQuery()(tableFolder_) : -1;
+    if ((!seriesEndLine(last) || unwritten) && free >= 0 && free < kFullDiskBytes) {
+        const int run = markUnwrittenRun();
+        Label1->setText(shown("Series ended on a full disk at run " + std::to_string(run) + ": " +
+                              std::to_string(table_.rows.size() - 1) + " runs in the table"));
+        refuse("The disk holding " + tableFolder_ + " is full: the series could not write its files whole, and run " +
+                   std::to_string(run) + " has no row. What it wrote is kept.\r\nThe series listing:\r\n" +
+                   platform::joinPath(tableFolder_, kSeriesListingFileName),
+               "Warning");
+        return;
+    }
+    // The table kept, the series refused (a model changed since its rows, a fit in its model
+    // folder) or ended on a file it could not write: the listing's last line says why.
+    if (!table_.rows.empty() && !stopFileMade_ && !last.empty() && (!seriesEndLine(last) || unwritten)) {
+        refuse(std::string(unwritten ? "The series ended before its last run." : "The series was not fitted.") +
+                   "\r\nThe engine's last line:\r\n" + last + "\r\nThe series listing:\r\n" +
+                   platform::joinPath(tableFolder_, kSeriesListingFileName),
+               "Warning");
+        return;
+    }
     // Nothing fitted, nothing stopped: the engine refused the series; its listing says why.
     if (table_.rows.empty() && !stopFileMade_) {
         const std::string listing = platform::joinPath(tableFolder_, kSeriesListingFileName);
-        const std::string last = lastListingLine(tableFolder_);
         refuse("The series ended without a run in its table." +
                    (last.empty() ? std::string() : "\r\nThe engine's last line:\r\n" + last) +
                    "\r\nThe series listing:\r\n" + listing,
@@ -408,10 +446,32 @@ void SeriesWindow::showTable()
     std::string why;
     if (tableSeen_) why = readSeriesTable(tableFolder_, table_);
     else table_ = SeriesTable{};
+    std::string listing;
+    causes_.clear();
+    if (common::readWholeFile(platform::joinPath(tableFolder_, kSeriesListingFileName), listing))
+        causes_ = failedRunCauses(listing);
     fillGrid();
     emit tableShown();
     // A damaged table is said once, when the series is not running (the engine rewrites it whole).
     if (!why.empty() && !running()) refuse(why, "Warning");
+}
+
+int SeriesWindow::markUnwrittenRun()
+{
+    int run = 1;
+    for (const SeriesRow& row : table_.rows) run = std::max(run, row.run + 1);
+    SeriesRow marked;
+    marked.run = run;
+    marked.status = RunStatus::Failed;
+    marked.cells.assign(std::max<size_t>(table_.header.size(), 4), std::string());
+    marked.cells[0] = std::to_string(run);
+    marked.cells[3] = "failed";
+    marked.values.assign(table_.valueNames.size(), std::nullopt);
+    marked.sigmas.assign(table_.valueNames.size(), std::nullopt);
+    table_.rows.push_back(marked);
+    causes_[run] = "the disk is full: its row could not be written";
+    fillGrid();
+    return run;
 }
 
 void SeriesWindow::fillGrid()
@@ -424,17 +484,26 @@ void SeriesWindow::fillGrid()
     g.setRows(int(table_.rows.size()) + 1);
     g.setFixedRows(1);
     for (int c = 0; c < cols; ++c) {
-        g.setTextMatrix(0, c, c < int(table_.header.size()) ? table_.header[size_t(c)] : std::string());
+        const std::string header = c < int(table_.header.size()) ? table_.header[size_t(c)] : std::string();
+        g.setTextMatrix(0, c, header);
         const int widths[] = {500, 900, 1500, 800, 900};  // run, x, data, status, iterations; then 1400
-        g.setColWidth(c, c < 5 ? widths[c] : 1400);
+        // Wide enough for its header ("sigma_background_1"), which a narrower column cuts off.
+        const int headerTwips = (g.horizontalHeader()->fontMetrics().horizontalAdvance(shown(header)) + 16) * platform::kTwipsPerPixel;
+        g.setColWidth(c, std::max(c < 5 ? widths[c] : 1400, headerTwips));
     }
     for (size_t r = 0; r < table_.rows.size(); ++r)
         for (size_t c = 0; c < table_.rows[r].cells.size(); ++c) g.setTextMatrix(int(r) + 1, int(c), table_.rows[r].cells[c]);
-    // Failed runs in red, every cell of the row.
+    // Failed runs in red, every cell of the row, which tells why as its tooltip.
     for (size_t r = 0; r < table_.rows.size(); ++r) {
         if (table_.rows[r].status != RunStatus::Failed) continue;
+        const auto cause = causes_.find(table_.rows[r].run);
+        const QString why = shown("Run " + std::to_string(table_.rows[r].run) + " failed" +
+                                  (cause == causes_.end() ? std::string(" (why: the series listing)") : ": " + cause->second));
         for (int c = 0; c < g.columnCount(); ++c)
-            if (QTableWidgetItem* cell = g.item(int(r), c)) cell->setForeground(kFailed);
+            if (QTableWidgetItem* cell = g.item(int(r), c)) {
+                cell->setForeground(kFailed);
+                cell->setToolTip(why);
+            }
     }
     // The plot's choices: the values, then the reduced cost; the value chosen stays chosen.
     const QString chosen = Combo3->currentText();
@@ -469,7 +538,7 @@ void SeriesWindow::openRun(int gridRow)
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return refuse("The folder of run " + std::to_string(table_.rows[size_t(gridRow - 1)].run) + " is not there:\r\n" + folder);
-    if (host_.openRunFolder) host_.openRunFolder(folder);
+    if (host_.openRunFolder && host_.openRunFolder(folder)) openedRun_ = folder;
 }
 
 void SeriesWindow::printWindow() { platform::printWindow(*this); }

@@ -54,6 +54,9 @@ struct SeriesHost {
     std::function<std::string()> workingFolder;             // the model folder's default
     std::function<bool()> fitRunning;                       // a method runs in the fitting window
     std::function<bool(const std::string&)> openRunFolder;  // the run's folder made the working folder
+    // The Series window closes after it opened `runFolder`: the working folder goes back to
+    // `userFolder`, the one it opened over, when it is still the run's.
+    std::function<void(const std::string& runFolder, const std::string& userFolder)> leaveRunFolder;
 };
 
 class SeriesWindow : public QWidget {
@@ -90,6 +93,9 @@ private:
     void tick();  // Timer1: progress, the table when the file changed, the end
     void seriesEnded();
     void fillGrid();
+    // The run after the table's last, whose row a full disk kept from the table, added to the
+    // grid as failed; its number.
+    int markUnwrittenRun();
     void drawPlot();
     bool makeStopFile(std::string* error = nullptr);
     void refuse(const std::string& text, const std::string& title = "Series");
@@ -97,9 +103,11 @@ private:
     FitEngine& engine_;
     SeriesHost host_;
     SeriesTable table_;
+    std::map<int, std::string> causes_;  // why each failed run failed, from the series listing
     SeriesPlot plot_;
     std::string tableFolder_;  // the series folder whose table the grid shows
     std::string baseFolder_;   // the fitting window's working folder as this window opened
+    std::string openedRun_;    // the run folder a double click made the working folder
     std::string runningEntry_;
     std::thread worker_;
     std::atomic<bool> workerDone_{false};

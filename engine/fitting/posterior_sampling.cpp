@@ -648,8 +648,9 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
 
 bool runPosteriorSampling(const std::string& folder)
 {
+    // The call's own folder: a series' run is a call in its run folder, not in the series folder.
     return runMethod(folder, FitMethod::Sampler,
-                     [&](FitCall& call, const MethodSettings& m) { posteriorSamplingCall(call, m, folder); });
+                     [](FitCall& call, const MethodSettings& m) { posteriorSamplingCall(call, m, call.folder()); });
 }
 
 }  // namespace sepdrin

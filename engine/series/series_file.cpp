@@ -9,6 +9,7 @@
 #include "engine/series/series_fit.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -80,18 +81,37 @@ private:
     std::map<std::string, std::string> faults_;
 };
 
+// Where the run number of a data name stands: the digits directly before the extension of its
+// file part, from `first` to `dot`. False without such digits.
+bool runDigits(const std::string& name, std::size_t& first, std::size_t& dot)
+{
+    const std::size_t part = name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1;
+    dot = name.find('.', part);
+    if (dot == std::string::npos) dot = name.size();
+    first = dot;
+    while (first > part && name[first - 1] >= '0' && name[first - 1] <= '9') --first;
+    return first != dot;
+}
+
+std::optional<std::string> runNumber(const std::string& name)
+{
+    std::size_t first = 0, dot = 0;
+    if (!runDigits(name, first, dot)) return std::nullopt;
+    return name.substr(first, dot - first);
+}
+
 }  // namespace
 
 std::optional<std::string> nextRunName(const std::string& name)
 {
-    const std::size_t part = name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1;
-    std::size_t dot = name.find('.', part);
-    if (dot == std::string::npos) dot = name.size();
-    std::size_t first = dot;
-    while (first > part && name[first - 1] >= '0' && name[first - 1] <= '9') --first;
-    if (first == dot) return std::nullopt;
+    std::size_t first = 0, dot = 0;
+    if (!runDigits(name, first, dot)) return std::nullopt;
     const std::string digits = name.substr(first, dot - first);
-    std::string next = std::to_string(std::stoull(digits) + 1);
+    // A number past the largest whole number has no next: none rather than a wrap to 0.
+    unsigned long long number = 0;
+    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (failure != std::errc() || end != digits.data() + digits.size() || number == ULLONG_MAX) return std::nullopt;
+    std::string next = std::to_string(number + 1);
     if (next.size() < digits.size()) next.insert(0, digits.size() - next.size(), '0');
     return name.substr(0, first) + next + name.substr(dot);
 }
@@ -229,14 +249,19 @@ SeriesFile parseSeriesFile(const std::string& bytes, const std::string& folder, 
         const std::optional<long long> n = wholeNumber(count->value);
         if (!n || *n < 1 || *n > 99999)
             slip(count->line, "count must be a whole number from 1 to 99999, not \"" + count->value + "\"");
-        if (!nextRunName(first->value))
+        if (!runNumber(first->value))
             slip(first->line, first->value + " holds no run number before its extension");
         std::string name = first->value;
         for (long long k = 0; k < *n; ++k) {
             series.runs.push_back({name, static_cast<double>(k + 1)});
             nameLines.push_back(first->line);
             ownX.push_back(false);
-            name = *nextRunName(name);
+            if (k + 1 == *n) break;
+            const std::optional<std::string> next = nextRunName(name);
+            if (!next)
+                slip(first->line, "the run number " + *runNumber(name) + " of " + name + " (run " + std::to_string(k + 1) +
+                                      ") has no next: run numbers go to " + std::to_string(ULLONG_MAX));
+            name = *next;
         }
     }
     for (const KeyValueLine& kv : runLines) {

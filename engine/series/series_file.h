@@ -41,7 +41,8 @@ SeriesFile readSeriesFile(const std::string& folder, FitMethod method);
 
 // The data file of the run after `name` in a series as tovrel's repeated reduction names its
 // curve files: the run number, the digits directly before the extension of the file part (from
-// its first "."), one higher, written with at least as many digits. None without such digits.
+// its first "."), one higher, written with at least as many digits. None without such digits, and
+// none after the largest run number, 18446744073709551615 (a count that would pass it is a slip).
 std::optional<std::string> nextRunName(const std::string& name);
 
 // The data name of a run as the fit parameter file of its folder (a sub-folder of the series

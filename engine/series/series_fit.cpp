@@ -3,6 +3,7 @@
 #include "engine/series/series_fit.h"
 
 #include "common/file_io.h"
+#include "common/fit_folder_lock.h"
 #include "common/fixed_fields.h"
 #include "common/number_display.h"
 #include "engine/files/chain_file.h"
@@ -10,6 +11,8 @@
 #include "engine/files/key_value_lines.h"
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
+#include "engine/files/model_additions.h"
+#include "engine/files/problem_identity.h"
 #include "engine/files/result_files.h"
 #include "engine/methods/fit_call.h"
 #include "engine/fitting/least_squares.h"
@@ -41,6 +44,8 @@ constexpr std::string_view kPatternF6 = " 00.000000; -0.000000";
 constexpr std::size_t kFieldWidth = 10;
 constexpr const char* kFixedColumns[] = {"run", "x", "data", "status", "iterations", "reduced_cost"};
 constexpr std::size_t kFixedCount = 6;
+// The listing's line of the model the table's rows were fitted with.
+constexpr std::string_view kModelLine = " Model problem    : ";
 
 std::string printed(const char* format, double value)
 {
@@ -118,6 +123,17 @@ NamedValues modelValues(const FitParameterFile& model, const std::string& additi
             values[kv.key == "background" ? "background_1" : "background_2"] = v;
     }
     return values;
+}
+
+// A series refused before its first run: the table and the listing of the rows it holds stay as
+// they were, the reason added to the listing as its last line.
+bool refuseSeries(const std::string& folder, const std::string& line)
+{
+    std::string listing;
+    common::readWholeFile(platform::joinPath(folder, kListingName), listing);
+    if (!listing.empty() && listing.back() != '\n') listing += "\r\n";
+    common::replaceFile(platform::joinPath(folder, kListingName), listing + line + "\r\n");
+    return false;
 }
 
 // What a run's fit left: read from its folder's files.
@@ -214,10 +230,28 @@ public:
         hasAdditions_ = common::readWholeFile(platform::joinPath(file_.model, kAdditionsFileName), modelAdditions_);
         model_ = parseFitParameters(modelIn_);
         modelStart_ = modelValues(model_, hasAdditions_ ? modelAdditions_ : std::string());
+        // A slip of the model's additions or method settings would fail every run alike: the
+        // series stops before its first.
+        try {
+            FitCall model(file_.model);
+            model.parameters() = model_;
+            model.additions() = readModelAdditions(file_.model, model_);
+            problem_ = modelProblem(model, readMethodSettings(file_.model, method_));
+        } catch (const EngineStop& stop) {
+            throw EngineStop{" Model folder " + file_.model + " :" + stop.line};
+        }
     }
 
     bool run()
     {
+        // The model folder marked as a fit's while the series runs: no other program fits there.
+        const common::FitFolderLock modelMark(file_.model);
+        if (!modelMark.held()) return refuseSeries(folder_, " A fit runs in the model folder : " + file_.model);
+        try {
+            keepEarlierRows();
+        } catch (const EngineStop& stop) {
+            return refuseSeries(folder_, stop.line);
+        }
         ProgressReport report(true);
         // Removes a stop file of an earlier call; the series looks for its own before each run.
         StopFileWatch stop(folder_);
@@ -226,13 +260,15 @@ public:
             std::error_code error;
             return std::filesystem::exists(stopFile, error);
         };
-        keepEarlierRows();
         std::vector<std::size_t> toFit;
         for (std::size_t i = 0; i < file_.runs.size(); ++i)
             if (!rows_.count(static_cast<int>(i + 1))) toFit.push_back(i);
         ProgressReport::setRunsDone(static_cast<long long>(rows_.size()), static_cast<long long>(file_.runs.size()));
         writeTableAndListing(false);
         bool stopped = false;
+        // A table or listing that can no longer be written (a full disk) ends the series: a run
+        // fitted then would keep no row.
+        auto ended = [&] { return stopThere() || unwritten_.load(); };
         if (file_.start == SeriesStart::Model) {
             const int threads = std::max(1, std::min<int>(reflectivity::evaluationThreads(), static_cast<int>(toFit.size())));
             std::atomic<std::size_t> next{0};
@@ -241,7 +277,7 @@ public:
                 // Each run's fit on this thread alone: the runs fill the cores.
                 const reflectivity::ThreadsOfThisThread alone(1);
                 for (std::size_t k = next.fetch_add(1); k < toFit.size(); k = next.fetch_add(1)) {
-                    if (stopSeen.load() || stopThere()) {
+                    if (stopSeen.load() || ended()) {
                         stopSeen.store(true);
                         break;
                     }
@@ -261,7 +297,7 @@ public:
             stopped = stopSeen.load();
         } else {
             for (std::size_t i : toFit) {
-                if (stopThere()) {
+                if (ended()) {
                     stopped = true;
                     break;
                 }
@@ -272,7 +308,7 @@ public:
         stopped = stopped || rows_.size() < file_.runs.size();
         writeTableAndListing(true, stopped);
         stop.remove();
-        return !stopped;
+        return !stopped && !unwritten_.load();
     }
 
 private:
@@ -289,9 +325,22 @@ private:
         if (header.size() < kFixedCount || !std::equal(header.begin(), header.begin() + kFixedCount, kFixedColumns)) return;
         for (std::size_t c = kFixedCount; c + 1 < header.size(); c += 2) names_.push_back(header[c]);
         std::map<int, std::string> listed;
+        std::optional<ProblemEntries> fitted;
         if (common::readWholeFile(platform::joinPath(folder_, kListingName), listing))
-            for (const std::string& line : common::splitLines(listing))
+            for (const std::string& line : common::splitLines(listing)) {
                 if (line.rfind(" Run ", 0) == 0 && line.size() > 9) listed[std::atoi(line.substr(5, 4).c_str())] = line;
+                if (line.rfind(kModelLine, 0) == 0)
+                    fitted = readProblemLine("# problem " + line.substr(kModelLine.size()));
+            }
+        // Rows of another model are not mixed with this one's: the series is refused, naming
+        // what changed. A listing from before the model was written into it cannot tell.
+        if (fitted) {
+            const std::string changed = problemDifference(*fitted, problem_);
+            if (!changed.empty() && keptRowIn(lines))
+                throw EngineStop{std::string(" Cannot fit again ") + (file_.resume ? "(resume = 1)" : "from run " +
+                                 std::to_string(file_.from)) + ": the table's rows were fitted with another model: " +
+                                 changed + "; Start fits the whole series"};
+        }
         for (std::size_t i = 1; i < lines.size(); ++i) {
             const std::vector<std::string> c = cells(lines[i]);
             if (c.size() < kFixedCount) continue;
@@ -305,6 +354,47 @@ private:
             row.listingLine = listed.count(run) ? listed[run] : runLine(run, row.fixed[3], {});
             rows_[run] = std::move(row);
         }
+    }
+
+    // A row of the table's `lines` that the series keeps.
+    bool keptRowIn(const std::vector<std::string>& lines) const
+    {
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> c = cells(lines[i]);
+            if (c.size() < kFixedCount) continue;
+            const int run = std::atoi(c[0].c_str());
+            if (run >= 1 && run <= static_cast<int>(file_.runs.size()) && (file_.from == 0 || run < file_.from)) return true;
+        }
+        return false;
+    }
+
+    // What the rows of the table depend on besides their data: the method and how the runs
+    // start, the values fitted, the model's problem as a chain names it (its data aside), with
+    // start = model the starts, and the method settings as the model's file gives them.
+    ProblemEntries modelProblem(const FitCall& model, const MethodSettings& settings) const
+    {
+        ProblemEntries e{{"method", method_ == FitMethod::LeastSquares ? "least_squares"
+                                    : method_ == FitMethod::Evolution   ? "evolution"
+                                                                        : "sampling"},
+                         {"start", file_.start == SeriesStart::Previous ? "previous" : "model"},
+                         {"recentre", file_.recentre ? "1" : "0"}};
+        std::string fitted;
+        for (const FittedParameter& p : fittedParameterList(model_.settings, model_.lines))
+            fitted += (fitted.empty() ? "" : ",") + valueName(p);
+        e.push_back({"fitted", fitted.empty() ? "none" : fitted});
+        if (file_.start == SeriesStart::Model)
+            for (const FittedParameter& p : fittedParameterList(model_.settings, model_.lines))
+                if (auto at = modelStart_.find(valueName(p)); at != modelStart_.end())
+                    e.push_back({"start_" + at->first, shortestNumber(at->second)});
+        for (const auto& entry : problemEntries(model, settings, file_.model))
+            if (entry.first.rfind("data_", 0) != 0 && entry.first.rfind("checksum_", 0) != 0) e.push_back(entry);
+        if (hasCfg_)
+            for (const KeyValueLine& kv : keyValueLines(modelCfg_)) {
+                std::string value;
+                for (const std::string& w : valueWords(kv.value)) value += (value.empty() ? "" : "%20") + w;
+                if (kv.pair) e.push_back({std::string("cfg_") + kv.key, value});
+            }
+        return e;
     }
 
     static std::vector<std::string> cells(const std::string& line)
@@ -380,6 +470,11 @@ private:
             result.why = error.what();
         }
         if (result.status == "failed" && result.why.empty()) result.why = "the fit stopped";
+        // The data file named as the series names it, from the series folder, as in the table.
+        const std::string inRun = dataNameFromRunFolder(series.data);
+        if (inRun != series.data)
+            for (std::size_t at = result.why.find(inRun); at != std::string::npos; at = result.why.find(inRun, at + series.data.size()))
+                result.why.replace(at, inRun.size(), series.data);
         Row row;
         row.fixed = {std::to_string(run), printed("%.10g", series.x), series.data, result.status, "", ""};
         if (result.status != "failed") {
@@ -404,7 +499,8 @@ private:
         }
     }
 
-    // The table and the listing as they stand (mutex_ held, or no run under way).
+    // The table and the listing as they stand (mutex_ held, or no run under way). A file that
+    // cannot be written sets unwritten_, and the listing's end names it.
     void writeTableAndListing(bool ended, bool stopped = false)
     {
         std::string table;
@@ -420,22 +516,33 @@ private:
             }
             table += line + "\r\n";
         }
-        common::replaceFile(platform::joinPath(folder_, kSeriesTableName), table);
+        common::FileFailure failure;
+        if (!common::replaceFile(platform::joinPath(folder_, kSeriesTableName), table, failure) && unwrittenWhy_.empty()) {
+            unwrittenWhy_ = std::string("cannot write ") + kSeriesTableName + " (" + failure.text + ")";
+            unwritten_.store(true);
+        }
 
         long long failed = 0;
         std::string listing = " Series of " + std::to_string(file_.runs.size()) + " runs, start " +
                               (file_.start == SeriesStart::Previous ? "previous" : "model") + ", recentre " +
                               (file_.recentre ? "1" : "0") + "\r\n";
+        listing += std::string(kModelLine) + problemLineText(problem_).substr(std::string("# problem ").size());
         for (const auto& [run, row] : rows_) {
             listing += row.listingLine + "\r\n";
             if (row.fixed[3] == "failed") ++failed;
         }
-        if (ended) {
+        if (ended && !unwrittenWhy_.empty()) {
+            listing += " Series ended: " + unwrittenWhy_ + ": " + std::to_string(rows_.size()) + " runs of " +
+                       std::to_string(file_.runs.size()) + " fitted, " + std::to_string(failed) + " failed\r\n";
+        } else if (ended) {
             listing += std::string(stopped ? " Series stopped by the stop file sepdrin35.stp: " : " Series ended: ") +
                        std::to_string(rows_.size()) + " runs of " + std::to_string(file_.runs.size()) + " fitted, " +
                        std::to_string(failed) + " failed\r\n";
         }
-        common::replaceFile(platform::joinPath(folder_, kListingName), listing);
+        if (!common::replaceFile(platform::joinPath(folder_, kListingName), listing, failure) && unwrittenWhy_.empty()) {
+            unwrittenWhy_ = std::string("cannot write ") + kListingName + " (" + failure.text + ")";
+            unwritten_.store(true);
+        }
     }
 
     std::string folder_;
@@ -446,10 +553,13 @@ private:
     bool hasCfg_ = false, hasAdditions_ = false;
     FitParameterFile model_;
     NamedValues modelStart_;
+    ProblemEntries problem_;
     std::mutex mutex_;
     static constexpr std::chrono::milliseconds kTableInterval{200};
     std::chrono::steady_clock::time_point tableWritten_{};  // by a run's end (mutex_ held)
     std::vector<std::string> names_;  // of the values, in the order of the first run's files
+    std::atomic<bool> unwritten_{false};  // the table or listing could not be written
+    std::string unwrittenWhy_;            // which, and why (mutex_ held)
     std::map<int, Row> rows_;
 };
 
@@ -460,9 +570,20 @@ std::string runParameterText(const std::string& modelText, const std::string& da
 {
     TextLines lines(modelText);
     if (lines.text.empty()) throw EngineStop{std::string(" No line in ") + kParameterFileName};
-    std::string& first = lines.text[0];
-    first = first.size() > kNameColumns ? dataName + std::string(kNameColumns - dataName.size(), ' ') + first.substr(kNameColumns)
-                                        : dataName;
+    auto putName = [&](std::string& line, const std::string& name) {
+        line = line.size() > kNameColumns ? name + std::string(kNameColumns - name.size(), ' ') + line.substr(kNameColumns)
+                                          : name;
+    };
+    putName(lines.text[0], dataName);
+    // The curves and profiles a run writes stay in its folder, under their file part: the
+    // model's names would send every run's curve to one file.
+    for (std::size_t line : {1u, 2u, 4u, 5u}) {
+        if (line >= lines.text.size()) break;
+        const std::string field = lines.text[line].substr(0, std::min(lines.text[line].size(), kNameColumns));
+        const std::string name(trimmedText(field));
+        const std::size_t cut = name.find_last_of("/\\:");
+        if (cut != std::string::npos && cut + 1 < name.size()) putName(lines.text[line], name.substr(cut + 1));
+    }
     for (const auto& [name, value] : start) {
         const auto [kind, line] = splitName(name);
         if (name == "coef") {
@@ -541,10 +662,7 @@ bool runSeries(const std::string& folder, FitMethod method,
     try {
         series.emplace(folder, method, body, readSeriesFile(folder, method));
     } catch (const EngineStop& stop) {
-        FitListing listing(platform::joinPath(folder, kListingName));
-        listing.writeStop(stop.line);
-        listing.close();
-        return false;
+        return refuseSeries(folder, stop.line);
     }
     return series->run();
 }

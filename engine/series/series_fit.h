@@ -1,6 +1,6 @@
 // A measurement series fitted run by run (a folder holding "sepdrin35.ser"): one model, every
 // run in a sub-folder of its own fitted as a single call would fit it, one row a run in the
-// series table "sepdrin35.tab".
+// series table "sepdrin35.tab", the model the rows were fitted with in the series listing.
 #pragma once
 
 #include "engine/files/method_settings.h"
@@ -20,8 +20,11 @@ inline constexpr const char* kSeriesTableName = "sepdrin35.tab";
 // method) in the run's folder through runMethod. A slip of the series file writes its one line
 // into the series listing and nothing else. With start = model the runs go side by side, one per
 // thread (each fit on its thread alone); with start = previous in turn, each from the last good
-// run's values. The folder's stop file ends the series after the runs under way. True when the
-// series ran to its end (failed runs included).
+// run's values. The folder's stop file ends the series after the runs under way. The model folder
+// is marked as a fit's while the series runs; a slip of the model's additions or method settings,
+// a model folder another program fits in, or rows kept (from, resume) of a model that has changed
+// since stop it before its first run, the table kept and the reason added to the listing. True
+// when the series ran to its end (failed runs included).
 bool runSeries(const std::string& folder, FitMethod method,
                const std::function<void(FitCall&, const MethodSettings&)>& body);
 
@@ -29,9 +32,10 @@ bool runSeries(const std::string& folder, FitMethod method,
 using NamedValues = std::map<std::string, double>;
 
 // The fit parameter file of a run: the model's `modelText` with the data file of line 1 replaced
-// by `dataName` and each value of `start` named in it (thickness, roughness, Nb of a layer line,
-// coef, resolution) written in its field as the fitting program writes it; every other byte as
-// in the model. `fixedAngle` chooses the resolution's field (line 8 or 9). Throws EngineStop when
+// by `dataName`, each profile and calculated-curve name that names a folder by its file part
+// alone (the run writes them in its own folder), and each value of `start` named in it
+// (thickness, roughness, Nb of a layer line, coef, resolution) written in its field as the
+// fitting program writes it; every other byte as in the model. `fixedAngle` chooses the resolution's field (line 8 or 9). Throws EngineStop when
 // a value does not fit its field.
 std::string runParameterText(const std::string& modelText, const std::string& dataName, const NamedValues& start,
                              bool doubleFit, bool fixedAngle);

@@ -7,6 +7,7 @@
 #include "box_script_guard.h"
 #include "common/file_io.h"
 #include "folder_watch.h"
+#include "brinmol/start_fit.h"
 #include "platform/folder_dialog.h"
 #include "platform/system.h"
 #include "temp_folder.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -353,6 +355,34 @@ TEST(SeriesWindow, ADoubleClickOpensTheRunsFolderInTheFittingWindow)
     EXPECT_EQ(main.workingFolder(), series + "/0003");
 }
 
+TEST(SeriesWindow, ARunsFolderIsNamedAsTheWorkingFolderAndLeftWhenTheWindowCloses)
+{
+    WindowFixture f;
+    Brinmol1& main = *f.window;
+    main.show();
+    const std::string user = main.workingFolder();
+    const std::string userData = main.Text1->text().toStdString();
+    const std::string series = f.folder.file("series");
+    std::filesystem::create_directories(series + "/0003");
+    writeFile(series + "/sepdrin35.tab", kTable);
+    FitSetup run = exampleSetup();
+    run.dataFile1 = "m:\\data\\tv0003.05";
+    writeFile(series + "/0003/sepdrin35.in", formatFitParameterFile(run));
+    main.Command16->click();
+    SeriesWindow& s = *main.findChild<SeriesWindow*>("Series");
+    s.Text1->setText(QString::fromStdString(series));
+    s.showTable();
+    s.openRun(3);
+    ASSERT_EQ(main.workingFolder(), series + "/0003");
+    EXPECT_EQ(main.Label22->text().toStdString(), "Working folder: " + series + "/0003 (the series run's; back to " + user +
+                                                      " when the Series window closes)");
+    // Closed: the fitting window works in the user's folder again, with its model.
+    s.close();
+    EXPECT_EQ(main.workingFolder(), user);
+    EXPECT_EQ(main.Text1->text().toStdString(), userData);
+    EXPECT_EQ(main.Label22->text().toStdString(), "Working folder: " + user);
+}
+
 TEST(SeriesWindow, GoesWhileTheSeriesFolderIsBeingTyped)
 {
     SeriesFixture f;
@@ -361,6 +391,147 @@ TEST(SeriesWindow, GoesWhileTheSeriesFolderIsBeingTyped)
     f.window->Text1->setFocus();
     ASSERT_TRUE(testsupport::waitFor([&] { return f.window->Text1->hasFocus(); }));
     f.window.reset();
+}
+
+TEST(SeriesWindow, TheYAxisNamesItsUnitAndNoHeaderIsCutOff)
+{
+    SeriesFixture f;
+    std::filesystem::create_directories(f.root.file("series"));
+    SeriesWindow& w = *f.window;
+    writeFile(f.root.file("series/sepdrin35.tab"),
+              "run\tx\tdata\tstatus\titerations\treduced_cost\tthickness_12\tsigma_thickness_12\tNb1_2\tsigma_Nb1_2\t"
+              "background_1\tsigma_background_1\tresolution\tsigma_resolution\r\n"
+              "1\t10\ttv1.05\tok\t12\t1.2E+00\t200.5\t1.5E+00\t0.04\t1E-4\t1E-6\t1E-7\t0.03\t1E-3\r\n");
+    w.showTable();
+    const struct {
+        int index;
+        const char* label;
+    } axes[] = {{0, "thickness_12 (\u00C5)"}, {1, "Nb1_2 (10\u207B\u2074 \u00C5\u207B\u00B2)"}, {2, "background_1"},
+                {3, "resolution (\u00B0)"}, {4, "reduced cost"}};
+    for (const auto& a : axes) {
+        w.Combo3->setCurrentIndex(a.index);
+        EXPECT_EQ(w.plot().yLabel, QString::fromUtf8(a.label)) << a.index;
+    }
+    platform::FlexGrid& g = *w.MSFlexGrid1;
+    for (int c = 0; c < g.cols(); ++c)
+        EXPECT_LE(g.horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromStdString(g.textMatrix(0, c))) + 8,
+                  g.columnWidth(c))
+            << g.textMatrix(0, c);
+}
+
+TEST(SeriesWindow, AFailedRunTellsWhyInItsTooltip)
+{
+    SeriesFixture f;
+    f.engine.listing = " Series of 3 runs, start previous, recentre 0\r\n Run 0001 tv1.05 : ok\r\n"
+                       " Run 0002 tv2.05 : failed, Cannot open data file : tv2.05\r\n Run 0003 tv3.05 : ok\r\n"
+                       " Series ended: 3 runs of 3 fitted, 1 failed\r\n";
+    f.window->Command5->click();
+    ASSERT_TRUE(f.ran());
+    platform::FlexGrid& g = *f.window->MSFlexGrid1;
+    ASSERT_EQ(g.rows(), 4);
+    for (int c = 0; c < g.cols(); ++c) {
+        EXPECT_EQ(g.item(1, c)->toolTip(), "Run 2 failed: Cannot open data file : tv2.05") << c;
+        EXPECT_EQ(g.item(0, c)->toolTip(), "") << c;
+    }
+}
+
+TEST(SeriesWindow, StartAsksBeforeItReplacesTheTableOfAnEarlierSeries)
+{
+    SeriesFixture f;
+    std::filesystem::create_directories(f.root.file("series"));
+    const std::string earlier = kTable.substr(0, kTable.find("2\t20"));
+    writeFile(f.root.file("series/sepdrin35.tab"), earlier);
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::No);
+        f.window->Command5->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "The series folder holds the table of a series fitted before (1 runs):\r\n" +
+                                           f.root.file("series/sepdrin35.tab") +
+                                           "\r\nStart fits every run again and replaces it. Go on?");
+        EXPECT_EQ(boxes.shown[0].buttons, platform::Buttons::YesNo);
+    }
+    EXPECT_FALSE(f.window->running());
+    EXPECT_TRUE(f.engine.entries.empty());
+    EXPECT_EQ(readFile(f.root.file("series/sepdrin35.tab")), earlier);
+    EXPECT_FALSE(std::filesystem::exists(f.root.file("series/sepdrin35.ser")));
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(Answer::Yes);
+        f.window->Command5->click();
+        ASSERT_TRUE(f.ran());
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
+    EXPECT_EQ(f.engine.entries.size(), 1u);
+    EXPECT_EQ(readFile(f.root.file("series/sepdrin35.tab")), kTable);
+}
+
+TEST(SeriesWindow, AFullDiskIsNamedAndTheRunWithoutItsRowMarked)
+{
+    SeriesFixture f;
+    // The engine's listing cut off after run 3, on a disk with no room left.
+    f.engine.listing = " Series of 5 runs, start previous, recentre 0\r\n Run 0001 tv1.05 : ok\r\n";
+    const FreeSpaceQuery real = freeSpaceQuery();
+    std::vector<std::string> asked;
+    freeSpaceQuery() = [&](const std::string& folder) {
+        asked.push_back(folder);
+        return 4096LL;
+    };
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    f.window->Command5->click();
+    const bool ran = f.ran();
+    freeSpaceQuery() = real;
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const std::string series = f.root.file("series");
+    EXPECT_EQ(boxes.shown[0].text, "The disk holding " + series +
+                                       " is full: the series could not write its files whole, and run 4 has no row. What "
+                                       "it wrote is kept.\r\nThe series listing:\r\n" +
+                                       series + "/sepdrin35.out");
+    EXPECT_EQ(asked, std::vector<std::string>{series});
+    EXPECT_EQ(f.window->Label1->text(), "Series ended on a full disk at run 4: 3 runs in the table");
+    platform::FlexGrid& g = *f.window->MSFlexGrid1;
+    ASSERT_EQ(g.rows(), 5);
+    EXPECT_EQ(g.textMatrix(4, 0), "4");
+    EXPECT_EQ(g.textMatrix(4, 3), "failed");
+    EXPECT_EQ(g.item(3, 0)->foreground().color(), QColor(200, 0, 0));
+    EXPECT_EQ(g.item(3, 3)->toolTip(), "Run 4 failed: the disk is full: its row could not be written");
+}
+
+TEST(SeriesWindow, ASeriesRefusedOverItsTableIsSaid)
+{
+    SeriesFixture f;
+    f.window->Command5->click();
+    ASSERT_TRUE(f.ran());
+    // Fit again from here, refused by the engine: the table stays, its listing's last line says why.
+    f.engine.listing = " Series of 3 runs, start previous, recentre 0\r\n Series ended: 3 runs of 3 fitted, 1 failed\r\n"
+                       " Cannot fit again from run 3: the table's rows were fitted with another model: cfg_cost was "
+                       "chi2, now log; Start fits the whole series\r\n";
+    testsupport::ScriptedBoxes boxes;
+    boxes.answer(Answer::OK);
+    f.window->MSFlexGrid1->setRow(3);
+    f.window->Command7->click();
+    ASSERT_TRUE(f.ran());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The series was not fitted.\r\nThe engine's last line:\r\nCannot fit again from run 3: the table's rows "
+              "were fitted with another model: cfg_cost was chi2, now log; Start fits the whole series\r\nThe series "
+              "listing:\r\n" +
+                  f.root.file("series/sepdrin35.out"));
+
+    // A table the engine could not write, on a disk with room: the listing's end is said.
+    f.engine.listing = " Series of 3 runs, start previous, recentre 0\r\n Run 0001 tv1.05 : ok\r\n"
+                       " Series ended: cannot write sepdrin35.tab (Permission denied): 1 runs of 3 fitted, 0 failed\r\n";
+    boxes.answer(Answer::OK);
+    f.window->MSFlexGrid1->setRow(3);
+    f.window->Command7->click();
+    ASSERT_TRUE(f.ran());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "The series ended before its last run.\r\nThe engine's last line:\r\nSeries ended: cannot "
+                                   "write sepdrin35.tab (Permission denied): 1 runs of 3 fitted, 0 failed\r\nThe series "
+                                   "listing:\r\n" +
+                                       f.root.file("series/sepdrin35.out"));
 }
 
 #ifdef BRINMOL_REAL_ENGINE

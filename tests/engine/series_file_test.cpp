@@ -74,12 +74,22 @@ TEST(SeriesFile, EachSlipStopsWithOneLineNamingItAndWritesNothingElse)
         {"model = model\nruns = missing.ort\n", " sepdrin35.ser line 2: ", "cannot read missing.ort"},
         {"model = model\nrun = a_data_file_name_too_long_for_its_columns.dat\n", " sepdrin35.ser line 2: ",
          "longer than the 44 columns"},
+        // Run numbers past the largest whole number: no wrap to 0, no throw.
+        {"model = model\nfirst = tv123456789012345678901.01\ncount = 2\n", " sepdrin35.ser line 2: ",
+         "the run number 123456789012345678901 of tv123456789012345678901.01 (run 1) has no next"},
+        {"model = model\nfirst = tv18446744073709551614.01\ncount = 3\n", " sepdrin35.ser line 2: ",
+         "the run number 18446744073709551615 of tv18446744073709551615.01 (run 2) has no next"},
+        // The model's additions with a slip: refused before any run.
+        {"model = badmodel\nrun = a.dat\n", " Model folder ", "sepdrin35.mdl line 2"},
     };
     for (const auto& c : cases) {
         testsupport::TempFolder folder;
         std::filesystem::create_directory(folder.file("model"));
         std::filesystem::create_directory(folder.file("empty"));
         testsupport::writeFile(folder.file("model/sepdrin35.in"), enginetest::Parameters().text());
+        std::filesystem::create_directory(folder.file("badmodel"));
+        testsupport::writeFile(folder.file("badmodel/sepdrin35.in"), enginetest::Parameters().text());
+        testsupport::writeFile(folder.file("badmodel/sepdrin35.mdl"), "background = 0\r\nbounds = thickness_9 0 10\r\n");
         testsupport::writeFile(folder.file("s.ort"), kSeriesOrso);
         testsupport::writeFile(folder.file("sepdrin35.ser"), c.text);
         EXPECT_FALSE(runSeries(folder.path(), FitMethod::LeastSquares, leastSquaresCall)) << c.text;
@@ -88,7 +98,7 @@ TEST(SeriesFile, EachSlipStopsWithOneLineNamingItAndWritesNothingElse)
         EXPECT_NE(listing.find(c.says), std::string::npos) << c.text << listing;
         EXPECT_EQ(listing.find("\r\n"), listing.size() - 2) << c.text << listing;
         EXPECT_EQ(folderEntries(folder.path()),
-                  (std::vector<std::string>{"empty", "model", "s.ort", "sepdrin35.out", "sepdrin35.ser"}))
+                  (std::vector<std::string>{"badmodel", "empty", "model", "s.ort", "sepdrin35.out", "sepdrin35.ser"}))
             << c.text;
     }
 }
@@ -99,7 +109,9 @@ TEST(SeriesFile, RunsNamedAsARepeatedReductionNamesThem)
         const char* name;
         const char* next;
     } cases[] = {{"tv1234.01", "tv1235.01"},   {"data/tv0099.01", "data/tv0100.01"}, {"tv9999.01", "tv10000.01"},
-                 {"c:\\d\\tv7.q.ort", "c:\\d\\tv8.q.ort"}, {"run12", "run13"}, {"tv1.2/run.01", ""}};
+                 {"c:\\d\\tv7.q.ort", "c:\\d\\tv8.q.ort"}, {"run12", "run13"}, {"tv1.2/run.01", ""},
+                 {"tv18446744073709551614.01", "tv18446744073709551615.01"}, {"tv18446744073709551615.01", ""},
+                 {"tv123456789012345678901234.01", ""}};
     for (const auto& c : cases) EXPECT_EQ(nextRunName(c.name).value_or(""), c.next) << c.name;
 
     testsupport::TempFolder folder;
