@@ -114,9 +114,21 @@ void FitCall::refuseOutputsOverData(bool profiles) const
     }
 }
 
+const std::string& FitCall::dataFile(int number) const
+{
+    const std::string& full = additions_.dataFile[number == 1 ? 0 : 1];
+    return full.empty() ? parameters_.dataFile(number) : full;
+}
+
 void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel, bool profiles)
 {
     FitSettings& s = parameters_.settings;
+    // The methods past the step search read a data file by the full name its folder's settings
+    // give, where the fit parameter file holds 44 columns.
+    if (!additions_.dataFile[0].empty() || !additions_.dataFile[1].empty()) {
+        for (int number = 1; number <= 2; ++number) parameters_.names[number == 1 ? 0 : 3] = dataFile(number);
+        refuseEngineFileNames();
+    }
     checkSupportedSettings(s);
     refuseOutputsOverData(profiles);
     weakPointsLeftOut_ = 0;

@@ -352,6 +352,28 @@ TEST(JointFit, OneMemberGivesTheSingleFitsSigmas)
     EXPECT_NEAR(std::stod(textLines(readText(joint / "sepdrin35.ou3"))[0].substr(12)), s2, 1e-4 * s2);
 }
 
+// A member whose data file is named past the 44 columns of its fit parameter file reads it by the
+// full name its own folder's sepdrin35.cfg gives, as its single fit does.
+TEST(JointFit, AMemberReadsItsDataByTheFullNameOfItsFolder)
+{
+    ScratchFolder scratch;
+    const Parameters p = filmOfTwoNb();
+    const std::string longName = "reflectivity_of_the_film_on_silicon_in_d2o_run_00042.dat";
+    ASSERT_GT(longName.size(), 44u);
+    const fs::path joint = scratch.path();
+    writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 60, kK0, kDk, 0.05, 1);
+    writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 60, kK0, kDk, 0.05, 2);
+    fs::rename(joint / "a" / "data1.dat", joint / "a" / longName);
+    Parameters a = withNb(p, 0.0941);
+    a.names = {longName.substr(0, 44), "", "calc1.dat", "", "", ""};
+    writeText(joint / "a" / "sepdrin35.in", a.text());
+    writeText(joint / "a" / "sepdrin35.cfg", "data_file_1 = " + longName + "\n");
+    writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1 roughness_1\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+    EXPECT_EQ(uncertaintyValues(readText(joint / "sepdrin35.ou3")).size(), 4u);
+    EXPECT_TRUE(fs::exists(joint / "a" / "calc1.dat"));
+}
+
 TEST(JointFit, ThePosteriorFollowsTheCovarianceOfTheJointChiSquare)
 {
     ScratchFolder scratch;
