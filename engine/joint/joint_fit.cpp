@@ -341,7 +341,8 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
             }
         tiedUncertainties(call, v, own);
         const int n = problem.memberPoints(m);
-        const double reduced = reducedCost(model.cost, n, 0, call.parameters().fittedParameters);
+        // The member's own s², as its uncertainty file writes it.
+        const double reduced = own.reducedCost;
         call.settleProgress();
         for (const std::string& line : heldValueLines(*member.vector)) call.listing().line(line);
         for (const std::string& line : summary) call.listing().line(line);

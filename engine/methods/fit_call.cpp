@@ -13,6 +13,7 @@
 #include "engine/joint/joint_fit.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -116,8 +117,13 @@ void FitCall::refuseOutputsOverData(bool profiles) const
 
 const std::string& FitCall::dataFile(int number) const
 {
+    // The full name continues the fit parameter file's 44 columns; where these name another
+    // file (a series run's, a name changed since), they hold.
     const std::string& full = additions_.dataFile[number == 1 ? 0 : 1];
-    return full.empty() ? parameters_.dataFile(number) : full;
+    const std::string& own = parameters_.dataFile(number);
+    std::string head = full.substr(0, std::min(full.size(), kNameColumns));
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+    return !full.empty() && head == own ? full : own;
 }
 
 void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel, bool profiles)

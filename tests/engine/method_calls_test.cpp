@@ -241,4 +241,14 @@ TEST(MethodCalls, ADataFileOfAnyLengthIsReadByTheFullNameOfTheSettings)
     const auto part = folderOf(false);
     EXPECT_FALSE(sepdrin::runStepSearch(part->folder.path()));
     EXPECT_EQ(part->listing().back(), " Cannot open data file : " + first.substr(0, 44));
+
+    // A fit parameter file that names another data file (a series run's, one chosen since) is
+    // not overruled by a full name it does not begin.
+    const auto other = folderOf(false);
+    Parameters p = nickelFilm(290.0);
+    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+    p.layers[0].thicknessMark = p.layers[0].nbMark = 1;
+    testsupport::writeFile(other->folder.file("sepdrin35.in"), p.text());
+    testsupport::writeFile(other->folder.file(first), "no curve\r\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(other->folder.path())) << other->read("sepdrin35.out");
 }
