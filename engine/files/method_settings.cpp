@@ -15,10 +15,12 @@ namespace sepdrin {
 namespace {
 
 constexpr const char* kKeyList =
-    "cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume, start";
+    "cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume, start, "
+    "data_file_1, data_file_2";
 
 enum class Key {
-    Cost, Smearing, Resolution, MaxEvaluations, Seed, Population, Walkers, Steps, Burn, Thin, Resume, Start
+    Cost, Smearing, Resolution, MaxEvaluations, Seed, Population, Walkers, Steps, Burn, Thin, Resume, Start,
+    DataFile1, DataFile2
 };
 
 const std::map<std::string_view, Key>& keys()
@@ -27,7 +29,8 @@ const std::map<std::string_view, Key>& keys()
         {"cost", Key::Cost},           {"smearing", Key::Smearing}, {"resolution", Key::Resolution},
         {"max_evaluations", Key::MaxEvaluations}, {"seed", Key::Seed}, {"population", Key::Population},
         {"walkers", Key::Walkers},     {"steps", Key::Steps},       {"burn", Key::Burn},
-        {"thin", Key::Thin},           {"resume", Key::Resume},     {"start", Key::Start}};
+        {"thin", Key::Thin},           {"resume", Key::Resume},     {"start", Key::Start},
+        {"data_file_1", Key::DataFile1}, {"data_file_2", Key::DataFile2}};
     return table;
 }
 
@@ -36,7 +39,9 @@ bool reads(FitMethod method, Key key)
     switch (key) {
     case Key::Cost:
     case Key::Smearing:
-    case Key::Resolution: return true;
+    case Key::Resolution:
+    case Key::DataFile1:
+    case Key::DataFile2: return true;
     case Key::MaxEvaluations: return method != FitMethod::Sampler;
     case Key::Seed: return method != FitMethod::LeastSquares;
     case Key::Population: return method == FitMethod::Evolution;
@@ -168,6 +173,11 @@ MethodSettings parseMethodSettings(const std::string& text, FitMethod method)
             if (e.value == "least_squares") m.start = SamplerStart::LeastSquares;
             else if (e.value == "evolution") m.start = SamplerStart::Evolution;
             else refuse(e, "least_squares or evolution");
+            break;
+        case Key::DataFile1:
+        case Key::DataFile2:
+            if (e.value.empty()) refuse(e, "the name of a data file");
+            m.dataFile[key == Key::DataFile1 ? 0 : 1] = e.value;
             break;
         }
     }

@@ -40,6 +40,10 @@ struct MethodSettings {
     long long thin = 1;
     bool resume = false;
     SamplerStart start = SamplerStart::LeastSquares;
+    // Data files 1 and 2 by their full names, any length (data_file_1, data_file_2), in place of
+    // the 44 columns of lines 1 and 4 of "sepdrin35.in"; empty: the fit parameter file's. Every
+    // method reads them, a joint member and a series run from their own folder's file.
+    std::string dataFile[2];
 };
 
 // Defaults and ranges.

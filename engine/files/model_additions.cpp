@@ -3,6 +3,7 @@
 
 #include "common/file_io.h"
 #include "engine/files/key_value_lines.h"
+#include "engine/files/method_settings.h"
 #include "engine/fitting/expression.h"
 
 #include <cerrno>
@@ -277,12 +278,16 @@ ModelAdditions readModelAdditions(const std::string& folder, const FitParameterF
 {
     std::string bytes;
     common::FileFailure failure;
-    if (!common::readWholeFile(common::pathInFolder(folder, kModelAdditionsFileName), bytes, failure)) {
-        if (failure.code == ENOENT) return {};
+    ModelAdditions additions;
+    if (common::readWholeFile(common::pathInFolder(folder, kModelAdditionsFileName), bytes, failure))
+        additions = parseModelAdditions(bytes, parameters);
+    else if (failure.code != ENOENT)
         throw EngineStop{std::string(" Cannot read model additions file : ") + kModelAdditionsFileName + " (" +
                          failure.text + ")"};
-    }
-    return parseModelAdditions(bytes, parameters);
+    // The names are the folder's own, whichever method reads them.
+    const MethodSettings named = readMethodSettings(folder, FitMethod::LeastSquares);
+    for (int i = 0; i < 2; ++i) additions.dataFile[i] = named.dataFile[i];
+    return additions;
 }
 
 }  // namespace sepdrin

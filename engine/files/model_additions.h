@@ -55,6 +55,9 @@ struct ModelAdditions {
     std::vector<ValueBounds> bounds;
     std::vector<GaussianPrior> priors;
     std::vector<Tie> ties;  // in the order they are evaluated: a tie after the ties it reads
+    // The full names of data files 1 and 2 that the folder's "sepdrin35.cfg" gives, which the
+    // call reads in place of the 44 columns of its fit parameter file; empty where it gives none.
+    std::string dataFile[2];
 
     const ValueBounds* boundsOf(const FittedParameter& p) const;
     bool tied(const FittedParameter& p) const;
@@ -77,7 +80,8 @@ bool parseValueName(const std::string& name, int lines, bool doubleFit, FittedPa
 ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterFile& parameters);
 
 // The additions of the folder's file; none (present false) when it has none. A file that cannot
-// be read throws EngineStop naming it.
+// be read throws EngineStop naming it. The data files' full names come from the folder's
+// "sepdrin35.cfg" (a slip there throws as the settings' reader does).
 ModelAdditions readModelAdditions(const std::string& folder, const FitParameterFile& parameters);
 
 }  // namespace sepdrin

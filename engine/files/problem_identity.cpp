@@ -83,7 +83,7 @@ ProblemEntries problemEntries(const FitCall& call, const MethodSettings& m, cons
     ProblemEntries e;
     const int spectra = s.isDoubleFit() ? 2 : 1;
     for (int number = 1; number <= spectra; ++number) {
-        const std::string& name = file.dataFile(number);
+        const std::string& name = call.dataFile(number);
         std::string bytes;
         const bool read = common::readWholeFile(dataPath(folder, name), bytes);
         e.push_back({"data_" + whole(number), escaped(name)});

@@ -628,9 +628,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     BestSample bestSample;
     const int n1 = call.spectrum(1).size(), n2 = call.settings().isDoubleFit() ? call.spectrum(2).size() : 0;
     bestSample.points = n1 + n2;
-    bestSample.reducedCost = keptSamples > 0 ? reducedCost(-2.0 * kept.loglike[best], n1, n2,
-                                                           call.parameters().fittedParameters)
-                                             : NAN;
+    bestSample.reducedCost = keptSamples > 0 ? reducedCostAt(call, bestValues, options) : NAN;
     bestSample.poorStart = isPoorStart(m.cost, bestSample.points, bestSample.reducedCost);
 
     std::vector<SummaryValue> named;

@@ -82,6 +82,28 @@ bool onBound(const FittedParameter& p, double value, const FitSettings& s, const
     return value - min <= reach || max - value <= reach;
 }
 
+// Each fitted value of fittedValueList at `v` held where its min and max meet.
+std::vector<bool> heldValues(const FitCall& call, const Values& v)
+{
+    const FittedVector bounds(call, v);
+    std::vector<bool> held(bounds.size(), false);
+    for (std::size_t j = 0; j < bounds.size(); ++j) held[j] = bounds.held(j);
+    return held;
+}
+
+// The spectra's share of the plain cost of Residuals::at: a prior's comes after them.
+double pointsCost(const FitCall& call, const std::vector<double>& costs)
+{
+    double cost = costs.empty() ? 0.0 : costs[0];
+    if (call.settings().isDoubleFit() && costs.size() > 1) cost += costs[1];
+    return cost;
+}
+
+int pointsOf(const FitCall& call)
+{
+    return call.spectrum(1).size() + (call.settings().isDoubleFit() ? call.spectrum(2).size() : 0);
+}
+
 }  // namespace
 
 const char* parameterName(ParameterKind kind)
@@ -121,6 +143,11 @@ std::vector<FittedParameter> fittedParameterList(const FitSettings& s, const std
         }
     }
     return list;
+}
+
+double reducedCostOfPoints(double pointsCost, double points, std::size_t movingValues)
+{
+    return pointsCost / std::max(1.0, points - static_cast<double>(movingValues));
 }
 
 void covarianceFromJacobian(const std::vector<double>& jacobian, int n, const std::vector<bool>& noEffect,
@@ -216,10 +243,9 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
     const FitSettings& s = call.settings();
     const std::vector<LayerLine>& lines = best.lines;
     const bool twoSpectra = s.isDoubleFit();
-    const int n1 = call.spectrum(1).size(), n2 = twoSpectra ? call.spectrum(2).size() : 0;
 
     Uncertainties u;
-    u.points = n1 + n2;
+    u.points = pointsOf(call);
     for (const FittedParameter& p : fittedValueList(call, lines)) {
         ParameterUncertainty pu;
         pu.parameter = p;
@@ -228,6 +254,10 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
         u.parameters.push_back(pu);
     }
     const std::size_t p = u.parameters.size();
+    // The values held where their min and max meet: no part of the covariance, as in a joint fit.
+    std::vector<bool> held = heldValues(call, best);
+    held.resize(p, false);
+    const std::size_t moving = static_cast<std::size_t>(std::count(held.begin(), held.end(), false));
 
     ResidualOptions plain = options;
     plain.fitTerms = false;
@@ -236,9 +266,7 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
     std::vector<double> t0, costs;
     const bool base = residuals.at(best, false, t0, costs);
     ++u.evaluations;
-    double cost = costs.empty() ? 0.0 : costs[0];
-    if (twoSpectra && costs.size() > 1) cost += costs[1];
-    u.reducedCost = base ? reducedCost(cost, n1, n2, call.parameters().fittedParameters) : NAN;
+    u.reducedCost = base ? reducedCostOfPoints(pointsCost(call, costs), u.points, moving) : NAN;
     if (!base || !allFinite(t0)) {
         covarianceFromJacobian({}, 0, std::vector<bool>(p, true), NAN, u);
         return u;
@@ -271,6 +299,7 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
     for (std::size_t j = 0; j < p; ++j) {
         const FittedParameter& fp = u.parameters[j].parameter;
         steps[j] = differenceStep(fp.kind, u.parameters[j].value);
+        if (held[j]) continue;
         const bool coef = fp.kind == ParameterKind::Coef;
         slot[j] = coef ? coefT.size() : moved.size();
         for (double sign : {1.0, -1.0}) {
@@ -289,6 +318,10 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
     set.atEach(moved, movedT, movedOk);
     u.evaluations += static_cast<int>(moved.size());
     for (std::size_t j = 0; j < p; ++j) {
+        if (held[j]) {
+            noEffect[j] = true;
+            continue;
+        }
         const bool coef = u.parameters[j].parameter.kind == ParameterKind::Coef;
         const std::vector<std::vector<double>>& t = coef ? coefT : movedT;
         const std::vector<char>& ok = coef ? coefOk : movedOk;
@@ -299,6 +332,18 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
     covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, u);
     tiedUncertainties(call, best, u);
     return u;
+}
+
+double reducedCostAt(const FitCall& call, const Values& v, const ResidualOptions& options)
+{
+    ResidualOptions plain = options;
+    plain.fitTerms = false;
+    Residuals residuals(call, plain);
+    std::vector<double> t, costs;
+    if (!residuals.at(v, false, t, costs)) return NAN;
+    const std::vector<bool> held = heldValues(call, v);
+    return reducedCostOfPoints(pointsCost(call, costs), pointsOf(call),
+                               static_cast<std::size_t>(std::count(held.begin(), held.end(), false)));
 }
 
 void tiedUncertainties(const FitCall& call, const Values& best, Uncertainties& u)

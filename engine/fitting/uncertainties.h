@@ -46,7 +46,7 @@ struct ParameterUncertainty {
 
 struct Uncertainties {
     int points = 0;             // n₁ + n₂
-    double reducedCost = 0.0;   // s²
+    double reducedCost = 0.0;   // s² (reducedCostOfPoints)
     std::vector<ParameterUncertainty> parameters;
     std::vector<double> correlation;  // p × p, row by row; 0 off the diagonal of an undetermined value
     std::vector<ParameterUncertainty> tied;  // the tied values of the model additions, σ propagated
@@ -54,6 +54,15 @@ struct Uncertainties {
 
     double r(std::size_t j, std::size_t k) const { return correlation[j * parameters.size() + k]; }
 };
+
+// s², the reduced cost every uncertainty is scaled by (C = s²·(JᵀJ)⁻¹), one rule for every method
+// and every kind of problem (single, joint, series): the cost of the measured points alone over
+// the points less the values that move. A prior's terms are no points and stay out of the cost
+// (their curvature stays in JᵀJ); a point is counted as often as the cost counts it, w times in
+// a joint member of weight w; the values that move are those fitted and not held where their min
+// and max meet (a tied value does not move of its own, a background does, an Nb pair that moves
+// together is one). The divisor is at least 1. The fit result file keeps its own reduced cost.
+double reducedCostOfPoints(double pointsCost, double points, std::size_t movingValues);
 
 // Covariance from a Jacobian of n residuals (column-major, n × p) and s²: C = s²·(JᵀJ)⁺ by a
 // singular value decomposition of J with its columns scaled to unit length. A column with no
@@ -71,8 +80,8 @@ bool jacobianColumn(bool evaluated, const std::vector<double>& up, const std::ve
 
 // The uncertainties of a call at its current values, which are the best model: the Jacobian by
 // central differences of the residuals t_i of both spectra (no high-q weight, no smoothness
-// penalty), s² the plain total cost over the divisor of the fit result file. The call's own
-// state is left as it is.
+// penalty), s² by reducedCostOfPoints from the plain cost of both spectra. A value held where its
+// min and max meet is undetermined and not counted. The call's own state is left as it is.
 Uncertainties computeUncertainties(const FitCall& call);
 // The same at `best`, on the cost and smearing of `options` (whose fit terms are left out): the
 // uncertainties of a method that minimised that cost. The call's resolution and grids are those
@@ -80,6 +89,10 @@ Uncertainties computeUncertainties(const FitCall& call);
 struct Values;
 struct ResidualOptions;
 Uncertainties computeUncertainties(const FitCall& call, const Values& best, const ResidualOptions& options);
+
+// s² of a call at `v` on the plain cost of `options` (its fit terms left out), by
+// reducedCostOfPoints; NaN where the values give no residuals.
+double reducedCostAt(const FitCall& call, const Values& v, const ResidualOptions& options);
 
 // The σ of each tied value of the call's model additions at `best` (whose ties hold), from the
 // fitted values' σ and correlations in `u` through the tie's gradient: undetermined when it moves

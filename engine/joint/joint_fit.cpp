@@ -95,7 +95,31 @@ std::vector<std::string> problemLines(const JointProblem& problem)
     return lines;
 }
 
+// s² of the joint residuals `t` (no fit terms), by the rule of every fit: each member's points
+// counted as often as its weight counts its cost, its priors' terms left out.
+double jointReducedCost(const JointProblem& problem, const JointFunction& function, const std::vector<double>& t,
+                        std::size_t moving)
+{
+    double cost = 0.0, points = 0.0;
+    std::size_t at = 0;
+    for (std::size_t m = 0; m < problem.members().size(); ++m) {
+        const int n = problem.memberPoints(m);
+        for (std::size_t i = at; i < at + static_cast<std::size_t>(n) && i < t.size(); ++i) cost += t[i] * t[i];
+        at += static_cast<std::size_t>(function.memberResiduals(0, m).count());
+        points += problem.members()[m].weight * static_cast<double>(n);
+    }
+    return reducedCostOfPoints(cost, points, moving);
+}
+
 }  // namespace
+
+double jointReducedCost(JointProblem& problem, const ResidualOptions& plain, const std::vector<double>& values)
+{
+    JointFunction function(problem, plain, 1);
+    std::vector<double> t, memberCosts;
+    if (!function.at(values.data(), 0, t, memberCosts)) return NAN;
+    return jointReducedCost(problem, function, t, problem.freeIndices().size());
+}
 
 JointLeastSquares jointLeastSquares(JointProblem& problem, const MethodSettings& settings,
                                     const std::vector<double>& start, long long maxEvaluations)
@@ -177,7 +201,7 @@ JointUncertainties jointUncertainties(JointProblem& problem, const ResidualOptio
     function.atEach(points, t, ok);
     u.points = problem.points();
     u.cost = ok[0] ? jointSumOfSquares(t[0]) : NAN;
-    u.reducedCost = reducedCost(u.cost, u.points, 0, static_cast<int>(p));
+    u.reducedCost = ok[0] ? jointReducedCost(problem, function, t[0], p) : NAN;
     Uncertainties covariance;
     covariance.parameters.resize(p);
     const int n = function.count();
@@ -317,7 +341,8 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
             }
         tiedUncertainties(call, v, own);
         const int n = problem.memberPoints(m);
-        const double reduced = reducedCost(model.cost, n, 0, call.parameters().fittedParameters);
+        // The member's own s², as its uncertainty file writes it.
+        const double reduced = own.reducedCost;
         call.settleProgress();
         for (const std::string& line : heldValueLines(*member.vector)) call.listing().line(line);
         for (const std::string& line : summary) call.listing().line(line);
@@ -332,7 +357,7 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
     for (const std::string& line : memberLines) listing.line(line);
     for (const std::string& line : summary) listing.line(line);
     listing.line(" Joint cost       :" + fields.cost(jointCost, 15, 6) + ", reduced cost" +
-                 fields.cost(reducedCost(jointCost, jointPoints, 0, static_cast<int>(p)), 12, 5) + " over " +
+                 fields.cost(u.reducedCost, 12, 5) + " over " +
                  std::to_string(jointPoints) + " points");
     writeJointFile(problem, kUncertaintyFileName, jointUncertaintyFileText(problem, u, best));
     listing.line(" End of the joint fit");

@@ -29,8 +29,8 @@ struct JointEvolution : EvolutionEnd {
 JointEvolution jointEvolution(JointProblem& problem, const MethodSettings& settings);
 
 // The standard uncertainties and correlations of the free joint values, from the Jacobian of the
-// joint residual vector by central differences (plain cost), s² the joint cost over its points
-// as the fit result file divides it.
+// joint residual vector by central differences (plain cost), s² by the rule of every fit
+// (reducedCostOfPoints).
 struct JointUncertainties {
     std::vector<std::size_t> free;  // the joint values, by index
     std::vector<double> sigma;
@@ -40,6 +40,9 @@ struct JointUncertainties {
     double cost = 0.0, reducedCost = 0.0;
 };
 JointUncertainties jointUncertainties(JointProblem& problem, const ResidualOptions& plain, const std::vector<double>& best);
+// s² of the joint problem at `values` (every joint value) on the residuals of `plain`, by
+// reducedCostOfPoints: each member's points counted w times, its priors' terms left out.
+double jointReducedCost(JointProblem& problem, const ResidualOptions& plain, const std::vector<double>& values);
 
 // The joint "sepdrin35.ou3": as a single fit's, its names "<member>.<name>" (or the joint file's
 // own), the line column 0.

@@ -231,7 +231,7 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     if (keptSamples > 0)
         for (std::size_t d = 0; d < n; ++d) bestValues[free[d]] = kept.values[best * n + d];
     const double bestReduced =
-        keptSamples == 0 ? NAN : reducedCost(-2.0 * kept.loglike[best], problem.points(), 0, static_cast<int>(n));
+        keptSamples == 0 ? NAN : jointReducedCost(problem, plain, bestValues);
 
     std::vector<SummaryValue> named;
     for (const std::string& name : header.names) named.push_back({0, name});

@@ -15,6 +15,7 @@
 #include "engine/joint/joint_fit.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -116,9 +117,26 @@ void FitCall::refuseOutputsOverData(bool profiles) const
     }
 }
 
+const std::string& FitCall::dataFile(int number) const
+{
+    // The full name continues the fit parameter file's 44 columns; where these name another
+    // file (a series run's, a name changed since), they hold.
+    const std::string& full = additions_.dataFile[number == 1 ? 0 : 1];
+    const std::string& own = parameters_.dataFile(number);
+    std::string head = full.substr(0, std::min(full.size(), kNameColumns));
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+    return !full.empty() && head == own ? full : own;
+}
+
 void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel, bool profiles)
 {
     FitSettings& s = parameters_.settings;
+    // The methods past the step search read a data file by the full name its folder's settings
+    // give, where the fit parameter file holds 44 columns.
+    if (!additions_.dataFile[0].empty() || !additions_.dataFile[1].empty()) {
+        for (int number = 1; number <= 2; ++number) parameters_.names[number == 1 ? 0 : 3] = dataFile(number);
+        refuseEngineFileNames();
+    }
     checkSupportedSettings(s);
     // A tie that the start puts outside its range, or that gives no number there, stops the call
     // before the data are read: no method can start from it. The start is the methods' own, each

@@ -151,6 +151,10 @@ public:
     // fitting program), and whether the data's points at or below 1E-7 are kept (the χ² cost)
     // with the points left out as they were read.
     ModelAdditions& additions() { return additions_; }
+    // The name of data file `number`: the full one of the model additions when they give one
+    // whose first 44 columns are the fit parameter file's, else the fit parameter file's
+    // (prepareData makes it the fit parameter file's too).
+    const std::string& dataFile(int number) const;
     const ModelAdditions& additions() const { return additions_; }
     void keepWeakPoints(bool keep) { keepWeakPoints_ = keep; }
     int weakPointsLeftOut() const { return weakPointsLeftOut_; }

@@ -316,7 +316,62 @@ TEST(JointFit, AWeightOfTwoIsTheMemberListedTwice)
     for (const char* name : {"a.thickness_1", "a.roughness_1", "a.Nb1_1", "b.Nb1_1"}) {
         SCOPED_TRACE(name);
         EXPECT_NEAR(w.at(name).value, t.at(name).value, 1e-6 * std::abs(t.at(name).value) + 1e-6);
+        // A weight counts the member's points as often as its cost: the same s², the same σ.
+        EXPECT_NEAR(w.at(name).sigma, t.at(name).sigma, 1e-3 * t.at(name).sigma);
     }
+    EXPECT_NEAR(std::stod(textLines(readText(weighted / "sepdrin35.ou3"))[0].substr(12)),
+                std::stod(textLines(readText(twice / "sepdrin35.ou3"))[0].substr(12)), 1e-4);
+}
+
+// A joint of one member is that member's single fit, σ included: s² counts a prior's terms and
+// a fitted background alike in both.
+TEST(JointFit, OneMemberGivesTheSingleFitsSigmas)
+{
+    ScratchFolder scratch;
+    const Parameters p = filmOfTwoNb();
+    const fs::path single = scratch.path() / "single", joint = scratch.path() / "joint";
+    for (const fs::path& folder : {single, joint / "a"}) {
+        writeMember(folder, withNb(p, 0.0941), truthOf(p, 0.0941), 60, kK0, kDk, 0.05, 1);
+        writeText(folder / "sepdrin35.mdl", "background = 1E-7 1E-9 1E-5\nprior = roughness_1 gaussian 5.2 0.1\n");
+    }
+    writeText(joint / "sepdrin35.jnt", "member = a\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(single.string())) << readText(single / "sepdrin35.out");
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+    const auto s = uncertaintyValues(readText(single / "sepdrin35.ou3"));
+    const auto j = uncertaintyValues(readText(joint / "sepdrin35.ou3"));
+    const auto m = uncertaintyValues(readText(joint / "a" / "sepdrin35.ou3"));
+    ASSERT_EQ(s.size(), 4u);  // thickness, roughness, Nb, background
+    ASSERT_EQ(j.size(), s.size());
+    for (const auto& [name, v] : s) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(j.at("a." + name).value, v.value, 1e-4 * std::abs(v.value));
+        EXPECT_NEAR(j.at("a." + name).sigma, v.sigma, 1e-3 * v.sigma);
+        EXPECT_NEAR(m.at(name).sigma, v.sigma, 1e-3 * v.sigma);
+    }
+    const double s2 = std::stod(textLines(readText(single / "sepdrin35.ou3"))[0].substr(12));
+    EXPECT_NEAR(std::stod(textLines(readText(joint / "sepdrin35.ou3"))[0].substr(12)), s2, 1e-4 * s2);
+}
+
+// A member whose data file is named past the 44 columns of its fit parameter file reads it by the
+// full name its own folder's sepdrin35.cfg gives, as its single fit does.
+TEST(JointFit, AMemberReadsItsDataByTheFullNameOfItsFolder)
+{
+    ScratchFolder scratch;
+    const Parameters p = filmOfTwoNb();
+    const std::string longName = "reflectivity_of_the_film_on_silicon_in_d2o_run_00042.dat";
+    ASSERT_GT(longName.size(), 44u);
+    const fs::path joint = scratch.path();
+    writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 60, kK0, kDk, 0.05, 1);
+    writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 60, kK0, kDk, 0.05, 2);
+    fs::rename(joint / "a" / "data1.dat", joint / "a" / longName);
+    Parameters a = withNb(p, 0.0941);
+    a.names = {longName.substr(0, 44), "", "calc1.dat", "", "", ""};
+    writeText(joint / "a" / "sepdrin35.in", a.text());
+    writeText(joint / "a" / "sepdrin35.cfg", "data_file_1 = " + longName + "\n");
+    writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1 roughness_1\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+    EXPECT_EQ(uncertaintyValues(readText(joint / "sepdrin35.ou3")).size(), 4u);
+    EXPECT_TRUE(fs::exists(joint / "a" / "calc1.dat"));
 }
 
 TEST(JointFit, ThePosteriorFollowsTheCovarianceOfTheJointChiSquare)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -199,4 +200,55 @@ TEST(MethodCalls, FewerPointsThanFittedValuesAndOneAreRefused)
         EXPECT_EQ(f.status(), "0\r\n") << name;
         EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.ou2"))) << name;
     }
+}
+
+// A data file named past the 44 columns of the fit parameter file (an ORSO run name, a folder of
+// runs): every method past the step search reads it by the full name that sepdrin35.cfg gives,
+// a double fit's second one too, while the step search keeps to the file's 44 columns.
+TEST(MethodCalls, ADataFileOfAnyLengthIsReadByTheFullNameOfTheSettings)
+{
+    const std::string first = "kinetics_of_a_deuterated_polymer_film/run_00028_d2o_at_25C.dat";
+    const std::string second = "kinetics_of_a_deuterated_polymer_film/run_00028_h2o_at_25C.dat";
+    ASSERT_GT(first.size(), 44u);
+    ASSERT_EQ(first.substr(0, 44), second.substr(0, 44));
+    const std::string data = measured(engineCurve(nickelFilm(), 40, 0.006, 0.0015), 0.05, 5);
+    auto folderOf = [&](bool twoSpectra) {
+        Parameters p = nickelFilm(290.0);
+        p.names = {first.substr(0, 44), "", "calc1.dat", twoSpectra ? second.substr(0, 44) : "", "",
+                   twoSpectra ? "calc2.dat" : ""};
+        p.doubleFit = twoSpectra ? 1 : 0;
+        p.layers[0].thicknessMark = p.layers[0].nbMark = 1;
+        auto f = std::make_unique<FitFolder>(p, data);
+        std::filesystem::create_directories(f->folder.file("kinetics_of_a_deuterated_polymer_film"));
+        testsupport::writeFile(f->folder.file(first), data);
+        testsupport::writeFile(f->folder.file(second), data);
+        std::string settings = "steps = 40\r\ndata_file_1 = " + first + "\r\n";
+        if (twoSpectra) settings += "data_file_2 = " + second + "\r\n";
+        testsupport::writeFile(f->folder.file("sepdrin35.cfg"), settings);
+        return f;
+    };
+    for (const auto& [name, run] : methodsPastTheStepSearch()) {
+        SCOPED_TRACE(name);
+        const auto f = folderOf(false);
+        ASSERT_TRUE(run(f->folder.path())) << f->read("sepdrin35.out");
+        EXPECT_EQ(f->status(), "2\r\n");
+        EXPECT_TRUE(std::filesystem::exists(f->folder.file("calc1.dat")));
+    }
+    const auto twin = folderOf(true);
+    ASSERT_TRUE(sepdrin::runLeastSquares(twin->folder.path())) << twin->read("sepdrin35.out");
+    EXPECT_TRUE(std::filesystem::exists(twin->folder.file("calc2.dat")));
+
+    const auto part = folderOf(false);
+    EXPECT_FALSE(sepdrin::runStepSearch(part->folder.path()));
+    EXPECT_EQ(part->listing().back(), " Cannot open data file : " + first.substr(0, 44));
+
+    // A fit parameter file that names another data file (a series run's, one chosen since) is
+    // not overruled by a full name it does not begin.
+    const auto other = folderOf(false);
+    Parameters p = nickelFilm(290.0);
+    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+    p.layers[0].thicknessMark = p.layers[0].nbMark = 1;
+    testsupport::writeFile(other->folder.file("sepdrin35.in"), p.text());
+    testsupport::writeFile(other->folder.file(first), "no curve\r\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(other->folder.path())) << other->read("sepdrin35.out");
 }

@@ -94,7 +94,8 @@ TEST_P(MethodSettingsSlip, StopsWithOneLineNamingTheKeyAndItsRange)
 }
 
 const std::string kKeys =
-    "; keys: cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume, start";
+    "; keys: cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume, start, "
+    "data_file_1, data_file_2";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MethodSettingsSlip,
@@ -132,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"resume = yes", FitMethod::Sampler, " sepdrin35.cfg line 1: resume must be 0 or 1, not \"yes\""},
         Slip{"start = random", FitMethod::Sampler,
              " sepdrin35.cfg line 1: start must be least_squares or evolution, not \"random\""},
+        Slip{"data_file_1 =", FitMethod::Evolution,
+             " sepdrin35.cfg line 1: data_file_1 must be the name of a data file, not \"\""},
+        Slip{"data_file_2 = a.dat\ndata_file_2 = b.dat", FitMethod::Sampler,
+             " sepdrin35.cfg line 2: data_file_2 given twice (first on line 1)"},
         Slip{"\xEF\xBB\xBF" "cost = lg", FitMethod::LeastSquares, " sepdrin35.cfg line 1: cost must be log or chi2, not \"lg\""},
         Slip{"cost = log\ncost = chi2", FitMethod::LeastSquares,
              " sepdrin35.cfg line 2: cost given twice (first on line 1)"},

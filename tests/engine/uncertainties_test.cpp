@@ -6,6 +6,7 @@
 #include "uncertainty_fixture.h"
 
 #include "engine/fitting/uncertainties.h"
+#include "engine/methods/fit_methods.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,8 @@ TEST(Uncertainties, AgreeWithTheFormulaOnTheEnginesCost)
     FitFolder f(p, data);
     ASSERT_TRUE(sepdrin::runStepSearch(f.folder.path()));
     const UncertaintyFile u = readUncertainties(f.read("sepdrin35.ou3"));
-    const double s2 = readResult(f).reducedCost;
     ASSERT_EQ(u.count, 3);
     EXPECT_EQ(u.points, 60);
-    EXPECT_NEAR(u.reducedCost, s2, 1e-5 * s2);
 
     // The test's own: the residuals of the engine's total cost, their Jacobian by a four-point
     // stencil of steps ten times the engine's, JᵀJ inverted by elimination.
@@ -90,6 +89,14 @@ TEST(Uncertainties, AgreeWithTheFormulaOnTheEnginesCost)
         EXPECT_NEAR(sum, cost, 1e-9 * cost);  // the residuals are those of the engine's cost
         return t;
     };
+    // s² is the cost over the points less the values that move (written in E12.5); the fit
+    // result file's reduced cost divides by one more.
+    std::vector<double> t0 = residuals(0, 0.0);
+    double cost = 0.0;
+    for (double t : t0) cost += t * t;
+    const double s2 = cost / (60.0 - 3.0);
+    EXPECT_NEAR(u.reducedCost, s2, 3e-5 * s2);
+    EXPECT_NEAR(readResult(f).reducedCost, cost / (60.0 - 3.0 + 1.0), 3e-5 * s2);
     const double steps[] = {1e-3 * best.thickness, 1e-3 * best.roughness, 1e-3 * best.nb1};
     std::vector<std::vector<double>> jacobian(3);
     for (int j = 0; j < 3; ++j) {
@@ -406,6 +413,55 @@ TEST(Uncertainties, CallThatStopsEarlyLeavesNone)
     EXPECT_TRUE(sepdrin::runBruteForce(f.folder.path()));
     EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.ou3")));
 }
+
+// s² of the least squares' file: the cost of the measured points over the points less the values
+// that move, whatever the fit result file's reduced cost counts. A fitted background is a value
+// that moves, a value held where its min and max meet is not (and is undetermined), and a prior's
+// term is no part of the points' cost. The fit result file divides the whole cost by
+// n − p + 1, p counted from the fit parameter file (thickness, roughness, Nb: 3).
+struct ReducedCostCase {
+    const char* name;
+    bool heldThickness;
+    const char* prior;  // the additions' prior line on roughness_1, or ""
+    double priorMean, priorSd;
+    int moving;
+};
+
+class ReducedCost : public testing::TestWithParam<ReducedCostCase> {};
+
+TEST_P(ReducedCost, CountsThePointsAndTheValuesThatMove)
+{
+    const ReducedCostCase& c = GetParam();
+    Parameters p = filmInLineOne();
+    p.layers[0].thicknessMark = p.layers[0].nbMark = p.layers[0].roughnessMark = 1;
+    const std::string data = noisyData(modelPoints(p, 60), 0.05, 8);
+    p.layers[0].roughness = 5.5;
+    if (c.heldThickness) p.thickness = {150.0, 150.0, 0.01};
+    FitFolder f(p, data);
+    testsupport::writeFile(f.folder.file("sepdrin35.mdl"), std::string("background = 1E-7 1E-9 1E-5\n") + c.prior);
+    ASSERT_TRUE(sepdrin::runLeastSquares(f.folder.path())) << f.read("sepdrin35.out");
+    const UncertaintyFile u = readUncertainties(f.read("sepdrin35.ou3"));
+    const Result result = readResult(f);
+    ASSERT_EQ(u.count, 4);  // thickness, roughness, Nb1, background
+    EXPECT_EQ(u.points, 60);
+    EXPECT_EQ(u.parameters[3].name, "background");
+    EXPECT_EQ(u.parameters[0].determined, !c.heldThickness);
+    double pointsCost = result.reducedCost * (60.0 - 3.0 + 1.0);
+    if (c.priorSd > 0.0) {
+        const double z = (result.rows.at(0).roughness - c.priorMean) / c.priorSd;
+        pointsCost -= z * z;
+        EXPECT_GT(z * z, 1e-3 * pointsCost);  // the prior's term is there to leave out
+    }
+    const double s2 = pointsCost / (60.0 - c.moving);
+    EXPECT_NEAR(u.reducedCost, s2, 1e-4 * s2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReducedCost,
+                         testing::Values(ReducedCostCase{"a_fitted_background", false, "", 0.0, 0.0, 4},
+                                         ReducedCostCase{"a_held_thickness", true, "", 0.0, 0.0, 3},
+                                         ReducedCostCase{"a_prior", false, "prior = roughness_1 gaussian 5.3 0.5\n",
+                                                         5.3, 0.5, 4}),
+                         [](const testing::TestParamInfo<ReducedCostCase>& info) { return std::string(info.param.name); });
 
 // The uncertainty file takes at most 2p + 1 evaluations of the residuals.
 TEST(Uncertainties, TakeAtMostTwoEvaluationsPerValueAndOne)
