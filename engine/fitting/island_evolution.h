@@ -58,7 +58,7 @@ struct IslandSearchResult {
     double cost = 0.0;
     long long evaluations = 0;
     long long generations = 0;
-    long long restarts = 0;  // islands drawn afresh after they had stalled away from the best
+    long long restarts = 0;  // islands drawn afresh once they had drawn together or stalled
     std::string stopReason;
     // The best of each island at the end, lowest cost first (`best` the first), each place once.
     std::vector<std::vector<double>> islandBests;
