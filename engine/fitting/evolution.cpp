@@ -1,6 +1,6 @@
 // Differential evolution (sepdrin40) within the bounds of the fit parameter file: the search on
 // islands (island_evolution.h) on the method's residuals, its progress and improvements written
-// as it goes, polished at its end by the least squares.
+// as it goes, the best of each island polished at its end by the least squares.
 #include "engine/fitting/evolution.h"
 
 #include "common/fixed_fields.h"
@@ -22,8 +22,8 @@ namespace sepdrin {
 namespace {
 
 // The fit as the search sees it: the cost of the method's residuals at the free values, each
-// island in residuals of its own; after each epoch the progress, the improvement's files and the
-// stop file.
+// island in residuals of its own; after each epoch (and between the generations of a long one)
+// the progress, the improvement's files and the stop file.
 class FitIslands : public IslandSearchHooks {
 public:
     FitIslands(FitCall& call, const FreeValues& free, const ResidualOptions& options, bool report, StopFileWatch* stop)
@@ -107,7 +107,7 @@ IslandSearchResult searchIslands(const std::vector<double>& low, const std::vect
     s.maxEvaluations = settings.maxEvaluations;
     s.seed = settings.seed;
     IslandSearchResult found;
-    ProgressReport::setSteps(0, std::max<long long>(1, (s.maxEvaluations - s.population * kIslands) / (s.population * kIslands)));
+    ProgressReport::setSteps(0, islandGenerations(s));
     search(s, hooks, found);
     return found;
 }
@@ -150,6 +150,7 @@ EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, 
     const IslandSearchResult found = searchIslands(low, high, evolutionPopulation(settings, vector.size()), settings, islands);
     call.countEvaluations(found.evaluations);
     result.values = free.at(found.best.data());
+    for (const std::vector<double>& x : found.islandBests) result.islandBests.push_back(free.at(x.data()));
     static_cast<EvolutionEnd&>(result) = evolutionEnd(found, stop);
     return result;
 }
@@ -169,9 +170,26 @@ void evolutionCall(FitCall& call, const MethodSettings& settings)
         finishMethod(call, settings, found.values, found.generations, summary);
         return;
     }
+    // The islands end in the basins they found: each island's best is polished, with an equal
+    // share of the evaluations left, and the polish from the one that ends lowest is the call's.
+    EvolutionEnd spent = found;
+    Values start = found.values;
+    if (found.islandBests.size() > 1) {
+        const long long share = std::max<long long>(
+            1, polishEvaluations(found, settings) / static_cast<long long>(found.islandBests.size() + 1));
+        double lowest = HUGE_VAL;
+        for (const Values& island : found.islandBests) {
+            const LeastSquaresResult end = leastSquaresFrom(call, settings, island, share, false);
+            spent.evaluations += end.evaluations;
+            if (end.ok && end.cost < lowest) {
+                lowest = end.cost;
+                start = island;
+            }
+        }
+    }
     const LeastSquaresResult polished =
-        leastSquaresFrom(call, settings, found.values, polishEvaluations(found, settings), true, found.generations);
-    for (const std::string& line : evolutionClosingLines(found, &polished)) summary.push_back(line);
+        leastSquaresFrom(call, settings, start, polishEvaluations(spent, settings), true, found.generations);
+    for (const std::string& line : evolutionClosingLines(spent, &polished)) summary.push_back(line);
     finishMethod(call, settings, polished.values, found.generations + polished.iterations, summary);
 }
 

@@ -1,6 +1,7 @@
 // Differential evolution (sepdrin40): a global search within the bounds of the fit parameter
 // file on islands of self-adaptive DE (in the evolution's own library, loaded on first use), the
-// same seed giving the same result at any thread count, polished at its end by the least squares.
+// same seed giving the same result at any thread count; the best of each island polished at its
+// end by the least squares.
 #pragma once
 
 #include "engine/fitting/island_evolution.h"
@@ -55,6 +56,7 @@ std::vector<std::string> evolutionClosingLines(const EvolutionEnd& found, const 
 
 struct EvolutionResult : EvolutionEnd {
     Values values;
+    std::vector<Values> islandBests;  // the best of each island, `values` first
 };
 
 // The best model the evolution finds within the bounds (with `report`, each better one is

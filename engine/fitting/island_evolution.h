@@ -4,6 +4,7 @@
 // gives the cost, the threads and what happens after each epoch.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,8 +20,18 @@ struct IslandSearchSettings {
     unsigned long long seed = 1;
 };
 
-// After each epoch: the generations done of those the evaluations allow, the evaluations so far,
-// the best cost and where it lies.
+// The evaluations the search may use: those of the settings but a tenth, which it leaves to the
+// polish of its ends; and the generations they allow after the islands' first draw.
+inline long long islandSearchEvaluations(const IslandSearchSettings& s) { return s.maxEvaluations - s.maxEvaluations / 10; }
+inline long long islandGenerations(const IslandSearchSettings& s)
+{
+    const long long perGeneration = s.population * s.islands;
+    return perGeneration > 0 ? std::max<long long>(1, (islandSearchEvaluations(s) - perGeneration) / perGeneration) : 1;
+}
+
+// After each epoch, and between the generations of an epoch of a large population: the
+// generations done of those the evaluations allow, the evaluations so far, the best cost and
+// where it lies.
 struct IslandEpoch {
     long long generations = 0, generationsAllowed = 0;
     long long evaluations = 0;
@@ -38,7 +49,7 @@ public:
     virtual double cost(const double* x, int island) = 0;
     // Runs work(i) for every island i < count, side by side or in turn.
     virtual void forEachIsland(int count, const std::function<void(int)>& work) = 0;
-    // After each epoch; false ends the search there.
+    // After each epoch (and between the generations of a long one); false ends the search there.
     virtual bool epochDone(const IslandEpoch& epoch) = 0;
 };
 
@@ -47,8 +58,10 @@ struct IslandSearchResult {
     double cost = 0.0;
     long long evaluations = 0;
     long long generations = 0;
-    long long restarts = 0;  // islands drawn afresh after they had stalled away from the best
+    long long restarts = 0;  // islands drawn afresh once they had drawn together or stalled
     std::string stopReason;
+    // The best of each island at the end, lowest cost first (`best` the first), each place once.
+    std::vector<std::vector<double>> islandBests;
 };
 
 // The entry point of the evolution's library.

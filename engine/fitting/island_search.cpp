@@ -1,39 +1,36 @@
-// The evolution's search on islands with pagmo2 (libsepdrin35evolution.so): each island a
-// population evolved by self-adaptive DE, the islands side by side; after each epoch the best of
-// each island replaces the worst of the next in a ring, and an island that has stalled away from
-// the best is drawn afresh within the bounds.
+// The evolution's search on islands (libsepdrin35evolution.so): each island a population of
+// pagmo2 evolved by self-adaptive DE on its own, the islands side by side, so that they search
+// apart and end in the basins they found. An island that has drawn together or stalled, but the
+// one holding the best, is drawn afresh within the bounds; the search ends once the islands drawn
+// since the best last fell have ended no lower. The best of every island is its result, for the
+// engine to polish each.
 #include "engine/fitting/island_evolution.h"
 
-#include <pagmo/algorithms/de.hpp>
-#include <pagmo/algorithm.hpp>
-#include <pagmo/algorithms/sade.hpp>
 #include <pagmo/population.hpp>
 #include <pagmo/problem.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
+#include <random>
 
 namespace sepdrin {
 
 namespace {
 
-// Generations of an epoch: the islands meet after each.
-constexpr unsigned kEpochGenerations = 10;
-// jDE (self-adaptive F and CR, kept from epoch to epoch) on rand/1/bin: pagmo's sade, variant 7
-// of its numbering, adaptation 1.
-constexpr unsigned kVariant = 7, kAdaptation = 1;
+// Generations of an epoch: after each, the islands' progress is weighed and those that ended
+// are drawn afresh.
+constexpr long long kEpochGenerations = 10;
+// Trials of an island between two looks at the progress and the stop within an epoch: a large
+// population is looked at after each generation.
+constexpr long long kLookTrials = 10000;
 // An island whose costs lie within kCostTolerance of each other (or whose values within
 // kValueTolerance) has drawn together.
 constexpr double kCostTolerance = 1e-4, kValueTolerance = 1e-10;
 // A fall of the cost smaller than this (a tenth of the χ² one standard uncertainty adds) is no
 // progress.
 constexpr double kStallCost = 0.1;
-// An island that has made no progress for kIslandStallEpochs epochs, or has drawn together, while
-// its best lies above the best of all, is drawn afresh: it sits in a side minimum.
-constexpr int kIslandStallEpochs = 3;
-// The search ends when the best of all has made no progress for kStallEpochs epochs.
+// An island whose best has made no progress for kStallEpochs epochs has ended.
 constexpr int kStallEpochs = 10;
 
 // The seed of island `island` at its `draw`-th population: the settings' seed, the island and
@@ -57,22 +54,94 @@ struct IslandProblem {
     std::pair<pagmo::vector_double, pagmo::vector_double> get_bounds() const { return {settings->low, settings->high}; }
 };
 
-// The algorithm of an island: jDE, or for fewer than 7 individuals (too few for it) pagmo's DE
-// with F 0.8 and CR 0.9.
-pagmo::algorithm islandAlgorithm(unsigned generations, long long population, unsigned seed, bool memory)
-{
-    if (population < 7) return pagmo::algorithm(pagmo::de(generations, 0.8, 0.9, 7u, kCostTolerance, kValueTolerance, seed));
-    return pagmo::algorithm(pagmo::sade(generations, kVariant, kAdaptation,
-                                        kCostTolerance, kValueTolerance, memory, seed));
-}
+// jDE on rand/1/bin: every individual keeps its own F and CR, drawn afresh (F in [0.1, 1), CR in
+// [0, 1)) with a chance of 1 in 10 before its trial and kept when the trial takes its place. A
+// trial is the individual with at least one value from a + F·(b − c), a, b and c three others of
+// the generation before; a value it puts outside the bounds is drawn afresh within them. A trial
+// no worse than its individual replaces it. One trial costs the same at any population.
+class SelfAdaptiveDe {
+public:
+    explicit SelfAdaptiveDe(unsigned seed) : random_(seed) {}
+
+    // Evolves `population` for `generations`; true when it has drawn together within the
+    // tolerances (its work is then done).
+    bool evolve(pagmo::population& population, long long generations)
+    {
+        const std::size_t size = population.size();
+        const pagmo::problem& problem = population.get_problem();
+        const auto bounds = problem.get_bounds();
+        const std::size_t dimension = bounds.first.size();
+        if (f_.size() != size) {
+            f_.resize(size);
+            cr_.resize(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                cr_[i] = uniform();
+                f_[i] = uniform() * 0.9 + 0.1;
+            }
+        }
+        std::uniform_int_distribution<std::size_t> anyValue(0, dimension - 1);
+        std::uniform_int_distribution<std::size_t> anyOther(0, size - 2);
+        // An individual other than `i` and those already drawn, by rejection.
+        auto other = [&](std::size_t i, std::size_t a, std::size_t b) {
+            for (;;) {
+                std::size_t k = anyOther(random_);
+                if (k >= i) ++k;
+                if (k != a && k != b) return k;
+            }
+        };
+        pagmo::vector_double trial(dimension);
+        for (long long generation = 0; generation < generations; ++generation) {
+            const std::vector<pagmo::vector_double> before = population.get_x();
+            for (std::size_t i = 0; i < size; ++i) {
+                const std::size_t a = other(i, i, i), b = other(i, a, a), c = other(i, a, b);
+                const double f = uniform() < 0.9 ? f_[i] : uniform() * 0.9 + 0.1;
+                const double cr = uniform() < 0.9 ? cr_[i] : uniform();
+                trial = before[i];
+                std::size_t n = anyValue(random_);
+                for (std::size_t l = 0; l < dimension; ++l) {
+                    if (uniform() < cr || l + 1 == dimension) trial[n] = before[a][n] + f * (before[b][n] - before[c][n]);
+                    n = (n + 1) % dimension;
+                }
+                for (std::size_t j = 0; j < dimension; ++j)
+                    if (!(trial[j] >= bounds.first[j] && trial[j] <= bounds.second[j]))
+                        trial[j] = bounds.first[j] + uniform() * (bounds.second[j] - bounds.first[j]);
+                const pagmo::vector_double cost = problem.fitness(trial);
+                if (cost[0] <= population.get_f()[i][0]) {
+                    population.set_xf(i, trial, cost);
+                    f_[i] = f;
+                    cr_[i] = cr;
+                }
+            }
+            std::size_t best = 0, worst = 0;
+            for (std::size_t i = 1; i < size; ++i) {
+                if (population.get_f()[i][0] < population.get_f()[best][0]) best = i;
+                if (population.get_f()[i][0] > population.get_f()[worst][0]) worst = i;
+            }
+            double spread = 0.0;
+            for (std::size_t j = 0; j < dimension; ++j)
+                spread += std::abs(population.get_x()[worst][j] - population.get_x()[best][j]);
+            if (spread < kValueTolerance ||
+                std::abs(population.get_f()[worst][0] - population.get_f()[best][0]) < kCostTolerance)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    double uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+
+    std::mt19937 random_;
+    std::vector<double> f_, cr_;
+};
 
 struct Island {
     std::optional<pagmo::population> population;
-    std::optional<pagmo::algorithm> algorithm;
+    std::optional<SelfAdaptiveDe> algorithm;
     unsigned long long draws = 0;
     unsigned long long spentBefore = 0;  // evaluations of its earlier populations
     double best = HUGE_VAL;              // at the last progress
     int idleEpochs = 0;
+    long long drawnAt = 0;  // the generation of its draw
     bool settled = false;
 
     double bestCost() const { return population->get_f()[population->best_idx()][0]; }
@@ -90,9 +159,13 @@ extern "C" __attribute__((visibility("default"))) void sepdrin35_island_search(c
     using namespace sepdrin;
     const int count = s.islands;
     const auto size = static_cast<pagmo::population::size_type>(s.population);
-    const long long perGeneration = s.population * count;
-    const long long generations = std::max<long long>(1, (s.maxEvaluations - perGeneration) / perGeneration);
+    const long long searchEvaluations = islandSearchEvaluations(s);
+    const long long generations = islandGenerations(s);
+    // Generations between two looks within an epoch (only an epoch's end changes the islands, so
+    // the looks change nothing of the search).
+    const long long lookGenerations = std::clamp<long long>(kLookTrials / s.population, 1, kEpochGenerations);
     std::vector<Island> islands(static_cast<std::size_t>(count));
+    long long done = 0;  // generations
 
     // A fresh population of island i within the bounds, and its algorithm.
     auto draw = [&](int i) {
@@ -100,9 +173,10 @@ extern "C" __attribute__((visibility("default"))) void sepdrin35_island_search(c
         if (island.population) island.spentBefore += island.population->get_problem().get_fevals();
         const unsigned seed = islandSeed(s.seed, i, island.draws++);
         island.population.emplace(pagmo::problem(IslandProblem{&hooks, &s, i}), size, seed);
-        island.algorithm.emplace(islandAlgorithm(kEpochGenerations, s.population, seed ^ 0x5bd1e995U, true));
+        island.algorithm.emplace(seed ^ 0x5bd1e995U);
         island.best = island.bestCost();
         island.idleEpochs = 0;
+        island.drawnAt = done;
         island.settled = false;
     };
     hooks.forEachIsland(count, draw);
@@ -119,64 +193,15 @@ extern "C" __attribute__((visibility("default"))) void sepdrin35_island_search(c
         return used;
     };
     double best = islands[bestIsland()].bestCost();
-    double progressAt = best;  // the best of all at its last progress
-    int idle = 0;
-    long long done = 0;
-    for (; done < generations;) {
-        const unsigned epoch = static_cast<unsigned>(std::min<long long>(kEpochGenerations, generations - done));
-        hooks.forEachIsland(count, [&](int i) {
-            Island& island = islands[static_cast<std::size_t>(i)];
-            if (island.settled) return;
-            const unsigned long long before = island.population->get_problem().get_fevals();
-            if (epoch != kEpochGenerations) {
-                island.population = islandAlgorithm(epoch, s.population, islandSeed(s.seed, i, island.draws + 1000), false)
-                                         .evolve(*island.population);
-            } else {
-                island.population = island.algorithm->evolve(*island.population);
-            }
-            const unsigned long long used = island.population->get_problem().get_fevals() - before;
-            island.settled = used < static_cast<unsigned long long>(epoch) * static_cast<unsigned long long>(size);
-        });
-        done += epoch;
-        // The ring: each island's best takes the place of its neighbour's worst.
-        std::vector<std::pair<pagmo::vector_double, pagmo::vector_double>> migrants;
-        for (const Island& island : islands) {
-            const pagmo::population& pop = *island.population;
-            migrants.emplace_back(pop.get_x()[pop.best_idx()], pop.get_f()[pop.best_idx()]);
-        }
-        for (std::size_t i = 0; i < islands.size(); ++i) {
-            Island& next = islands[(i + 1) % islands.size()];
-            if (migrants[i].second[0] < next.bestCost()) {
-                next.population->set_xf(next.population->worst_idx(), migrants[i].first, migrants[i].second);
-                next.settled = false;
-            }
-        }
+    // The progress after `done` generations and the search's best so far (improved where it fell
+    // since the last look); false when the engine ends the search there.
+    auto look = [&](long long generation) {
         const std::size_t at = bestIsland();
         const double now = islands[at].bestCost();
-        // Islands stalled in a side minimum start again from a fresh population.
-        {
-            std::vector<int> again;
-            for (std::size_t i = 0; i < islands.size(); ++i) {
-                Island& island = islands[i];
-                if (island.best - island.bestCost() >= kStallCost) {
-                    island.best = island.bestCost();
-                    island.idleEpochs = 0;
-                } else {
-                    ++island.idleEpochs;
-                }
-                if (i != at && island.bestCost() > now + kStallCost &&
-                    (island.settled || island.idleEpochs >= kIslandStallEpochs))
-                    again.push_back(static_cast<int>(i));
-            }
-            if (!again.empty()) {
-                result.restarts += static_cast<long long>(again.size());
-                hooks.forEachIsland(static_cast<int>(again.size()), [&](int k) { draw(again[static_cast<std::size_t>(k)]); });
-            }
-        }
         result.evaluations = evaluations();
-        result.generations = done;
+        result.generations = generation;
         IslandEpoch report;
-        report.generations = done;
+        report.generations = generation;
         report.generationsAllowed = generations;
         report.evaluations = result.evaluations;
         report.bestCost = now;
@@ -184,20 +209,65 @@ extern "C" __attribute__((visibility("default"))) void sepdrin35_island_search(c
         report.best = top.get_x()[top.best_idx()].data();
         report.improved = now < best;
         best = now;
-        if (!hooks.epochDone(report)) {
-            result.stopReason = "stopped";
+        return hooks.epochDone(report);
+    };
+    bool go = true;
+    double progressAt = best;         // the best of all at its last progress
+    long long progressGeneration = 0;  // and the generation then
+    int confirmed = 0;
+    while (go && done < generations) {
+        const long long epochEnd = done + std::min<long long>(kEpochGenerations, generations - done);
+        for (;;) {
+            const long long steps = std::min(lookGenerations, epochEnd - done);
+            hooks.forEachIsland(count, [&](int i) {
+                Island& island = islands[static_cast<std::size_t>(i)];
+                if (!island.settled) island.settled = island.algorithm->evolve(*island.population, steps);
+            });
+            done += steps;
+            if (done == epochEnd) break;
+            if (!look(done)) {
+                go = false;
+                break;
+            }
+        }
+        if (!go) break;
+        const std::size_t at = bestIsland();
+        if (progressAt - islands[at].bestCost() >= kStallCost) {
+            progressAt = islands[at].bestCost();
+            progressGeneration = done;
+            confirmed = 0;
+        }
+        // Each island's progress; those drawn together or stalled, but the best's, start again
+        // from a fresh population: an island drawn after the best's last progress that ends so
+        // confirms the best.
+        std::vector<int> again;
+        for (std::size_t i = 0; i < islands.size(); ++i) {
+            Island& island = islands[i];
+            if (island.best - island.bestCost() >= kStallCost) {
+                island.best = island.bestCost();
+                island.idleEpochs = 0;
+            } else {
+                ++island.idleEpochs;
+            }
+            if ((island.settled || island.idleEpochs >= kStallEpochs) && i != at) {
+                again.push_back(static_cast<int>(i));
+                if (island.drawnAt >= progressGeneration) ++confirmed;
+            }
+        }
+        if (!again.empty()) {
+            result.restarts += static_cast<long long>(again.size());
+            hooks.forEachIsland(static_cast<int>(again.size()), [&](int k) { draw(again[static_cast<std::size_t>(k)]); });
+        }
+        if (!look(done)) {
+            go = false;
             break;
         }
-        if (progressAt - now >= kStallCost) {
-            progressAt = now;
-            idle = 0;
-        } else if (++idle >= kStallEpochs) {
-            result.stopReason = "the best cost fell by less than 0.1 in " +
-                                std::to_string(static_cast<long long>(kStallEpochs) * kEpochGenerations) + " generations";
+        if (confirmed >= count - 1) {
+            result.stopReason = std::to_string(confirmed) + " islands drawn afresh since the best cost last fell by 0.1 ended no lower";
             break;
         }
-        if (result.evaluations >= s.maxEvaluations) {
-            result.stopReason = "max_evaluations reached (" + std::to_string(s.maxEvaluations) + ")";
+        if (result.evaluations >= searchEvaluations) {
+            result.stopReason = "max_evaluations reached (" + std::to_string(s.maxEvaluations) + ", a tenth left to the polish)";
             break;
         }
         if (std::all_of(islands.begin(), islands.end(), [](const Island& island) { return island.settled; })) {
@@ -205,10 +275,20 @@ extern "C" __attribute__((visibility("default"))) void sepdrin35_island_search(c
             break;
         }
     }
+    if (!go) result.stopReason = "stopped";
     if (result.stopReason.empty()) result.stopReason = "generations done";
     result.evaluations = evaluations();
     result.generations = done;
-    const pagmo::population& top = *islands[bestIsland()].population;
-    result.best = top.get_x()[top.best_idx()];
-    result.cost = top.get_f()[top.best_idx()][0];
+    std::vector<std::size_t> order(islands.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return islands[a].bestCost() < islands[b].bestCost(); });
+    for (std::size_t i : order) {
+        const pagmo::population& pop = *islands[i].population;
+        const pagmo::vector_double& x = pop.get_x()[pop.best_idx()];
+        if (std::find(result.islandBests.begin(), result.islandBests.end(), x) == result.islandBests.end())
+            result.islandBests.push_back(x);
+    }
+    result.best = result.islandBests.front();
+    result.cost = islands[order.front()].bestCost();
 }

@@ -118,6 +118,31 @@ TEST(Evolution, TheSameSeedGivesTheSameFilesAtAnyThreadCount)
     EXPECT_EQ(uncertainties[0], uncertainties[1]);
 }
 
+// The islands drawn afresh, the looks within the epochs of a large population and the polish of
+// every island's best give the same files at 1, 3 and 8 threads, and when computed twice.
+TEST(Evolution, IslandsDrawnAfreshAndLargePopulationsGiveTheSameFilesAtAnyThreadCount)
+{
+    const std::string data = measured(engineCurve(nickelFilm(), 40, 0.006, 0.0015), 0.05, 9);
+    const char* settings[] = {"seed = 7\r\npopulation = 8\r\nmax_evaluations = 40000\r\n",
+                              "seed = 3\r\npopulation = 4000\r\nmax_evaluations = 150000\r\n"};
+    for (const char* cfg : settings) {
+        std::vector<std::string> files;
+        for (const int threads : {1, 3, 8, 8}) {
+            Parameters p = weightedFit(0, 0.0);
+            p.layers[0].thickness = 250.0;
+            p.layers[0].roughnessMark = 1;
+            p.thickness = {150.0, 450.0, 1.0};
+            FitFolder f(p, data);
+            testsupport::writeFile(f.folder.file("sepdrin35.cfg"), cfg);
+            reflectivity::setEvaluationThreads(threads);
+            EXPECT_TRUE(sepdrin::runEvolution(f.folder.path()));
+            reflectivity::setEvaluationThreads(0);
+            files.push_back(f.read("sepdrin35.out") + f.read("sepdrin35.ou2") + f.read("sepdrin35.ou3"));
+            EXPECT_EQ(files.back(), files.front()) << cfg << threads << " threads";
+        }
+    }
+}
+
 TEST(LeastSquares, ADoubleFitTakesBothSpectraAndTheirOwnNb)
 {
     // Spectrum 2 sees the film with another Nb (the other spin state).

@@ -118,4 +118,27 @@ inline std::string wideBilayerData(std::uint64_t noiseSeed = 11)
     return measured(engineCurve(nickelOnTitanium(), 60, 0.006, 0.0012), 0.10, noiseSeed);
 }
 
+// The same stack with its scale fitted, as a global search starts: no resolution, the silicon's
+// roughness held, both thicknesses, Nb and roughnesses and the coef marked (7 values) within the
+// same wide bounds. Its side minimum, the two layers swapped, lies some 20 times above the global
+// minimum's χ² at 10 % noise.
+inline Parameters scaledBilayerSearch()
+{
+    Parameters p = wideBilayerSearch();
+    p.angularSpreadWave = 0.0;
+    p.wavelengthSpread = 0.0;
+    p.layers.back().roughnessMark = 0;
+    p.fitCoef = 1;
+    return p;
+}
+
+// Its data: 60 points from 0.006 to 0.058 Å⁻¹ without resolution, with 10 % noise.
+inline std::string scaledBilayerData(std::uint64_t noiseSeed = 11)
+{
+    Parameters truth = nickelOnTitanium();
+    truth.angularSpreadWave = 0.0;
+    truth.wavelengthSpread = 0.0;
+    return measured(engineCurve(truth, 60, 0.006, (0.058 - 0.006) / 59), 0.10, noiseSeed);
+}
+
 }  // namespace enginetest

@@ -2,6 +2,7 @@
 // progress query shows the run under way: the call ends on it, long before its evaluations are
 // used, and writes the best values met so far as a finished call does.
 #include "engine/files/method_progress.h"
+#include "engine/fitting/evolution.h"
 #include "engine/fitting/posterior_sampling.h"
 #include "engine/methods/fit_methods.h"
 
@@ -81,7 +82,8 @@ TEST_P(MethodStop, TheStopFileEndsTheCallWithTheBestValuesMetSoFar)
     call.join();
     ASSERT_TRUE(seen.running) << "the call ended before the stop";
     if (evolution) {
-        EXPECT_EQ(seen.stepsTotal, (allowed - 16000) / 16000);
+        // Those the evaluations allow after the draw, a tenth of them left to the polish.
+        EXPECT_EQ(seen.stepsTotal, (allowed - allowed / 10 - 16000) / 16000);
     }
 
     const std::string listing = f.read("sepdrin35.out");
@@ -123,6 +125,52 @@ TEST(MethodStop, AStopFileOlderThanTheCallIsAnEarlierCallsAndIsRemoved)
         EXPECT_EQ(listing.find("stop file sepdrin35.stp"), std::string::npos) << name << "\n" << listing;
         EXPECT_FALSE(std::filesystem::exists(stop)) << name;
     }
+}
+
+// At the largest population the settings allow, the progress moves generation by generation
+// within the first epoch of ten, and the stop file written after the first generation ends the
+// evolution before that epoch could end: a generation's cost grows with the population alone.
+TEST(MethodStop, TheEvolutionOfTheLargestPopulationShowsEachGenerationAndStopsWithinOne)
+{
+    // A nickel film of 20 points without resolution, its thickness and roughness fitted.
+    Parameters p = nickelFilm();
+    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+    p.angularSpreadWave = 0.0;
+    p.wavelengthSpread = 0.0;
+    p.maxIterations = 100000;
+    p.thickness = {100.0, 500.0, 0.01};
+    p.roughness = {0.0, 20.0, 0.01};
+    p.layers[0].thicknessMark = p.layers[0].roughnessMark = 1;
+    FitFolder f(p, measured(engineCurve(nickelFilm(), 20, 0.006, 0.0025), 0.05, 3));
+    const long long allowed = sepdrin::kMaxEvaluationsLimit, population = sepdrin::kMaxPopulation;
+    const long long generation = population * sepdrin::kIslands;
+    testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "max_evaluations = " + std::to_string(allowed) +
+                                                               "\r\npopulation = " + std::to_string(population) + "\r\n");
+    std::atomic<bool> ended{false};
+    std::thread call([&] {
+        sepdrin::runEvolution(f.folder.path());
+        ended = true;
+    });
+    sepdrin::MethodProgress seen;
+    while (!ended) {
+        seen = sepdrin::methodProgress();
+        if (seen.running && seen.stepsDone > 0) break;
+        std::this_thread::yield();
+    }
+    testsupport::writeFile(f.folder.file("sepdrin35.stp"), "");
+    call.join();
+    ASSERT_TRUE(seen.running) << "the call ended before the stop";
+    EXPECT_EQ(seen.stepsTotal, (allowed - allowed / 10 - generation) / generation);
+    EXPECT_LT(seen.stepsDone, 10) << "the progress waited for the epoch's end";
+
+    const std::string listing = f.read("sepdrin35.out");
+    EXPECT_NE(listing.find(" Stopped          : stop file sepdrin35.stp"), std::string::npos) << listing;
+    const std::size_t used = listing.find(" Evaluations used :");
+    ASSERT_NE(used, std::string::npos) << listing;
+    // The draw and fewer generations than an epoch holds.
+    EXPECT_LT(std::stoll(listing.substr(used + 19)), 11 * generation) << listing;
+    EXPECT_EQ(f.status(), "2\r\n");
+    EXPECT_FALSE(std::filesystem::exists(f.folder.file("sepdrin35.stp")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, MethodStop,
