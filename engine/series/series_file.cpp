@@ -324,12 +324,6 @@ SeriesFile parseSeriesFile(const std::string& bytes, const std::string& folder, 
             }
         }
     }
-    for (std::size_t i = 0; i < series.runs.size(); ++i) {
-        const std::string inRun = dataNameFromRunFolder(series.runs[i].data);
-        if (inRun.size() > kNameColumns)
-            slip(nameLines[i], "the data name " + inRun + " of run " + std::to_string(i + 1) + " is longer than the " +
-                                   std::to_string(kNameColumns) + " columns of " + kParameterFileName);
-    }
     if (const KeyValueLine* from = given("from")) {
         const std::optional<long long> n = wholeNumber(from->value);
         if (!n || *n < 1 || *n > static_cast<long long>(series.runs.size()))

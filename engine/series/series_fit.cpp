@@ -458,7 +458,10 @@ private:
             };
             write(kParameterFileName, runParameterText(modelIn_, dataNameFromRunFolder(series.data), values,
                                                        model_.settings.isDoubleFit(), model_.settings.fixedAngle == 1));
-            if (hasCfg_) write(kMethodSettingsFileName, modelCfg_);
+            // A data name longer than the parameter file's field is given whole in the settings.
+            const std::string inRun = dataNameFromRunFolder(series.data);
+            if (inRun.size() > kNameColumns) write(kMethodSettingsFileName, runSettingsText(modelCfg_, inRun));
+            else if (hasCfg_) write(kMethodSettingsFileName, modelCfg_);
             if (hasAdditions_) write(kAdditionsFileName, runAdditionsText(modelAdditions_, values, modelStart_, file_.recentre));
             // The series shows its progress as the runs done: each run writes its files once.
             const ProgressFilesHeld held;
@@ -574,7 +577,8 @@ std::string runParameterText(const std::string& modelText, const std::string& da
         line = line.size() > kNameColumns ? name + std::string(kNameColumns - name.size(), ' ') + line.substr(kNameColumns)
                                           : name;
     };
-    putName(lines.text[0], dataName);
+    // A longer data name: its first columns here, the whole in the run's settings.
+    putName(lines.text[0], dataName.substr(0, std::min(dataName.size(), kNameColumns)));
     // The curves and profiles a run writes stay in its folder, under their file part: the
     // model's names would send every run's curve to one file.
     for (std::size_t line : {1u, 2u, 4u, 5u}) {
@@ -604,6 +608,21 @@ std::string runParameterText(const std::string& modelText, const std::string& da
         }
     }
     return lines.joined();
+}
+
+std::string runSettingsText(const std::string& modelText, const std::string& dataName)
+{
+    TextLines lines(modelText);
+    std::vector<bool> drop(lines.text.size(), false);
+    for (const KeyValueLine& kv : keyValueLines(modelText))
+        if (kv.pair && kv.key == "data_file_1" && kv.line >= 1 && static_cast<std::size_t>(kv.line) <= lines.text.size())
+            drop[static_cast<std::size_t>(kv.line - 1)] = true;
+    std::string text;
+    for (std::size_t i = 0; i < lines.text.size(); ++i)
+        if (!drop[i]) text += lines.text[i] + lines.ends[i];
+        else if (i == 0 && lines.text[0].rfind("\xEF\xBB\xBF", 0) == 0) text += "\xEF\xBB\xBF";
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    return text + "data_file_1 = " + dataName + "\r\n";
 }
 
 std::string runAdditionsText(const std::string& modelText, const NamedValues& start, const NamedValues& modelStart,

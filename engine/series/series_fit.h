@@ -40,6 +40,10 @@ using NamedValues = std::map<std::string, double>;
 std::string runParameterText(const std::string& modelText, const std::string& dataName, const NamedValues& start,
                              bool doubleFit, bool fixedAngle);
 
+// The model's sepdrin35.cfg for a run whose data name is longer than the parameter file's field:
+// its own data_file_1 line left out and the run's whole name given in one at its end.
+std::string runSettingsText(const std::string& modelText, const std::string& dataName);
+
 // The model additions of a run: the model's `modelText` with, for each value of `start` that is a
 // background, its start replaced, and with `recentre` each per-value bound (a bounds line, a
 // background's min and max) moved to keep its offsets from the start, a thickness's and a

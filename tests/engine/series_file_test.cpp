@@ -72,8 +72,6 @@ TEST(SeriesFile, EachSlipStopsWithOneLineNamingItAndWritesNothingElse)
          "no header entry data_source.sample.pressure"},
         {"model = model\nrun = a.dat\nx = data_source.sample.temperature\n", " sepdrin35.ser line 3: ", "needs ORSO data"},
         {"model = model\nruns = missing.ort\n", " sepdrin35.ser line 2: ", "cannot read missing.ort"},
-        {"model = model\nrun = a_data_file_name_too_long_for_its_columns.dat\n", " sepdrin35.ser line 2: ",
-         "longer than the 44 columns"},
         // Run numbers past the largest whole number: no wrap to 0, no throw.
         {"model = model\nfirst = tv123456789012345678901.01\ncount = 2\n", " sepdrin35.ser line 2: ",
          "the run number 123456789012345678901 of tv123456789012345678901.01 (run 1) has no next"},

@@ -168,6 +168,31 @@ TEST(SeriesFit, EachRunsFilesAreThoseOfASingleCallFromItsStart)
     }
 }
 
+// Data names longer than the parameter file's field (common for ORSO files): each run takes its
+// whole name from its settings, the field holding the name's first columns; the model's own
+// data_file_1 is not the run's.
+TEST(SeriesFit, RunsOfDataNamesLongerThanTheParameterFieldAreFitted)
+{
+    SwellingSeries series(2, "");
+    testsupport::writeFile(series.folder.file("model/sepdrin35.cfg"),
+                           "cost = chi2\r\ndata_file_1 = data1.dat\r\n# kept\r\n");
+    const std::string longName = "swelling_film_in_d2o_vapour_measured_at_twenty_degrees_";
+    std::string ser = "model = model\r\n";
+    for (const char* run : {"tv0001.01", "tv0002.01"}) {
+        std::filesystem::copy_file(series.folder.file(run), series.folder.file(longName + run));
+        ser += "run = " + longName + run + "\r\n";
+    }
+    testsupport::writeFile(series.folder.file("sepdrin35.ser"), ser);
+    ASSERT_TRUE(runLeastSquares(series.folder.path()));
+    const auto rows = tableRows(series.table());
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) EXPECT_EQ(row.at("status"), "ok") << row.at("run");
+    EXPECT_EQ(testsupport::readFile(series.folder.file("0002/sepdrin35.cfg")),
+              "cost = chi2\r\n# kept\r\ndata_file_1 = ../" + longName + "tv0002.01\r\n");
+    EXPECT_EQ(common::splitLines(testsupport::readFile(series.folder.file("0002/sepdrin35.in")))[0],
+              ("../" + longName).substr(0, 44));
+}
+
 TEST(SeriesFit, DamagedRunMarkedAndTheNextFittedFromTheRunBeforeIt)
 {
     SwellingSeries series(5, "");
