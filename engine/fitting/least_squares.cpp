@@ -1,5 +1,5 @@
-// Least squares (sepdrin39): a projected Levenberg–Marquardt within the bounds, and the ends the
-// methods past the step search share.
+// Least squares (sepdrin39): a projected Levenberg–Marquardt within the bounds (and Ceres Solver's
+// where its Gauss–Newton model fails), and the ends the methods past the step search share.
 #include "engine/fitting/least_squares.h"
 
 #include "common/fixed_fields.h"
@@ -17,6 +17,7 @@
 #include "engine/series/series_fit.h"
 #include "platform/paths.h"
 
+#include <ceres/ceres.h>
 #include <Eigen/Dense>
 
 #include <algorithm>
@@ -30,15 +31,21 @@ namespace sepdrin {
 
 namespace {
 
-// The least squares ends when a step lowers the cost by less than this part of it (and the damped
-// Gauss–Newton model expects no more), or when no step along any free value could gain more.
+// The least squares ends when the Gauss–Newton step within the bounds would lower the cost by no
+// more than this part of it.
 constexpr double kFunctionTolerance = 1e-10;
+// Ceres Solver's other tolerances, where it goes on: the step and the gradient.
+constexpr double kParameterTolerance = 1e-10;
+constexpr double kGradientTolerance = 1e-14;
+// The damping of that step: next to none, enough for a value without effect.
+constexpr double kNewtonDamping = 1e-12;
 // The damping of the first step (a part of each value's own curvature), and the damping past which
 // no step lowers the cost.
 constexpr double kInitialDamping = 1e-3;
 constexpr double kLargestDamping = 1e16;
-// A step that lowers the cost by less than this part of it takes the next Jacobians by central
-// differences; before, forward differences (half the evaluations) serve.
+// Once a step lowers the cost, or the Gauss–Newton step would, by less than this part of it, the
+// Jacobians are taken by central differences; before, forward differences (half the evaluations)
+// serve.
 constexpr double kForwardUntil = 1e-3;
 
 // A short text of a small number, as 1.2e-11.
@@ -163,6 +170,18 @@ Values FittedVector::valuesAt(const double* x) const
         ties_->evaluator.apply(v);
     }
     return v;
+}
+
+std::vector<std::string> boundEndLines(const FittedVector& vector, const Values& end)
+{
+    std::vector<std::string> lines;
+    for (std::size_t j = 0; j < vector.size(); ++j) {
+        const double value = valueOf(end, vector.parameters[j]);
+        if (vector.held(j) || (value != vector.low[j] && value != vector.high[j])) continue;
+        lines.push_back(" Ended at bound   : " + valueName(vector.parameters[j]) + " = " + freeItem(value) + ", its " +
+                        (value == vector.low[j] ? "min" : "max"));
+    }
+    return lines;
 }
 
 std::vector<std::string> startMovedLines(const FittedVector& vector)
@@ -293,6 +312,175 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
 }
 
 namespace {
+// The residuals for Ceres: those at x, their Jacobian by central differences (one-sided at a
+// bound), the moved points evaluated side by side. The lowest cost met and its values are kept;
+// once the stop file is seen, no more evaluations are made.
+class BoundedCost : public ceres::CostFunction {
+public:
+    BoundedCost(const BoundedResiduals& residuals, StopFileWatch* stop) : residuals_(residuals), stop_(stop)
+    {
+        set_num_residuals(residuals.count);
+        mutable_parameter_block_sizes()->push_back(static_cast<int>(residuals.low.size()));
+    }
+
+    bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override
+    {
+        const double* x = parameters[0];
+        const std::size_t p = residuals_.low.size();
+        const std::size_t n = static_cast<std::size_t>(num_residuals());
+        if (!best_.empty() && stopRequested(stop_)) return false;
+        std::vector<std::vector<double>> points{std::vector<double>(x, x + p)};
+        std::vector<double> lo(p), hi(p);
+        const bool jacobian = jacobians && jacobians[0];
+        if (jacobian) {
+            for (std::size_t k = 0; k < p; ++k) {
+                const double h = differenceStep(residuals_.kinds[k], x[k]);
+                lo[k] = x[k] - h;
+                hi[k] = x[k] + h;
+                if (lo[k] < residuals_.low[k]) lo[k] = x[k];
+                else if (hi[k] > residuals_.high[k]) hi[k] = x[k];
+                for (double at : {hi[k], lo[k]}) {
+                    points.push_back(points[0]);
+                    points.back()[k] = at;
+                }
+            }
+        }
+        std::vector<std::vector<double>> t;
+        std::vector<char> ok;
+        residuals_.atEach(points, t, ok);
+        evaluations_ += static_cast<long long>(points.size());
+        ProgressReport::addEvaluations(static_cast<long long>(points.size()));
+        if (!ok[0] || t[0].size() != n || !allFinite(t[0])) return false;
+        std::copy(t[0].begin(), t[0].end(), residuals);
+        const double cost = sumOfSquares(t[0]);
+        ProgressReport::offerCost(cost);
+        if (best_.empty() || cost < bestCost_) {
+            bestCost_ = cost;
+            best_.assign(x, x + p);
+        }
+        if (jacobian) {
+            for (std::size_t k = 0; k < p; ++k) {
+                const std::vector<double>& up = t[1 + 2 * k];
+                const std::vector<double>& down = t[2 + 2 * k];
+                const bool usable = ok[1 + 2 * k] && ok[2 + 2 * k] && allFinite(up) && allFinite(down);
+                const double width = hi[k] - lo[k];
+                for (std::size_t i = 0; i < n; ++i)
+                    jacobians[0][i * p + k] = usable && width > 0.0 ? (up[i] - down[i]) / width : 0.0;
+            }
+        }
+        return true;
+    }
+
+    long long evaluations() const { return evaluations_; }
+    // The lowest cost met and its free values (empty before the first evaluation).
+    double bestCost() const { return bestCost_; }
+    const std::vector<double>& best() const { return best_; }
+
+private:
+    const BoundedResiduals& residuals_;
+    StopFileWatch* stop_;
+    mutable long long evaluations_ = 0;
+    mutable double bestCost_ = HUGE_VAL;
+    mutable std::vector<double> best_;
+};
+
+// After each iteration: the caller's word on a better one, and the stop at max_evaluations or on
+// the stop file.
+class IterationWatch : public ceres::IterationCallback {
+public:
+    IterationWatch(const BoundedResiduals& residuals, const BoundedCost& cost, const double* x, long long maxEvaluations,
+                   StopFileWatch* stop)
+        : residuals_(residuals), cost_(cost), x_(x), maxEvaluations_(maxEvaluations), stop_(stop)
+    {
+    }
+
+    ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override
+    {
+        if (stopRequested(stop_)) {
+            stopped = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
+        if (residuals_.improved && summary.iteration > 0 && summary.step_is_successful)
+            residuals_.improved(summary.iteration, x_);
+        if (cost_.evaluations() >= maxEvaluations_) {
+            limitReached = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
+        return ceres::SOLVER_CONTINUE;
+    }
+
+    bool limitReached = false;
+    bool stopped = false;
+
+private:
+    const BoundedResiduals& residuals_;
+    const BoundedCost& cost_;
+    const double* x_;
+    long long maxEvaluations_;
+    StopFileWatch* stop_;
+};
+
+}  // namespace
+
+namespace {
+// Ceres Solver's trust-region Levenberg–Marquardt from `start` within the bounds (each step
+// projected into them).
+BoundedMinimum ceresLeastSquares(const BoundedResiduals& residuals, const std::vector<double>& start,
+                                 long long maxEvaluations)
+{
+    BoundedMinimum result;
+    std::vector<double> x = start;
+    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    // The problem does not own the cost: it outlives the solve for its counts.
+    BoundedCost cost(residuals, stop);
+    ceres::Problem::Options problemOptions;
+    problemOptions.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
+    ceres::Problem problem(problemOptions);
+    problem.AddResidualBlock(&cost, nullptr, x.data());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        if (std::isfinite(residuals.low[k])) problem.SetParameterLowerBound(x.data(), static_cast<int>(k), residuals.low[k]);
+        if (std::isfinite(residuals.high[k])) problem.SetParameterUpperBound(x.data(), static_cast<int>(k), residuals.high[k]);
+    }
+    IterationWatch watch(residuals, cost, x.data(), maxEvaluations, stop);
+    ceres::Solver::Options o;
+    o.minimizer_type = ceres::TRUST_REGION;
+    o.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
+    o.linear_solver_type = ceres::DENSE_QR;
+    o.max_num_iterations = static_cast<int>(std::min<long long>(maxEvaluations, std::numeric_limits<int>::max()));
+    o.function_tolerance = kFunctionTolerance;
+    o.parameter_tolerance = kParameterTolerance;
+    o.gradient_tolerance = kGradientTolerance;
+    o.num_threads = 1;
+    o.logging_type = ceres::SILENT;
+    o.minimizer_progress_to_stdout = false;
+    o.update_state_every_iteration = true;
+    o.callbacks.push_back(&watch);
+    ceres::Solver::Summary summary;
+    ceres::Solve(o, &problem, &summary);
+
+    result.evaluations = cost.evaluations();
+    result.iterations = static_cast<long long>(summary.iterations.empty() ? 0 : summary.iterations.back().iteration);
+    result.stopped = watch.stopped || (stopRequested(stop) && !cost.best().empty());
+    if (result.stopped) {
+        // The lowest cost met, whatever step Ceres was taking.
+        result.x = cost.best();
+        result.cost = cost.bestCost();
+        result.stopReason = std::string("stop file ") + kStopFileName;
+        return result;
+    }
+    result.x = x;
+    result.cost = 2.0 * summary.final_cost;
+    result.ok = summary.termination_type != ceres::FAILURE || summary.iterations.size() > 1;
+    if (watch.limitReached)
+        result.stopReason = "max_evaluations reached (" + std::to_string(maxEvaluations) + ")";
+    else
+        result.stopReason = summary.message;
+    if (!result.ok) result.stopReason = "no evaluation possible at the start: " + summary.message;
+    return result;
+}
+}  // namespace
+
+namespace {
 
 // The evaluations of a projected least squares: the residuals at points side by side, each counted
 // in the progress query; once the stop file is seen, no more are made.
@@ -377,18 +565,25 @@ std::vector<double> dampedStep(const Eigen::MatrixXd& JtJ, const Eigen::VectorXd
     for (std::size_t k = 0; k < p; ++k) largestDiagonal = std::max(largestDiagonal, JtJ(Eigen::Index(k), Eigen::Index(k)));
     while (!free.empty()) {
         const Eigen::Index m = static_cast<Eigen::Index>(free.size());
+        // Solved in values scaled to their own curvature (a unit diagonal), which keeps values of
+        // very different sizes (a background of 1E-7 beside a thickness) from spoiling the solve.
+        Eigen::VectorXd scale(m), b(m);
+        for (Eigen::Index a = 0; a < m; ++a) {
+            const Eigen::Index k = Eigen::Index(free[std::size_t(a)]);
+            scale(a) = 1.0 / std::sqrt(std::max(JtJ(k, k), 1e-12 * largestDiagonal));
+        }
         Eigen::MatrixXd A(m, m);
-        Eigen::VectorXd b(m);
         for (Eigen::Index a = 0; a < m; ++a) {
             // The values already held at a bound move the free ones' right-hand side.
             double rhs = -g(Eigen::Index(free[std::size_t(a)]));
             for (std::size_t k = 0; k < p; ++k)
                 if (step[k] != 0.0) rhs -= JtJ(Eigen::Index(free[std::size_t(a)]), Eigen::Index(k)) * step[k];
-            b(a) = rhs;
-            for (Eigen::Index c = 0; c < m; ++c) A(a, c) = JtJ(Eigen::Index(free[std::size_t(a)]), Eigen::Index(free[std::size_t(c)]));
-            A(a, a) += lambda * std::max(A(a, a), 1e-12 * largestDiagonal);
+            b(a) = scale(a) * rhs;
+            for (Eigen::Index c = 0; c < m; ++c)
+                A(a, c) = scale(a) * JtJ(Eigen::Index(free[std::size_t(a)]), Eigen::Index(free[std::size_t(c)])) * scale(c);
+            A(a, a) += lambda * std::max(A(a, a), 1e-12);
         }
-        const Eigen::VectorXd d = A.ldlt().solve(b);
+        const Eigen::VectorXd d = scale.cwiseProduct(A.ldlt().solve(b));
         std::vector<std::size_t> inside;
         for (Eigen::Index a = 0; a < m; ++a) {
             const std::size_t k = free[std::size_t(a)];
@@ -446,6 +641,33 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
         return finish(std::string("stop file ") + kStopFileName);
     };
     if (!running) return stopped();
+    // Where the Gauss–Newton model fails (residuals that are not smooth on the scale of the
+    // difference steps, as at a critical edge, the Jacobian then pointing off the descent), Ceres
+    // Solver's Levenberg–Marquardt from the start, with the evaluations left: the lower end is kept.
+    auto handOver = [&]() {
+        BoundedResiduals rest = residuals;
+        const long long before = result.iterations;
+        const double reached = cost;
+        if (residuals.improved)
+            rest.improved = [&](long long iteration, const double* at) { residuals.improved(before + iteration, at); };
+        const BoundedMinimum other =
+            ceresLeastSquares(rest, start, std::max(1LL, maxEvaluations - evaluations.evaluations()));
+        result.iterations += other.iterations;
+        const long long used = evaluations.evaluations() + other.evaluations;
+        std::string reason = "no damped Gauss-Newton step lowered the cost (" + shortNumber(reached) + ")";
+        if (other.stopped) {
+            reason = std::string("stop file ") + kStopFileName;
+            if (other.cost < cost) x = other.x, cost = other.cost;
+        } else if (other.ok && other.cost < cost) {
+            x = other.x;
+            cost = other.cost;
+            reason = "Ceres Solver from the start reached less: " + other.stopReason;
+        }
+        finish(reason);
+        result.stopped = other.stopped;
+        result.evaluations = used;
+        return result;
+    };
     // Forward differences while the steps still lower the cost by a part of it; central ones for
     // the last steps, which settle the minimum.
     bool central = false;
@@ -458,18 +680,24 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
         const Eigen::MatrixXd JtJ = J.transpose() * J;
         // A value on a bound that the gradient pushes beyond it is held there for this step.
         std::vector<std::size_t> free;
-        double projected = 0.0;
         for (std::size_t k = 0; k < p; ++k) {
             const double gk = g(Eigen::Index(k));
-            if ((x[k] <= residuals.low[k] && gk > 0.0) || (x[k] >= residuals.high[k] && gk < 0.0)) continue;
-            free.push_back(k);
-            // The gradient in units of each value's curvature: the cost Gauss–Newton would gain.
-            const double curvature = JtJ(Eigen::Index(k), Eigen::Index(k));
-            if (curvature > 0.0) projected = std::max(projected, gk * gk / curvature);
+            if (!((x[k] <= residuals.low[k] && gk > 0.0) || (x[k] >= residuals.high[k] && gk < 0.0))) free.push_back(k);
         }
-        if (central && projected <= kFunctionTolerance * cost)
-            return finish("gradient within the bounds: a step gains " + shortNumber(projected / std::max(cost, 1e-300)) +
+        // What the Gauss–Newton step within the bounds would gain: the end, once the central
+        // differences tell it is next to nothing; the central differences, once the forward ones
+        // tell it is small.
+        const std::vector<double> newton = dampedStep(JtJ, g, x, residuals, free, kNewtonDamping);
+        const Eigen::Map<const Eigen::VectorXd> n0(newton.data(), static_cast<Eigen::Index>(p));
+        const double gain = -(2.0 * g.dot(n0) + (J * n0).squaredNorm());
+        if (central && gain <= kFunctionTolerance * cost)
+            return finish("a Gauss-Newton step within the bounds gains " + shortNumber(std::max(gain, 0.0) / cost) +
                           " of the cost <= " + shortNumber(kFunctionTolerance));
+        if (!central && gain <= kForwardUntil * cost) {
+            central = true;
+            if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
+            continue;
+        }
         const std::vector<double> step = dampedStep(JtJ, g, x, residuals, free, lambda);
         const Eigen::Map<const Eigen::VectorXd> s(step.data(), static_cast<Eigen::Index>(p));
         const double predicted = -(2.0 * g.dot(s) + (J * s).squaredNorm());
@@ -492,8 +720,6 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
             if (residuals.improved) residuals.improved(result.iterations, x.data());
             if (evaluations.evaluations() >= maxEvaluations)
                 return finish("max_evaluations reached (" + std::to_string(maxEvaluations) + ")");
-            if (central && change <= kFunctionTolerance && predicted <= kFunctionTolerance * (cost + predicted))
-                return finish("cost change " + shortNumber(change) + " of the cost <= " + shortNumber(kFunctionTolerance));
             if (!central && change < kForwardUntil) central = true;
             if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
             continue;
@@ -503,7 +729,7 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
         lambda *= growth;
         growth *= 2.0;
         if (lambda > kLargestDamping) {
-            if (central) return finish("no step within the bounds lowers the cost");
+            if (central) return handOver();
             // The forward differences may mislead at the end: take the central ones and go on.
             central = true;
             lambda = kInitialDamping;
@@ -647,7 +873,9 @@ void leastSquaresCall(FitCall& call, const MethodSettings& settings)
     call.listing().line(methodLine(methodName(FitMethod::LeastSquares), settings));
     checkFileSigmas(call, settings);
     const LeastSquaresResult r = leastSquaresFrom(call, settings, currentValues(call), settings.maxEvaluations, true);
-    finishMethod(call, settings, r.values, r.iterations, closingLines(r.evaluations, r.cost, r.stopReason));
+    std::vector<std::string> summary = closingLines(r.evaluations, r.cost, r.stopReason);
+    for (const std::string& line : boundEndLines(FittedVector(call, r.values), r.values)) summary.push_back(line);
+    finishMethod(call, settings, r.values, r.iterations, summary);
 }
 
 std::vector<std::string> closingLines(long long evaluations, double cost, const std::string& stopReason)

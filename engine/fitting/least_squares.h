@@ -59,6 +59,8 @@ struct FreeValues {
 
 // The listing line of each value the fit holds at its bound.
 std::vector<std::string> heldValueLines(const FittedVector& vector);
+// The listing line of each fitted value, not held, that ends on its min or its max at `end`.
+std::vector<std::string> boundEndLines(const FittedVector& vector, const Values& end);
 // The listing line of each value whose start lies outside its bounds and moves to the nearer end.
 std::vector<std::string> startMovedLines(const FittedVector& vector);
 
@@ -107,8 +109,11 @@ struct BoundedMinimum : LeastSquaresEnd {
 // it early. Its Jacobian by differences of the points moved side by side: forward ones while the
 // steps still lower the cost by more than 1E-3 of it, central ones (one-sided at a bound) after.
 // At most about `maxEvaluations` evaluations (the last iteration ends). The stop file of the
-// calling thread's call (StopFileWatch) ends it with the lowest cost met. Every evaluation is
-// counted in the progress query and each point's cost offered to it.
+// calling thread's call (StopFileWatch) ends it with the lowest cost met. Where no damped step
+// lowers the cost although the model says one should (residuals not smooth on the scale of the
+// difference steps), Ceres Solver's Levenberg–Marquardt runs from `start` with the evaluations
+// left and the lower end is kept. Every evaluation is counted in the progress query and each
+// point's cost offered to it.
 BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std::vector<double>& start,
                                    long long maxEvaluations);
 

@@ -6,13 +6,14 @@
 #include "engine/fitting/least_squares.h"
 #include "engine/model/worker_pool.h"
 
+#include "fit_fixture.h"
 #include "oxide_film_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -174,9 +175,6 @@ TEST_F(BoundedMinimum, EveryStartReachesTheReferenceMinimumWithTheOxideOnItsBoun
             }
             x.push_back(std::clamp(sepdrin::valueOf(v, q), vector.low[x.size()], vector.high[x.size()]));
         }
-        std::printf("DEBUG start cost %.6f at", cost(x));
-        for (double v : x) std::printf(" %.6g", v);
-        std::printf("\n");
         const std::vector<double> found = referenceMinimum(cost, vector, x);
         if (cost(found) < best) {
             best = cost(found);
@@ -203,16 +201,50 @@ TEST_F(BoundedMinimum, EveryStartReachesTheReferenceMinimumWithTheOxideOnItsBoun
         ASSERT_TRUE(r.ok) << s;
         EXPECT_LT(r.cost - best, 0.01) << "start " << s << ": " << r.cost << " against " << best << " after "
                                        << r.evaluations << " evaluations, " << r.stopReason;
-        std::printf("DEBUG start %zu:", s);
-        for (double v : starts[s]) std::printf(" %.6g", v);
-        std::printf(" -> %.4f", r.cost);
-        { const sepdrin::FittedVector end(*call, r.values);
-          for (double v : end.start()) std::printf(" %.6g", v); }
-        std::printf("\n");
         most = std::max(most, r.evaluations);
         total += r.evaluations;
     }
     std::printf("20 starts: %lld evaluations a fit on average, at most %lld\n", total / 20, most);
+}
+
+TEST_F(BoundedMinimum, TheListingCountsTheEvaluationsAndNamesTheValuesThatEndOnABound)
+{
+    const OxideFilmFit fit(*data_);
+    ASSERT_TRUE(sepdrin::runLeastSquares(fit.path()));
+    const std::vector<std::string> listing = linesOf(testsupport::readFile(fit.file("sepdrin35.out")));
+    const auto stopped = std::find_if(listing.begin(), listing.end(), [](const std::string& line) {
+        return line.rfind(" Stopped          : ", 0) == 0;
+    });
+    ASSERT_NE(stopped, listing.end());
+    const auto evaluations = std::find_if(listing.begin(), stopped, [](const std::string& line) {
+        return line.rfind(" Evaluations used :", 0) == 0;
+    });
+    ASSERT_NE(evaluations, stopped);
+    EXPECT_GT(std::stoll(evaluations->substr(19)), 0);
+    // Right after why it stopped, one line a value on its bound, and no other.
+    EXPECT_EQ(stopped[1], " Ended at bound   : thickness_2 = 9, its min");
+    EXPECT_EQ(stopped[2], " Ended at bound   : roughness_2 = 3, its min");
+    EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                            [](const std::string& line) { return line.find("Ended at bound") != std::string::npos; }),
+              2);
+}
+
+TEST_F(BoundedMinimum, TheFitGivesTheSameFilesAtOneThreeAndEightThreadsAndWhenRunTwice)
+{
+    // The fit's own files: its listing, result file and curve (the uncertainties' file is the
+    // uncertainty step's).
+    const std::vector<const char*> names{"sepdrin35.out", "sepdrin35.ou2", "calc1.dat"};
+    std::vector<std::string> first;
+    for (int threads : {1, 3, 8, 8, 1}) {
+        reflectivity::setEvaluationThreads(threads);
+        const OxideFilmFit fit(*data_);
+        ASSERT_TRUE(sepdrin::runLeastSquares(fit.path()));
+        std::vector<std::string> files;
+        for (const char* name : names) files.push_back(testsupport::readFile(fit.file(name)));
+        if (first.empty()) first = files;
+        for (std::size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(files[i] == first[i]) << names[i] << " at " << threads << " threads";
+    }
+    reflectivity::setEvaluationThreads(0);
 }
 
 }  // namespace

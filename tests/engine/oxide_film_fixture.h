@@ -6,8 +6,10 @@
 
 #include "engine/fitting/least_squares.h"
 #include "method_fixture.h"
-#include "temp_folder.h"
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,24 +49,33 @@ inline std::string oxideFilmData(std::uint64_t seed = 28)
     return measured(curve, 0.05, seed);
 }
 
-// A folder of that fit (cost chi2), and a call of it read as a method reads it.
+// A folder of that fit (cost chi2), removed with the object, and a call of it read as a method
+// reads it.
 struct OxideFilmFit {
-    testsupport::TempFolder folder;
+    std::filesystem::path folder;
     sepdrin::MethodSettings settings;
     explicit OxideFilmFit(const std::string& data, const Parameters& start = oxideFilm(10.0, 3.0))
     {
-        testsupport::writeFile(folder.file("sepdrin35.in"), start.text());
-        testsupport::writeFile(folder.file("data1.dat"), data);
-        testsupport::writeFile(folder.file("sepdrin35.ou1"), "0\r\n");
-        testsupport::writeFile(folder.file("sepdrin35.mdl"), oxideFilmBounds());
-        testsupport::writeFile(folder.file("sepdrin35.cfg"), "cost = chi2\r\n");
+        char pattern[] = "/tmp/oxide-film-XXXXXX";
+        folder = mkdtemp(pattern);
+        auto write = [&](const char* name, const std::string& text) { std::ofstream(folder / name, std::ios::binary) << text; };
+        write("sepdrin35.in", start.text());
+        write("data1.dat", data);
+        write("sepdrin35.ou1", "0\r\n");
+        write("sepdrin35.mdl", oxideFilmBounds());
+        write("sepdrin35.cfg", "cost = chi2\r\n");
         settings.cost = sepdrin::CostKind::Chi2;
         settings.maxEvaluations = 10000;
     }
+    ~OxideFilmFit() { std::filesystem::remove_all(folder); }
+    OxideFilmFit(const OxideFilmFit&) = delete;
+    OxideFilmFit& operator=(const OxideFilmFit&) = delete;
+    std::string path() const { return folder.string(); }
+    std::string file(const char* name) const { return (folder / name).string(); }
     // A call of the folder, its additions and data read.
     std::unique_ptr<sepdrin::FitCall> call() const
     {
-        auto c = std::make_unique<sepdrin::FitCall>(folder.path());
+        auto c = std::make_unique<sepdrin::FitCall>(path());
         c->readParameters();
         sepdrin::readAdditions(*c, settings);
         c->prepareData(" oxide film");
