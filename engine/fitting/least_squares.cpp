@@ -34,11 +34,12 @@ namespace {
 // The least squares ends when the Gauss–Newton step within the bounds would lower the cost by no
 // more than this part of it.
 constexpr double kFunctionTolerance = 1e-10;
-// Ceres Solver's other tolerances, where it goes on: the step and the gradient.
-constexpr double kParameterTolerance = 1e-10;
-constexpr double kGradientTolerance = 1e-14;
 // The damping of that step: next to none, enough for a value without effect.
 constexpr double kNewtonDamping = 1e-12;
+// Ceres Solver's tolerances where it runs, beside its cost change of kFunctionTolerance: the step
+// and the gradient.
+constexpr double kParameterTolerance = 1e-10;
+constexpr double kGradientTolerance = 1e-14;
 // The damping of the first step (a part of each value's own curvature), and the damping past which
 // no step lowers the cost.
 constexpr double kInitialDamping = 1e-3;
