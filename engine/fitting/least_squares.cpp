@@ -1,4 +1,5 @@
-// Least squares (sepdrin39) with Ceres Solver, and the ends the methods past the step search share.
+// Least squares (sepdrin39): a projected Levenberg–Marquardt within the bounds (and Ceres Solver's
+// where its Gauss–Newton model fails), and the ends the methods past the step search share.
 #include "engine/fitting/least_squares.h"
 
 #include "common/fixed_fields.h"
@@ -17,8 +18,10 @@
 #include "platform/paths.h"
 
 #include <ceres/ceres.h>
+#include <Eigen/Dense>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -28,9 +31,31 @@ namespace sepdrin {
 
 namespace {
 
+// The least squares ends when the Gauss–Newton step within the bounds would lower the cost by no
+// more than this part of it.
 constexpr double kFunctionTolerance = 1e-10;
+// The damping of that step: next to none, enough for a value without effect.
+constexpr double kNewtonDamping = 1e-12;
+// Ceres Solver's tolerances where it runs, beside its cost change of kFunctionTolerance: the step
+// and the gradient.
 constexpr double kParameterTolerance = 1e-10;
 constexpr double kGradientTolerance = 1e-14;
+// The damping of the first step (a part of each value's own curvature), and the damping past which
+// no step lowers the cost.
+constexpr double kInitialDamping = 1e-3;
+constexpr double kLargestDamping = 1e16;
+// Once a step lowers the cost, or the Gauss–Newton step would, by less than this part of it, the
+// Jacobians are taken by central differences; before, forward differences (half the evaluations)
+// serve.
+constexpr double kForwardUntil = 1e-3;
+
+// A short text of a small number, as 1.2e-11.
+std::string shortNumber(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1e", v);
+    return text;
+}
 
 double sumOfSquares(const std::vector<double>& t)
 {
@@ -38,114 +63,6 @@ double sumOfSquares(const std::vector<double>& t)
     for (double x : t) sum += x * x;
     return sum;
 }
-
-// The residuals for Ceres: those at x, their Jacobian by central differences (one-sided at a
-// bound), the moved points evaluated side by side. The lowest cost met and its values are kept;
-// once the stop file is seen, no more evaluations are made.
-class BoundedCost : public ceres::CostFunction {
-public:
-    BoundedCost(const BoundedResiduals& residuals, StopFileWatch* stop) : residuals_(residuals), stop_(stop)
-    {
-        set_num_residuals(residuals.count);
-        mutable_parameter_block_sizes()->push_back(static_cast<int>(residuals.low.size()));
-    }
-
-    bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override
-    {
-        const double* x = parameters[0];
-        const std::size_t p = residuals_.low.size();
-        const std::size_t n = static_cast<std::size_t>(num_residuals());
-        if (!best_.empty() && stopRequested(stop_)) return false;
-        std::vector<std::vector<double>> points{std::vector<double>(x, x + p)};
-        std::vector<double> lo(p), hi(p);
-        const bool jacobian = jacobians && jacobians[0];
-        if (jacobian) {
-            for (std::size_t k = 0; k < p; ++k) {
-                const double h = differenceStep(residuals_.kinds[k], x[k]);
-                lo[k] = x[k] - h;
-                hi[k] = x[k] + h;
-                if (lo[k] < residuals_.low[k]) lo[k] = x[k];
-                else if (hi[k] > residuals_.high[k]) hi[k] = x[k];
-                for (double at : {hi[k], lo[k]}) {
-                    points.push_back(points[0]);
-                    points.back()[k] = at;
-                }
-            }
-        }
-        std::vector<std::vector<double>> t;
-        std::vector<char> ok;
-        residuals_.atEach(points, t, ok);
-        evaluations_ += static_cast<long long>(points.size());
-        ProgressReport::addEvaluations(static_cast<long long>(points.size()));
-        if (!ok[0] || t[0].size() != n || !allFinite(t[0])) return false;
-        std::copy(t[0].begin(), t[0].end(), residuals);
-        const double cost = sumOfSquares(t[0]);
-        ProgressReport::offerCost(cost);
-        if (best_.empty() || cost < bestCost_) {
-            bestCost_ = cost;
-            best_.assign(x, x + p);
-        }
-        if (jacobian) {
-            for (std::size_t k = 0; k < p; ++k) {
-                const std::vector<double>& up = t[1 + 2 * k];
-                const std::vector<double>& down = t[2 + 2 * k];
-                const bool usable = ok[1 + 2 * k] && ok[2 + 2 * k] && allFinite(up) && allFinite(down);
-                const double width = hi[k] - lo[k];
-                for (std::size_t i = 0; i < n; ++i)
-                    jacobians[0][i * p + k] = usable && width > 0.0 ? (up[i] - down[i]) / width : 0.0;
-            }
-        }
-        return true;
-    }
-
-    long long evaluations() const { return evaluations_; }
-    // The lowest cost met and its free values (empty before the first evaluation).
-    double bestCost() const { return bestCost_; }
-    const std::vector<double>& best() const { return best_; }
-
-private:
-    const BoundedResiduals& residuals_;
-    StopFileWatch* stop_;
-    mutable long long evaluations_ = 0;
-    mutable double bestCost_ = HUGE_VAL;
-    mutable std::vector<double> best_;
-};
-
-// After each iteration: the caller's word on a better one, and the stop at max_evaluations or on
-// the stop file.
-class IterationWatch : public ceres::IterationCallback {
-public:
-    IterationWatch(const BoundedResiduals& residuals, const BoundedCost& cost, const double* x, long long maxEvaluations,
-                   StopFileWatch* stop)
-        : residuals_(residuals), cost_(cost), x_(x), maxEvaluations_(maxEvaluations), stop_(stop)
-    {
-    }
-
-    ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override
-    {
-        if (stopRequested(stop_)) {
-            stopped = true;
-            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
-        }
-        if (residuals_.improved && summary.iteration > 0 && summary.step_is_successful)
-            residuals_.improved(summary.iteration, x_);
-        if (cost_.evaluations() >= maxEvaluations_) {
-            limitReached = true;
-            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
-        }
-        return ceres::SOLVER_CONTINUE;
-    }
-
-    bool limitReached = false;
-    bool stopped = false;
-
-private:
-    const BoundedResiduals& residuals_;
-    const BoundedCost& cost_;
-    const double* x_;
-    long long maxEvaluations_;
-    StopFileWatch* stop_;
-};
 
 }  // namespace
 
@@ -254,6 +171,18 @@ Values FittedVector::valuesAt(const double* x) const
         ties_->evaluator.apply(v);
     }
     return v;
+}
+
+std::vector<std::string> boundEndLines(const FittedVector& vector, const Values& end)
+{
+    std::vector<std::string> lines;
+    for (std::size_t j = 0; j < vector.size(); ++j) {
+        const double value = valueOf(end, vector.parameters[j]);
+        if (vector.held(j) || (value != vector.low[j] && value != vector.high[j])) continue;
+        lines.push_back(" Ended at bound   : " + valueName(vector.parameters[j]) + " = " + freeItem(value) + ", its " +
+                        (value == vector.low[j] ? "min" : "max"));
+    }
+    return lines;
 }
 
 std::vector<std::string> startMovedLines(const FittedVector& vector)
@@ -383,8 +312,122 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
     return result;
 }
 
-BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std::vector<double>& start,
-                                   long long maxEvaluations)
+namespace {
+// The residuals for Ceres: those at x, their Jacobian by central differences (one-sided at a
+// bound), the moved points evaluated side by side. The lowest cost met and its values are kept;
+// once the stop file is seen, no more evaluations are made.
+class BoundedCost : public ceres::CostFunction {
+public:
+    BoundedCost(const BoundedResiduals& residuals, StopFileWatch* stop) : residuals_(residuals), stop_(stop)
+    {
+        set_num_residuals(residuals.count);
+        mutable_parameter_block_sizes()->push_back(static_cast<int>(residuals.low.size()));
+    }
+
+    bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override
+    {
+        const double* x = parameters[0];
+        const std::size_t p = residuals_.low.size();
+        const std::size_t n = static_cast<std::size_t>(num_residuals());
+        if (!best_.empty() && stopRequested(stop_)) return false;
+        std::vector<std::vector<double>> points{std::vector<double>(x, x + p)};
+        std::vector<double> lo(p), hi(p);
+        const bool jacobian = jacobians && jacobians[0];
+        if (jacobian) {
+            for (std::size_t k = 0; k < p; ++k) {
+                const double h = differenceStep(residuals_.kinds[k], x[k]);
+                lo[k] = x[k] - h;
+                hi[k] = x[k] + h;
+                if (lo[k] < residuals_.low[k]) lo[k] = x[k];
+                else if (hi[k] > residuals_.high[k]) hi[k] = x[k];
+                for (double at : {hi[k], lo[k]}) {
+                    points.push_back(points[0]);
+                    points.back()[k] = at;
+                }
+            }
+        }
+        std::vector<std::vector<double>> t;
+        std::vector<char> ok;
+        residuals_.atEach(points, t, ok);
+        evaluations_ += static_cast<long long>(points.size());
+        ProgressReport::addEvaluations(static_cast<long long>(points.size()));
+        if (!ok[0] || t[0].size() != n || !allFinite(t[0])) return false;
+        std::copy(t[0].begin(), t[0].end(), residuals);
+        const double cost = sumOfSquares(t[0]);
+        ProgressReport::offerCost(cost);
+        if (best_.empty() || cost < bestCost_) {
+            bestCost_ = cost;
+            best_.assign(x, x + p);
+        }
+        if (jacobian) {
+            for (std::size_t k = 0; k < p; ++k) {
+                const std::vector<double>& up = t[1 + 2 * k];
+                const std::vector<double>& down = t[2 + 2 * k];
+                const bool usable = ok[1 + 2 * k] && ok[2 + 2 * k] && allFinite(up) && allFinite(down);
+                const double width = hi[k] - lo[k];
+                for (std::size_t i = 0; i < n; ++i)
+                    jacobians[0][i * p + k] = usable && width > 0.0 ? (up[i] - down[i]) / width : 0.0;
+            }
+        }
+        return true;
+    }
+
+    long long evaluations() const { return evaluations_; }
+    // The lowest cost met and its free values (empty before the first evaluation).
+    double bestCost() const { return bestCost_; }
+    const std::vector<double>& best() const { return best_; }
+
+private:
+    const BoundedResiduals& residuals_;
+    StopFileWatch* stop_;
+    mutable long long evaluations_ = 0;
+    mutable double bestCost_ = HUGE_VAL;
+    mutable std::vector<double> best_;
+};
+
+// After each iteration: the caller's word on a better one, and the stop at max_evaluations or on
+// the stop file.
+class IterationWatch : public ceres::IterationCallback {
+public:
+    IterationWatch(const BoundedResiduals& residuals, const BoundedCost& cost, const double* x, long long maxEvaluations,
+                   StopFileWatch* stop)
+        : residuals_(residuals), cost_(cost), x_(x), maxEvaluations_(maxEvaluations), stop_(stop)
+    {
+    }
+
+    ceres::CallbackReturnType operator()(const ceres::IterationSummary& summary) override
+    {
+        if (stopRequested(stop_)) {
+            stopped = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
+        if (residuals_.improved && summary.iteration > 0 && summary.step_is_successful)
+            residuals_.improved(summary.iteration, x_);
+        if (cost_.evaluations() >= maxEvaluations_) {
+            limitReached = true;
+            return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+        }
+        return ceres::SOLVER_CONTINUE;
+    }
+
+    bool limitReached = false;
+    bool stopped = false;
+
+private:
+    const BoundedResiduals& residuals_;
+    const BoundedCost& cost_;
+    const double* x_;
+    long long maxEvaluations_;
+    StopFileWatch* stop_;
+};
+
+}  // namespace
+
+namespace {
+// Ceres Solver's trust-region Levenberg–Marquardt from `start` within the bounds (each step
+// projected into them).
+BoundedMinimum ceresLeastSquares(const BoundedResiduals& residuals, const std::vector<double>& start,
+                                 long long maxEvaluations)
 {
     BoundedMinimum result;
     std::vector<double> x = start;
@@ -435,6 +478,266 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
         result.stopReason = summary.message;
     if (!result.ok) result.stopReason = "no evaluation possible at the start: " + summary.message;
     return result;
+}
+}  // namespace
+
+namespace {
+
+// The evaluations of a projected least squares: the residuals at points side by side, each counted
+// in the progress query; once the stop file is seen, no more are made.
+class PointEvaluations {
+public:
+    PointEvaluations(const BoundedResiduals& residuals, StopFileWatch* stop) : residuals_(residuals), stop_(stop) {}
+
+    // The residuals at each point into t (empty where none can be made). False once stopped.
+    bool at(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t)
+    {
+        if (evaluations_ > 0 && stopRequested(stop_)) return false;
+        std::vector<char> ok;
+        residuals_.atEach(points, t, ok);
+        evaluations_ += static_cast<long long>(points.size());
+        ProgressReport::addEvaluations(static_cast<long long>(points.size()));
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (!ok[i] || t[i].size() != static_cast<std::size_t>(residuals_.count) || !allFinite(t[i])) t[i].clear();
+        return !(evaluations_ > static_cast<long long>(points.size()) && stopRequested(stop_));
+    }
+
+    long long evaluations() const { return evaluations_; }
+
+private:
+    const BoundedResiduals& residuals_;
+    StopFileWatch* stop_;
+    long long evaluations_ = 0;
+};
+
+// The Jacobian at x (residuals r) by differences into J (n × p, column-major): one-sided forward
+// differences, or central ones (one-sided at a bound, the residuals at x serving as the other
+// side). A column whose moved residuals cannot be made is 0. False once stopped.
+bool differenceJacobian(PointEvaluations& evaluations, const BoundedResiduals& residuals, const std::vector<double>& x,
+                        const std::vector<double>& r, bool central, Eigen::MatrixXd& J)
+{
+    const std::size_t p = x.size();
+    std::vector<std::vector<double>> points;
+    std::vector<double> up(p), down(p);
+    std::vector<int> upAt(p, -1), downAt(p, -1);
+    for (std::size_t k = 0; k < p; ++k) {
+        const double h = differenceStep(residuals.kinds[k], x[k]);
+        up[k] = x[k] + h;
+        down[k] = x[k] - h;
+        if (!central) {
+            if (up[k] > residuals.high[k]) std::swap(up[k], down[k]);
+            down[k] = x[k];
+        } else if (down[k] < residuals.low[k]) {
+            down[k] = x[k];
+        } else if (up[k] > residuals.high[k]) {
+            up[k] = x[k];
+        }
+        for (auto [at, slot] : {std::pair{up[k], &upAt[k]}, std::pair{down[k], &downAt[k]}}) {
+            if (at == x[k]) continue;
+            *slot = static_cast<int>(points.size());
+            points.push_back(x);
+            points.back()[k] = at;
+        }
+    }
+    std::vector<std::vector<double>> t;
+    if (!evaluations.at(points, t)) return false;
+    const Eigen::Index n = static_cast<Eigen::Index>(r.size());
+    J.resize(n, static_cast<Eigen::Index>(p));
+    for (std::size_t k = 0; k < p; ++k) {
+        const std::vector<double>& a = upAt[k] < 0 ? r : t[static_cast<std::size_t>(upAt[k])];
+        const std::vector<double>& b = downAt[k] < 0 ? r : t[static_cast<std::size_t>(downAt[k])];
+        const double width = up[k] - down[k];
+        const bool usable = !a.empty() && !b.empty() && width != 0.0;
+        for (Eigen::Index i = 0; i < n; ++i)
+            J(i, static_cast<Eigen::Index>(k)) = usable ? (a[static_cast<std::size_t>(i)] - b[static_cast<std::size_t>(i)]) / width : 0.0;
+    }
+    return true;
+}
+
+// The damped Gauss–Newton step from x on the values of `free`: (JᵀJ + λ diag JᵀJ) δ = −Jᵀr. A value
+// the step would carry past a bound is held at that bound and the step solved again for the
+// others. The step moves only the free values, within their bounds.
+std::vector<double> dampedStep(const Eigen::MatrixXd& JtJ, const Eigen::VectorXd& g, const std::vector<double>& x,
+                               const BoundedResiduals& residuals, std::vector<std::size_t> free, double lambda)
+{
+    const std::size_t p = x.size();
+    std::vector<double> step(p, 0.0);
+    double largestDiagonal = 0.0;
+    for (std::size_t k = 0; k < p; ++k) largestDiagonal = std::max(largestDiagonal, JtJ(Eigen::Index(k), Eigen::Index(k)));
+    while (!free.empty()) {
+        const Eigen::Index m = static_cast<Eigen::Index>(free.size());
+        // Solved in values scaled to their own curvature (a unit diagonal), which keeps values of
+        // very different sizes (a background of 1E-7 beside a thickness) from spoiling the solve.
+        Eigen::VectorXd scale(m), b(m);
+        for (Eigen::Index a = 0; a < m; ++a) {
+            const Eigen::Index k = Eigen::Index(free[std::size_t(a)]);
+            scale(a) = 1.0 / std::sqrt(std::max(JtJ(k, k), 1e-12 * largestDiagonal));
+        }
+        Eigen::MatrixXd A(m, m);
+        for (Eigen::Index a = 0; a < m; ++a) {
+            // The values already held at a bound move the free ones' right-hand side.
+            double rhs = -g(Eigen::Index(free[std::size_t(a)]));
+            for (std::size_t k = 0; k < p; ++k)
+                if (step[k] != 0.0) rhs -= JtJ(Eigen::Index(free[std::size_t(a)]), Eigen::Index(k)) * step[k];
+            b(a) = scale(a) * rhs;
+            for (Eigen::Index c = 0; c < m; ++c)
+                A(a, c) = scale(a) * JtJ(Eigen::Index(free[std::size_t(a)]), Eigen::Index(free[std::size_t(c)])) * scale(c);
+            A(a, a) += lambda * std::max(A(a, a), 1e-12);
+        }
+        const Eigen::VectorXd d = scale.cwiseProduct(A.ldlt().solve(b));
+        std::vector<std::size_t> inside;
+        for (Eigen::Index a = 0; a < m; ++a) {
+            const std::size_t k = free[std::size_t(a)];
+            const double to = x[k] + d(a);
+            if (to < residuals.low[k]) step[k] = residuals.low[k] - x[k];
+            else if (to > residuals.high[k]) step[k] = residuals.high[k] - x[k];
+            else inside.push_back(k);
+        }
+        if (inside.size() == free.size() || inside.empty()) {
+            for (Eigen::Index a = 0; a < m; ++a) {
+                const std::size_t k = free[std::size_t(a)];
+                step[k] = std::clamp(x[k] + d(a), residuals.low[k], residuals.high[k]) - x[k];
+            }
+            break;
+        }
+        free = inside;
+    }
+    return step;
+}
+
+}  // namespace
+
+BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std::vector<double>& start,
+                                   long long maxEvaluations)
+{
+    BoundedMinimum result;
+    const std::size_t p = start.size();
+    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    PointEvaluations evaluations(residuals, stop);
+    std::vector<double> x = start;
+    for (std::size_t k = 0; k < p; ++k) x[k] = std::clamp(x[k], residuals.low[k], residuals.high[k]);
+    result.x = x;
+    std::vector<std::vector<double>> t;
+    const bool running = evaluations.at({x}, t);
+    std::vector<double> r = t[0];
+    if (r.empty()) {
+        result.ok = false;
+        result.evaluations = evaluations.evaluations();
+        result.cost = NAN;
+        result.stopReason = "no evaluation possible at the start: the residuals cannot be computed there";
+        return result;
+    }
+    double cost = sumOfSquares(r);
+    ProgressReport::offerCost(cost);
+    const Eigen::Index n = static_cast<Eigen::Index>(r.size());
+    auto finish = [&](const std::string& reason) {
+        result.x = x;
+        result.cost = cost;
+        result.evaluations = evaluations.evaluations();
+        result.stopReason = reason;
+        return result;
+    };
+    auto stopped = [&]() {
+        result.stopped = true;
+        return finish(std::string("stop file ") + kStopFileName);
+    };
+    if (!running) return stopped();
+    // Where the Gauss–Newton model fails (residuals that are not smooth on the scale of the
+    // difference steps, as at a critical edge, the Jacobian then pointing off the descent), Ceres
+    // Solver's Levenberg–Marquardt from the start, with the evaluations left: the lower end is kept.
+    auto handOver = [&]() {
+        BoundedResiduals rest = residuals;
+        const long long before = result.iterations;
+        const double reached = cost;
+        if (residuals.improved)
+            rest.improved = [&](long long iteration, const double* at) { residuals.improved(before + iteration, at); };
+        const BoundedMinimum other =
+            ceresLeastSquares(rest, start, std::max(1LL, maxEvaluations - evaluations.evaluations()));
+        result.iterations += other.iterations;
+        const long long used = evaluations.evaluations() + other.evaluations;
+        std::string reason = "no damped Gauss-Newton step lowered the cost (" + shortNumber(reached) + ")";
+        if (other.stopped) {
+            reason = std::string("stop file ") + kStopFileName;
+            if (other.cost < cost) x = other.x, cost = other.cost;
+        } else if (other.ok && other.cost < cost) {
+            x = other.x;
+            cost = other.cost;
+            reason = "Ceres Solver from the start reached less: " + other.stopReason;
+        }
+        finish(reason);
+        result.stopped = other.stopped;
+        result.evaluations = used;
+        return result;
+    };
+    // Forward differences while the steps still lower the cost by a part of it; central ones for
+    // the last steps, which settle the minimum.
+    bool central = false;
+    Eigen::MatrixXd J;
+    if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
+    double lambda = kInitialDamping, growth = 2.0;
+    for (;;) {
+        const Eigen::Map<const Eigen::VectorXd> rv(r.data(), n);
+        const Eigen::VectorXd g = J.transpose() * rv;
+        const Eigen::MatrixXd JtJ = J.transpose() * J;
+        // A value on a bound that the gradient pushes beyond it is held there for this step.
+        std::vector<std::size_t> free;
+        for (std::size_t k = 0; k < p; ++k) {
+            const double gk = g(Eigen::Index(k));
+            if (!((x[k] <= residuals.low[k] && gk > 0.0) || (x[k] >= residuals.high[k] && gk < 0.0))) free.push_back(k);
+        }
+        // What the Gauss–Newton step within the bounds would gain: the end, once the central
+        // differences tell it is next to nothing; the central differences, once the forward ones
+        // tell it is small.
+        const std::vector<double> newton = dampedStep(JtJ, g, x, residuals, free, kNewtonDamping);
+        const Eigen::Map<const Eigen::VectorXd> n0(newton.data(), static_cast<Eigen::Index>(p));
+        const double gain = -(2.0 * g.dot(n0) + (J * n0).squaredNorm());
+        if (central && gain <= kFunctionTolerance * cost)
+            return finish("a Gauss-Newton step within the bounds gains " + shortNumber(std::max(gain, 0.0) / cost) +
+                          " of the cost <= " + shortNumber(kFunctionTolerance));
+        if (!central && gain <= kForwardUntil * cost) {
+            central = true;
+            if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
+            continue;
+        }
+        const std::vector<double> step = dampedStep(JtJ, g, x, residuals, free, lambda);
+        const Eigen::Map<const Eigen::VectorXd> s(step.data(), static_cast<Eigen::Index>(p));
+        const double predicted = -(2.0 * g.dot(s) + (J * s).squaredNorm());
+        std::vector<double> trial = x;
+        for (std::size_t k = 0; k < p; ++k) trial[k] += step[k];
+        ++result.iterations;
+        // A step that the model expects to gain nothing is not tried.
+        double trialCost = HUGE_VAL;
+        if (predicted > 0.0 && trial != x) {
+            if (!evaluations.at({trial}, t)) return stopped();
+            if (!t[0].empty()) ProgressReport::offerCost(trialCost = sumOfSquares(t[0]));
+        }
+        if (trialCost < cost) {
+            const double change = (cost - trialCost) / cost, rho = (cost - trialCost) / predicted;
+            x = trial;
+            r = t[0];
+            cost = trialCost;
+            lambda *= std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * rho - 1.0, 3));
+            growth = 2.0;
+            if (residuals.improved) residuals.improved(result.iterations, x.data());
+            if (evaluations.evaluations() >= maxEvaluations)
+                return finish("max_evaluations reached (" + std::to_string(maxEvaluations) + ")");
+            if (!central && change < kForwardUntil) central = true;
+            if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
+            continue;
+        }
+        if (evaluations.evaluations() >= maxEvaluations)
+            return finish("max_evaluations reached (" + std::to_string(maxEvaluations) + ")");
+        lambda *= growth;
+        growth *= 2.0;
+        if (lambda > kLargestDamping) {
+            if (central) return handOver();
+            // The forward differences may mislead at the end: take the central ones and go on.
+            central = true;
+            lambda = kInitialDamping;
+            growth = 2.0;
+            if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
+        }
+    }
 }
 
 LeastSquaresResult leastSquaresMinimum(FitCall& call, const MethodSettings& settings)
@@ -571,7 +874,9 @@ void leastSquaresCall(FitCall& call, const MethodSettings& settings)
     call.listing().line(methodLine(methodName(FitMethod::LeastSquares), settings));
     checkFileSigmas(call, settings);
     const LeastSquaresResult r = leastSquaresFrom(call, settings, currentValues(call), settings.maxEvaluations, true);
-    finishMethod(call, settings, r.values, r.iterations, closingLines(r.evaluations, r.cost, r.stopReason));
+    std::vector<std::string> summary = closingLines(r.evaluations, r.cost, r.stopReason);
+    for (const std::string& line : boundEndLines(FittedVector(call, r.values), r.values)) summary.push_back(line);
+    finishMethod(call, settings, r.values, r.iterations, summary);
 }
 
 std::vector<std::string> closingLines(long long evaluations, double cost, const std::string& stopReason)

@@ -1,6 +1,6 @@
-// The least squares of the engine (sepdrin39): a trust-region Levenberg–Marquardt with the
-// bounds of the fit parameter file, on the residuals of the cost and smearing of "sepdrin35.cfg",
-// its Jacobian by central differences. Also the pieces the other methods past the step search
+// The least squares of the engine (sepdrin39): a projected Levenberg–Marquardt within the bounds
+// of the fit parameter file, on the residuals of the cost and smearing of "sepdrin35.cfg", its
+// Jacobian by differences. Also the pieces the other methods past the step search
 // share: the fitted values as a vector, their bounds, and the end of such a call.
 #pragma once
 
@@ -59,6 +59,8 @@ struct FreeValues {
 
 // The listing line of each value the fit holds at its bound.
 std::vector<std::string> heldValueLines(const FittedVector& vector);
+// The listing line of each fitted value, not held, that ends on its min or its max at `end`.
+std::vector<std::string> boundEndLines(const FittedVector& vector, const Values& end);
 // The listing line of each value whose start lies outside its bounds and moves to the nearer end.
 std::vector<std::string> startMovedLines(const FittedVector& vector);
 
@@ -100,11 +102,18 @@ struct BoundedMinimum : LeastSquaresEnd {
     std::vector<double> x;        // the free values at the end
 };
 
-// A trust-region Levenberg–Marquardt from `start` within the bounds, its Jacobian by central
-// differences (one-sided at a bound) of the points moved side by side, with at most about
-// `maxEvaluations` evaluations (the last iteration ends). The stop file of the calling thread's
-// call (StopFileWatch) ends it with the lowest cost met. Every evaluation is counted in the
-// progress query and its cost offered to it.
+// A projected Levenberg–Marquardt from `start` within the bounds: each damped Gauss–Newton step
+// holds a value on a bound that the gradient pushes beyond it, and a value the step would carry
+// past a bound stops there while the others are solved again; it ends only where no step along
+// the free values gains more than a tiny part of the cost, so values on their bounds do not end
+// it early. Its Jacobian by differences of the points moved side by side: forward ones while the
+// steps still lower the cost by more than 1E-3 of it, central ones (one-sided at a bound) after.
+// At most about `maxEvaluations` evaluations (the last iteration ends). The stop file of the
+// calling thread's call (StopFileWatch) ends it with the lowest cost met. Where no damped step
+// lowers the cost although the model says one should (residuals not smooth on the scale of the
+// difference steps), Ceres Solver's Levenberg–Marquardt runs from `start` with the evaluations
+// left and the lower end is kept. Every evaluation is counted in the progress query and each
+// point's cost offered to it.
 BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std::vector<double>& start,
                                    long long maxEvaluations);
 
