@@ -530,7 +530,8 @@ void JointWindow::stopFit()
 
 void JointWindow::finalValues()
 {
-    if (running()) return;
+    if (running())
+        return refuse("The joint fit is running: a member's final values can be read when it has ended.", "Final values");
     const int index = currentMember();
     if (index < 0) return;
     if (host_.loadFinalValues) host_.loadFinalValues(members_[size_t(index)].folder);
@@ -552,7 +553,9 @@ void JointWindow::showPosterior()
     try {
         PosteriorChain chain;
         PosteriorSummary summary;
-        if (std::string why = readCurrentPosterior(jointFolder_, chain, summary); !why.empty()) return refuse(why, "Posterior");
+        const bool underWay = running() && runningMethod_ == FitMethod::PosteriorSampling;
+        if (std::string why = readCurrentPosterior(jointFolder_, chain, summary, underWay); !why.empty())
+            return refuse(why, "Posterior");
         if (auto* earlier = findChild<PosteriorWindow*>("Posterior", Qt::FindDirectChildrenOnly)) delete earlier;
         auto* window = new PosteriorWindow(chain, summary, {}, this);
         window->show();

@@ -284,9 +284,13 @@ ModelAdditions readModelAdditions(const std::string& folder, const FitParameterF
     else if (failure.code != ENOENT)
         throw EngineStop{std::string(" Cannot read model additions file : ") + kModelAdditionsFileName + " (" +
                          failure.text + ")"};
-    // The names are the folder's own, whichever method reads them.
-    const MethodSettings named = readMethodSettings(folder, FitMethod::LeastSquares);
-    for (int i = 0; i < 2; ++i) additions.dataFile[i] = named.dataFile[i];
+    // The names are the folder's own, whichever method reads them; the method checks the rest of
+    // its settings itself (a key another method alone reads is no concern here).
+    std::string settings;
+    if (common::readWholeFile(common::pathInFolder(folder, kMethodSettingsFileName), settings, failure))
+        for (const KeyValueLine& kv : keyValueLines(settings))
+            if (kv.pair && (kv.key == "data_file_1" || kv.key == "data_file_2"))
+                additions.dataFile[kv.key == "data_file_1" ? 0 : 1] = kv.value;
     return additions;
 }
 

@@ -646,11 +646,11 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
     // difference steps, as at a critical edge, the Jacobian then pointing off the descent), Ceres
     // Solver's Levenberg–Marquardt from the start, with the evaluations left: the lower end is kept.
     auto handOver = [&]() {
+        // Its iterates start above what was reached: none is shown as an improvement, only its end
+        // when it is lower.
         BoundedResiduals rest = residuals;
-        const long long before = result.iterations;
+        rest.improved = nullptr;
         const double reached = cost;
-        if (residuals.improved)
-            rest.improved = [&](long long iteration, const double* at) { residuals.improved(before + iteration, at); };
         const BoundedMinimum other =
             ceresLeastSquares(rest, start, std::max(1LL, maxEvaluations - evaluations.evaluations()));
         result.iterations += other.iterations;
@@ -663,6 +663,7 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
             x = other.x;
             cost = other.cost;
             reason = "Ceres Solver from the start reached less: " + other.stopReason;
+            if (residuals.improved) residuals.improved(result.iterations, x.data());
         }
         finish(reason);
         result.stopped = other.stopped;
@@ -703,7 +704,12 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
         const Eigen::Map<const Eigen::VectorXd> s(step.data(), static_cast<Eigen::Index>(p));
         const double predicted = -(2.0 * g.dot(s) + (J * s).squaredNorm());
         std::vector<double> trial = x;
-        for (std::size_t k = 0; k < p; ++k) trial[k] += step[k];
+        for (std::size_t k = 0; k < p; ++k) {
+            // A step stopped on a bound lands on it exactly (x + (low − x) may round inside it).
+            if (step[k] != 0.0 && step[k] == residuals.low[k] - x[k]) trial[k] = residuals.low[k];
+            else if (step[k] != 0.0 && step[k] == residuals.high[k] - x[k]) trial[k] = residuals.high[k];
+            else trial[k] += step[k];
+        }
         ++result.iterations;
         // A step that the model expects to gain nothing is not tried.
         double trialCost = HUGE_VAL;

@@ -294,6 +294,18 @@ std::string bestSampleText(const BestSample& best, int values)
 
 }  // namespace
 
+double chainAcceptance(long long acceptedBefore, long long acceptedNow, long long walkers, long long stepsDone,
+                       long long firstStep)
+{
+    const long long thisCall = stepsDone - firstStep;
+    if (acceptedBefore >= 0 && stepsDone > 0)
+        return static_cast<double>(acceptedBefore + acceptedNow) /
+               (static_cast<double>(walkers) * static_cast<double>(stepsDone));
+    if (thisCall > 0)
+        return static_cast<double>(acceptedNow) / (static_cast<double>(walkers) * static_cast<double>(thisCall));
+    return 0.0;
+}
+
 bool isPoorStart(CostKind cost, int points, double bestReducedCost)
 {
     constexpr double kPoorReducedCost = 3.0;
@@ -611,12 +623,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
                                                 static_cast<long long>(steps.size() - firstKept), header.walkers,
                                                 header.values, static_cast<int>(m.thin));
     const long long thisCall = stepsDone - first;
-    double acceptance = 0.0;
-    if (acceptedBefore >= 0 && stepsDone > 0)
-        acceptance = static_cast<double>(acceptedBefore + sampler.accepted()) /
-                     (static_cast<double>(walkers) * static_cast<double>(stepsDone));
-    else if (thisCall > 0)
-        acceptance = static_cast<double>(sampler.accepted()) / (static_cast<double>(walkers) * static_cast<double>(thisCall));
+    const double acceptance = chainAcceptance(acceptedBefore, sampler.accepted(), walkers, stepsDone, first);
 
     // The best sample of the whole chain becomes the result, as a fit's minimum.
     const std::size_t keptSamples = steps.size() * static_cast<std::size_t>(walkers);

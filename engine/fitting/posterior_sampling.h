@@ -90,6 +90,12 @@ std::FILE* beginChain(const std::string& path, const ChainHeader& header);
 void refuseUnwrittenChain(std::FILE* chain);
 // The summary's line of the best sample: its reduced cost over the points and values.
 std::string bestSampleLine(double reducedCost, int points, int values);
+// The acceptance fraction of a chain: over the whole chain where the earlier call's moves
+// accepted are known (`acceptedBefore` ≥ 0), as the summary of a chain sampled in one go gives
+// it; over this call's steps (from `firstStep` on) where the earlier summary is gone.
+double chainAcceptance(long long acceptedBefore, long long acceptedNow, long long walkers, long long stepsDone,
+                       long long firstStep);
+
 // A start the chain did not leave: the best sample's reduced χ² above 3 with more than 20
 // points, far above what the data's errors allow; the summary's line and the listing's line
 // that say so.

@@ -257,6 +257,7 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
     // The values held where their min and max meet: no part of the covariance, as in a joint fit.
     std::vector<bool> held = heldValues(call, best);
     held.resize(p, false);
+    for (std::size_t j = 0; j < p; ++j) u.parameters[j].held = held[j];
     const std::size_t moving = static_cast<std::size_t>(std::count(held.begin(), held.end(), false));
 
     ResidualOptions plain = options;
@@ -362,6 +363,7 @@ void tiedUncertainties(const FitCall& call, const Values& best, Uncertainties& u
         bool determined = true;
         for (std::size_t j = 0; j < p; ++j) {
             const ParameterUncertainty& fitted = u.parameters[j];
+            if (fitted.held) continue;  // a constant: no part of the tied value's spread
             const double h = differenceStep(fitted.parameter.kind, fitted.value);
             Values up = best, down = best;
             move(up, fitted.parameter, h);

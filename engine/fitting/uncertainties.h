@@ -42,6 +42,7 @@ struct ParameterUncertainty {
     double sigma = 0.0;        // standard uncertainty, when determined
     bool determined = false;   // the data fix the value
     bool onBound = false;      // the value sits on its min or max (within one search step)
+    bool held = false;         // its min and max meet: a constant of the fit, without σ
 };
 
 struct Uncertainties {

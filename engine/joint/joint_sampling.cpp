@@ -215,14 +215,7 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
                                                 static_cast<long long>(keptSteps.size() - firstKept), walkers,
                                                 header.values, static_cast<int>(m.thin));
     const long long thisCall = stepsDone - first;
-    // Over the whole chain, as the summary of a chain sampled in one go gives it; over this call
-    // where the earlier summary is gone.
-    double acceptance = 0.0;
-    if (acceptedBefore >= 0 && stepsDone > 0)
-        acceptance = static_cast<double>(acceptedBefore + sampler.accepted()) /
-                     (static_cast<double>(walkers) * static_cast<double>(stepsDone));
-    else if (thisCall > 0)
-        acceptance = static_cast<double>(sampler.accepted()) / (static_cast<double>(walkers) * static_cast<double>(thisCall));
+    const double acceptance = chainAcceptance(acceptedBefore, sampler.accepted(), walkers, stepsDone, first);
     const std::size_t keptSamples = keptSteps.size() * static_cast<std::size_t>(walkers);
     std::size_t best = 0;
     for (std::size_t i = 1; i < keptSamples; ++i)

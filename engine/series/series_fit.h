@@ -17,8 +17,8 @@ inline constexpr const char* kSeriesFileName = "sepdrin35.ser";
 inline constexpr const char* kSeriesTableName = "sepdrin35.tab";
 
 // The series of `folder` fitted by `method`, each run's fit made by `body` (the single call's
-// method) in the run's folder through runMethod. A slip of the series file writes its one line
-// into the series listing and nothing else. With start = model the runs go side by side, one per
+// method) in the run's folder through runMethod. A slip of the series file adds its one line
+// to the series listing (a listing of earlier runs is kept) and writes nothing else. With start = model the runs go side by side, one per
 // thread (each fit on its thread alone); with start = previous in turn, each from the last good
 // run's values. The folder's stop file ends the series after the runs under way. The model folder
 // is marked as a fit's while the series runs; a slip of the model's additions or method settings,

@@ -258,6 +258,17 @@ TEST(JointWindow, StartCallsTheMethodInTheJointFolderAndStopEndsIt)
     f.main->Command1->click();
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_NE(f.boxes.shown[0].text.find("joint fit is running"), std::string::npos);
+    // A member's final values wait for the fit's end, and the window says so.
+    f.boxes.answer(Answer::OK);
+    f.window->Command11->click();
+    ASSERT_EQ(f.boxes.shown.size(), 2u);
+    EXPECT_EQ(f.boxes.shown[1].title, "Final values");
+    EXPECT_NE(f.boxes.shown[1].text.find("joint fit is running"), std::string::npos);
+    // Its posterior so far is the sampling's under way: none written yet.
+    f.boxes.answer(Answer::OK);
+    f.window->Command13->click();
+    ASSERT_EQ(f.boxes.shown.size(), 3u);
+    EXPECT_NE(f.boxes.shown[2].text.find("under way"), std::string::npos) << f.boxes.shown[2].text;
     f.window->Command10->click();
     ASSERT_TRUE(testsupport::waitFor([&] { return !f.window->running(); }, 20000));
     EXPECT_EQ(engine.entries, (std::vector<std::string>{"sepdrin41"}));

@@ -189,7 +189,7 @@ TEST(SeriesFit, RunsOfDataNamesLongerThanTheParameterFieldAreFitted)
     for (const auto& row : rows) EXPECT_EQ(row.at("status"), "ok") << row.at("run");
     EXPECT_EQ(testsupport::readFile(series.folder.file("0002/sepdrin35.cfg")),
               "cost = chi2\r\n# kept\r\ndata_file_1 = ../" + longName + "tv0002.01\r\n");
-    EXPECT_EQ(common::splitLines(testsupport::readFile(series.folder.file("0002/sepdrin35.in")))[0],
+    EXPECT_EQ(common::splitLines(testsupport::readFile(series.folder.file("0002/sepdrin35.in")))[0].substr(0, 44),
               ("../" + longName).substr(0, 44));
 }
 

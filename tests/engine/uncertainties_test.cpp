@@ -463,6 +463,26 @@ INSTANTIATE_TEST_SUITE_P(Table, ReducedCost,
                                                          5.3, 0.5, 4}),
                          [](const testing::TestParamInfo<ReducedCostCase>& info) { return std::string(info.param.name); });
 
+// A tie that reads a value held where its min and max meet reads a constant: its σ comes from
+// the values that move alone, not "undetermined".
+TEST(Uncertainties, ATieReadingAHeldValueKeepsItsSigma)
+{
+    Parameters p = filmInLineOne();
+    p.layers[0].nbMark = p.layers[0].roughnessMark = 1;
+    p.layers[0].thicknessMark = 1;
+    const std::string data = noisyData(modelPoints(p, 60), 0.05, 8);
+    p.thickness = {150.0, 150.0, 0.01};
+    FitFolder f(p, data);
+    testsupport::writeFile(f.folder.file("sepdrin35.mdl"), "tie = roughness_2 = thickness_1 / 100 + roughness_1 / 2\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(f.folder.path())) << f.read("sepdrin35.out");
+    const std::string text = f.read("sepdrin35.ou3");
+    const std::size_t tied = text.find(" tied\r\n");
+    ASSERT_NE(tied, std::string::npos) << text;
+    const std::string line = text.substr(text.rfind("\r\n", tied) + 2, tied - text.rfind("\r\n", tied) - 2);
+    EXPECT_EQ(line.find("undetermined"), std::string::npos) << line;
+    EXPECT_NE(line.find("roughness"), std::string::npos) << line;
+}
+
 // The uncertainty file takes at most 2p + 1 evaluations of the residuals.
 TEST(Uncertainties, TakeAtMostTwoEvaluationsPerValueAndOne)
 {
