@@ -17,6 +17,7 @@
 #include "engine/series/series_fit.h"
 #include "method_fixture.h"
 #include "model_folder.h"
+#include "series_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,17 +153,7 @@ class FilmFolder : public enginebench::BenchFolder {
 public:
     FilmFolder()
     {
-        enginetest::Parameters p;
-        p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0},
-                    {0, 1, 0.094, 0.094, 0, 0, 1, 300.0, 1, 4.0},
-                    {0, 1, -0.0195, -0.0195, 0, 0, 1, 150.0, 0, 5.0},
-                    {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 1, 3.0}};
-        p.thickness = {100, 400, 1};
-        p.roughness = {0, 20, 1};
-        p.nb = {-0.05, 0.15, 0.001};
-        std::vector<enginetest::Point> grid;
-        for (int i = 0; i < 60; ++i) grid.push_back({0.01 + 0.0015 * i, 1e-3, 1e-4});
-        enginebench::writeModelData(path_, p, grid, "TV0001.00 NiTi");
+        enginebench::writeNickelOnTitanium(path_, false);
         settings("walkers = 200\nsteps = 1000\nburn = 200\nthin = 10\n");
     }
 };
@@ -218,45 +209,12 @@ void sweep(benchmark::State& state)
 }
 BENCHMARK(sweep)->Args({2, 0})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// 32 runs of nickel on titanium on silicon (100 points, 5 % noise, the nickel swelling from 300
-// to 315 Å), five values fitted from the model's start.
+// 32 runs of nickel on titanium on silicon (100 points), five values fitted from the model's start.
 constexpr int kRuns = 32;
 
-class SeriesFolder : public enginebench::BenchFolder {
+class SeriesFolder : public enginebench::SwellingSeriesFolder {
 public:
-    SeriesFolder()
-    {
-        std::filesystem::create_directory(path_ / "model");
-        enginetest::Parameters model = enginetest::nickelOnTitanium();
-        model.layers[0].thickness = 305.0;
-        model.names = {"data1.dat", "", "calc1.dat", "", "", ""};
-        model.thickness = {75.0, 450.0, 0.01};
-        model.roughness = {1.5, 7.5, 0.01};
-        model.nb = {-0.03, 0.14, 0.00001};
-        model.layers[0].thicknessMark = model.layers[1].thicknessMark = 1;
-        model.layers[0].roughnessMark = model.layers[1].roughnessMark = 1;
-        model.layers[0].nbMark = 1;
-        write(path_ / "model" / "sepdrin35.in", model.text());
-        for (int run = 1; run <= kRuns; ++run) {
-            char name[32];
-            std::snprintf(name, sizeof name, "tv%04d.01", run);
-            enginetest::Parameters truth = enginetest::nickelOnTitanium();
-            truth.layers[0].thickness = 300.0 + 15.0 * (run - 1) / (kRuns - 1);
-            write(path_ / name, enginetest::measured(enginetest::engineCurve(truth, 100, 0.006, 0.0006), 0.05, run));
-        }
-        write(path_ / "sepdrin35.ser",
-              "model = model\r\nfirst = tv0001.01\r\ncount = " + std::to_string(kRuns) + "\r\nstart = model\r\n");
-    }
-    void removeRuns() const
-    {
-        for (int run = 1; run <= kRuns; ++run) {
-            char name[16];
-            std::snprintf(name, sizeof name, "%04d", run);
-            std::filesystem::remove_all(path_ / name);
-        }
-        std::filesystem::remove(path_ / "sepdrin35.tab");
-        std::filesystem::remove(path_ / "sepdrin35.out");
-    }
+    SeriesFolder() : SwellingSeriesFolder(kRuns, 100, 0.0006) {}
 };
 
 void series(benchmark::State& state)

@@ -28,6 +28,7 @@
 #include "engine/fitting/evolution.h"
 #include "engine/fitting/least_squares.h"
 #include "method_fixture.h"
+#include "evolution_seeds.h"
 #include "model_folder.h"
 
 #include <benchmark/benchmark.h>
@@ -540,35 +541,7 @@ BENCHMARK(additionsEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->M
 // evolution. The floor beside it: the least squares from the truth.
 void evolutionSeeds(benchmark::State& state)
 {
-    const bool floor = state.range(0) == 1;
-    enginebench::BenchFolder folder;
-    const std::filesystem::path at(folder.path());
-    write(at / "data1.dat", enginetest::wideBilayerData());
-    write(at / "sepdrin35.in", enginetest::wideBilayerSearch().text());
-    auto reducedCost = [&] { return std::stod(read(at / "sepdrin35.ou2").substr(20, 12)); };
-    write(at / "sepdrin35.ou1", "0\r\n");
-    if (!sepdrin::runLeastSquares(folder.path())) state.SkipWithError("the least squares stopped");
-    const double global = reducedCost();
-    int hits = 0, runs = 0;
-    double worst = 0.0;
-    unsigned long long seed = 0;
-    for (auto _ : state) {
-        seed = seed % 10 + 1;
-        write(at / "sepdrin35.in", enginetest::wideBilayerSearch().text());
-        write(at / "sepdrin35.ou1", "0\r\n");
-        folder.settings("seed = " + std::to_string(seed) + "\r\n");
-        if (!(floor ? sepdrin::runLeastSquares(folder.path()) : sepdrin::runEvolution(folder.path())))
-            state.SkipWithError("the fit stopped");
-        const double reached = reducedCost();
-        worst = std::max(worst, reached);
-        ++runs;
-        if (reached <= global * (1.0 + 1e-4)) ++hits;
-    }
-    state.SetLabel(floor ? "least squares from the truth (floor)" : "evolution from seeds 1, 2, ...");
-    state.counters["global_minimum"] = global;
-    state.counters["worst_reached"] = worst;
-    state.counters["hits"] = hits;
-    state.counters["runs"] = runs;
+    enginebench::evolutionSeedsOfCase(state, enginetest::wideBilayerData(), enginetest::wideBilayerSearch().text(), "");
 }
 BENCHMARK(evolutionSeeds)->Arg(1)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 

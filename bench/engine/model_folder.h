@@ -97,4 +97,22 @@ public:
 };
 #endif
 
+// Nickel 300 Å on titanium 150 Å on silicon, 60 points from k = 0.01 written into `folder` as
+// writeModelData does: both thicknesses, the nickel's roughness and Nb, the titanium's Nb, the
+// silicon's roughness and, with `titaniumRoughness`, the titanium's roughness marked.
+inline void writeNickelOnTitanium(const std::filesystem::path& folder, bool titaniumRoughness)
+{
+    enginetest::Parameters p;
+    p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0},
+                {0, 1, 0.094, 0.094, 0, 0, 1, 300.0, 1, 4.0},
+                {0, 1, -0.0195, -0.0195, 0, 0, 1, 150.0, titaniumRoughness ? 1 : 0, 5.0},
+                {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 1, 3.0}};
+    p.thickness = {100, 400, 1};
+    p.roughness = {0, 20, 1};
+    p.nb = {-0.05, 0.15, 0.001};
+    std::vector<enginetest::Point> grid;
+    for (int i = 0; i < 60; ++i) grid.push_back({0.01 + 0.0015 * i, 1e-3, 1e-4});
+    writeModelData(folder, p, grid, "TV0001.00 NiTi");
+}
+
 }  // namespace enginebench

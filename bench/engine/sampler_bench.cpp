@@ -42,20 +42,7 @@ using enginebench::write;
 
 class TwoLayerFolder : public enginebench::BenchFolder {
 public:
-    TwoLayerFolder()
-    {
-        enginetest::Parameters p;
-        p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0},
-                    {0, 1, 0.094, 0.094, 0, 0, 1, 300.0, 1, 4.0},
-                    {0, 1, -0.0195, -0.0195, 0, 0, 1, 150.0, 1, 5.0},
-                    {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 1, 3.0}};
-        p.thickness = {100, 400, 1};
-        p.roughness = {0, 20, 1};
-        p.nb = {-0.05, 0.15, 0.001};
-        std::vector<enginetest::Point> grid;
-        for (int i = 0; i < 60; ++i) grid.push_back({0.01 + 0.0015 * i, 1e-3, 1e-4});
-        enginebench::writeModelData(path_, p, grid, "TV0001.00 NiTi");
-    }
+    TwoLayerFolder() { enginebench::writeNickelOnTitanium(path_, true); }
 };
 
 TwoLayerFolder& folder()

@@ -9,6 +9,7 @@
 #include "engine/series/series_fit.h"
 #include "method_fixture.h"
 #include "model_folder.h"
+#include "series_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,53 +24,15 @@ using enginebench::write;
 constexpr int kRuns = 300;
 constexpr int kPoints = 135;
 
-enginetest::Parameters bilayer(double nickel)
-{
-    enginetest::Parameters p = enginetest::nickelOnTitanium();
-    p.layers[0].thickness = nickel;
-    return p;
-}
-
-// The series folder: its runs' data, the model folder and the series file.
-class SeriesFolder : public enginebench::BenchFolder {
+// The series folder, and run 1 alone, from the model's start, in a folder of its own beside the
+// runs.
+class SeriesFolder : public enginebench::SwellingSeriesFolder {
 public:
-    SeriesFolder()
+    SeriesFolder() : SwellingSeriesFolder(kRuns, kPoints, 0.0005)
     {
-        std::filesystem::create_directory(path_ / "model");
-        enginetest::Parameters model = bilayer(305.0);
-        model.names = {"data1.dat", "", "calc1.dat", "", "", ""};
-        model.thickness = {75.0, 450.0, 0.01};
-        model.roughness = {1.5, 7.5, 0.01};
-        model.nb = {-0.03, 0.14, 0.00001};
-        model.layers[0].thicknessMark = model.layers[1].thicknessMark = 1;
-        model.layers[0].roughnessMark = model.layers[1].roughnessMark = 1;
-        model.layers[0].nbMark = 1;
-        write(path_ / "model" / "sepdrin35.in", model.text());
-        for (int run = 1; run <= kRuns; ++run) {
-            char name[32];
-            std::snprintf(name, sizeof name, "tv%04d.01", run);
-            const double nickel = 300.0 + 15.0 * (run - 1) / (kRuns - 1);
-            write(path_ / name,
-                  enginetest::measured(enginetest::engineCurve(bilayer(nickel), kPoints, 0.006, 0.0005), 0.05, run));
-        }
-        write(path_ / "sepdrin35.ser",
-              "model = model\r\nfirst = tv0001.01\r\ncount = " + std::to_string(kRuns) + "\r\nstart = model\r\n");
-        // Run 1 alone, from the model's start, in a folder of its own beside the runs.
         std::filesystem::create_directory(path_ / "single");
         const std::string in = enginebench::read(path_ / "model" / "sepdrin35.in");
         write(path_ / "single" / "sepdrin35.in", sepdrin::runParameterText(in, "../tv0001.01", {}, false, false));
-    }
-
-    // The run folders, the table and the listing of the series fitted last.
-    void removeRuns()
-    {
-        for (int run = 1; run <= kRuns; ++run) {
-            char name[16];
-            std::snprintf(name, sizeof name, "%04d", run);
-            std::filesystem::remove_all(path_ / name);
-        }
-        std::filesystem::remove(path_ / "sepdrin35.tab");
-        std::filesystem::remove(path_ / "sepdrin35.out");
     }
 };
 
