@@ -54,6 +54,8 @@ private:
     {
         const std::vector<std::string> words = valueWords(kv.value);
         if (words.size() < 2) slip(kv, "must be <key> <reference>");
+        // "+" joins the keys of a part's sources.
+        if (words[0].find('+') != std::string::npos) slip(kv, "the key " + words[0] + " holds a \"+\"");
         const auto [at, added] = sourceLines_.emplace(words[0], kv.line);
         if (!added) slip(kv, words[0] + " given twice (first on line " + std::to_string(at->second) + ")");
         const std::size_t reference = kv.value.find_first_not_of(" \t", words[0].size());

@@ -44,8 +44,8 @@ struct LipidTable {
 // where a volume is a number above 0 and sources are keys of earlier source lines joined by "+".
 // A slip refuses the whole table, its message naming `fileName`, the line and the key: a line
 // that is not key = value, an unknown key, a wrong count of words, a source or lipid given
-// twice, a formula that cannot be read, a volume that is no number above 0, an unknown source,
-// and a table without any lipid.
+// twice, a source key with a "+", a formula that cannot be read, a volume that is no number
+// above 0, an unknown source, and a table without any lipid.
 LipidTable parseLipidTable(const std::string& bytes, const std::string& fileName = kLipidTableFileName);
 // The same from a file; a file that cannot be read gives no lipid and a message.
 LipidTable readLipidTable(const std::string& path);

@@ -55,6 +55,7 @@ TEST(LipidTable, SlipsNameTheLineAndRefuseTheTable)
         {sources + "volume = 3\n", " lipids.dat line 3: unknown key \"volume\" (source or lipid)"},
         {"source = S1\n", " lipids.dat line 1: source: must be <key> <reference>"},
         {"source = S1 One\n\nsource = S1 Again\n", " lipids.dat line 3: source: S1 given twice (first on line 1)"},
+        {"source = S1+S2 One\n", " lipids.dat line 1: source: the key S1+S2 holds a \"+\""},
         {sources + "lipid = XPC C10H18NO8P 319 S1 C26H54 782\n",
          " lipids.dat line 3: lipid: must be <name> <head formula> <head volume> <head sources> <tail formula> "
          "<tail volume> <tail sources>"},
