@@ -7,6 +7,7 @@
 #include "engine/model/worker_pool.h"
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,13 @@ const char* const kColumnNames[kSlabColumns] = {"thickness", "SLD", "iSLD", "rou
 [[noreturn]] void refuse(const std::string& text) { throw std::invalid_argument(text); }
 
 std::string at(std::size_t i) { return "[" + std::to_string(i) + "]"; }
+
+std::string number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
 
 // Engine units: Nb in 10⁻⁴ Å⁻² from an SLD in 10⁻⁶ Å⁻², k = Q/2.
 constexpr double kNbPerSld = 0.01;
@@ -37,9 +45,9 @@ void checkSlabs(const double* slabs, std::size_t rows)
                 refuse("layers" + at(r) + at(c) + ": " + kColumnNames[c] + " is " + (std::isnan(v) ? "NaN" : "infinite"));
         }
         const double* row = slabs + r * kSlabColumns;
-        if (row[0] < 0.0) refuse("layers" + at(r) + "[0]: thickness " + std::to_string(row[0]) + " is below 0");
-        if (row[2] < 0.0) refuse("layers" + at(r) + "[2]: iSLD " + std::to_string(row[2]) + " is below 0");
-        if (row[3] < 0.0) refuse("layers" + at(r) + "[3]: roughness " + std::to_string(row[3]) + " is below 0");
+        if (row[0] < 0.0) refuse("layers" + at(r) + "[0]: thickness " + number(row[0]) + " is below 0");
+        if (row[2] < 0.0) refuse("layers" + at(r) + "[2]: iSLD " + number(row[2]) + " is below 0");
+        if (row[3] < 0.0) refuse("layers" + at(r) + "[3]: roughness " + number(row[3]) + " is below 0");
     }
 }
 
@@ -48,7 +56,7 @@ void checkQ(const double* q, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         if (std::isnan(q[i])) refuse("q" + at(i) + " is NaN");
         if (!std::isfinite(q[i])) refuse("q" + at(i) + " is infinite");
-        if (q[i] < 0.0) refuse("q" + at(i) + " is " + std::to_string(q[i]) + ", below 0");
+        if (q[i] < 0.0) refuse("q" + at(i) + " is " + number(q[i]) + ", below 0");
     }
 }
 
@@ -57,7 +65,7 @@ void checkDq(const double* dq, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         if (std::isnan(dq[i])) refuse("dq" + at(i) + " is NaN");
         if (!std::isfinite(dq[i])) refuse("dq" + at(i) + " is infinite");
-        if (dq[i] < 0.0) refuse("dq" + at(i) + " is " + std::to_string(dq[i]) + ", below 0");
+        if (dq[i] < 0.0) refuse("dq" + at(i) + " is " + number(dq[i]) + ", below 0");
     }
 }
 
