@@ -24,14 +24,19 @@ void GaussianNodes::make(const std::vector<double>& k, const std::vector<double>
     grid.k.resize(k.size() * static_cast<std::size_t>(m));
     weight.resize(grid.k.size());
     total.assign(k.size(), 0.0);
+    // The weight of each node, the same at every point.
+    double nodeWeight[kNodes];
+    for (int j = -kGaussianSide; j <= kGaussianSide; ++j) {
+        const double x = kGaussianReach * static_cast<double>(j) / kGaussianSide;
+        nodeWeight[j + kGaussianSide] = std::exp(-0.5 * x * x);
+    }
     for (std::size_t i = 0; i < k.size(); ++i) {
         const double h = kGaussianReach * sigma[i] / kGaussianSide;
         for (int j = -kGaussianSide; j <= kGaussianSide; ++j) {
             const std::size_t at = i * static_cast<std::size_t>(m) + static_cast<std::size_t>(j + kGaussianSide);
-            const double x = kGaussianReach * static_cast<double>(j) / kGaussianSide;
             // The reflectivity is even in k: a node below 0 takes its mirror.
             grid.k[at] = std::abs(k[i] + static_cast<double>(j) * h);
-            weight[at] = std::exp(-0.5 * x * x);
+            weight[at] = nodeWeight[j + kGaussianSide];
             total[i] += weight[at];
         }
     }
