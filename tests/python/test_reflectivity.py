@@ -1,5 +1,6 @@
 """sepdrin.reflectivity(): against the engine's curve of a folder call, against an Abeles matrix
 written here, its misuse, its threads and the interpreter released while it computes."""
+import ctypes
 import os
 import subprocess
 import sys
@@ -73,6 +74,18 @@ def engine_curve(folder):
     return np.array([float(line) for line in run.stdout.split()])
 
 
+def entry_point_curve(folder, monkeypatch):
+    """R of the calculated-curve file that the engine library's least squares writes in `folder`
+    (its fixed columns: four significant digits)."""
+    library = os.environ.get("SEPDRIN_ENGINE_LIBRARY")
+    if not library:
+        pytest.fail("SEPDRIN_ENGINE_LIBRARY names no library: run these tests through ctest")
+    monkeypatch.chdir(folder)
+    ctypes.CDLL(library).sepdrin39()
+    rows = (folder / "calc1.dat").read_text().splitlines()[1:]
+    return np.array([float(row[11:21]) for row in rows])
+
+
 Q = np.linspace(0.005, 0.2, 150)
 # σ of Q from 1 % to 4 % of Q across the curve, a resolution no setting of the boxes gives.
 SIGMA_Q = Q * np.linspace(0.01, 0.04, Q.size)
@@ -80,7 +93,7 @@ SIGMA_Q = Q * np.linspace(0.01, 0.04, Q.size)
 
 @pytest.mark.parametrize("stack", STACKS)
 @pytest.mark.parametrize("smearing", ["none", "fwhm", "sigma"])
-def test_the_curve_is_the_engines_curve_of_a_folder_call(tmp_path, stack, smearing):
+def test_the_curve_is_the_engines_curve_of_a_folder_call(tmp_path, monkeypatch, stack, smearing):
     layers = slabs(stack)
     (tmp_path / "sepdrin35.in").write_bytes(fit_parameter_file(stack, "film.ort").encode())
     (tmp_path / "film.ort").write_text(orso_file(Q, SIGMA_Q))
@@ -99,6 +112,8 @@ def test_the_curve_is_the_engines_curve_of_a_folder_call(tmp_path, stack, smeari
         r = sepdrin.reflectivity(Q, layers, dq=SIGMA_Q, dq_kind="sigma")
     assert expected.shape == Q.shape
     np.testing.assert_allclose(r, expected, rtol=1e-12, atol=0)
+    # The curve in full precision is the one the entry point writes.
+    np.testing.assert_allclose(entry_point_curve(tmp_path, monkeypatch), expected, rtol=1e-3, atol=0)
 
 
 def abeles(q, layers):
