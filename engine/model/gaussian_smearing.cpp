@@ -14,14 +14,15 @@ namespace {
 
 // Gauss–Legendre nodes a panel.
 constexpr int kOrder = 8;
+static_assert(kOrder % SmearingTable::kStep == 0, "a point's whole vector steps stay within the grid");
 // A panel spans at most this phase of the fastest term of its integrand: the stack's shortest
 // fringe (its harmonics included) and the narrowest Gaussian over it.
 constexpr double kPanelPhase = 24.0;
 constexpr double kHarmonics = 2.0;
 // Near a critical wave vector a panel is at most kGrowth times its distance to it, and the one
 // that touches it kFirstPanel of the widest a Gaussian alone would take there.
-constexpr double kGrowth = 3.0;
-constexpr double kFirstPanel = 1e-3;
+constexpr double kGrowth = 5.0;
+constexpr double kFirstPanel = 1e-2;
 // The share of the accuracy asked that the neglected tails of a Gaussian may hold together: a
 // tail can see a reflectivity a hundred times the point's own (a deep fringe minimum).
 constexpr double kTailShare = 1e-3;
@@ -76,33 +77,24 @@ double reachFor(double mass)
     throw std::invalid_argument(std::string(what) + " at point " + std::to_string(i + 1));
 }
 
-// Four lanes' R at one slot, each loaded on its own, as the window table's average loads them.
-__attribute__((target("avx2"))) inline __m256d fourAt(const double* fineR, const std::int32_t* i)
-{
-    const __m128d low = _mm_loadh_pd(_mm_load_sd(fineR + i[0]), fineR + i[1]);
-    const __m128d high = _mm_loadh_pd(_mm_load_sd(fineR + i[2]), fineR + i[3]);
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
-}
-
-// The averages of a table's groups, eight lanes side by side with AVX2, each lane summed in its
-// own slot order as the plain loop sums it (no fused multiply-add: the same bits).
-__attribute__((target("avx2"))) void averageAvx2(const std::size_t* at, const std::int32_t* slots,
-                                                 const std::int32_t* index, const double* weight, std::size_t count,
+// The averages of a table's points, eight lanes of each point's dot product side by side with
+// AVX2 (no fused multiply-add), the lanes added as the plain loop adds them: the same bits.
+__attribute__((target("avx2"))) void averageAvx2(const std::size_t* first, const std::size_t* at,
+                                                 const std::size_t* length, const double* weight, std::size_t count,
                                                  const double* fineR, double* out)
 {
-    constexpr std::size_t group = SmearingTable::kGroup;
-    for (std::size_t g = 0, i = 0; i < count; ++g, i += group) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const double* w = weight + at[i];
+        const double* r = fineR + first[i];
         __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
-        const std::int32_t* x = index + at[g];
-        const double* w = weight + at[g];
-        for (std::int32_t s = 0; s < slots[g]; ++s, x += group, w += group) {
-            low = _mm256_add_pd(low, _mm256_mul_pd(_mm256_loadu_pd(w), fourAt(fineR, x)));
-            high = _mm256_add_pd(high, _mm256_mul_pd(_mm256_loadu_pd(w + 4), fourAt(fineR, x + 4)));
+        for (std::size_t s = 0; s < length[i]; s += SmearingTable::kStep) {
+            low = _mm256_add_pd(low, _mm256_mul_pd(_mm256_loadu_pd(w + s), _mm256_loadu_pd(r + s)));
+            high = _mm256_add_pd(high, _mm256_mul_pd(_mm256_loadu_pd(w + s + 4), _mm256_loadu_pd(r + s + 4)));
         }
-        alignas(32) double sum[group];
-        _mm256_store_pd(sum, low);
-        _mm256_store_pd(sum + 4, high);
-        for (std::size_t v = 0; v < group && i + v < count; ++v) out[i + v] = sum[v];
+        alignas(32) double lane[SmearingTable::kStep];
+        _mm256_store_pd(lane, low);
+        _mm256_store_pd(lane + 4, high);
+        out[i] = ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
     }
 }
 
@@ -353,52 +345,41 @@ double GaussianSmearing::weight(std::size_t i, std::size_t node) const
 
 void GaussianSmearing::layOut()
 {
-    constexpr std::size_t group = SmearingTable::kGroup;
-    const std::size_t n = k_.size(), groups = (n + group - 1) / group;
+    constexpr std::size_t step = SmearingTable::kStep;
+    const std::size_t n = k_.size();
     table_.count = n;
-    table_.at.assign(groups, 0);
-    table_.slots.assign(groups, 0);
-    std::size_t entries = 0;
-    for (std::size_t g = 0; g < groups; ++g) {
-        std::size_t slots = 0;
-        for (std::size_t i = g * group; i < std::min(n, (g + 1) * group); ++i) slots = std::max(slots, counts_[i]);
-        table_.at[g] = entries;
-        table_.slots[g] = static_cast<std::int32_t>(slots);
-        entries += slots * group;
-    }
-    table_.index.assign(entries, 0);
-    table_.weight.assign(entries, 0.0);
+    table_.first.assign(n, 0);
+    table_.at.assign(n, 0);
+    table_.length.assign(n, 0);
+    table_.weight.clear();
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t g = i / group, lane = i % group;
-        const std::size_t last = first_[i] + std::max<std::size_t>(counts_[i], 1) - 1;
-        for (std::size_t s = 0; s < static_cast<std::size_t>(table_.slots[g]); ++s) {
-            const std::size_t at = table_.at[g] + s * group + lane;
-            if (s < counts_[i]) {
-                table_.index[at] = static_cast<std::int32_t>(first_[i] + s);
-                table_.weight[at] = weights_[weightAt_[i] + s];
-            } else {
-                table_.index[at] = static_cast<std::int32_t>(last);
-            }
-        }
+        // Whole steps within the grid (its nodes come eight a panel).
+        const std::size_t length = (counts_[i] + step - 1) / step * step;
+        const std::size_t first = std::min(first_[i], nodes_.size() - length);
+        table_.first[i] = first;
+        table_.at[i] = table_.weight.size();
+        table_.length[i] = length;
+        table_.weight.resize(table_.weight.size() + length, 0.0);
+        double* w = table_.weight.data() + table_.at[i] + (first_[i] - first);
+        for (std::size_t j = 0; j < counts_[i]; ++j) w[j] = weights_[weightAt_[i] + j];
     }
 }
 
 void GaussianSmearing::average(const double* fineR, double* out) const
 {
     if (kernelPathInUse() != KernelPath::Scalar && kernelPathAvailable(KernelPath::Avx2)) {
-        averageAvx2(table_.at.data(), table_.slots.data(), table_.index.data(), table_.weight.data(), table_.count,
+        averageAvx2(table_.first.data(), table_.at.data(), table_.length.data(), table_.weight.data(), table_.count,
                     fineR, out);
         return;
     }
-    constexpr std::size_t group = SmearingTable::kGroup;
+    constexpr std::size_t step = SmearingTable::kStep;
     for (std::size_t i = 0; i < table_.count; ++i) {
-        const std::size_t g = i / group, lane = i % group;
-        double sum = 0.0;
-        for (std::size_t s = 0; s < static_cast<std::size_t>(table_.slots[g]); ++s) {
-            const std::size_t at = table_.at[g] + s * group + lane;
-            sum += table_.weight[at] * fineR[table_.index[at]];
-        }
-        out[i] = sum;
+        const double* w = table_.weight.data() + table_.at[i];
+        const double* r = fineR + table_.first[i];
+        double lane[step] = {};
+        for (std::size_t s = 0; s < table_.length[i]; s += step)
+            for (std::size_t j = 0; j < step; ++j) lane[j] += w[s + j] * r[s + j];
+        out[i] = ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
     }
 }
 

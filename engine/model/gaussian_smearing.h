@@ -10,10 +10,10 @@
 // nodes' quadrature weights, renormalised to 1 over the range used; below k = 0 the
 // reflectivity is even in k, so a node's weight also takes the Gaussian at its mirror.
 //
-// The weights are laid out to be averaged eight points at a time, as the window table is
-// (kernel.h): the smeared curve is the reflectivity computed once at the nodes with the stack's
-// kernel, then each point's weighted sum. Each point's sum runs in its own slot order on every
-// path, so the curve is the same bits with any number of threads and on any path.
+// The smeared curve is the reflectivity computed once at the nodes with the stack's kernel, then
+// each point's weighted sum, eight nodes at a time where the processor has AVX2 (the kernel's
+// vector path), as the window table's average is (kernel.h). Each point's sum runs in the same
+// order on every path, so the curve is the same bits with any number of threads and on any path.
 //
 // No Qt. Everything is double precision.
 #pragma once
@@ -54,16 +54,18 @@ struct SmearingDesign {
 // critical wave vector of each line of positive density (k² = densityFactor·Re ρ).
 SmearingDesign smearingDesignOf(const LayerStack& stack, double accuracy = 1e-5);
 
-// Every point's weights side by side, eight points a group: in group g, slot s of the point in
-// lane l is at at[g] + s·8 + l; a group has the slots of its longest point, the others made
-// whole with weight 0 at their last node.
+// Every point's weights laid out for the vector path. A point's nodes are consecutive, so its
+// average is one dot product of its weights with the reflectivities from its first node on:
+// the weights of point i start at at[i], `length[i]` of them (a whole number of vector steps of
+// kStep, made whole with weight 0, the first node moved back where the last step would pass the
+// grid's end), and are summed kStep lanes side by side, the lanes added in a fixed order.
 struct SmearingTable {
-    static constexpr std::size_t kGroup = 8;
-    std::size_t count = 0;              // points
-    std::vector<std::size_t> at;        // each group's first entry
-    std::vector<std::int32_t> slots;    // each group's slots
-    std::vector<std::int32_t> index;    // the node of each entry
-    std::vector<double> weight;         // its weight
+    static constexpr std::size_t kStep = 8;
+    std::size_t count = 0;           // points
+    std::vector<std::size_t> first;  // each point's first node
+    std::vector<std::size_t> at;     // where its weights start
+    std::vector<std::size_t> length;
+    std::vector<double> weight;
 };
 
 class GaussianSmearing {
