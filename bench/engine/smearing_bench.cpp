@@ -8,7 +8,8 @@
 // Cases: a 500 Å nickel film on silicon, 135 points at 5 % dQ/Q; the same film at 8.6 % dQ/Q on
 // 251 points spaced by 1.2 % in k, which sample its shortest fringe (π/500 Å⁻¹ in k) more than
 // five times a period. dQ/Q is the full width at half maximum, as the boxes give it.
-// "fine_per_point" is the reflectivities computed per data point.
+// "fine_per_point" is the reflectivities computed per data point. Beside them, what the shared
+// grid costs to make, and its weights alone to make again.
 #include "engine/fitting/residuals.h"
 #include "engine/methods/fit_call.h"
 #include "engine/model/gaussian_smearing.h"
@@ -148,5 +149,46 @@ void smearedCurve(benchmark::State& state)
 BENCHMARK(smearedCurve)->ArgsProduct({{0, 1}, {Exact, Window, ResidualsWindow, ResidualsGaussian, Unsmeared}})
     ->Unit(benchmark::kMicrosecond)->UseRealTime()
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+
+// The shared grid and its weights made for the case's points and the film, and the weights alone
+// made again for a σ 5 % wider on the same grid (a fitted resolution that moved).
+void smearingBuild(benchmark::State& state)
+{
+    const int number = static_cast<int>(state.range(0));
+    const Case c = caseOf(number);
+    std::vector<std::complex<double>> density;
+    std::vector<double> thickness, roughness;
+    for (const Layer& l : kFilm) {
+        density.emplace_back(l.nb1, 0.0);
+        thickness.push_back(l.thickness);
+        roughness.push_back(l.roughness);
+    }
+    reflectivity::LayerStack stack;
+    stack.layers = static_cast<int>(kFilm.size()) - 1;
+    stack.density = density.data();
+    stack.thickness = thickness.data();
+    stack.roughness = roughness.data();
+    const reflectivity::SmearingDesign design = reflectivity::smearingDesignOf(stack);
+    std::vector<double> sigma, wider;
+    for (double k : c.k) {
+        sigma.push_back(c.fullWidth * k / (2.0 * std::sqrt(2.0 * std::log(2.0))));
+        wider.push_back(1.05 * sigma.back());
+    }
+    reflectivity::GaussianSmearing smearing;
+    smearing.build(c.k.data(), sigma.data(), c.k.size(), design);
+    bool turn = false;
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            smearing.build(c.k.data(), sigma.data(), c.k.size(), design);
+        } else {
+            turn = !turn;
+            if (!smearing.reweigh(turn ? wider.data() : sigma.data())) state.SkipWithError("the grid does not reach");
+        }
+        benchmark::DoNotOptimize(smearing.nodes().data());
+    }
+    state.SetLabel(std::string(number == 0 ? "5 %, 135 points: " : "8.6 %, 251 points: ") +
+                   (state.range(1) == 0 ? "grid and weights" : "weights alone"));
+}
+BENCHMARK(smearingBuild)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

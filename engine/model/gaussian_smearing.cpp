@@ -26,6 +26,8 @@ constexpr double kFirstPanel = 1e-2;
 // The share of the accuracy asked that the neglected tails of a Gaussian may hold together: a
 // tail can see a reflectivity a hundred times the point's own (a deep fringe minimum).
 constexpr double kTailShare = 1e-3;
+// A σ below this fraction of its k is refused: its panels would be lost in the rounding of k.
+constexpr double kSmallestSigma = 1e-9;
 
 struct Rule {
     double node[kOrder];    // on [−1, 1]
@@ -161,6 +163,7 @@ void GaussianSmearing::build(const double* k, const double* sigma, std::size_t c
     for (std::size_t i = 0; i < count; ++i) {
         if (!std::isfinite(k[i])) refusePoint("k is not a finite number", i);
         if (!(sigma[i] > 0.0) || !std::isfinite(sigma[i])) refusePoint("The resolution σ is not finite and positive", i);
+        if (sigma[i] < kSmallestSigma * std::abs(k[i])) refusePoint("The resolution σ is below 1e-9 of k", i);
     }
     design_ = design;
     reach_ = reachFor(design.accuracy * kTailShare);
@@ -244,6 +247,12 @@ void GaussianSmearing::build(const double* k, const double* sigma, std::size_t c
             }
             if (h < limit) graded = false;
             h = std::min(h, limit);
+            // No narrower than the first panel of a critical wave vector: only next to one the
+            // design leaves out, which the Gaussian's width alone then limits.
+            if (h < first) {
+                h = first;
+                graded = true;
+            }
             const double b = x + h >= t || (gradeEnd && t - x <= first) ? t : x + h;
             panels_.push_back({x, b, narrowestFor(b - x, graded || b == t ? 0.0 : thicknessOver(x, b))});
             x = b;

@@ -72,7 +72,8 @@ class GaussianSmearing {
 public:
     // Designs the grid for the points k[0..count) (Å⁻¹, any order) of Gaussian σ sigma[i]
     // (Å⁻¹) and computes their weights. Throws std::invalid_argument naming the point (from 1)
-    // whose k is not a finite number or whose σ is not finite and positive, or when the design
+    // whose k is not a finite number or whose σ is not finite and positive (or below 1e-9 of
+    // its k), or when the design
     // is not (a thickness, a k² or an edge that is not finite, a thickness below 0, an accuracy
     // not between 0 and 1).
     void build(const double* k, const double* sigma, std::size_t count, const SmearingDesign& design);

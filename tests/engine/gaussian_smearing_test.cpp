@@ -256,7 +256,7 @@ TEST(GaussianSmearing, AChangedSigmaMovesTheWeightsWhileTheGridReachesAndIsRefus
     }
 }
 
-TEST(GaussianSmearing, APointWithoutAFiniteKOrAPositiveSigmaIsRefusedByNumber)
+TEST(GaussianSmearing, APointWithoutAFiniteKOrAUsableSigmaIsRefusedByNumber)
 {
     const Stack stack = nickelFilm();
     const reflectivity::SmearingDesign design = reflectivity::smearingDesignOf(stack.layers());
@@ -269,6 +269,7 @@ TEST(GaussianSmearing, APointWithoutAFiniteKOrAPositiveSigmaIsRefusedByNumber)
         {k, {1e-4, 1e-4, 0.0}, "The resolution σ is not finite and positive at point 3"},
         {k, {1e-4, -1e-4, 1e-4}, "The resolution σ is not finite and positive at point 2"},
         {k, {NAN, 1e-4, 1e-4}, "The resolution σ is not finite and positive at point 1"},
+        {k, {1e-4, 1e-13, 1e-4}, "The resolution σ is below 1e-9 of k at point 2"},
         {{0.01, INFINITY, 0.03}, {1e-4, 1e-4, 1e-4}, "k is not a finite number at point 2"},
     };
     for (const Bad& b : bad) {
