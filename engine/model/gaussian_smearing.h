@@ -13,7 +13,8 @@
 // The smeared curve is the reflectivity computed once at the nodes with the stack's kernel, then
 // each point's weighted sum, eight nodes at a time where the processor has AVX2 (the kernel's
 // vector path), as the window table's average is (kernel.h). Each point's sum runs in the same
-// order on every path, so the curve is the same bits with any number of threads and on any path.
+// order on every path, so the average is the same bits on any path, and the curve the same bits
+// with any number of threads.
 //
 // No Qt. Everything is double precision.
 #pragma once
@@ -44,9 +45,11 @@ struct SmearingDesign {
     // grid is made wide and dense enough for σ·(1 + headroom) and σ/(1 + headroom).
     double headroom = 0.1;
 
-    // The stack's optical thickness at k (Å): how fast the phase of its fringes turns, half its
-    // derivative in k, Σ d·k/|kz|. The total thickness far above the critical wave vectors (the
-    // shortest fringe period there is π over it), more near each.
+    // The stack's optical thickness at k (Å), which the panels follow: the total thickness far
+    // above the critical wave vectors (the shortest fringe period there is π over it). Near each,
+    // the phase of the fringes turns faster (d·k/|kz| a line: half its derivative in k) and
+    // their shape sharpens as the interfaces reflect nearly all, so a line counts
+    // d·(k/|kz|)·max(1, k/|kz|).
     double opticalThickness(double k) const;
 };
 
