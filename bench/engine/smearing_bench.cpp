@@ -189,6 +189,7 @@ void smearingBuild(benchmark::State& state)
     state.SetLabel(std::string(number == 0 ? "5 %, 135 points: " : "8.6 %, 251 points: ") +
                    (state.range(1) == 0 ? "grid and weights" : "weights alone"));
 }
-BENCHMARK(smearingBuild)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(smearingBuild)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime()
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 }  // namespace
