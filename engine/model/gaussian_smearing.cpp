@@ -8,6 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_exp(__m256d);
+#pragma GCC diagnostic pop
+
 namespace reflectivity {
 
 namespace {
@@ -98,6 +103,24 @@ __attribute__((target("avx2"))) void averageAvx2(const std::size_t* first, const
         _mm256_store_pd(lane + 4, high);
         out[i] = ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
     }
+}
+
+// e^x of x[0..count) in place, four at a time with the vector exponential of the system's
+// vector math library where the kernel takes its vector path (as the kernel's own exponentials,
+// within a few units in the last place of the scalar one). x has room for whole steps of four.
+__attribute__((target("avx2"))) void exponentialsAvx2(double* x, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; j += 4) _mm256_storeu_pd(x + j, _ZGVdN4v_exp(_mm256_loadu_pd(x + j)));
+}
+
+void exponentials(double* x, std::size_t count)
+{
+    if (kernelPathInUse() != KernelPath::Scalar && kernelPathAvailable(KernelPath::Avx2)) {
+        for (std::size_t j = count; j % 4 != 0; ++j) x[j] = 0.0;
+        exponentialsAvx2(x, count);
+        return;
+    }
+    for (std::size_t j = 0; j < count; ++j) x[j] = std::exp(x[j]);
 }
 
 }  // namespace
@@ -315,18 +338,38 @@ void GaussianSmearing::weigh(std::size_t i, double sigma, std::vector<double>& w
     counts_[i] = last - first;
     weightAt_[i] = weights.size();
     const double scale = -1.0 / (2.0 * sigma * sigma);
-    double total = 0.0;
-    for (std::size_t j = first; j < last; ++j) {
-        const double d = nodes_[j] - k;
-        double g = std::exp(scale * d * d);
-        if (mirrored) {
-            const double m = nodes_[j] + k;
-            g += std::exp(scale * m * m);
-        }
-        weights.push_back(quadrature_[j] * g);
-        total += weights.back();
+    const std::size_t count = last - first;
+    double* g = exponents(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        const double d = nodes_[first + j] - k;
+        g[j] = scale * d * d;
     }
-    for (std::size_t j = weightAt_[i]; j < weights.size(); ++j) weights[j] /= total;
+    exponentials(g, count);
+    if (mirrored) {
+        double* m = g + (count + 3) / 4 * 4;
+        for (std::size_t j = 0; j < count; ++j) {
+            const double d = nodes_[first + j] + k;
+            m[j] = scale * d * d;
+        }
+        exponentials(m, count);
+        for (std::size_t j = 0; j < count; ++j) g[j] += m[j];
+    }
+    double total = 0.0;
+    weights.resize(weightAt_[i] + count);
+    double* w = weights.data() + weightAt_[i];
+    for (std::size_t j = 0; j < count; ++j) {
+        w[j] = quadrature_[first + j] * g[j];
+        total += w[j];
+    }
+    for (std::size_t j = 0; j < count; ++j) w[j] /= total;
+}
+
+double* GaussianSmearing::exponents(std::size_t count)
+{
+    // Room for two rows, each a whole number of vector steps.
+    const std::size_t row = (count + 3) / 4 * 4;
+    if (scratch_.size() < 2 * row) scratch_.resize(2 * row);
+    return scratch_.data();
 }
 
 bool GaussianSmearing::reweigh(const double* sigma)

@@ -114,6 +114,8 @@ private:
     double panelWidthFor(double sigma, double thickness) const;
     bool reaches(std::size_t i, double sigma) const;
     void weigh(std::size_t i, double sigma, std::vector<double>& weights);
+    // Room for the exponents of a point's nodes and of their mirrors (count each).
+    double* exponents(std::size_t count);
     void layOut();
 
     SmearingDesign design_;
@@ -127,6 +129,7 @@ private:
     std::vector<double> weights_;             // each point's, one after the other
     std::vector<std::size_t> weightAt_;       // where each point's start in weights_
     SmearingTable table_;
+    std::vector<double> scratch_;
 };
 
 }  // namespace reflectivity
