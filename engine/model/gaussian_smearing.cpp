@@ -130,8 +130,9 @@ double SmearingDesign::opticalThickness(double k) const
     double sum = 0.0;
     for (const Lines& l : lines) {
         const double kz = std::sqrt(std::abs(k * k - l.criticalSquare));
+        if (!(kz > 0.0)) return HUGE_VAL;
         const double ratio = k / kz;
-        sum += kz > 0.0 ? l.thickness * ratio * std::max(1.0, ratio) : HUGE_VAL;
+        sum += l.thickness * ratio * std::max(1.0, ratio);
     }
     return sum;
 }
@@ -277,7 +278,8 @@ void GaussianSmearing::build(const double* k, const double* sigma, std::size_t c
                 graded = true;
             }
             const double b = x + h >= t || (gradeEnd && t - x <= first) ? t : x + h;
-            panels_.push_back({x, b, narrowestFor(b - x, graded || b == t ? 0.0 : thicknessOver(x, b))});
+            const bool touchesEdge = gradeEnd && b == t;
+            panels_.push_back({x, b, narrowestFor(b - x, graded || touchesEdge ? 0.0 : thicknessOver(x, b))});
             x = b;
         }
     };
