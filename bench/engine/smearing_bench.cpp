@@ -1,5 +1,5 @@
 // One smeared curve of a data set, on one thread, five ways on the same points: every point's
-// exact Gaussian from the shared fine grid (gaussian_smearing.h); the engine's resolution window
+// exact Gaussian from the shared fine grid (shared_grid_smearing.h); the engine's resolution window
 // (the fine grid and the 21-point windows, `smearing = part`); the residuals with the window and
 // with the per-point Gaussian of 37 nodes (`smearing = gaussian`), which add the residuals
 // themselves; and the reflectivity at the data points alone, unsmeared (the floor). Each
@@ -12,7 +12,7 @@
 // grid costs to make, and its weights alone to make again.
 #include "engine/fitting/residuals.h"
 #include "engine/methods/fit_call.h"
-#include "engine/model/gaussian_smearing.h"
+#include "engine/model/shared_grid_smearing.h"
 #include "engine/model/model.h"
 #include "engine/model/resolution.h"
 #include "engine/model/worker_pool.h"

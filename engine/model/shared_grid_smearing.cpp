@@ -1,5 +1,5 @@
 // The shared fine grid of a data set's Gaussians, their weights and the smeared curve.
-#include "engine/model/gaussian_smearing.h"
+#include "engine/model/shared_grid_smearing.h"
 
 #include <immintrin.h>
 

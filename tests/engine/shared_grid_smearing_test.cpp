@@ -2,7 +2,7 @@
 // reflectivity at every point (a nickel film, a titanium/nickel multilayer, a film whose points
 // each have their own σ, a thick film), the weights, the same bits on any thread count and path, a changed σ
 // on the same grid and the grid's refusals.
-#include "engine/model/gaussian_smearing.h"
+#include "engine/model/shared_grid_smearing.h"
 #include "engine/model/kernel.h"
 #include "engine/model/worker_pool.h"
 
