@@ -6,7 +6,7 @@
 #include "common/orso_file.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/method_settings.h"
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/files/model_additions.h"
 
 #include <cstdint>

@@ -3,8 +3,7 @@
 #include "engine/fitting/least_squares.h"
 
 #include "common/fixed_fields.h"
-#include "engine/methods/fit_call.h"
-#include "engine/methods/fit_methods.h"
+#include "engine/calls/fit_call.h"
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
@@ -13,8 +12,6 @@
 #include "engine/fitting/stop_file.h"
 #include "engine/fitting/ties.h"
 #include "engine/files/model_additions.h"
-#include "engine/joint/joint_fit.h"
-#include "engine/series/series_fit.h"
 #include "platform/paths.h"
 
 #include <ceres/ceres.h>
@@ -890,39 +887,6 @@ std::vector<std::string> closingLines(long long evaluations, double cost, const 
     FieldWriter fields;
     return {freeLine({"Evaluations used :", freeItem(evaluations)}), " Final cost       :" + fields.cost(cost, 15, 6),
             " Stopped          : " + stopReason};
-}
-
-// Reads the settings before the call: a slip writes its line into a listing of its own and
-// nothing else.
-bool runMethod(const std::string& folder, FitMethod method,
-               const std::function<void(FitCall&, const MethodSettings&)>& body)
-{
-    // A folder of several data sets fitted as one, or of a series fitted run by run.
-    std::error_code error;
-    if (std::filesystem::exists(platform::joinPath(folder, kJointFileName), error)) return runJoint(folder, method);
-    if (std::filesystem::exists(platform::joinPath(folder, kSeriesFileName), error))
-        return runSeries(folder, method, body);
-    MethodSettings settings;
-    try {
-        settings = readMethodSettings(folder, method);
-    } catch (const EngineStop& stop) {
-        FitListing listing(platform::joinPath(folder, "sepdrin35.out"));
-        listing.writeStop(stop.line);
-        listing.close();
-        return false;
-    }
-    ProgressReport running;
-    StopFileWatch stop(folder);
-    FitCall call(folder);
-    const bool ran = call.guarded([&](FitCall& c) { body(c, settings); });
-    // A stop file ends this call only: one made too late to stop it goes too.
-    stop.remove();
-    return ran;
-}
-
-bool runLeastSquares(const std::string& folder)
-{
-    return runMethod(folder, FitMethod::LeastSquares, leastSquaresCall);
 }
 
 }  // namespace sepdrin

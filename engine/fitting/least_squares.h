@@ -7,7 +7,7 @@
 #include "engine/files/method_settings.h"
 #include "engine/fitting/residuals.h"
 #include "engine/fitting/uncertainties.h"
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 
 #include <functional>
 #include <memory>
@@ -178,12 +178,5 @@ void writeAdditionLines(FitCall& call, const MethodSettings& settings);
 // The least squares call: settings read (a slip stops before the call writes anything), fit,
 // end; the call of sepdrin39.
 void leastSquaresCall(FitCall& call, const MethodSettings& settings);
-
-// A call of a method past the step search in `folder`: its settings read first (a slip writes
-// its one line into the fit listing and nothing else), then `body` run with every stop caught,
-// the progress query answering meanwhile and the folder's stop file watched (StopFileWatch),
-// which is removed at the end. True when the call ran to its end.
-bool runMethod(const std::string& folder, FitMethod method,
-               const std::function<void(FitCall&, const MethodSettings&)>& body);
 
 }  // namespace sepdrin

@@ -3,7 +3,7 @@
 
 #include "engine/fitting/ties.h"
 
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/model/kernel.h"
 #include "engine/files/listing.h"
 #include "engine/model/worker_pool.h"

@@ -2,7 +2,7 @@
 // uncertainty file "sepdrin35.ou3".
 #include "engine/fitting/uncertainties.h"
 
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/ties.h"
 #include "engine/model/model.h"

@@ -17,14 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each folder of the engine (relative to engine/) and its layer, from the bottom; a file at the
-// top of engine/ is of the calls.
+// Each folder of the engine (relative to engine/) and its layer, from the bottom.
 const std::vector<std::pair<std::string, int>> kLayers = {
-    {"model", 0},                                                   // the stack, kernel, resolution
-    {"files", 1},                                                   // the engine's files
-    {"problem", 2},                                                 // measured curves, model, residuals
-    {"fitting", 3},                                                 // the methods on a problem
-    {"methods", 4}, {"joint", 4}, {"series", 4}, {"calls", 4}, {"", 4}};  // the calls
+    {"model", 0},                                                // the stack, kernel, resolution
+    {"files", 1},                                                // the engine's files
+    {"problem", 2},                                              // measured curves, model, residuals
+    {"fitting", 3},                                              // the methods on a problem
+    {"calls", 4}, {"methods", 4}, {"joint", 4}, {"series", 4}};  // the calls
 
 // The includes of a lower layer's file on a higher layer's header that are still to be moved:
 // (including file, included header), relative to engine/.
@@ -32,19 +31,13 @@ const std::vector<std::pair<std::string, std::string>> kStillUpward = {
     {"files/chain_file.h", "fitting/chain_statistics.h"},
     {"files/model_additions.cpp", "fitting/expression.h"},
     {"files/model_additions.h", "fitting/uncertainties.h"},
-    {"files/problem_identity.cpp", "methods/fit_call.h"},
-    {"fitting/evolution.cpp", "methods/fit_call.h"},
-    {"fitting/evolution.cpp", "methods/fit_methods.h"},
-    {"fitting/least_squares.cpp", "joint/joint_fit.h"},
-    {"fitting/least_squares.cpp", "methods/fit_call.h"},
-    {"fitting/least_squares.cpp", "methods/fit_methods.h"},
-    {"fitting/least_squares.cpp", "series/series_fit.h"},
-    {"fitting/least_squares.h", "methods/fit_call.h"},
-    {"fitting/posterior_sampling.cpp", "methods/fit_call.h"},
-    {"fitting/posterior_sampling.cpp", "methods/fit_methods.h"},
-    {"fitting/residuals.cpp", "methods/fit_call.h"},
-    {"fitting/uncertainties.cpp", "methods/fit_call.h"},
-    {"model/best_model.h", "methods/fit_call.h"},
+    {"files/problem_identity.cpp", "calls/fit_call.h"},
+    {"fitting/evolution.cpp", "calls/fit_call.h"},
+    {"fitting/least_squares.cpp", "calls/fit_call.h"},
+    {"fitting/least_squares.h", "calls/fit_call.h"},
+    {"fitting/posterior_sampling.cpp", "calls/fit_call.h"},
+    {"fitting/residuals.cpp", "calls/fit_call.h"},
+    {"fitting/uncertainties.cpp", "calls/fit_call.h"},
     {"model/resolution.h", "files/listing.h"},
 };
 

@@ -1,5 +1,5 @@
 // Reading, preparation, outputs and the end of one engine call.
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 
 #include "engine/model/kernel.h"
 #include "engine/model/worker_pool.h"
