@@ -87,13 +87,13 @@ ResidualOptions fitResidualOptions(const MethodSettings& settings)
     return o;
 }
 
-std::vector<FittedParameter> fittedValueList(const FitCall& call, const std::vector<LayerLine>& lines)
+std::vector<FittedParameter> fittedValueList(const FitProblem& problem, const std::vector<LayerLine>& lines)
 {
-    const ModelAdditions& additions = call.additions();
+    const ModelAdditions& additions = problem.additions();
     std::vector<FittedParameter> list;
-    for (const FittedParameter& p : fittedParameterList(call.settings(), lines))
+    for (const FittedParameter& p : fittedParameterList(problem.settings(), lines))
         if (!additions.tied(p)) list.push_back(p);
-    for (int s = 0; s < (call.settings().isDoubleFit() ? 2 : 1); ++s) {
+    for (int s = 0; s < (problem.settings().isDoubleFit() ? 2 : 1); ++s) {
         const FittedParameter background{ParameterKind::Background, s, false};
         if (additions.background[s].fitted() && !additions.tied(background)) list.push_back(background);
     }
@@ -108,12 +108,12 @@ struct FittedVector::Ties {
     explicit Ties(const std::vector<Tie>& ties) : evaluator(ties) {}
 };
 
-FittedVector::FittedVector(const FitCall& call, const Values& start)
-    : base(start), parameters(fittedValueList(call, start.lines))
+FittedVector::FittedVector(const FitProblem& problem, const Values& start)
+    : base(start), parameters(fittedValueList(problem, start.lines))
 {
-    setBounds(call, *this, false);
-    if (!call.additions().ties.empty()) {
-        ties_ = std::make_shared<Ties>(call.additions().ties);
+    setBounds(problem, *this, false);
+    if (!problem.additions().ties.empty()) {
+        ties_ = std::make_shared<Ties>(problem.additions().ties);
         const std::lock_guard<std::mutex> hold(ties_->lock);
         ties_->evaluator.apply(base);
     }
@@ -195,12 +195,12 @@ std::vector<std::string> startMovedLines(const FittedVector& vector)
     return lines;
 }
 
-void setBounds(const FitCall& call, FittedVector& vector, bool finite)
+void setBounds(const FitProblem& problem, FittedVector& vector, bool finite)
 {
-    const FitSettings& s = call.settings();
+    const FitSettings& s = problem.settings();
     const std::vector<LayerLine>& lines = vector.base.lines;
     const std::size_t count = lines.size();
-    const ModelAdditions& additions = call.additions();
+    const ModelAdditions& additions = problem.additions();
     const bool frontingTop = (additions.frontingGiven[0] || additions.frontingGiven[1]) && count > 1 &&
                              lines[0].thickness == 0.0 && lines[0].thicknessMark == 0;
     // A tied thickness moves as its expression does: its line's roughness is bounded by the max.

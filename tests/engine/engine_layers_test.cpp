@@ -36,7 +36,6 @@ const std::vector<std::pair<std::string, std::string>> kStillUpward = {
     {"fitting/least_squares.cpp", "calls/fit_call.h"},
     {"fitting/least_squares.h", "calls/fit_call.h"},
     {"fitting/posterior_sampling.cpp", "calls/fit_call.h"},
-    {"fitting/residuals.cpp", "calls/fit_call.h"},
     {"fitting/uncertainties.cpp", "calls/fit_call.h"},
     {"model/resolution.h", "files/listing.h"},
 };
