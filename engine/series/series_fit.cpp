@@ -13,6 +13,7 @@
 #include "engine/files/method_progress.h"
 #include "engine/files/model_additions.h"
 #include "engine/files/problem_identity.h"
+#include "engine/problem/problem_entries.h"
 #include "engine/files/result_files.h"
 #include "engine/calls/fit_call.h"
 #include "engine/calls/method_calls.h"

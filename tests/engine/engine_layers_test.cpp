@@ -31,13 +31,10 @@ const std::vector<std::pair<std::string, std::string>> kStillUpward = {
     {"files/chain_file.h", "fitting/chain_statistics.h"},
     {"files/model_additions.cpp", "fitting/expression.h"},
     {"files/model_additions.h", "fitting/uncertainties.h"},
-    {"files/problem_identity.cpp", "calls/fit_call.h"},
     {"fitting/evolution.cpp", "calls/fit_call.h"},
     {"fitting/least_squares.cpp", "calls/fit_call.h"},
     {"fitting/least_squares.h", "calls/fit_call.h"},
     {"fitting/posterior_sampling.cpp", "calls/fit_call.h"},
-    {"fitting/uncertainties.cpp", "calls/fit_call.h"},
-    {"model/resolution.h", "files/listing.h"},
 };
 
 struct Include {
