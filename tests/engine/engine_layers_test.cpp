@@ -29,8 +29,6 @@ const std::vector<std::pair<std::string, int>> kLayers = {
 // (including file, included header), relative to engine/.
 const std::vector<std::pair<std::string, std::string>> kStillUpward = {
     {"files/chain_file.h", "fitting/chain_statistics.h"},
-    {"files/model_additions.cpp", "fitting/expression.h"},
-    {"files/model_additions.h", "fitting/uncertainties.h"},
     {"fitting/evolution.cpp", "calls/fit_call.h"},
     {"fitting/least_squares.cpp", "calls/fit_call.h"},
     {"fitting/least_squares.h", "calls/fit_call.h"},
