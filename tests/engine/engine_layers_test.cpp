@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 const std::vector<std::pair<std::string, int>> kLayers = {
     {"model", 0},                                                // the stack, kernel, resolution
     {"files", 1},                                                // the engine's files
+    {"components", 1},                                           // the tables of sample components
     {"problem", 2},                                              // measured curves, model, residuals
     {"fitting", 3},                                              // the methods on a problem
     {"calls", 4}, {"methods", 4}, {"joint", 4}, {"series", 4}};  // the calls
