@@ -3,11 +3,11 @@
 // and printing.
 #pragma once
 
-#include "brinmol/fit_engine.h"
-#include "brinmol/fit_setup.h"
+#include "brinmol/shared/fit_engine.h"
+#include "brinmol/files/fit_setup.h"
 #include "brinmol/layer_grid_editing.h"
-#include "brinmol/method_settings_file.h"
-#include "brinmol/method_strip.h"
+#include "brinmol/files/method_settings_file.h"
+#include "brinmol/shared/method_strip.h"
 #include "platform/replace_check.h"
 
 #include <QElapsedTimer>

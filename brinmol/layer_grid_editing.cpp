@@ -1,8 +1,8 @@
 #include "brinmol/layer_grid_editing.h"
 
-#include "brinmol/fit_numbers.h"
-#include "brinmol/fit_ranges.h"
-#include "brinmol/fit_setup.h"
+#include "brinmol/files/fit_numbers.h"
+#include "brinmol/files/fit_ranges.h"
+#include "brinmol/files/fit_setup.h"
 #include "platform/grid_editing.h"
 #include "platform/msgbox.h"
 

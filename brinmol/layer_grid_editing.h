@@ -33,8 +33,6 @@ public:
 enum KeyCode : int { KeyEnter = 13, KeyControl = 17, KeyInsert = 45, KeyDelete = 46, KeyC = 67, KeyV = 86 };
 inline constexpr int kShiftControl = 2;
 
-inline constexpr int kMaxLayerCount = 200;
-
 class LayerGridEditor {
 public:
     LayerGridEditor(GridView& layerGrid, LayerGridHost& host, TextClipboard& clipboard)

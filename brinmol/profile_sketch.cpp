@@ -1,7 +1,7 @@
 #include "brinmol/profile_sketch.h"
 
-#include "brinmol/fit_numbers.h"
-#include "brinmol/fit_ranges.h"
+#include "brinmol/files/fit_numbers.h"
+#include "brinmol/files/fit_ranges.h"
 
 #include "platform/trim.h"
 

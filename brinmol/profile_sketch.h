@@ -2,7 +2,7 @@
 // flat segment over its thickness, each interface a straight ramp across +/-2.51 sigma.
 #pragma once
 
-#include "brinmol/fit_setup.h"
+#include "brinmol/files/fit_setup.h"
 
 #include <string>
 #include <string_view>

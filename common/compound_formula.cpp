@@ -149,7 +149,10 @@ CompoundParse ParseCompound(std::string_view formula, CompoundVariant variant,
     // Every count is above 0, so is their sum.
     double total = 0.0;
     for (const CompoundComponent& c : components) total += c.count;
-    for (CompoundComponent& c : components) c.count = static_cast<float>(c.count / total);
+    for (CompoundComponent& c : components) {
+        c.typedCount = c.count;
+        c.count = static_cast<float>(c.count / total);
+    }
     result.components = std::move(components);
     result.countTotal = total;
     return result;

@@ -20,6 +20,7 @@ struct CompoundComponent {
     std::string element;   // symbol of 1 or 2 characters, compared case-sensitively
     std::int16_t isotope = 0;  // mass number; 0 for the natural element
     float count = 1.0f;    // atoms per formula unit as typed; after the parse, count / CountTotal
+    float typedCount = 1.0f;  // atoms per formula unit as typed, kept after the parse
 };
 
 // The two readings of a formula: the scattering calculator's, and the activation program's

@@ -101,37 +101,24 @@ CalculResult Calcul(const CalculInput& input, const ScatteringTable& table)
     double densitySum = 0.0;
     bool everyDensity = true;
     for (const common::CompoundComponent& c : parse.components) {
-        std::size_t r = 0;
-        while (r < rows.size() && rows[r].name != c.element) ++r;
-        if (r == rows.size()) {
-            warn("Element -" + c.element + "- not found");
+        std::string notFound;
+        const std::optional<ComponentRows> found = findComponentRows(rows, c, notFound);
+        if (!found) {
+            warn(notFound);
             return result;
         }
         float componentMass;
-        const ScatteringRow* values = &rows[r];
+        const ScatteringRow* values = found->values;
         if (c.isotope != 0) {
             if (tableDensities && !densityNotice) {
                 densityNotice = true;
                 warn("For isotops density extrapollated as natural");
             }
             componentMass = static_cast<float>(c.isotope);
-            // The element's block: its natural row, then its isotope rows.
-            std::size_t s = r;
-            for (std::size_t k = r + 1; k < rows.size() && rows[k].name == c.element; ++k) {
-                s = k;
-                if (rows[k].isotope == c.isotope) break;
-            }
-            // An isotope the table does not hold has none of its values: those of another
-            // isotope of the element would be shown as its own.
-            if (rows[s].isotope != c.isotope) {
-                warn("isotop not tabulated : " + c.text);
-                return result;
-            }
-            values = &rows[s];
         } else {
-            componentMass = rows[r].molarMass;
+            componentMass = found->natural->molarMass;
         }
-        const float density = tableDensities ? rows[r].density : common::toSingle(*typedDensity);
+        const float density = tableDensities ? found->natural->density : common::toSingle(*typedDensity);
 
         const float w = c.count;
         sigA.add(values->sigmaA, w, total);

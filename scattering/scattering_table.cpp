@@ -62,4 +62,31 @@ ScatteringTable readScatteringTable(const std::string& path)
     return common::readTableFile(path, parseScatteringTable);
 }
 
+std::optional<ComponentRows> findComponentRows(const std::vector<ScatteringRow>& rows,
+                                               const common::CompoundComponent& component, std::string& message)
+{
+    std::size_t r = 0;
+    while (r < rows.size() && rows[r].name != component.element) ++r;
+    if (r == rows.size()) {
+        message = "Element -" + component.element + "- not found";
+        return std::nullopt;
+    }
+    ComponentRows found{&rows[r], &rows[r]};
+    if (component.isotope == 0) return found;
+    // The element's block: its natural row, then its isotope rows.
+    std::size_t s = r;
+    for (std::size_t k = r + 1; k < rows.size() && rows[k].name == component.element; ++k) {
+        s = k;
+        if (rows[k].isotope == component.isotope) break;
+    }
+    // An isotope the table does not hold has none of its values: those of another isotope of
+    // the element would be taken as its own.
+    if (rows[s].isotope != component.isotope) {
+        message = "isotop not tabulated : " + component.text;
+        return std::nullopt;
+    }
+    found.values = &rows[s];
+    return found;
+}
+
 }  // namespace scattering

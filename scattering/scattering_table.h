@@ -3,6 +3,8 @@
 // lengths and cross sections.
 #pragma once
 
+#include "common/compound_formula.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,5 +44,17 @@ struct ScatteringTable {
 ScatteringTable parseScatteringTable(const std::string& bytes, const std::string& fileName);
 // The same from a file; a file that cannot be read gives no rows and a message.
 ScatteringTable readScatteringTable(const std::string& path);
+
+// The rows of one component of a compound formula: the element's natural row, whose molar mass
+// and density stand for the element, and the row whose scattering values the component takes
+// (its isotope's row for an isotope, else the natural row).
+struct ComponentRows {
+    const ScatteringRow* natural = nullptr;
+    const ScatteringRow* values = nullptr;
+};
+// The component's rows; nullopt, with `message` set, for an element the table does not hold
+// ("Element -Xx- not found") or an isotope it does not tabulate ("isotop not tabulated : 4Ti").
+std::optional<ComponentRows> findComponentRows(const std::vector<ScatteringRow>& rows,
+                                               const common::CompoundComponent& component, std::string& message);
 
 }  // namespace scattering

@@ -45,6 +45,12 @@ constexpr double kLargestDamping = 1e16;
 // Jacobians are taken by central differences; before, forward differences (half the evaluations)
 // serve.
 constexpr double kForwardUntil = 1e-3;
+// The end without a further Jacobian: two steps in a row on central differences did what the
+// model said (its gain within this part), the second gaining at most this part of the first's,
+// and no value came to or left a bound; the next gain, as small again a part of the last, is then
+// within kFunctionTolerance.
+constexpr double kModelAgreement = 0.1;
+constexpr double kSteadyFall = 0.1;
 
 // A short text of a small number, as 1.2e-11.
 std::string shortNumber(double v)
@@ -507,11 +513,18 @@ private:
     long long evaluations_ = 0;
 };
 
+// The moved points of the last Jacobian and their residuals: the central differences taken at
+// the values the forward ones were taken at reuse the points both need.
+struct MovedPoints {
+    std::vector<std::vector<double>> points, residuals;
+};
+
 // The Jacobian at x (residuals r) by differences into J (n × p, column-major): one-sided forward
 // differences, or central ones (one-sided at a bound, the residuals at x serving as the other
-// side). A column whose moved residuals cannot be made is 0. False once stopped.
+// side). A column whose moved residuals cannot be made is 0. The points of `moved` are not
+// evaluated again; it is left holding this Jacobian's. False once stopped.
 bool differenceJacobian(PointEvaluations& evaluations, const BoundedResiduals& residuals, const std::vector<double>& x,
-                        const std::vector<double>& r, bool central, Eigen::MatrixXd& J)
+                        const std::vector<double>& r, bool central, Eigen::MatrixXd& J, MovedPoints& moved)
 {
     const std::size_t p = x.size();
     std::vector<std::vector<double>> points;
@@ -536,8 +549,22 @@ bool differenceJacobian(PointEvaluations& evaluations, const BoundedResiduals& r
             points.back()[k] = at;
         }
     }
-    std::vector<std::vector<double>> t;
-    if (!evaluations.at(points, t)) return false;
+    // Only the points not met before are evaluated (the same values give the same residuals).
+    std::vector<std::vector<double>> t(points.size()), fresh, freshT;
+    std::vector<std::size_t> freshAt;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto known = std::find(moved.points.begin(), moved.points.end(), points[i]);
+        if (known != moved.points.end()) {
+            t[i] = moved.residuals[static_cast<std::size_t>(known - moved.points.begin())];
+        } else {
+            freshAt.push_back(i);
+            fresh.push_back(points[i]);
+        }
+    }
+    if (!fresh.empty() && !evaluations.at(fresh, freshT)) return false;
+    for (std::size_t i = 0; i < freshAt.size(); ++i) t[freshAt[i]] = std::move(freshT[i]);
+    moved.points = points;
+    moved.residuals = t;
     const Eigen::Index n = static_cast<Eigen::Index>(r.size());
     J.resize(n, static_cast<Eigen::Index>(p));
     for (std::size_t k = 0; k < p; ++k) {
@@ -671,8 +698,12 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
     // the last steps, which settle the minimum.
     bool central = false;
     Eigen::MatrixXd J;
-    if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
+    MovedPoints moved;
+    if (!differenceJacobian(evaluations, residuals, x, r, central, J, moved)) return stopped();
     double lambda = kInitialDamping, growth = 2.0;
+    // The Gauss–Newton gain (a part of the cost) at the last values a step on central differences
+    // went from as the model said; NaN when there is none.
+    double lastGain = NAN;
     for (;;) {
         const Eigen::Map<const Eigen::VectorXd> rv(r.data(), n);
         const Eigen::VectorXd g = J.transpose() * rv;
@@ -694,7 +725,8 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
                           " of the cost <= " + shortNumber(kFunctionTolerance));
         if (!central && gain <= kForwardUntil * cost) {
             central = true;
-            if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
+            lastGain = NAN;
+            if (!differenceJacobian(evaluations, residuals, x, r, central, J, moved)) return stopped();
             continue;
         }
         const std::vector<double> step = dampedStep(JtJ, g, x, residuals, free, lambda);
@@ -716,6 +748,13 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
         }
         if (trialCost < cost) {
             const double change = (cost - trialCost) / cost, rho = (cost - trialCost) / predicted;
+            bool boundsKept = true;
+            for (std::size_t k = 0; k < p; ++k)
+                boundsKept = boundsKept && (trial[k] == residuals.low[k]) == (x[k] == residuals.low[k]) &&
+                             (trial[k] == residuals.high[k]) == (x[k] == residuals.high[k]);
+            const double gainNow = gain / cost;
+            const double fall = gainNow / lastGain;
+            const bool steady = central && boundsKept && std::abs(rho - 1.0) <= kModelAgreement;
             x = trial;
             r = t[0];
             cost = trialCost;
@@ -724,21 +763,26 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
             if (residuals.improved) residuals.improved(result.iterations, x.data());
             if (evaluations.evaluations() >= maxEvaluations)
                 return finish("max_evaluations reached (" + std::to_string(maxEvaluations) + ")");
+            if (steady && fall <= kSteadyFall && fall * gainNow <= kFunctionTolerance)
+                return finish("the Gauss-Newton gains fall to " + shortNumber(fall) + " of the last a step: the next gains " +
+                              shortNumber(fall * gainNow) + " of the cost <= " + shortNumber(kFunctionTolerance));
+            lastGain = steady ? gainNow : NAN;
             if (!central && change < kForwardUntil) central = true;
-            if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
+            if (!differenceJacobian(evaluations, residuals, x, r, central, J, moved)) return stopped();
             continue;
         }
         if (evaluations.evaluations() >= maxEvaluations)
             return finish("max_evaluations reached (" + std::to_string(maxEvaluations) + ")");
         lambda *= growth;
         growth *= 2.0;
+        lastGain = NAN;
         if (lambda > kLargestDamping) {
             if (central) return handOver();
             // The forward differences may mislead at the end: take the central ones and go on.
             central = true;
             lambda = kInitialDamping;
             growth = 2.0;
-            if (!differenceJacobian(evaluations, residuals, x, r, central, J)) return stopped();
+            if (!differenceJacobian(evaluations, residuals, x, r, central, J, moved)) return stopped();
         }
     }
 }

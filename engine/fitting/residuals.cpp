@@ -4,6 +4,7 @@
 #include "engine/fitting/ties.h"
 
 #include "engine/problem/fit_problem.h"
+#include "engine/model/gaussian_smearing.h"
 #include "engine/model/kernel.h"
 #include "engine/files/listing.h"
 #include "engine/model/worker_pool.h"
@@ -16,10 +17,6 @@ namespace sepdrin {
 namespace {
 
 constexpr double kRelativeStep = 1e-4;
-// A full Gaussian: nodes from −3.5 σ to 3.5 σ, 18 intervals on each side.
-constexpr double kGaussianReach = 3.5;
-constexpr int kGaussianSide = 18;
-constexpr double kSigmaPerHalfWidth = 0.8493218002880191;  // 1/√(2 ln 2)
 
 double usualSize(ParameterKind kind)
 {
@@ -125,35 +122,9 @@ std::vector<double> fileSigmas(const FitProblem& problem, int number)
     return sigma;
 }
 
-// The nodes of every point's Gaussian, side by side on one grid, with their weights.
-struct Residuals::GaussianNodes {
-    double fullSpread = NAN;  // the resolution they were made for (boxes)
-    FineGrid grid;            // the nodes, no window
-    std::vector<double> weight;  // (2·side + 1) a point
-    std::vector<double> total;
-
-    void make(const std::vector<double>& k, const std::vector<double>& sigma)
-    {
-        const int m = 2 * kGaussianSide + 1;
-        grid.withResolution = false;
-        grid.width.clear();
-        grid.windows.clear();
-        grid.table = {};
-        grid.k.resize(k.size() * static_cast<std::size_t>(m));
-        weight.resize(grid.k.size());
-        total.assign(k.size(), 0.0);
-        for (std::size_t i = 0; i < k.size(); ++i) {
-            const double h = kGaussianReach * sigma[i] / kGaussianSide;
-            for (int j = -kGaussianSide; j <= kGaussianSide; ++j) {
-                const std::size_t at = i * static_cast<std::size_t>(m) + static_cast<std::size_t>(j + kGaussianSide);
-                const double x = kGaussianReach * static_cast<double>(j) / kGaussianSide;
-                // The reflectivity is even in k: a node below 0 takes its mirror.
-                grid.k[at] = std::abs(k[i] + static_cast<double>(j) * h);
-                weight[at] = std::exp(-0.5 * x * x);
-                total[i] += weight[at];
-            }
-        }
-    }
+// The nodes of every point's Gaussian, with the resolution they were made for (boxes).
+struct Residuals::GaussianNodes : sepdrin::GaussianNodes {
+    double fullSpread = NAN;
 };
 
 Residuals::Residuals(const FitProblem& problem, ResidualOptions options)
@@ -180,17 +151,7 @@ const std::vector<LayerLine>& Residuals::modelLines(const std::vector<LayerLine>
     const double* fronting = problem_.additions().fronting;
     const bool topLine = lines.size() > 1 && lines[0].thickness == 0.0;
     if (fronting[0] == 0.0 && fronting[1] == 0.0 && !topLine) return lines;  // a vacuum fronting: nothing moves
-    shifted_ = lines;
-    for (LayerLine& l : shifted_) {
-        l.nb1 -= fronting[0];
-        l.nb2 -= fronting[1];
-    }
-    if (topLine) {
-        // A top line of no thickness is the fronting medium itself: no sheet of another medium
-        // under it.
-        shifted_[0].nb1 = shifted_[0].nb2 = 0.0;
-        shifted_[0].absorption = shifted_[0].incoherent = 0.0;
-    }
+    linesUnderFronting(lines, fronting, shifted_);
     return shifted_;
 }
 
@@ -245,16 +206,7 @@ bool Residuals::gaussianCurve(const Values& v, const std::vector<LayerLine>& lin
         nodes->make(spectrum.k, sigma);
         nodes->fullSpread = v.fullAngularSpread;
     }
-    model.curve(lines, nodes->grid, spectrum, plain_);
-    const std::vector<double>& fine = model.fineReflectivity();
-    std::vector<double>& curve = curves_[number - 1];
-    curve.resize(static_cast<std::size_t>(spectrum.size()));
-    const std::size_t m = 2 * kGaussianSide + 1;
-    for (std::size_t i = 0; i < curve.size(); ++i) {
-        double sum = 0.0;
-        for (std::size_t j = 0; j < m; ++j) sum += nodes->weight[i * m + j] * fine[i * m + j];
-        curve[i] = sum / nodes->total[i];
-    }
+    sepdrin::gaussianCurve(model, lines, *nodes, spectrum, plain_, curves_[number - 1]);
     return true;
 }
 

@@ -356,9 +356,16 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
     }
     for (const std::string& line : memberLines) listing.line(line);
     for (const std::string& line : summary) listing.line(line);
+    // The reduced cost counts each member's points as often as its weight: the count it divides
+    // by is named when weights make it differ from the points measured.
+    double weightedPoints = 0.0;
+    for (std::size_t m = 0; m < problem.members().size(); ++m)
+        weightedPoints += problem.members()[m].weight * static_cast<double>(problem.memberPoints(m));
+    std::string over = " over " + std::to_string(jointPoints) + " points";
+    if (weightedPoints != static_cast<double>(jointPoints))
+        over = " over " + freeItem(weightedPoints) + " weighted points (" + std::to_string(jointPoints) + " measured)";
     listing.line(" Joint cost       :" + fields.cost(jointCost, 15, 6) + ", reduced cost" +
-                 fields.cost(u.reducedCost, 12, 5) + " over " +
-                 std::to_string(jointPoints) + " points");
+                 fields.cost(u.reducedCost, 12, 5) + over);
     writeJointFile(problem, kUncertaintyFileName, jointUncertaintyFileText(problem, u, best));
     listing.line(" End of the joint fit");
     writeJointFile(problem, kStatusFileName, "2\r\n");

@@ -12,6 +12,21 @@ void setDensities(const LayerLine& line, std::complex<double>& rho1, std::comple
     rho2 = {line.nb2, -loss};
 }
 
+void linesUnderFronting(const std::vector<LayerLine>& lines, const double fronting[2],
+                        std::vector<LayerLine>& shifted)
+{
+    const bool topLine = lines.size() > 1 && lines[0].thickness == 0.0;
+    shifted = lines;
+    for (LayerLine& l : shifted) {
+        l.nb1 -= fronting[0];
+        l.nb2 -= fronting[1];
+    }
+    if (topLine) {
+        shifted[0].nb1 = shifted[0].nb2 = 0.0;
+        shifted[0].absorption = shifted[0].incoherent = 0.0;
+    }
+}
+
 void SpectrumModel::setAllDensities(const std::vector<LayerLine>& lines, int spectrum)
 {
     rho_.resize(lines.size());

@@ -24,6 +24,12 @@ struct CostSettings {
 // ρ = Nb − i·(absorption/3.6) of one line for both spectra (MONUCB).
 void setDensities(const LayerLine& line, std::complex<double>& rho1, std::complex<double>& rho2);
 
+// The lines a stack under a fronting medium of Nb `fronting` (of each spectrum) is computed with,
+// into `shifted`: every Nb less the fronting medium's; a top line of thickness 0 is the fronting
+// medium itself, with no Nb, absorption or incoherent term of its own (no sheet under it).
+void linesUnderFronting(const std::vector<LayerLine>& lines, const double fronting[2],
+                        std::vector<LayerLine>& shifted);
+
 // The model of one spectrum: densities, fine reflectivity and model reflectivity at the points.
 class SpectrumModel {
 public:

@@ -33,10 +33,6 @@ std::optional<long long> wholeNumber(const std::string& text)
     return n;
 }
 
-bool absoluteName(const std::string& name)
-{
-    return !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
-}
 
 const char* methodWord(FitMethod method)
 {
@@ -114,6 +110,11 @@ std::optional<std::string> nextRunName(const std::string& name)
     std::string next = std::to_string(number + 1);
     if (next.size() < digits.size()) next.insert(0, digits.size() - next.size(), '0');
     return name.substr(0, first) + next + name.substr(dot);
+}
+
+bool absoluteName(const std::string& name)
+{
+    return !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
 }
 
 std::string dataNameFromRunFolder(const std::string& name)

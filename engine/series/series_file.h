@@ -45,6 +45,9 @@ SeriesFile readSeriesFile(const std::string& folder, FitMethod method);
 // none after the largest run number, 18446744073709551615 (a count that would pass it is a slip).
 std::optional<std::string> nextRunName(const std::string& name);
 
+// A name that does not depend on the folder it is read from: from the root, or a drive's.
+bool absoluteName(const std::string& name);
+
 // The data name of a run as the fit parameter file of its folder (a sub-folder of the series
 // folder) names it: an absolute name as it is, a relative one from the folder above.
 std::string dataNameFromRunFolder(const std::string& name);

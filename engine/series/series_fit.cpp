@@ -239,6 +239,11 @@ public:
             model.parameters() = model_;
             model.additions() = readModelAdditions(file_.model, model_);
             problem_ = modelProblem(model, readMethodSettings(file_.model, method_));
+            // A double fit's second data file, named from the model folder, is named from the
+            // run folders by its whole path (every run fits its own first data file beside it).
+            const std::string second = model.dataFile(2);
+            if (model_.settings.isDoubleFit() && !second.empty() && !absoluteName(second))
+                secondData_ = std::filesystem::absolute(common::pathInFolder(file_.model, second)).lexically_normal().string();
         } catch (const EngineStop& stop) {
             throw EngineStop{" Model folder " + file_.model + " :" + stop.line};
         }
@@ -459,10 +464,12 @@ private:
                     throw EngineStop{" Cannot write " + std::string(name) + "/" + file + " (" + why + ")"};
             };
             write(kParameterFileName, runParameterText(modelIn_, dataNameFromRunFolder(series.data), values,
-                                                       model_.settings.isDoubleFit(), model_.settings.fixedAngle == 1));
+                                                       model_.settings.isDoubleFit(), model_.settings.fixedAngle == 1,
+                                                       secondData_));
             // A data name longer than the parameter file's field is given whole in the settings.
             const std::string inRun = dataNameFromRunFolder(series.data);
-            if (inRun.size() > kNameColumns) write(kMethodSettingsFileName, runSettingsText(modelCfg_, inRun));
+            if (inRun.size() > kNameColumns || secondData_.size() > kNameColumns)
+                write(kMethodSettingsFileName, runSettingsText(modelCfg_, inRun, secondData_));
             else if (hasCfg_) write(kMethodSettingsFileName, modelCfg_);
             if (hasAdditions_) write(kAdditionsFileName, runAdditionsText(modelAdditions_, values, modelStart_, file_.recentre));
             // The series shows its progress as the runs done: each run writes its files once.
@@ -555,6 +562,7 @@ private:
     const std::function<void(FitCall&, const MethodSettings&)>& body_;
     SeriesFile file_;
     std::string modelIn_, modelCfg_, modelAdditions_;
+    std::string secondData_;  // a double fit's second data name for the runs; empty: the model's
     bool hasCfg_ = false, hasAdditions_ = false;
     FitParameterFile model_;
     NamedValues modelStart_;
@@ -571,7 +579,7 @@ private:
 }  // namespace
 
 std::string runParameterText(const std::string& modelText, const std::string& dataName, const NamedValues& start,
-                             bool doubleFit, bool fixedAngle)
+                             bool doubleFit, bool fixedAngle, const std::string& secondDataName)
 {
     TextLines lines(modelText);
     if (lines.text.empty()) throw EngineStop{std::string(" No line in ") + kParameterFileName};
@@ -581,6 +589,8 @@ std::string runParameterText(const std::string& modelText, const std::string& da
     };
     // A longer data name: its first columns here, the whole in the run's settings.
     putName(lines.text[0], dataName.substr(0, std::min(dataName.size(), kNameColumns)));
+    if (!secondDataName.empty() && lines.text.size() > 3)
+        putName(lines.text[3], secondDataName.substr(0, std::min(secondDataName.size(), kNameColumns)));
     // The curves and profiles a run writes stay in its folder, under their file part: the
     // model's names would send every run's curve to one file.
     for (std::size_t line : {1u, 2u, 4u, 5u}) {
@@ -612,19 +622,21 @@ std::string runParameterText(const std::string& modelText, const std::string& da
     return lines.joined();
 }
 
-std::string runSettingsText(const std::string& modelText, const std::string& dataName)
+std::string runSettingsText(const std::string& modelText, const std::string& dataName, const std::string& secondDataName)
 {
     TextLines lines(modelText);
     std::vector<bool> drop(lines.text.size(), false);
     for (const KeyValueLine& kv : keyValueLines(modelText))
-        if (kv.pair && kv.key == "data_file_1" && kv.line >= 1 && static_cast<std::size_t>(kv.line) <= lines.text.size())
+        if (kv.pair && (kv.key == "data_file_1" || (kv.key == "data_file_2" && !secondDataName.empty())) &&
+            kv.line >= 1 && static_cast<std::size_t>(kv.line) <= lines.text.size())
             drop[static_cast<std::size_t>(kv.line - 1)] = true;
     std::string text;
     for (std::size_t i = 0; i < lines.text.size(); ++i)
         if (!drop[i]) text += lines.text[i] + lines.ends[i];
         else if (i == 0 && lines.text[0].rfind("\xEF\xBB\xBF", 0) == 0) text += "\xEF\xBB\xBF";
     if (!text.empty() && text.back() != '\n') text += "\r\n";
-    return text + "data_file_1 = " + dataName + "\r\n";
+    text += "data_file_1 = " + dataName + "\r\n";
+    return secondDataName.empty() ? text : text + "data_file_2 = " + secondDataName + "\r\n";
 }
 
 std::string runAdditionsText(const std::string& modelText, const NamedValues& start, const NamedValues& modelStart,

@@ -37,12 +37,15 @@ using NamedValues = std::map<std::string, double>;
 // (thickness, roughness, Nb of a layer line, coef, resolution) written in its field as the
 // fitting program writes it; every other byte as in the model. `fixedAngle` chooses the resolution's field (line 8 or 9). Throws EngineStop when
 // a value does not fit its field.
+// A double fit's second data name, where `secondDataName` is given, replaces the model's (line 4).
 std::string runParameterText(const std::string& modelText, const std::string& dataName, const NamedValues& start,
-                             bool doubleFit, bool fixedAngle);
+                             bool doubleFit, bool fixedAngle, const std::string& secondDataName = {});
 
 // The model's sepdrin35.cfg for a run whose data name is longer than the parameter file's field:
-// its own data_file_1 line left out and the run's whole name given in one at its end.
-std::string runSettingsText(const std::string& modelText, const std::string& dataName);
+// its own data_file_1 line left out and the run's whole name given in one at its end; the same
+// with data_file_2 for a second data name, where one is given.
+std::string runSettingsText(const std::string& modelText, const std::string& dataName,
+                            const std::string& secondDataName = {});
 
 // The model additions of a run: the model's `modelText` with, for each value of `start` that is a
 // background, its start replaced, and with `recentre` each per-value bound (a bounds line, a

@@ -1,6 +1,6 @@
 // One fit from the window through the real engine library, on a curve made by the engine itself;
 // the file it fitted refused by the window's saves and prints; a sampling and a least-squares fit.
-#include "brinmol/posterior_window.h"
+#include "brinmol/posterior/posterior_window.h"
 
 #include "box_script_guard.h"
 #include "common/curve_file.h"

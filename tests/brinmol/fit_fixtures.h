@@ -1,7 +1,7 @@
 // A fit set-up as the window opens it, with a range grid and a small layer model.
 #pragma once
 
-#include "brinmol/fit_setup.h"
+#include "brinmol/files/fit_setup.h"
 
 namespace brinmol::test {
 

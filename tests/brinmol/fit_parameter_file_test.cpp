@@ -1,4 +1,4 @@
-#include "brinmol/fit_parameter_file.h"
+#include "brinmol/files/fit_parameter_file.h"
 
 #include "fit_fixtures.h"
 

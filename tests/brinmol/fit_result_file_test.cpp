@@ -1,4 +1,4 @@
-#include "brinmol/fit_result_file.h"
+#include "brinmol/files/fit_result_file.h"
 
 #include "fit_fixtures.h"
 

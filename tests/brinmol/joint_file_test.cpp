@@ -1,11 +1,11 @@
 // The joint file as the "Joint fit" window reads and writes it: lines it does not show and
 // comments kept, links, shares, weights and members edited as a table of cases, and a member
 // folder's values read from its fit parameter file.
-#include "brinmol/joint_file.h"
+#include "brinmol/files/joint_file.h"
 
-#include "brinmol/fit_parameter_file.h"
-#include "brinmol/posterior_file.h"
-#include "brinmol/uncertainty_file.h"
+#include "brinmol/files/fit_parameter_file.h"
+#include "brinmol/files/posterior_file.h"
+#include "brinmol/files/uncertainty_file.h"
 #include "fit_fixtures.h"
 #include "temp_folder.h"
 

@@ -2,8 +2,8 @@
 // Link, Share and weights written into the joint file, a new member from the window's model, the
 // plot's decades, and with the real engine a joint least squares of two contrasts started from
 // the window, one member's final values then loaded into the fitting window.
-#include "brinmol/joint_window.h"
-#include "brinmol/uncertainty_window.h"
+#include "brinmol/joint/joint_window.h"
+#include "brinmol/uncertainties/uncertainty_window.h"
 
 #include "box_script_guard.h"
 #include "common/curve_file.h"

@@ -1,7 +1,7 @@
 // The settings of the methods past the step search as the fitting window writes them to
 // "sepdrin35.cfg", and the engine library's entry points of those methods.
-#include "brinmol/fit_engine.h"
-#include "brinmol/method_settings_file.h"
+#include "brinmol/shared/fit_engine.h"
+#include "brinmol/files/method_settings_file.h"
 
 #include "temp_folder.h"
 

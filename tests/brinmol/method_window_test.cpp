@@ -2,9 +2,9 @@
 // search run on a worker thread while the window shows its progress and stays responsive, the
 // stop of a sampling, a library without the method, and the settings window.
 #include "brinmol/brinmol1.h"
-#include "brinmol/method_settings_dialog.h"
-#include "brinmol/method_strip.h"
-#include "brinmol/posterior_window.h"
+#include "brinmol/method_settings/method_settings_dialog.h"
+#include "brinmol/shared/method_strip.h"
+#include "brinmol/posterior/posterior_window.h"
 
 #include "box_script_guard.h"
 #include "folder_watch.h"

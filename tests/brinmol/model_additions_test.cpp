@@ -1,9 +1,9 @@
 // The model additions of the fitting window: the file "sepdrin35.mdl" read and written back in
 // place, the slips refused naming their box, Nb in the grid's unit, the dialogue "Model
 // additions", and the backgrounds and tied values of "Uncertainties" and "Final values".
-#include "brinmol/model_additions_dialog.h"
-#include "brinmol/model_additions_file.h"
-#include "brinmol/uncertainty_file.h"
+#include "brinmol/model_additions/model_additions_dialog.h"
+#include "brinmol/files/model_additions_file.h"
+#include "brinmol/files/uncertainty_file.h"
 
 #include "box_script_guard.h"
 #include "wait_for.h"

@@ -1,7 +1,7 @@
 // The chain and the summary of a posterior sampling as the fitting window reads them, whether
 // they belong to the last fit, the values named as the grid names them, and the counts of the
 // corner plot against a direct count.
-#include "brinmol/posterior_file.h"
+#include "brinmol/files/posterior_file.h"
 
 #include "posterior_fixtures.h"
 #include "temp_folder.h"

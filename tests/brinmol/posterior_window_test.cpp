@@ -1,8 +1,8 @@
 // The fitting window's "Posterior" button: what it says when there is no sampling of the last
 // fit, and the window it opens (corner plot, traces, table, convergence line, print).
 #include "brinmol/brinmol1.h"
-#include "brinmol/posterior_plot.h"
-#include "brinmol/posterior_window.h"
+#include "brinmol/posterior/posterior_plot.h"
+#include "brinmol/posterior/posterior_window.h"
 
 #include "box_script_guard.h"
 #include "platform/flex_grid.h"

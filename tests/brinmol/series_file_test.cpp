@@ -1,7 +1,7 @@
 // The series file the fitting program writes, the series table it reads back, and the plot's
 // points taken from that table.
-#include "brinmol/series_file.h"
-#include "brinmol/series_plot.h"
+#include "brinmol/files/series_file.h"
+#include "brinmol/series/series_plot.h"
 
 #include "case_name.h"
 #include "temp_folder.h"

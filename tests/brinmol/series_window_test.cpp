@@ -2,12 +2,12 @@
 // entry point it calls in the series folder, the table and plot filled from the series table,
 // failed runs marked, Stop, a double click that opens a run's folder in the fitting window and
 // "Fit again from here".
-#include "brinmol/series_window.h"
+#include "brinmol/series/series_window.h"
 
 #include "box_script_guard.h"
 #include "common/file_io.h"
 #include "folder_watch.h"
-#include "brinmol/start_fit.h"
+#include "brinmol/shared/start_fit.h"
 #include "platform/folder_dialog.h"
 #include "platform/system.h"
 #include "temp_folder.h"
@@ -535,7 +535,7 @@ TEST(SeriesWindow, ASeriesRefusedOverItsTableIsSaid)
 }
 
 #ifdef BRINMOL_REAL_ENGINE
-#include "brinmol/fit_parameter_file.h"
+#include "brinmol/files/fit_parameter_file.h"
 #include "common/curve_file.h"
 #include "common/number_reading.h"
 

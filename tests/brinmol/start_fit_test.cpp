@@ -1,5 +1,5 @@
-#include "brinmol/fit_parameter_file.h"
-#include "brinmol/start_fit.h"
+#include "brinmol/files/fit_parameter_file.h"
+#include "brinmol/shared/start_fit.h"
 
 #include "fit_fixtures.h"
 #include "temp_folder.h"

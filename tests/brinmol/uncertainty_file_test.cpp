@@ -1,9 +1,9 @@
 // The uncertainty file as the fitting window reads it: the file, whether it belongs to the last
 // fit, the table's rows named as the layer grid names the values, the colours of correlations.
-#include "brinmol/uncertainty_file.h"
+#include "brinmol/files/uncertainty_file.h"
 
-#include "brinmol/fit_parameter_file.h"
-#include "brinmol/fit_result_file.h"
+#include "brinmol/files/fit_parameter_file.h"
+#include "brinmol/files/fit_result_file.h"
 #include "fit_fixtures.h"
 #include "temp_folder.h"
 

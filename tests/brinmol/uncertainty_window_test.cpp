@@ -1,7 +1,7 @@
 // The fitting window's "Uncertainties" button: where it stands, what it says when the file of the
 // last fit is missing or old, and the window it opens (table, correlation picture, print).
 #include "brinmol/brinmol1.h"
-#include "brinmol/uncertainty_window.h"
+#include "brinmol/uncertainties/uncertainty_window.h"
 
 #include "box_script_guard.h"
 #include "platform/flex_grid.h"

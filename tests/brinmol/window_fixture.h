@@ -3,7 +3,7 @@
 #pragma once
 
 #include "brinmol/brinmol1.h"
-#include "brinmol/fit_parameter_file.h"
+#include "brinmol/files/fit_parameter_file.h"
 #include "fit_fixtures.h"
 #include "temp_folder.h"
 

@@ -322,6 +322,14 @@ TEST(JointFit, AWeightOfTwoIsTheMemberListedTwice)
     }
     EXPECT_NEAR(std::stod(textLines(readText(weighted / "sepdrin35.ou3"))[0].substr(12)),
                 std::stod(textLines(readText(twice / "sepdrin35.ou3"))[0].substr(12)), 1e-4);
+    // The listing names the count its reduced cost divides by: 2 × 60 + 60 weighted points.
+    auto costLine = [](const std::string& listing) {
+        for (const std::string& line : textLines(listing))
+            if (line.rfind(" Joint cost       :", 0) == 0) return line.substr(line.find(" over "));
+        return std::string();
+    };
+    EXPECT_EQ(costLine(readText(weighted / "sepdrin35.out")), " over 180 weighted points (120 measured)");
+    EXPECT_EQ(costLine(readText(twice / "sepdrin35.out")), " over 180 points");
 }
 
 // A joint of one member is that member's single fit, σ included: s² counts a prior's terms and

@@ -194,6 +194,37 @@ TEST(SeriesFit, RunsOfDataNamesLongerThanTheParameterFieldAreFitted)
               ("../" + longName).substr(0, 44));
 }
 
+// A double fit: every run fits its own data beside the model folder's second data file, which
+// the run folders name by its whole path (a name from the model folder would be read from the
+// run's own folder, which holds no such file).
+TEST(SeriesFit, ADoubleFitsSecondDataFileIsTheModelFolders)
+{
+    SwellingSeries series(2, "");
+    enginetest::Parameters model = SwellingSeries::model();
+    model.doubleFit = 1;
+    for (const std::string second : {"second.dat", "second_spectrum_of_the_swelling_film_at_twenty_degrees.dat"}) {
+        SCOPED_TRACE(second);
+        model.names = {"data1.dat", "toto", "calc1.dat", second, "toto", "calc2.dat"};
+        testsupport::writeFile(series.folder.file("model/sepdrin35.in"), model.text());
+        if (second.size() > 44)
+            testsupport::writeFile(series.folder.file("model/sepdrin35.cfg"),
+                                   "cost = chi2\r\ndata_file_2 = " + second + "\r\n");
+        const std::vector<enginetest::Point> curve =
+            enginetest::engineCurve(enginetest::nickelFilm(230.0), kPoints, kFirstK, kStepK);
+        testsupport::writeFile(series.folder.file("model/" + second), enginetest::measured(curve, 0.05, 7));
+        ASSERT_TRUE(runLeastSquares(series.folder.path()));
+        const auto rows = tableRows(series.table());
+        ASSERT_EQ(rows.size(), 2u);
+        for (const auto& row : rows) EXPECT_EQ(row.at("status"), "ok") << row.at("run");
+        const std::string whole =
+            std::filesystem::absolute(series.folder.file("model/" + second)).lexically_normal().string();
+        const std::string line4 = common::splitLines(testsupport::readFile(series.folder.file("0002/sepdrin35.in")))[3];
+        EXPECT_EQ(line4.substr(0, std::min<std::size_t>(44, whole.size())), whole.substr(0, 44));
+        const std::string cfg = testsupport::readFile(series.folder.file("0002/sepdrin35.cfg"));
+        EXPECT_EQ(cfg.find("data_file_2 = " + whole + "\r\n") != std::string::npos, whole.size() > 44) << cfg;
+    }
+}
+
 TEST(SeriesFit, DamagedRunMarkedAndTheNextFittedFromTheRunBeforeIt)
 {
     SwellingSeries series(5, "");

@@ -62,6 +62,7 @@ TEST(Examples, GeneratorMakesTheCommittedFilesAgain)
     committed.erase("make_examples.cpp");
     committed.erase("CMakeLists.txt");
     committed.erase(".gitattributes");
+    committed.erase("python");  // the scripts of the Python module's examples
     EXPECT_EQ(filesIn(made.path()), committed);
 
     std::uintmax_t total = 0;

@@ -44,7 +44,8 @@ JoinSettings threeSpectra(const TempFolder& folder)
 
 std::string text(QLineEdit* box) { return box->text().toStdString(); }
 
-// The README's walk-through: the two example spectra, at 0.5 and 1.5 degrees, in slots 1 and 2.
+// The walk-through of docs/walkthroughs.md: the two example spectra, at 0.5 and 1.5 degrees, in
+// slots 1 and 2.
 void fillTheExampleSpectra(Darnoch1& w, const std::string& examples)
 {
     auto fill = [&w](const std::string& file, const char* angle, const char* kmin, const char* kmax) {
@@ -334,8 +335,8 @@ TEST(Darnoch1, AProposalThatIsASpectrumJoinedWritesNothing)
 
 TEST(Darnoch1, JoinsTheTwoExampleSpectra)
 {
-    // The walk-through of the README from a first start: the two example spectra in wavelength,
-    // at 0.5 and 1.5 degrees, joined in k over their overlap.
+    // The walk-through of docs/walkthroughs.md from a first start: the two example spectra in
+    // wavelength, at 0.5 and 1.5 degrees, joined in k over their overlap.
     const std::string examples = SUITE_EXAMPLES_DIR;
     TempFolder folder;
     Darnoch1 w(folder.path());

@@ -1204,7 +1204,7 @@ TEST(Tovrel1Repeat, PlotOptionsTakeNoClickDuringARepeat)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The example run set of examples/, reduced as the README's walk-through does it
+// The example run set of examples/, reduced as the walk-through of docs/walkthroughs.md does it
 // ---------------------------------------------------------------------------------------------
 
 TEST(Tovrel1Examples, ReductionOfTheExampleRunsGivesTheFilmReflectivity)

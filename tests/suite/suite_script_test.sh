@@ -67,6 +67,14 @@ program two >"$proj/hello.cpp"
 expect "edited source" two "$(run_line)"
 expect "nothing changed" two "$(run_line)"
 
+# The python command builds and installs as the run does, then starts Debian's python3 with the
+# install's python folder first on its module path.
+program eight >"$proj/hello.cpp"
+expect "python command" "/usr/bin/python3 $proj/build/install/python" \
+    "$(cd "$proj" && ./suite python -c 'import sys; print(sys.executable, sys.path[1])' 2>&1 | tail -n 1)"
+expect "python command after an edit" eight "$("$proj/build/install/bin/hello")"
+expect "run after the python command" eight "$(run_line)"
+
 # A file copied in place keeping an older time than the last build.
 program three >"$work/saved-elsewhere.cpp"
 touch -d '2 days ago' "$work/saved-elsewhere.cpp"

@@ -431,7 +431,8 @@ TEST(OutputTitle, TheOutputFileNameReplacesTheRunTag)
     };
     for (const Case& c : cases) EXPECT_EQ(outputTitle(c.outputName, c.fileTitle), c.title) << c.outputName;
 
-    // As the calculator proposes it when the README's first file is loaded.
+    // As the calculator proposes it when the first file of its walk-through (docs/walkthroughs.md)
+    // is loaded.
     TempFolder folder;
     const std::string name = folder.file("reflectivity.txt");
     writeFile(name, curveText("TV0001.01 example: 500 A nickel on silicon, R versus k (A-1)", {1, 2}, {1, 2}, {0, 0}));

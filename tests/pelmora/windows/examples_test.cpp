@@ -1,5 +1,6 @@
-// The example maps of examples/, read through the open dialog as the README's walk-through does:
-// each shows the specular spot's maximum in the cell where the examples put it.
+// The example maps of examples/, read through the open dialog as the walk-through of
+// docs/walkthroughs.md does: each shows the specular spot's maximum in the cell where the examples
+// put it.
 #include "window_fixture.h"
 
 #include <QPlainTextEdit>

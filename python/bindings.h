@@ -1,0 +1,11 @@
+// The parts of the Python module sepdrin, each adding its functions and classes to the module.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace sepdrin::python {
+
+// reflectivity(q, layers, dq=None, dq_kind="fwhm", threads=0)
+void bindReflectivity(pybind11::module_& module);
+
+}  // namespace sepdrin::python

@@ -1,0 +1,11 @@
+// The Python module sepdrin: the reflectivity engine for scripts and notebooks.
+#include "python/bindings.h"
+
+PYBIND11_MODULE(sepdrin, module)
+{
+    module.doc() =
+        "The suite's neutron reflectivity engine.\n\n"
+        "reflectivity(q, layers, dq=None, dq_kind='fwhm', threads=0) computes the specular\n"
+        "reflectivity of a layer table given as slab rows (thickness, SLD, iSLD, roughness).";
+    sepdrin::python::bindReflectivity(module);
+}
