@@ -11,7 +11,7 @@
 // its runs to the cores the others leave free, as the engine does; 0 for every thread asked,
 // as before.
 #include "engine/fitting/least_squares.h"
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/model/worker_pool.h"
 #include "engine/series/series_fit.h"

@@ -19,7 +19,7 @@
 // itself, for the 300-line stack and for the examples' nickel film as the fitting program's
 // walk-through fits it: the whole fit (the uncertainties included), and the uncertainties alone
 // with their share of the fit's time.
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/model/kernel.h"
 #include "engine/model/random.h"

@@ -14,7 +14,7 @@
 // - the one-thread sampling on each core in turn against the same on every thread;
 // - the walk-through's sampling of the examples' film.
 #include "engine/fitting/ensemble_sampler.h"
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/files/method_progress.h"
 #include "engine/fitting/posterior_sampling.h"

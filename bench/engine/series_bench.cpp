@@ -4,6 +4,7 @@
 // and on every core (the ratio of the two is the figure), and beside it a single least-squares
 // fit of run 1 in the same process: a run of the series on one thread costs the series' time
 // over 300, to be read against the single fit.
+#include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/model/worker_pool.h"
 #include "engine/series/series_fit.h"

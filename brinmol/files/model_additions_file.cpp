@@ -6,7 +6,7 @@
 #include "brinmol/files/uncertainty_file.h"
 #include "common/file_io.h"
 #include "engine/files/model_additions.h"
-#include "engine/fitting/expression.h"
+#include "engine/model/expression.h"
 #include "platform/paths.h"
 #include "platform/trim.h"
 

@@ -234,4 +234,11 @@ long long acceptedMovesOfSummary(const std::string& text, int walkers, long long
     return std::llround(moves);
 }
 
+std::string convergenceLine(const ChainSummary& summary)
+{
+    if (summary.converged) return "Converged: the chain is longer than 50 tau for every value";
+    return "Not converged: " + std::to_string(summary.moreSteps) +
+           " more steps make the chain longer than 50 tau for every value";
+}
+
 }  // namespace sepdrin

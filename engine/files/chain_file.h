@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/files/problem_identity.h"
-#include "engine/fitting/chain_statistics.h"
+#include "engine/files/chain_summary.h"
 #include "engine/model/engine_data.h"
 
 #include <cstdio>

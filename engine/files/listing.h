@@ -2,6 +2,8 @@
 // the items) and formatted lines, every line ended by CR LF.
 #pragma once
 
+#include "engine/model/engine_lines.h"
+
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -9,13 +11,6 @@
 #include <vector>
 
 namespace sepdrin {
-
-// A free line: a blank, then the items separated by blanks.
-std::string freeLine(std::initializer_list<std::string> items);
-std::string freeItem(long long value);
-std::string freeItem(double value);
-// A message line that ends the engine: the text as it stands, then the items after one blank each.
-std::string stopLine(const std::string& text, std::initializer_list<std::string> items);
 
 class FitListing {
 public:

@@ -4,7 +4,7 @@
 #include "common/file_io.h"
 #include "engine/files/key_value_lines.h"
 #include "engine/files/method_settings.h"
-#include "engine/fitting/expression.h"
+#include "engine/model/expression.h"
 
 #include <cerrno>
 #include <charconv>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine/model/engine_data.h"
-#include "engine/fitting/uncertainties.h"
+#include "engine/model/fitted_parameter.h"
 
 #include <cmath>
 #include <string>

@@ -6,7 +6,7 @@
 // In the chain it is the third header line:
 //   # problem <name>=<value> <name>=<value> ...
 // numbers in the shortest form that reads back to the same double, file names with a blank, "%"
-// or "=" written as %20, %25 and %3D.
+// or "=" written as %20, %25 and %3D. The entries of a problem: problem/problem_entries.h.
 #pragma once
 
 #include <string>
@@ -15,14 +15,7 @@
 
 namespace sepdrin {
 
-class FitCall;
-struct MethodSettings;
-
 using ProblemEntries = std::vector<std::pair<std::string, std::string>>;
-
-// The entries of the call's problem, its fit parameter file read. The data files are read from
-// `folder` for their checksum (a file that cannot be read gives "unreadable").
-ProblemEntries problemEntries(const FitCall& call, const MethodSettings& settings, const std::string& folder);
 
 // A text as an entry's value holds it: a blank, "%", "=" or a tab written as %20, %25, %3D, %09.
 std::string problemEntryText(const std::string& text);

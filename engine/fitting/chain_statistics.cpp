@@ -201,11 +201,4 @@ ChainSummary summariseChain(const double* samples, long long kept, int walkers, 
     return summary;
 }
 
-std::string convergenceLine(const ChainSummary& summary)
-{
-    if (summary.converged) return "Converged: the chain is longer than 50 tau for every value";
-    return "Not converged: " + std::to_string(summary.moreSteps) +
-           " more steps make the chain longer than 50 tau for every value";
-}
-
 }  // namespace sepdrin

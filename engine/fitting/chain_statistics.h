@@ -3,6 +3,8 @@
 // correlations between the values, and whether the chain is long enough to trust them.
 #pragma once
 
+#include "engine/files/chain_summary.h"
+
 #include <string>
 #include <vector>
 
@@ -19,24 +21,6 @@ double integratedAutocorrelationTime(const std::vector<double>& series, int leng
 // statistics at (N − 1)·p/100.
 double percentile(std::vector<double>& values, double p);
 
-struct ValueSummary {
-    double median = 0.0, lower = 0.0, upper = 0.0;  // 50, 15.87 and 84.13 %
-    double mean = 0.0, standardDeviation = 0.0;
-    double tau = 0.0;  // in steps of the sampler
-    double effectiveSamples = 0.0;
-};
-
-struct ChainSummary {
-    std::vector<ValueSummary> values;
-    std::vector<double> correlation;  // n × n, row by row
-    long long stepsUsed = 0;          // steps after the burn-in
-    // Longer than 50 τ of every value; else the steps still missing.
-    bool converged = false;
-    long long moreSteps = 0;
-
-    double r(std::size_t j, std::size_t k) const { return correlation[j * values.size() + k]; }
-};
-
 inline constexpr double kConvergenceTaus = 50.0;
 
 // The summary of a chain of `kept` written samples per walker, sample after sample, each the
@@ -47,8 +31,5 @@ inline ChainSummary summariseChain(const std::vector<double>& samples, long long
 {
     return summariseChain(samples.data(), kept, walkers, dims, thin);
 }
-
-// "Converged: …" or "Not converged: k more steps …".
-std::string convergenceLine(const ChainSummary& summary);
 
 }  // namespace sepdrin

@@ -10,8 +10,7 @@
 #include "engine/files/result_files.h"
 #include "engine/fitting/island_evolution.h"
 #include "engine/fitting/stop_file.h"
-#include "engine/methods/fit_call.h"
-#include "engine/methods/fit_methods.h"
+#include "engine/calls/fit_call.h"
 #include "engine/model/worker_pool.h"
 
 #include <algorithm>
@@ -212,11 +211,6 @@ std::vector<std::string> evolutionClosingLines(const EvolutionEnd& found, const 
     if (!polished) return closingLines(found.evaluations, found.cost, std::string("stop file ") + kStopFileName);
     return closingLines(found.evaluations + polished->evaluations, polished->cost,
                         std::string(polished->stopped ? "" : "least squares polish: ") + polished->stopReason);
-}
-
-bool runEvolution(const std::string& folder)
-{
-    return runMethod(folder, FitMethod::Evolution, evolutionCall);
 }
 
 }  // namespace sepdrin

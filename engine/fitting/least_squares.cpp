@@ -3,8 +3,7 @@
 #include "engine/fitting/least_squares.h"
 
 #include "common/fixed_fields.h"
-#include "engine/methods/fit_call.h"
-#include "engine/methods/fit_methods.h"
+#include "engine/calls/fit_call.h"
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
@@ -13,8 +12,6 @@
 #include "engine/fitting/stop_file.h"
 #include "engine/fitting/ties.h"
 #include "engine/files/model_additions.h"
-#include "engine/joint/joint_fit.h"
-#include "engine/series/series_fit.h"
 #include "platform/paths.h"
 
 #include <ceres/ceres.h>
@@ -96,13 +93,13 @@ ResidualOptions fitResidualOptions(const MethodSettings& settings)
     return o;
 }
 
-std::vector<FittedParameter> fittedValueList(const FitCall& call, const std::vector<LayerLine>& lines)
+std::vector<FittedParameter> fittedValueList(const FitProblem& problem, const std::vector<LayerLine>& lines)
 {
-    const ModelAdditions& additions = call.additions();
+    const ModelAdditions& additions = problem.additions();
     std::vector<FittedParameter> list;
-    for (const FittedParameter& p : fittedParameterList(call.settings(), lines))
+    for (const FittedParameter& p : fittedParameterList(problem.settings(), lines))
         if (!additions.tied(p)) list.push_back(p);
-    for (int s = 0; s < (call.settings().isDoubleFit() ? 2 : 1); ++s) {
+    for (int s = 0; s < (problem.settings().isDoubleFit() ? 2 : 1); ++s) {
         const FittedParameter background{ParameterKind::Background, s, false};
         if (additions.background[s].fitted() && !additions.tied(background)) list.push_back(background);
     }
@@ -117,12 +114,12 @@ struct FittedVector::Ties {
     explicit Ties(const std::vector<Tie>& ties) : evaluator(ties) {}
 };
 
-FittedVector::FittedVector(const FitCall& call, const Values& start)
-    : base(start), parameters(fittedValueList(call, start.lines))
+FittedVector::FittedVector(const FitProblem& problem, const Values& start)
+    : base(start), parameters(fittedValueList(problem, start.lines))
 {
-    setBounds(call, *this, false);
-    if (!call.additions().ties.empty()) {
-        ties_ = std::make_shared<Ties>(call.additions().ties);
+    setBounds(problem, *this, false);
+    if (!problem.additions().ties.empty()) {
+        ties_ = std::make_shared<Ties>(problem.additions().ties);
         const std::lock_guard<std::mutex> hold(ties_->lock);
         ties_->evaluator.apply(base);
     }
@@ -204,12 +201,12 @@ std::vector<std::string> startMovedLines(const FittedVector& vector)
     return lines;
 }
 
-void setBounds(const FitCall& call, FittedVector& vector, bool finite)
+void setBounds(const FitProblem& problem, FittedVector& vector, bool finite)
 {
-    const FitSettings& s = call.settings();
+    const FitSettings& s = problem.settings();
     const std::vector<LayerLine>& lines = vector.base.lines;
     const std::size_t count = lines.size();
-    const ModelAdditions& additions = call.additions();
+    const ModelAdditions& additions = problem.additions();
     const bool frontingTop = (additions.frontingGiven[0] || additions.frontingGiven[1]) && count > 1 &&
                              lines[0].thickness == 0.0 && lines[0].thicknessMark == 0;
     // A tied thickness moves as its expression does: its line's roughness is bounded by the max.
@@ -934,39 +931,6 @@ std::vector<std::string> closingLines(long long evaluations, double cost, const 
     FieldWriter fields;
     return {freeLine({"Evaluations used :", freeItem(evaluations)}), " Final cost       :" + fields.cost(cost, 15, 6),
             " Stopped          : " + stopReason};
-}
-
-// Reads the settings before the call: a slip writes its line into a listing of its own and
-// nothing else.
-bool runMethod(const std::string& folder, FitMethod method,
-               const std::function<void(FitCall&, const MethodSettings&)>& body)
-{
-    // A folder of several data sets fitted as one, or of a series fitted run by run.
-    std::error_code error;
-    if (std::filesystem::exists(platform::joinPath(folder, kJointFileName), error)) return runJoint(folder, method);
-    if (std::filesystem::exists(platform::joinPath(folder, kSeriesFileName), error))
-        return runSeries(folder, method, body);
-    MethodSettings settings;
-    try {
-        settings = readMethodSettings(folder, method);
-    } catch (const EngineStop& stop) {
-        FitListing listing(platform::joinPath(folder, "sepdrin35.out"));
-        listing.writeStop(stop.line);
-        listing.close();
-        return false;
-    }
-    ProgressReport running;
-    StopFileWatch stop(folder);
-    FitCall call(folder);
-    const bool ran = call.guarded([&](FitCall& c) { body(c, settings); });
-    // A stop file ends this call only: one made too late to stop it goes too.
-    stop.remove();
-    return ran;
-}
-
-bool runLeastSquares(const std::string& folder)
-{
-    return runMethod(folder, FitMethod::LeastSquares, leastSquaresCall);
 }
 
 }  // namespace sepdrin

@@ -7,7 +7,8 @@
 #include "engine/files/method_settings.h"
 #include "engine/fitting/residuals.h"
 #include "engine/fitting/uncertainties.h"
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
+#include "engine/problem/fit_problem.h"
 
 #include <functional>
 #include <memory>
@@ -19,19 +20,19 @@ namespace sepdrin {
 // The options of the residuals a method minimises: its cost and smearing with the fit's terms.
 ResidualOptions fitResidualOptions(const MethodSettings& settings);
 
-// The fitted values of a call: those of fittedParameterList that no tie of the model additions
+// The fitted values of a problem: those of fittedParameterList that no tie of the model additions
 // sets, then each background the additions fit.
-std::vector<FittedParameter> fittedValueList(const FitCall& call, const std::vector<LayerLine>& lines);
+std::vector<FittedParameter> fittedValueList(const FitProblem& problem, const std::vector<LayerLine>& lines);
 
 class TieEvaluator;
 
-// The fitted values of a call as a vector, in the order of fittedValueList.
+// The fitted values of a problem as a vector, in the order of fittedValueList.
 struct FittedVector {
     Values base;                            // the values not fitted, and the start
     std::vector<FittedParameter> parameters;
     std::vector<double> low, high;          // bounds of each
 
-    FittedVector(const FitCall& call, const Values& start);
+    FittedVector(const FitProblem& problem, const Values& start);
     std::vector<double> start() const;
     // The values at x, the tied ones set from their expressions.
     Values valuesAt(const double* x) const;
@@ -72,7 +73,7 @@ std::vector<std::string> startMovedLines(const FittedVector& vector);
 // A background within the range the model additions give it; a value with bounds of its own in
 // the additions within them instead of its kind's (a roughness still within half the thicknesses
 // where that is stricter).
-void setBounds(const FitCall& call, FittedVector& vector, bool finite);
+void setBounds(const FitProblem& problem, FittedVector& vector, bool finite);
 
 // A problem of the bounded least squares: free values within their bounds (the difference
 // step of each by its kind), and the residuals at many points of them at once.
@@ -178,12 +179,5 @@ void writeAdditionLines(FitCall& call, const MethodSettings& settings);
 // The least squares call: settings read (a slip stops before the call writes anything), fit,
 // end; the call of sepdrin39.
 void leastSquaresCall(FitCall& call, const MethodSettings& settings);
-
-// A call of a method past the step search in `folder`: its settings read first (a slip writes
-// its one line into the fit listing and nothing else), then `body` run with every stop caught,
-// the progress query answering meanwhile and the folder's stop file watched (StopFileWatch),
-// which is removed at the end. True when the call ran to its end.
-bool runMethod(const std::string& folder, FitMethod method,
-               const std::function<void(FitCall&, const MethodSettings&)>& body);
 
 }  // namespace sepdrin

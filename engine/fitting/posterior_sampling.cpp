@@ -4,12 +4,12 @@
 #include "common/file_io.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/problem_identity.h"
+#include "engine/problem/problem_entries.h"
 #include "engine/files/result_files.h"
 #include "engine/fitting/chain_statistics.h"
 #include "engine/fitting/ensemble_sampler.h"
 #include "engine/fitting/evolution.h"
-#include "engine/methods/fit_call.h"
-#include "engine/methods/fit_methods.h"
+#include "engine/calls/fit_call.h"
 #include "engine/fitting/large_array.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/files/method_progress.h"
@@ -649,13 +649,6 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
                                                    stopped, summary, bestSample.reducedCost);
     if (bestSample.poorStart) lines.push_back(poorStartListingLine());
     finishMethod(call, m, bestValues, stepsDone, lines);
-}
-
-bool runPosteriorSampling(const std::string& folder)
-{
-    // The call's own folder: a series' run is a call in its run folder, not in the series folder.
-    return runMethod(folder, FitMethod::Sampler,
-                     [](FitCall& call, const MethodSettings& m) { posteriorSamplingCall(call, m, call.folder()); });
 }
 
 }  // namespace sepdrin

@@ -24,7 +24,6 @@ struct ChainSummary;
 
 // The whole call with its settings on the files of `folder`; FitCall::guarded runs it.
 void posteriorSamplingCall(FitCall& call, const MethodSettings& settings, const std::string& folder);
-bool runPosteriorSampling(const std::string& folder);  // sepdrin41
 
 // The walkers when the settings give none: four per fitted value, at least 32.
 long long defaultWalkers(std::size_t values);

@@ -3,7 +3,7 @@
 
 #include "engine/fitting/ties.h"
 
-#include "engine/methods/fit_call.h"
+#include "engine/problem/fit_problem.h"
 #include "engine/model/gaussian_smearing.h"
 #include "engine/model/kernel.h"
 #include "engine/files/listing.h"
@@ -44,10 +44,10 @@ bool allFinite(const std::vector<double>& t)
     return std::all_of(t.begin(), t.end(), [](double x) { return std::isfinite(x); });
 }
 
-Values currentValues(const FitCall& call)
+Values currentValues(const FitProblem& problem)
 {
-    Values v{call.lines(), 2.0 * call.resolution().halfAngularSpread, call.settings().coef, {0.0, 0.0}};
-    for (int s = 0; s < 2; ++s) v.background[s] = call.additions().background[s].value;
+    Values v{problem.lines(), 2.0 * problem.resolution().halfAngularSpread, problem.settings().coef, {0.0, 0.0}};
+    for (int s = 0; s < 2; ++s) v.background[s] = problem.additions().background[s].value;
     return v;
 }
 
@@ -108,15 +108,15 @@ void setValue(Values& v, const FittedParameter& p, double value)
     }
 }
 
-std::vector<double> fileSigmas(const FitCall& call, int number)
+std::vector<double> fileSigmas(const FitProblem& problem, int number)
 {
-    const Spectrum& sp = call.spectrum(number);
+    const Spectrum& sp = problem.spectrum(number);
     std::vector<double> sigma(static_cast<std::size_t>(sp.size()));
     for (std::size_t i = 0; i < sigma.size(); ++i) {
         const double sQz = i < sp.sQz.size() ? sp.sQz[i] : NAN;
         if (!(sQz >= 0.0) || !std::isfinite(sQz))
             throw EngineStop{stopLine(" No resolution sQz for every point of data file :",
-                                      {call.parameters().dataFile(number)})};
+                                      {problem.parameters().dataFile(number)})};
         sigma[i] = sQz / 2.0;
     }
     return sigma;
@@ -127,19 +127,20 @@ struct Residuals::GaussianNodes : sepdrin::GaussianNodes {
     double fullSpread = NAN;
 };
 
-Residuals::Residuals(const FitCall& call, ResidualOptions options)
-    : call_(call), options_(options), spectra_(call.settings().isDoubleFit() ? 2 : 1), base_(call.resolution())
+Residuals::Residuals(const FitProblem& problem, ResidualOptions options)
+    : problem_(problem), options_(options), spectra_(problem.settings().isDoubleFit() ? 2 : 1),
+      base_(problem.resolution())
 {
-    plain_ = call_.costSettings();
+    plain_ = problem_.costSettings();
     plain_.highQWeight = 0;
     plain_.constraint = 0.0;
     if (options_.resolution == ResolutionSource::File) {
         for (int number = 1; number <= spectra_; ++number) {
             nodes_[number - 1] = std::make_unique<GaussianNodes>();
-            nodes_[number - 1]->make(call_.spectrum(number).k, fileSigmas(call_, number));
+            nodes_[number - 1]->make(problem_.spectrum(number).k, fileSigmas(problem_, number));
         }
     }
-    const ModelAdditions& additions = call_.additions();
+    const ModelAdditions& additions = problem_.additions();
     if (!additions.ties.empty()) ties_ = std::make_unique<TieEvaluator>(additions.ties);
     fronting_ = additions.frontingGiven[0] || additions.frontingGiven[1];
 }
@@ -147,7 +148,7 @@ Residuals::Residuals(const FitCall& call, ResidualOptions options)
 const std::vector<LayerLine>& Residuals::modelLines(const std::vector<LayerLine>& lines)
 {
     if (!fronting_) return lines;
-    const double* fronting = call_.additions().fronting;
+    const double* fronting = problem_.additions().fronting;
     const bool topLine = lines.size() > 1 && lines[0].thickness == 0.0;
     if (fronting[0] == 0.0 && fronting[1] == 0.0 && !topLine) return lines;  // a vacuum fronting: nothing moves
     linesUnderFronting(lines, fronting, shifted_);
@@ -159,17 +160,17 @@ Residuals::Residuals(Residuals&&) noexcept = default;
 
 int Residuals::count() const
 {
-    int n = static_cast<int>(call_.additions().priors.size());
-    const bool penalty = options_.fitTerms && call_.costSettings().constraint != 0.0;
+    int n = static_cast<int>(problem_.additions().priors.size());
+    const bool penalty = options_.fitTerms && problem_.costSettings().constraint != 0.0;
     for (int number = 1; number <= spectra_; ++number)
-        n += call_.spectrum(number).size() + (penalty ? static_cast<int>(call_.lines().size()) : 0);
+        n += problem_.spectrum(number).size() + (penalty ? static_cast<int>(problem_.lines().size()) : 0);
     return n;
 }
 
 bool Residuals::reweigh(double fullSpread, int number, FineGrid& out) const
 {
-    const FineGrid& grid = call_.grid(number);
-    const Spectrum& spectrum = call_.spectrum(number);
+    const FineGrid& grid = problem_.grid(number);
+    const Spectrum& spectrum = problem_.spectrum(number);
     if (!grid.withResolution) return false;
     Resolution resolution = base_;
     resolution.halfAngularSpread = fullSpread / 2.0;
@@ -189,7 +190,7 @@ bool Residuals::reweigh(double fullSpread, int number, FineGrid& out) const
 
 bool Residuals::gaussianCurve(const Values& v, const std::vector<LayerLine>& lines, int number, SpectrumModel& model)
 {
-    const Spectrum& spectrum = call_.spectrum(number);
+    const Spectrum& spectrum = problem_.spectrum(number);
     std::unique_ptr<GaussianNodes>& nodes = nodes_[number - 1];
     if (options_.resolution == ResolutionSource::Boxes && (!nodes || nodes->fullSpread != v.fullAngularSpread)) {
         Resolution resolution = base_;
@@ -223,9 +224,9 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
     const Values& v = *values;
     const std::vector<LayerLine>& lines = modelLines(v.lines);
     const bool gaussian = options_.smearing == Smearing::Gaussian || options_.resolution == ResolutionSource::File;
-    const CostSettings& settings = call_.costSettings();
+    const CostSettings& settings = problem_.costSettings();
     for (int number = 1; number <= spectra_; ++number) {
-        const Spectrum& spectrum = call_.spectrum(number);
+        const Spectrum& spectrum = problem_.spectrum(number);
         if (!sameCurves) {
             // Each spectrum's model kept from one evaluation to the next: its buffers are reused.
             SpectrumModel& model = models_[number - 1];
@@ -233,7 +234,7 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
             if (gaussian) {
                 if (!gaussianCurve(v, lines, number, model)) return false;
             } else {
-                const FineGrid* grid = &call_.grid(number);
+                const FineGrid* grid = &problem_.grid(number);
                 FineGrid reweighted;
                 if (v.fullAngularSpread != 2.0 * base_.halfAngularSpread) {
                     if (!reweigh(v.fullAngularSpread, number, reweighted)) return false;
@@ -289,7 +290,7 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
         }
         costs[static_cast<std::size_t>(number - 1)] = cost;
     }
-    const std::vector<GaussianPrior>& priors = call_.additions().priors;
+    const std::vector<GaussianPrior>& priors = problem_.additions().priors;
     if (!priors.empty()) {
         double cost = 0.0;
         for (const GaussianPrior& prior : priors) {
@@ -302,11 +303,11 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
     return true;
 }
 
-ResidualSet::ResidualSet(const FitCall& call, ResidualOptions options)
+ResidualSet::ResidualSet(const FitProblem& problem, ResidualOptions options)
 {
     const int threads = std::max(1, reflectivity::evaluationThreads());
     slots_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) slots_.emplace_back(call, options);
+    for (int i = 0; i < threads; ++i) slots_.emplace_back(problem, options);
 }
 
 void ResidualSet::atEach(const std::vector<Values>& values, std::vector<std::vector<double>>& t, std::vector<char>& ok)

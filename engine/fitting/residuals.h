@@ -1,7 +1,7 @@
 // The residuals of a fit at given values, for every method past the step search and for the
 // uncertainties: one residual a measured point of both spectra, on the chosen cost ("log" or
 // "chi2") and smearing (the engine's resolution window, a full Gaussian of the same width, or
-// each point's own Gaussian from its data file), computed beside the call without changing it.
+// each point's own Gaussian from its data file), computed on a fit problem without changing it.
 #pragma once
 
 #include "engine/model/engine_data.h"
@@ -15,7 +15,7 @@
 
 namespace sepdrin {
 
-class FitCall;
+class FitProblem;
 class TieEvaluator;
 
 // The values one evaluation of the residuals is made at.
@@ -26,8 +26,8 @@ struct Values {
     double background[2] = {0.0, 0.0};  // of each spectrum (model additions)
 };
 
-// The call's current values.
-Values currentValues(const FitCall& call);
+// The problem's current values.
+Values currentValues(const FitProblem& problem);
 double valueOf(const Values& v, const FittedParameter& p);
 // Moves one value by `delta`; Nb1 of a pair that moves together moves Nb2 by as much.
 void move(Values& v, const FittedParameter& p, double delta);
@@ -59,9 +59,9 @@ struct ResidualOptions {
 // its members).
 class alignas(64) Residuals {
 public:
-    // The call's resolution, grids and spectra as they stand now are the base: a later change of
-    // the call's resolution is not followed (the values carry their own).
-    Residuals(const FitCall& call, ResidualOptions options = {});
+    // The problem's resolution, grids and spectra as they stand now are the base: a later change
+    // of the problem's resolution is not followed (the values carry their own).
+    Residuals(const FitProblem& problem, ResidualOptions options = {});
     ~Residuals();
     Residuals(Residuals&&) noexcept;
 
@@ -87,7 +87,7 @@ private:
     // thickness 0 taken as the fronting medium itself.
     const std::vector<LayerLine>& modelLines(const std::vector<LayerLine>& lines);
 
-    const FitCall& call_;
+    const FitProblem& problem_;
     ResidualOptions options_;
     int spectra_;
     Resolution base_;
@@ -104,12 +104,12 @@ private:
 
 // The σ of each point of spectrum `number` in k (Å⁻¹) for resolution = file: half the σ of Qz
 // its ORSO data file gives. Throws EngineStop naming the data file when a point has none.
-std::vector<double> fileSigmas(const FitCall& call, int number);
+std::vector<double> fileSigmas(const FitProblem& problem, int number);
 
 // Residuals at many values at once, one Residuals a thread of the engine's workers.
 class ResidualSet {
 public:
-    ResidualSet(const FitCall& call, ResidualOptions options);
+    ResidualSet(const FitProblem& problem, ResidualOptions options);
     // The residuals at each of `values` (ok[i] false where at() was), evaluated side by side.
     void atEach(const std::vector<Values>& values, std::vector<std::vector<double>>& t, std::vector<char>& ok);
     // The first, for evaluations in turn.

@@ -1,7 +1,7 @@
 // Ties, each an expression of the values it reads.
 #include "engine/fitting/ties.h"
 
-#include "engine/fitting/expression.h"
+#include "engine/model/expression.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/key_value_lines.h"
 #include "engine/files/listing.h"

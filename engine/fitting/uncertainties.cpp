@@ -2,7 +2,7 @@
 // uncertainty file "sepdrin35.ou3".
 #include "engine/fitting/uncertainties.h"
 
-#include "engine/methods/fit_call.h"
+#include "engine/problem/fit_problem.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/ties.h"
 #include "engine/model/model.h"
@@ -83,25 +83,25 @@ bool onBound(const FittedParameter& p, double value, const FitSettings& s, const
 }
 
 // Each fitted value of fittedValueList at `v` held where its min and max meet.
-std::vector<bool> heldValues(const FitCall& call, const Values& v)
+std::vector<bool> heldValues(const FitProblem& problem, const Values& v)
 {
-    const FittedVector bounds(call, v);
+    const FittedVector bounds(problem, v);
     std::vector<bool> held(bounds.size(), false);
     for (std::size_t j = 0; j < bounds.size(); ++j) held[j] = bounds.held(j);
     return held;
 }
 
 // The spectra's share of the plain cost of Residuals::at: a prior's comes after them.
-double pointsCost(const FitCall& call, const std::vector<double>& costs)
+double pointsCost(const FitProblem& problem, const std::vector<double>& costs)
 {
     double cost = costs.empty() ? 0.0 : costs[0];
-    if (call.settings().isDoubleFit() && costs.size() > 1) cost += costs[1];
+    if (problem.settings().isDoubleFit() && costs.size() > 1) cost += costs[1];
     return cost;
 }
 
-int pointsOf(const FitCall& call)
+int pointsOf(const FitProblem& problem)
 {
-    return call.spectrum(1).size() + (call.settings().isDoubleFit() ? call.spectrum(2).size() : 0);
+    return problem.spectrum(1).size() + (problem.settings().isDoubleFit() ? problem.spectrum(2).size() : 0);
 }
 
 }  // namespace
@@ -220,9 +220,9 @@ void covarianceFromJacobian(const std::vector<double>& jacobian, int n, const st
     }
 }
 
-Uncertainties computeUncertainties(const FitCall& call)
+Uncertainties computeUncertainties(const FitProblem& problem)
 {
-    return computeUncertainties(call, currentValues(call), ResidualOptions{});
+    return computeUncertainties(problem, currentValues(problem), ResidualOptions{});
 }
 
 bool jacobianColumn(bool evaluated, const std::vector<double>& up, const std::vector<double>& down, double h,
@@ -238,36 +238,36 @@ bool jacobianColumn(bool evaluated, const std::vector<double>& up, const std::ve
     return !(std::sqrt(change) <= kNoEffect * weight);
 }
 
-Uncertainties computeUncertainties(const FitCall& call, const Values& best, const ResidualOptions& options)
+Uncertainties computeUncertainties(const FitProblem& problem, const Values& best, const ResidualOptions& options)
 {
-    const FitSettings& s = call.settings();
+    const FitSettings& s = problem.settings();
     const std::vector<LayerLine>& lines = best.lines;
     const bool twoSpectra = s.isDoubleFit();
 
     Uncertainties u;
-    u.points = pointsOf(call);
-    for (const FittedParameter& p : fittedValueList(call, lines)) {
+    u.points = pointsOf(problem);
+    for (const FittedParameter& p : fittedValueList(problem, lines)) {
         ParameterUncertainty pu;
         pu.parameter = p;
         pu.value = valueOf(best, p);
-        pu.onBound = onBound(p, pu.value, s, lines, call.additions());
+        pu.onBound = onBound(p, pu.value, s, lines, problem.additions());
         u.parameters.push_back(pu);
     }
     const std::size_t p = u.parameters.size();
     // The values held where their min and max meet: no part of the covariance, as in a joint fit.
-    std::vector<bool> held = heldValues(call, best);
+    std::vector<bool> held = heldValues(problem, best);
     held.resize(p, false);
     for (std::size_t j = 0; j < p; ++j) u.parameters[j].held = held[j];
     const std::size_t moving = static_cast<std::size_t>(std::count(held.begin(), held.end(), false));
 
     ResidualOptions plain = options;
     plain.fitTerms = false;
-    ResidualSet set(call, plain);
+    ResidualSet set(problem, plain);
     Residuals& residuals = set.first();
     std::vector<double> t0, costs;
     const bool base = residuals.at(best, false, t0, costs);
     ++u.evaluations;
-    u.reducedCost = base ? reducedCostOfPoints(pointsCost(call, costs), u.points, moving) : NAN;
+    u.reducedCost = base ? reducedCostOfPoints(pointsCost(problem, costs), u.points, moving) : NAN;
     if (!base || !allFinite(t0)) {
         covarianceFromJacobian({}, 0, std::vector<bool>(p, true), NAN, u);
         return u;
@@ -277,7 +277,7 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
     // residuals are ln R·R/σ, χ²'s (Rc − R)/σ).
     double weight = 0.0;
     for (int number = 1; number <= (twoSpectra ? 2 : 1); ++number) {
-        const Spectrum& sp = call.spectrum(number);
+        const Spectrum& sp = problem.spectrum(number);
         for (int i = 0; i < sp.size(); ++i) {
             const double w = sp.r[static_cast<std::size_t>(i)] / sp.sigma[static_cast<std::size_t>(i)];
             weight += w * w;
@@ -331,25 +331,25 @@ Uncertainties computeUncertainties(const FitCall& call, const Values& best, cons
             noEffect[j] = true;
     }
     covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, u);
-    tiedUncertainties(call, best, u);
+    tiedUncertainties(problem, best, u);
     return u;
 }
 
-double reducedCostAt(const FitCall& call, const Values& v, const ResidualOptions& options)
+double reducedCostAt(const FitProblem& problem, const Values& v, const ResidualOptions& options)
 {
     ResidualOptions plain = options;
     plain.fitTerms = false;
-    Residuals residuals(call, plain);
+    Residuals residuals(problem, plain);
     std::vector<double> t, costs;
     if (!residuals.at(v, false, t, costs)) return NAN;
-    const std::vector<bool> held = heldValues(call, v);
-    return reducedCostOfPoints(pointsCost(call, costs), pointsOf(call),
+    const std::vector<bool> held = heldValues(problem, v);
+    return reducedCostOfPoints(pointsCost(problem, costs), pointsOf(problem),
                                static_cast<std::size_t>(std::count(held.begin(), held.end(), false)));
 }
 
-void tiedUncertainties(const FitCall& call, const Values& best, Uncertainties& u)
+void tiedUncertainties(const FitProblem& problem, const Values& best, Uncertainties& u)
 {
-    const std::vector<Tie>& ties = call.additions().ties;
+    const std::vector<Tie>& ties = problem.additions().ties;
     u.tied.clear();
     if (ties.empty()) return;
     TieEvaluator evaluator(ties);

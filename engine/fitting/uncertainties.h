@@ -4,27 +4,16 @@
 #pragma once
 
 #include "engine/model/engine_data.h"
+#include "engine/model/fitted_parameter.h"
 
 #include <string>
 #include <vector>
 
 namespace sepdrin {
 
-class FitCall;
+class FitProblem;
 
 inline constexpr const char* kUncertaintyFileName = "sepdrin35.ou3";
-
-// What a fitted value is. The resolution is the full angular width (degrees), as line 1 of the
-// fit result file shows it; Nb1 of a double fit whose two Nb move together moves both.
-// A background of the model additions is the constant added to one spectrum's curve (its line
-// is the spectrum's index, 0 or 1).
-enum class ParameterKind { Resolution, Coef, Thickness, Roughness, Nb1, Nb2, Background };
-
-struct FittedParameter {
-    ParameterKind kind = ParameterKind::Coef;
-    int line = -1;  // 0-based line of the layer table; -1 for the resolution and the coef
-    bool nbTogether = false;  // Nb1 of a double fit: Nb2 moves with it
-};
 
 // The fitted values of a call in the engine's order: the resolution (fit resolution not 0),
 // the coef (fit coef 1), the thickness of every line with a thickness mark, the roughness of
@@ -79,26 +68,26 @@ void covarianceFromJacobian(const std::vector<double>& jacobian, int n, const st
 bool jacobianColumn(bool evaluated, const std::vector<double>& up, const std::vector<double>& down, double h,
                     double weight, int n, double* column);
 
-// The uncertainties of a call at its current values, which are the best model: the Jacobian by
+// The uncertainties of a problem at its current values, which are the best model: the Jacobian by
 // central differences of the residuals t_i of both spectra (no high-q weight, no smoothness
 // penalty), s² by reducedCostOfPoints from the plain cost of both spectra. A value held where its
-// min and max meet is undetermined and not counted. The call's own state is left as it is.
-Uncertainties computeUncertainties(const FitCall& call);
+// min and max meet is undetermined and not counted. The problem is left as it is.
+Uncertainties computeUncertainties(const FitProblem& problem);
 // The same at `best`, on the cost and smearing of `options` (whose fit terms are left out): the
-// uncertainties of a method that minimised that cost. The call's resolution and grids are those
+// uncertainties of a method that minimised that cost. The problem's resolution and grids are those
 // the method started from.
 struct Values;
 struct ResidualOptions;
-Uncertainties computeUncertainties(const FitCall& call, const Values& best, const ResidualOptions& options);
+Uncertainties computeUncertainties(const FitProblem& problem, const Values& best, const ResidualOptions& options);
 
-// s² of a call at `v` on the plain cost of `options` (its fit terms left out), by
+// s² of a problem at `v` on the plain cost of `options` (its fit terms left out), by
 // reducedCostOfPoints; NaN where the values give no residuals.
-double reducedCostAt(const FitCall& call, const Values& v, const ResidualOptions& options);
+double reducedCostAt(const FitProblem& problem, const Values& v, const ResidualOptions& options);
 
-// The σ of each tied value of the call's model additions at `best` (whose ties hold), from the
+// The σ of each tied value of the problem's model additions at `best` (whose ties hold), from the
 // fitted values' σ and correlations in `u` through the tie's gradient: undetermined when it moves
 // with a value that is. Fills u.tied.
-void tiedUncertainties(const FitCall& call, const Values& best, Uncertainties& u);
+void tiedUncertainties(const FitProblem& problem, const Values& best, Uncertainties& u);
 
 // The text of "sepdrin35.ou3": n, p, s² (E12.5); one line per value: line number (0 for coef
 // and resolution), name, value as the fit result file writes it, σ (E12.5) or "undetermined",

@@ -5,7 +5,7 @@
 #include "engine/files/fit_parameters.h"
 #include "engine/files/listing.h"
 #include "engine/files/model_additions.h"
-#include "engine/fitting/expression.h"
+#include "engine/model/expression.h"
 #include "engine/model/kernel.h"
 #include "engine/model/worker_pool.h"
 

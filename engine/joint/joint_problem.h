@@ -5,7 +5,7 @@
 
 #include "engine/fitting/least_squares.h"
 #include "engine/joint/joint_file.h"
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 
 #include <memory>
 #include <string>

@@ -6,6 +6,7 @@
 #include "common/file_io.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/problem_identity.h"
+#include "engine/problem/problem_entries.h"
 #include "engine/files/result_files.h"
 #include "engine/fitting/chain_statistics.h"
 #include "engine/fitting/ensemble_sampler.h"

@@ -1,7 +1,7 @@
 // The brute-force fit (sepdrin37): every combination of the marked layer values on their grids
 // is evaluated once, in odometer order, and the best is kept. The whole sweep is iteration 1.
-#include "engine/model/best_model.h"
-#include "engine/methods/fit_call.h"
+#include "engine/methods/best_model.h"
+#include "engine/calls/fit_call.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/methods/sweep_list.h"
 #include "engine/model/worker_pool.h"

@@ -1,6 +1,9 @@
 // The fit methods of the engine, one per entry point, each taking the folder of the engine
-// files. True when the call ran to its end; false when it stopped with a listing line.
+// files. True when the call ran to its end; false when it stopped with a listing line. The
+// methods past the step search are called through method_calls.h.
 #pragma once
+
+#include "engine/calls/method_calls.h"
 
 #include <string>
 
@@ -19,8 +22,5 @@ bool runStepSearch(const std::string& folder);      // sepdrin35
 bool runMonteCarlo(const std::string& folder);      // sepdrin36
 bool runBruteForce(const std::string& folder);      // sepdrin37
 bool runRandomSampling(const std::string& folder);  // sepdrin38
-// Past the step search, with their settings in "sepdrin35.cfg".
-bool runLeastSquares(const std::string& folder);    // sepdrin39
-bool runEvolution(const std::string& folder);       // sepdrin40
 
 }  // namespace sepdrin

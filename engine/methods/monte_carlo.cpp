@@ -1,7 +1,7 @@
 // The Monte Carlo fit (sepdrin36): every fitted value is drawn at random around the best model
 // found so far, within its bounds; a trial is kept when the total cost becomes strictly lower.
-#include "engine/model/best_model.h"
-#include "engine/methods/fit_call.h"
+#include "engine/methods/best_model.h"
+#include "engine/calls/fit_call.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/model/random.h"
 #include "engine/methods/trial_loop.h"

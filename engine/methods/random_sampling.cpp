@@ -1,7 +1,7 @@
 // The random-sampling fit (sepdrin38): every fitted layer value is drawn uniformly between its
 // minimum and its maximum, regardless of the best model; the best of the draws is kept.
-#include "engine/model/best_model.h"
-#include "engine/methods/fit_call.h"
+#include "engine/methods/best_model.h"
+#include "engine/calls/fit_call.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/model/random.h"
 #include "engine/methods/trial_loop.h"

@@ -1,7 +1,7 @@
 // The step search (sepdrin35): each fitted value in turn is moved one step down and one step up,
 // a move kept only when the total cost becomes strictly lower; iterations repeat while they
 // improve, up to max iterations.
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/model/random.h"
 #include "engine/methods/search_order.h"

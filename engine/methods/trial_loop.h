@@ -13,8 +13,8 @@
 // generator is put back to where it stood at the write, for the next call of the process.
 #pragma once
 
-#include "engine/model/best_model.h"
-#include "engine/methods/fit_call.h"
+#include "engine/methods/best_model.h"
+#include "engine/calls/fit_call.h"
 #include "engine/model/random.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "engine/model/engine_data.h"
 #include "engine/model/kernel.h"
-#include "engine/files/listing.h"
+#include "engine/model/engine_lines.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // A whole call of the step-search entry point with max iterations 0, and every stop: its
 // listing line, the status file as it was, and the caller still running.
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/methods/fit_methods.h"
 
 #include "common/curve_file.h"

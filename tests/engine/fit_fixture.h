@@ -3,7 +3,7 @@
 // and a record of every evaluation a call makes.
 #pragma once
 
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/methods/fit_methods.h"
 #include "engine_fixture.h"
 #include "temp_folder.h"

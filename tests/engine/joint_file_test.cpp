@@ -1,6 +1,7 @@
 // Slips of a joint folder: each stops the call with one listing line naming the line and the
 // entry, and nothing else is written, in the joint folder or in a member; the costs of a joint
 // listing written with their E.
+#include "engine/calls/method_calls.h"
 #include "engine/files/result_files.h"
 #include "engine/joint/joint_fit.h"
 

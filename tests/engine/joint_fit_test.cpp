@@ -1,8 +1,9 @@
 // Joint fits against what they must equal: a double fit, a joint Gauss–Newton computed here on
 // the engine's own curves, the same member listed twice, and the covariance of the joint χ².
+#include "engine/calls/method_calls.h"
 #include "engine/files/method_progress.h"
 #include "engine/joint/joint_fit.h"
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/model/worker_pool.h"
 
 #include "joint_fixture.h"

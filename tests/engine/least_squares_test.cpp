@@ -2,6 +2,7 @@
 // Gauss–Newton on the engine's own curve of a nickel film, for both costs. The evolution must
 // find that minimum in bounds wide enough for side minima, where the least squares started 40 %
 // off in thickness ends in one.
+#include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/evolution.h"
 #include "engine/model/worker_pool.h"

@@ -1,6 +1,7 @@
 // The residuals every method past the step search shares, against the engine's own total cost;
 // the same residuals side by side as in turn; the evolution's result at any thread count; a
 // double fit by least squares.
+#include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/evolution.h"
 #include "engine/fitting/posterior_sampling.h"

@@ -1,6 +1,7 @@
 // The two costs of the least squares over many noisy data sets of one nickel film: χ² on R
 // gives the true roughness on average, the engine's log cost a roughness biased low, growing
 // with the noise. The spread of the fitted values is compared with the σ of "sepdrin35.ou3".
+#include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
 
 #include "fit_fixture.h"

@@ -1,6 +1,7 @@
 // The model additions of the methods past the step search ("sepdrin35.mdl"): its slips, the
 // fronting medium against the same model typed relative to it and against an Abeles matrix
 // written here, the background, ties, priors and per-value bounds, and the points near zero.
+#include "engine/calls/method_calls.h"
 #include "engine/files/model_additions.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/residuals.h"

@@ -6,6 +6,7 @@
 #include "folder_watch.h"
 #include "method_fixture.h"
 
+#include "engine/calls/method_calls.h"
 #include "engine/files/method_progress.h"
 #include "engine/fitting/posterior_sampling.h"
 #include "engine/model/worker_pool.h"

@@ -4,6 +4,7 @@
 // its bound, the percentiles of the chain against a direct integration of the posterior on a grid.
 #include "uncertainty_fixture.h"
 
+#include "engine/calls/method_calls.h"
 #include "engine/fitting/posterior_sampling.h"
 
 #include <Eigen/Dense>

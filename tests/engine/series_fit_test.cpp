@@ -1,6 +1,7 @@
 // Series fits on a made-up series of a nickel film that swells: each run fitted as a single call,
 // the thickness followed within its uncertainty with both starts, a damaged run marked and
 // passed over, a stopped series resumed to the table of one that was not stopped.
+#include "engine/calls/method_calls.h"
 #include "engine/series/series_fit.h"
 
 #include "common/file_io.h"

@@ -3,6 +3,7 @@
 // correlations, the run folders and the series table) is the same byte for byte. The moved
 // models of the uncertainty step are evaluated side by side, and which thread takes which of
 // them depends on timing: nothing a value's column takes may depend on it.
+#include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/model/worker_pool.h"
 #include "engine/series/series_fit.h"

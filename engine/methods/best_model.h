@@ -2,7 +2,7 @@
 // line's thickness, roughness and both Nb.
 #pragma once
 
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 
 #include <vector>
 

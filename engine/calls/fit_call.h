@@ -1,6 +1,7 @@
-// One call of an engine entry point: the reading and preparation every fit method shares, the
-// total cost, the progress outputs, the fit listing's opening and closing parts and the end of
-// the call. A fit method drives it between prepare() and finish() (the brute force: endCall()).
+// One call of an engine entry point: the reading of its folder into the fit problem and the
+// preparation every fit method shares, the total cost, the progress outputs, the fit listing's
+// opening and closing parts and the end of the call. A fit method drives it between prepare()
+// and finish() (the brute force: endCall()).
 #pragma once
 
 #include "engine/model/engine_data.h"
@@ -10,6 +11,7 @@
 #include "engine/model/resolution.h"
 #include "engine/files/result_files.h"
 #include "engine/files/model_additions.h"
+#include "engine/problem/fit_problem.h"
 
 #include <chrono>
 #include <exception>
@@ -19,7 +21,7 @@
 
 namespace sepdrin {
 
-class FitCall {
+class FitCall : public FitProblem {
 public:
     explicit FitCall(std::string folder);
 
@@ -59,8 +61,6 @@ public:
     void countEvaluations(long long count) { evaluations_ += count; }
     // Rebuilds the fine grids after a change of the half angular spread (with their listing lines).
     void rebuildGrids();
-    // Recomputes the scaled reflectivities and uncertainties for the current coef.
-    void rescale();
     // Refreshes the complex densities of one line (0-based) for both spectra.
     void refreshDensities(std::size_t line);
     // Refreshes the complex densities of every line.
@@ -134,30 +134,11 @@ public:
     FitListing& listing() { return listing_; }
     const std::string& folder() const { return folder_; }
 
-    FitParameterFile& parameters() { return parameters_; }
-    FitSettings& settings() { return parameters_.settings; }
-    std::vector<LayerLine>& lines() { return parameters_.lines; }
-    Resolution& resolution() { return resolution_; }
-    const FitParameterFile& parameters() const { return parameters_; }
-    const FitSettings& settings() const { return parameters_.settings; }
-    const std::vector<LayerLine>& lines() const { return parameters_.lines; }
-    const Resolution& resolution() const { return resolution_; }
-    const CostSettings& costSettings() const { return cost_; }
-    const Spectrum& spectrum(int number) const { return number == 1 ? spectrum1_ : spectrum2_; }
-    const FineGrid& grid(int number) const { return number == 1 ? grid1_ : grid2_; }
+    // The problem read (its settings, layer table, spectra, grids and model additions: see
+    // FitProblem; prepareData makes the fit parameter file's data names the full ones), and the
+    // models of the two spectra that the total cost evaluates.
+    const FitProblem& problem() const { return *this; }
     const SpectrumModel& model(int number) const { return number == 1 ? model1_ : model2_; }
-    CostSettings& costSettings() { return cost_; }
-    // The model additions of the methods past the step search (none for the four of the
-    // fitting program), and whether the data's points at or below 1E-7 are kept (the χ² cost)
-    // with the points left out as they were read.
-    ModelAdditions& additions() { return additions_; }
-    // The name of data file `number`: the full one of the model additions when they give one
-    // whose first 44 columns are the fit parameter file's, else the fit parameter file's
-    // (prepareData makes it the fit parameter file's too).
-    const std::string& dataFile(int number) const;
-    const ModelAdditions& additions() const { return additions_; }
-    void keepWeakPoints(bool keep) { keepWeakPoints_ = keep; }
-    int weakPointsLeftOut() const { return weakPointsLeftOut_; }
 
     // Runs a whole call, `body`, with every stop caught: the stop line goes to the listing,
     // every file is closed, the status file is left as it was. True when the call ran to its end.
@@ -196,15 +177,7 @@ private:
 
     std::string folder_;
     FitListing listing_;
-    FitParameterFile parameters_;
-    Resolution resolution_;
-    Spectrum spectrum1_, spectrum2_;
-    FineGrid grid1_, grid2_;
     SpectrumModel model1_, model2_;
-    CostSettings cost_;
-    ModelAdditions additions_;
-    bool keepWeakPoints_ = false;
-    int weakPointsLeftOut_ = 0;
     bool sigmaMessage_ = false;
     long long evaluations_ = 0;
     bool trialsBegun_ = false;

@@ -1,5 +1,5 @@
 // Expressions with muparser.
-#include "engine/fitting/expression.h"
+#include "engine/model/expression.h"
 
 #include <muParser.h>
 

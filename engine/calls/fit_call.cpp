@@ -1,5 +1,5 @@
 // Reading, preparation, outputs and the end of one engine call.
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 
 #include "engine/model/kernel.h"
 #include "engine/model/worker_pool.h"
@@ -117,17 +117,6 @@ void FitCall::refuseOutputsOverData(bool profiles) const
     }
 }
 
-const std::string& FitCall::dataFile(int number) const
-{
-    // The full name continues the fit parameter file's 44 columns; where these name another
-    // file (a series run's, a name changed since), they hold.
-    const std::string& full = additions_.dataFile[number == 1 ? 0 : 1];
-    const std::string& own = parameters_.dataFile(number);
-    std::string head = full.substr(0, std::min(full.size(), kNameColumns));
-    while (!head.empty() && head.back() == ' ') head.pop_back();
-    return !full.empty() && head == own ? full : own;
-}
-
 void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel, bool profiles)
 {
     FitSettings& s = parameters_.settings;
@@ -152,13 +141,7 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
     sigmaMessage_ =
         readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_, keepWeakPoints_, &weakPointsLeftOut_);
 
-    resolution_ = makeResolution(s, spectrum1_);
-    cost_.highQWeight = s.highQWeight;
-    cost_.constraint = s.constraint;
-    cost_.fixedAngle = s.fixedAngle;
-    cost_.wavelength = s.wavelength;
-    cost_.fourPiSinTheta = resolution_.fourPiSinTheta;
-    rebuildGrids();
+    prepareModel([this](const std::string& line) { listing_.line(line); });
 
     const bool twoSpectra = s.isDoubleFit();
     if (!sigmaMessage_) listing_.line("  OK  for sigma:type error:" + common::fortranI(s.errorFlag, 5));
@@ -210,28 +193,7 @@ void FitCall::writeLayerRows()
 
 void FitCall::rebuildGrids()
 {
-    // The grid line (NF and n) comes before the stop line of a window that cannot be built.
-    auto build = [&](const Spectrum& spectrum, FineGrid& grid) {
-        std::string line;
-        try {
-            buildFineGrid(resolution_, spectrum, grid, line);
-        } catch (const EngineStop&) {
-            if (!line.empty()) listing_.line(line);
-            throw;
-        }
-        if (!line.empty()) listing_.line(line);
-    };
-    build(spectrum1_, grid1_);
-    if (parameters_.settings.isDoubleFit())
-        build(spectrum2_, grid2_);
-    else
-        grid2_ = FineGrid{};
-}
-
-void FitCall::rescale()
-{
-    spectrum1_.rescale(parameters_.settings.coef);
-    if (parameters_.settings.isDoubleFit()) spectrum2_.rescale(parameters_.settings.coef);
+    FitProblem::rebuildGrids([this](const std::string& line) { listing_.line(line); });
 }
 
 void FitCall::refreshDensities(std::size_t line)

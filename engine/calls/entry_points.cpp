@@ -4,7 +4,7 @@
 // returns at once, so that neither fit's results are mixed with the other's.
 #include "engine/methods/fit_methods.h"
 #include "engine/files/method_progress.h"
-#include "engine/fitting/posterior_sampling.h"
+#include "engine/calls/method_calls.h"
 
 #include "common/fit_folder_lock.h"
 
