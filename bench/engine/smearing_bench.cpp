@@ -11,7 +11,7 @@
 // "fine_per_point" is the reflectivities computed per data point. Beside them, what the shared
 // grid costs to make, and its weights alone to make again.
 #include "engine/fitting/residuals.h"
-#include "engine/methods/fit_call.h"
+#include "engine/calls/fit_call.h"
 #include "engine/model/shared_grid_smearing.h"
 #include "engine/model/model.h"
 #include "engine/model/resolution.h"

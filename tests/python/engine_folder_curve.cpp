@@ -3,6 +3,7 @@
 // model additions, data, resolution), nothing moved, and the curve of spectrum 1 that the end of
 // the call writes into the calculated-curve file, printed one value a line.
 //     engine_folder_curve FOLDER
+#include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
 
 #include <cstdio>
