@@ -176,24 +176,11 @@ public:
         enginetest::Parameters p;
         p.angularSpreadWave = 0.02;
         p.wavelengthSpread = 0.05;
-        p.layers = {{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0}};
-        for (int i = 0; i < 8; ++i) {
-            const bool nickel = i % 2 == 0;
-            const double nb = nickel ? 0.094 : -0.0195;
-            p.layers.push_back({0, 0, nb, nb, nickel ? 1e-4 : 2e-4, 0, 0, nickel ? 60.0 + i % 5 : 50.0 + i % 3, 0, 4.0});
-        }
-        p.layers.push_back({0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0});
+        p.layers = enginebench::multilayer(10);
         std::vector<enginetest::Point> grid;
         for (int i = 0; i < 200; ++i) grid.push_back({0.008 + 0.0005 * i, 1e-3, 1e-4});
         enginebench::writeModelData(path_, p, grid, "TV0001.00 multilayer");
-        p.maxIterations = 1;
-        p.thickness = {55, 64, 1};
-        p.roughness = {1, 10, 1};
-        p.nb = {0.090, 0.0995, 0.001};
-        p.layers[5].thicknessMark = 1;
-        p.layers[5].roughnessMark = 1;
-        p.layers[5].nbMark = 1;
-        p.layers[9].roughnessMark = 1;
+        enginebench::markFourDigitSweep(p);
         write(path_ / "sepdrin35.in", p.text());
     }
 };

@@ -143,25 +143,11 @@ void bruteForceSweep(benchmark::State& state)
 }
 BENCHMARK(bruteForceSweep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 50 lines: the incident medium, 24 bilayers of nickel and titanium with absorption and
-// roughness, and silicon.
-std::vector<enginetest::Layer> fiftyLines()
-{
-    std::vector<enginetest::Layer> lines{{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0}};
-    for (int i = 0; i < 48; ++i) {
-        const bool nickel = i % 2 == 0;
-        const double nb = nickel ? 0.094 : -0.0195;
-        lines.push_back({0, 0, nb, nb, nickel ? 1e-4 : 2e-4, 0, 0, nickel ? 60.0 + i % 5 : 50.0 + i % 3, 0, 4.0});
-    }
-    lines.push_back({0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0});
-    return lines;
-}
-
 void bruteForceSweep50(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));  // 0 before, 1 now, 2 now on one thread
     const bool now = mode != 0;
-    FitFolder folder{enginetest::Parameters{}, fiftyLines()};
+    FitFolder folder{enginetest::Parameters{}, enginebench::multilayer(50)};
     folder.setUp([](enginetest::Parameters& p) {
         p.maxIterations = 1;
         p.thickness = {55, 64, 1};
@@ -181,19 +167,6 @@ void bruteForceSweep50(benchmark::State& state)
 }
 BENCHMARK(bruteForceSweep50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// A stack of `lines` lines: the incident medium, alternating nickel and titanium, silicon.
-std::vector<enginetest::Layer> multilayer(int lines)
-{
-    std::vector<enginetest::Layer> stack{{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0}};
-    for (int i = 0; i < lines - 2; ++i) {
-        const bool nickel = i % 2 == 0;
-        const double nb = nickel ? 0.094 : -0.0195;
-        stack.push_back({0, 0, nb, nb, nickel ? 1e-4 : 2e-4, 0, 0, nickel ? 60.0 + i % 5 : 50.0 + i % 3, 0, 4.0});
-    }
-    stack.push_back({0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0});
-    return stack;
-}
-
 // Arg: 1 for one thread, 0 for the default threads.
 void runWithThreads(benchmark::State& state, FitFolder& folder)
 {
@@ -208,7 +181,7 @@ void bruteForceSweep300(benchmark::State& state)
 {
     // One thickness in the middle of the stack over 120 values; the data are the model's with
     // that layer at 60 Å, so the cost falls over the first half of the sweep.
-    static FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
+    static FitFolder folder{enginetest::Parameters{}, enginebench::multilayer(300), 312, 0.0005};
     folder.setUp([](enginetest::Parameters& p) {
         p.maxIterations = 1;
         p.thickness = {1, 120, 1};
@@ -221,17 +194,8 @@ BENCHMARK(bruteForceSweep300)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Us
 void bruteForceSweep10(benchmark::State& state)
 {
     // Four digits of ten values each on a 10-line stack.
-    static FitFolder folder{enginetest::Parameters{}, multilayer(10)};
-    folder.setUp([](enginetest::Parameters& p) {
-        p.maxIterations = 1;
-        p.thickness = {55, 64, 1};
-        p.roughness = {1, 10, 1};
-        p.nb = {0.090, 0.0995, 0.001};
-        p.layers[5].thicknessMark = 1;
-        p.layers[5].roughnessMark = 1;
-        p.layers[5].nbMark = 1;
-        p.layers[9].roughnessMark = 1;
-    });
+    static FitFolder folder{enginetest::Parameters{}, enginebench::multilayer(10)};
+    folder.setUp(enginebench::markFourDigitSweep);
     runWithThreads(state, folder);
 }
 BENCHMARK(bruteForceSweep10)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -241,7 +205,7 @@ void monteCarlo300(benchmark::State& state)
     // 200 trials around a start off by a few steps in three thicknesses of the 300-line stack:
     // many trials accepted, each with its progress write. Second argument 1: the resolution
     // fitted too, every trial with its fine grids rebuilt and their listing line.
-    static FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
+    static FitFolder folder{enginetest::Parameters{}, enginebench::multilayer(300), 312, 0.0005};
     const bool resolution = state.range(1) != 0;
     folder.setUp([resolution](enginetest::Parameters& p) {
         p.maxIterations = 200;
@@ -276,7 +240,7 @@ BENCHMARK(monteCarlo300)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})
 
 // A prepared call of a 300-line model with a 500-point curve, evaluated once.
 struct WriteCase {
-    FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
+    FitFolder folder{enginetest::Parameters{}, enginebench::multilayer(300), 312, 0.0005};
     sepdrin::FitCall call{folder.path()};
     double cost = 0.0;
     WriteCase()
@@ -386,7 +350,7 @@ void fitAndUncertainties(benchmark::State& state, Folder& folder)
 void uncertainties300(benchmark::State& state)
 {
     // Three thicknesses of the 300-line stack 10 Å off, by steps of 0.5 Å, and one roughness.
-    static FitFolder folder{enginetest::Parameters{}, multilayer(300), 312, 0.0005};
+    static FitFolder folder{enginetest::Parameters{}, enginebench::multilayer(300), 312, 0.0005};
     folder.setUp([](enginetest::Parameters& p) {
         p.maxIterations = 100;
         p.thickness = {0, 200, 0.5};

@@ -115,4 +115,32 @@ inline void writeNickelOnTitanium(const std::filesystem::path& folder, bool tita
     writeModelData(folder, p, grid, "TV0001.00 NiTi");
 }
 
+// A stack of `lines` lines: the incident medium, alternating nickel and titanium (with absorption
+// and roughness), silicon.
+inline std::vector<enginetest::Layer> multilayer(int lines)
+{
+    std::vector<enginetest::Layer> stack{{0, 0, 0.0, 0.0, 0, 0, 0, 0.0, 0, 0.0}};
+    for (int i = 0; i < lines - 2; ++i) {
+        const bool nickel = i % 2 == 0;
+        const double nb = nickel ? 0.094 : -0.0195;
+        stack.push_back({0, 0, nb, nb, nickel ? 1e-4 : 2e-4, 0, 0, nickel ? 60.0 + i % 5 : 50.0 + i % 3, 0, 4.0});
+    }
+    stack.push_back({0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 3.0});
+    return stack;
+}
+
+// Four digits of ten values each in the middle of multilayer(10), one pass: the thickness,
+// roughness and Nb of line 5 and the roughness of line 9.
+inline void markFourDigitSweep(enginetest::Parameters& p)
+{
+    p.maxIterations = 1;
+    p.thickness = {55, 64, 1};
+    p.roughness = {1, 10, 1};
+    p.nb = {0.090, 0.0995, 0.001};
+    p.layers[5].thicknessMark = 1;
+    p.layers[5].roughnessMark = 1;
+    p.layers[5].nbMark = 1;
+    p.layers[9].roughnessMark = 1;
+}
+
 }  // namespace enginebench

@@ -31,6 +31,30 @@ using namespace enginetest;
 
 const std::vector<Layer> kFilm{{0, 0, 0.0941, 0.0941, 0, 0, 0, 500.0, 0, 4.0}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 2.0}};
 
+// The stack of layer lines (the engine's or the fixture's) as the engine's model gives it to the
+// kernel, with the arrays it points into.
+struct KernelStack {
+    std::vector<std::complex<double>> density;
+    std::vector<double> thickness, roughness;
+    reflectivity::LayerStack stack;
+
+    template <class Line>
+    explicit KernelStack(const std::vector<Line>& lines)
+    {
+        for (const Line& l : lines) {
+            density.emplace_back(l.nb1, l.absorption == 0.0 ? 0.0 : -l.absorption / sepdrin::kAbsorptionDivisor);
+            thickness.push_back(l.thickness);
+            roughness.push_back(l.roughness);
+        }
+        stack.layers = static_cast<int>(lines.size()) - 1;
+        stack.density = density.data();
+        stack.thickness = thickness.data();
+        stack.roughness = roughness.data();
+    }
+    KernelStack(const KernelStack&) = delete;
+    KernelStack& operator=(const KernelStack&) = delete;
+};
+
 struct Case {
     double fullWidth;  // dQ/Q
     std::vector<double> k;
@@ -98,19 +122,8 @@ void smearedCurve(benchmark::State& state)
     double finePoints = 0.0;
 
     if (way == Exact) {
-        // The stack as the engine's model gives it to the kernel.
-        std::vector<std::complex<double>> density;
-        std::vector<double> thickness, roughness;
-        for (const sepdrin::LayerLine& l : lines) {
-            density.emplace_back(l.nb1, -l.absorption / sepdrin::kAbsorptionDivisor);
-            thickness.push_back(l.thickness);
-            roughness.push_back(l.roughness);
-        }
-        reflectivity::LayerStack stack;
-        stack.layers = static_cast<int>(lines.size()) - 1;
-        stack.density = density.data();
-        stack.thickness = thickness.data();
-        stack.roughness = roughness.data();
+        const KernelStack kernelStack(lines);
+        const reflectivity::LayerStack& stack = kernelStack.stack;
         reflectivity::GaussianSmearing smearing;
         const double sigmaPerFullWidth = 1.0 / (2.0 * std::sqrt(2.0 * std::log(2.0)));
         smearing.build(spectrum.k.data(), caseOf(number).fullWidth * sigmaPerFullWidth, n,
@@ -156,19 +169,8 @@ void smearingBuild(benchmark::State& state)
 {
     const int number = static_cast<int>(state.range(0));
     const Case c = caseOf(number);
-    std::vector<std::complex<double>> density;
-    std::vector<double> thickness, roughness;
-    for (const Layer& l : kFilm) {
-        density.emplace_back(l.nb1, 0.0);
-        thickness.push_back(l.thickness);
-        roughness.push_back(l.roughness);
-    }
-    reflectivity::LayerStack stack;
-    stack.layers = static_cast<int>(kFilm.size()) - 1;
-    stack.density = density.data();
-    stack.thickness = thickness.data();
-    stack.roughness = roughness.data();
-    const reflectivity::SmearingDesign design = reflectivity::smearingDesignOf(stack);
+    const KernelStack film(kFilm);
+    const reflectivity::SmearingDesign design = reflectivity::smearingDesignOf(film.stack);
     std::vector<double> sigma, wider;
     for (double k : c.k) {
         sigma.push_back(c.fullWidth * k / (2.0 * std::sqrt(2.0 * std::log(2.0))));
