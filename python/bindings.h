@@ -7,5 +7,7 @@ namespace sepdrin::python {
 
 // reflectivity(q, layers, dq=None, dq_kind="fwhm", threads=0)
 void bindReflectivity(pybind11::module_& module);
+// Problem (from arrays or a fit folder) and EngineError
+void bindProblem(pybind11::module_& module);
 
 }  // namespace sepdrin::python

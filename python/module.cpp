@@ -6,6 +6,9 @@ PYBIND11_MODULE(sepdrin, module)
     module.doc() =
         "The suite's neutron reflectivity engine.\n\n"
         "reflectivity(q, layers, dq=None, dq_kind='fwhm', threads=0) computes the specular\n"
-        "reflectivity of a layer table given as slab rows (thickness, SLD, iSLD, roughness).";
+        "reflectivity of a layer table given as slab rows (thickness, SLD, iSLD, roughness).\n"
+        "Problem(...) and Problem.from_folder(path) give a fit problem's names, values, bounds,\n"
+        "residuals, cost, log likelihood, log prior, prior transform and model curve.";
     sepdrin::python::bindReflectivity(module);
+    sepdrin::python::bindProblem(module);
 }

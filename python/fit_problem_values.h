@@ -1,0 +1,101 @@
+// A fit problem seen as a function of its fitted values, as the Python module's Problem offers it
+// in plain C++: the values' names, start and bounds, the engine's residuals and cost at given
+// values, the log likelihood and log prior the engine's sampler takes (split so that a sampler of
+// its own can take them), the map of the unit cube onto the prior, and the model curve. Built from
+// arrays (Q, R, dR, dQ and slab rows) or from a fit folder; it writes nothing.
+#pragma once
+
+#include "engine/files/method_settings.h"
+#include "engine/fitting/least_squares.h"
+#include "engine/fitting/residuals.h"
+#include "engine/problem/fit_problem.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sepdrin::python {
+
+// A problem given as arrays: one measured curve, a layer table of slab rows (thickness Å, SLD
+// and iSLD in 10⁻⁶ Å⁻², roughness Å; the first row the fronting medium) and the values named
+// thickness_i, sld_i, roughness_i (i the row of the table) and background.
+struct ArrayProblemInput {
+    std::vector<double> q, r, dr;   // Q in Å⁻¹ (rising), R, σ of R
+    std::vector<double> dq;         // resolution of each point in Q (Å⁻¹), empty: none
+    bool dqFwhm = true;             // dq is the full width at half maximum, else its σ
+    std::vector<double> slabs;      // rows × 4
+    std::size_t rows = 0;
+    std::vector<std::string> fit;   // the names of the fitted values
+    std::map<std::string, std::pair<double, double>> bounds;  // name → (min, max)
+    double background = 0.0;
+    std::map<std::string, std::pair<double, double>> priors;  // name → (mean, sd)
+    std::map<std::string, std::string> ties;                   // name → expression
+    CostKind cost = CostKind::Chi2;
+};
+
+class FitProblemValues {
+public:
+    // The problem of `input`; an argument that makes none throws std::invalid_argument whose text
+    // begins with the argument's name ("bounds: ...").
+    static std::unique_ptr<FitProblemValues> fromArrays(const ArrayProblemInput& input);
+    // The problem of a fit folder, read as the least squares reads it (sepdrin35.in, its data,
+    // sepdrin35.cfg, sepdrin35.mdl); a slip throws EngineStop with the listing's line.
+    static std::unique_ptr<FitProblemValues> fromFolder(const std::string& folder);
+
+    std::size_t size() const { return names_.size(); }
+    const std::vector<std::string>& names() const { return names_; }
+    // The start values (within their bounds) and the bounds, in the problem's units.
+    std::vector<double> start() const;
+    const std::vector<double>& low() const { return low_; }
+    const std::vector<double>& high() const { return high_; }
+    int points() const { return problem_->spectrum(1).size(); }
+    // Residuals a call of residuals() gives: the points, then one per Gaussian prior.
+    int residualCount() const;
+
+    // The engine's residuals at x (the points', then each Gaussian prior's (value − mean)/sd), the
+    // plain cost Σt² the fit ends on; false (t left NaN) where x gives no model (a width that is
+    // not positive, a tied value outside its range).
+    bool residuals(const double* x, std::vector<double>& t) const;
+    // Σt², +∞ where x gives no model.
+    double cost(const double* x) const;
+    // −½ of the points' cost (and of the priors on values that are not fitted); −∞ where x gives
+    // no model. The engine's sampler takes logl + logp, which is −cost/2 within the bounds.
+    double logLikelihood(const double* x) const;
+    // The log density of the prior of the fitted values: uniform within each value's bounds (0 for
+    // a range without an end), a Gaussian prior truncated to them; −∞ outside the bounds.
+    double logPrior(const double* x) const;
+    // The prior's values at the point u of the unit cube: each value the quantile u of its prior.
+    // Throws std::invalid_argument naming a value whose prior is a uniform one without an end.
+    void priorTransform(const double* u, double* x) const;
+    // The model curve at the data points with its background; false where x gives no model.
+    bool curve(const double* x, std::vector<double>& r) const;
+
+    const FitProblem& problem() const { return *problem_; }
+
+private:
+    FitProblemValues(std::unique_ptr<FitProblem> problem, const ResidualOptions& options,
+                     std::vector<std::string> names, std::vector<double> scale);
+    // The engine's values at x (the problem's units divided back), under `lock_`.
+    Values valuesAt(const double* x) const;
+    bool evaluate(const double* x, std::vector<double>& t, std::vector<double>& costs) const;
+
+    std::unique_ptr<FitProblem> problem_;
+    std::unique_ptr<FittedVector> vector_;
+    std::vector<std::string> names_;
+    std::vector<double> scale_;     // a value in the problem's units is scale × the engine's
+    std::vector<double> low_, high_;
+    std::vector<int> priorOf_;      // the Gaussian prior of each fitted value, −1 none
+    std::vector<char> fittedPrior_; // each prior names a fitted value
+    mutable std::mutex lock_;       // one evaluation at a time in `residuals_`
+    mutable std::unique_ptr<Residuals> residuals_;
+    mutable std::vector<double> t_, costs_;
+};
+
+// Φ⁻¹(p), the standard normal quantile, to a few units in the last place.
+double normalQuantile(double p);
+
+}  // namespace sepdrin::python
