@@ -6,6 +6,8 @@
 #include "engine/model/model.h"
 #include "python/slab_reflectivity.h"
 
+#include "embedded_module.h"
+
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 #include <pybind11/numpy.h>
@@ -77,22 +79,10 @@ void plainFunction(benchmark::State& state, bool smeared)
     }
 }
 
-// The interpreter, made once and kept for the process.
-py::module_& sepdrinModule()
-{
-    static py::scoped_interpreter* interpreter = new py::scoped_interpreter();
-    static py::module_ module = [] {
-        py::module_::import("sys").attr("path").attr("insert")(0, SEPDRIN_MODULE_DIR);
-        return py::module_::import("sepdrin");
-    }();
-    (void)interpreter;
-    return module;
-}
-
 // The call as a script makes it: the function object called with numpy arrays made beforehand.
 void pythonCall(benchmark::State& state, bool smeared)
 {
-    py::module_& sepdrin = sepdrinModule();
+    py::module_& sepdrin = pythonbench::sepdrinModule();
     const py::object reflectivity = sepdrin.attr("reflectivity");
     const std::vector<double> qv = qValues(), dqv = dqValues();
     const py::array_t<double> q(static_cast<py::ssize_t>(qv.size()), qv.data());
