@@ -4,6 +4,7 @@ and its misuse."""
 import math
 import os
 import statistics
+import subprocess
 import sys
 import threading
 
@@ -282,3 +283,21 @@ def test_the_problem_and_its_methods_have_docstrings():
     for name in ("names", "values", "bounds"):
         assert getattr(sepdrin.Problem, name).__doc__, name
     assert issubclass(sepdrin.EngineError, ValueError)
+
+
+def test_the_example_script_scans_the_film():
+    script = os.path.join(os.environ.get("SEPDRIN_EXAMPLES", "examples/python"), "film_problem.py")
+    run = subprocess.run([sys.executable, script], capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.splitlines()
+    assert lines[0] == "names: thickness_1 roughness_1 sld_1"
+    assert lines[1] == "values: 300 5 9.41"
+    cost = float(lines[2].split()[1])
+    posterior = float(lines[3].split()[-1])
+    # logl + logp: −cost/2 (which holds the SLD prior's term) and the prior's normalisation: the
+    # uniform ranges, the Gaussian's within its bounds.
+    n = statistics.NormalDist(9.4, 0.1)
+    log_density = -math.log(100) - math.log(15) - math.log(0.1 * math.sqrt(2 * math.pi) * (n.cdf(11) - n.cdf(8)))
+    assert posterior == pytest.approx(-0.5 * cost + log_density, abs=2e-6)
+    assert lines[4] == "centre of the prior: 300.000000 7.500000 9.400000"
+    assert lines[5] == "lowest cost at thickness 300.0"
