@@ -12,7 +12,7 @@
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/ties.h"
 #include "engine/fitting/uncertainties.h"
-#include "engine/joint/joint_fit.h"
+#include "engine/problem/problem_folder.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -25,12 +25,6 @@
 namespace sepdrin {
 
 namespace {
-
-// The engine's own files in its folder: none of them is a data file, a calculated curve or a
-// density profile.
-constexpr const char* kEngineFileNames[] = {"sepdrin35.in",  "sepdrin35.out", "sepdrin35.ou1",
-                                            "sepdrin35.ou2", "sepdrin35.ou3", "sepdrin35.ou4",
-                                            "sepdrin35.cfg", "sepdrin35.chn", "sepdrin35.stp"};
 
 // Set on a thread while its fit calls hold their progress files (ProgressFilesHeld).
 thread_local bool t_progressHeld = false;
@@ -62,12 +56,7 @@ void FitCall::prepare(const std::string& headerLine, const std::string& iteratio
 
 void FitCall::readParameters()
 {
-    // Several data sets fitted as one go to the methods past the step search alone.
-    struct stat joint {};
-    if (::stat(platform::nativePath(path(kJointFileName)).c_str(), &joint) == 0)
-        throw EngineStop{stopLine(" A joint folder is fitted by sepdrin39, sepdrin40 or sepdrin41 only :", {kJointFileName})};
-    parameters_ = readFitParameters(folder_);
-    refuseEngineFileNames();
+    readProblemParameters(folder_, *this);
     // A call that stops before its end leaves no uncertainties of an earlier call behind: the
     // file goes once no name of this call can stand for it, and only when it is a file.
     const std::string uncertainties = platform::nativePath(path(kUncertaintyFileName));
@@ -76,73 +65,14 @@ void FitCall::readParameters()
         ::unlink(uncertainties.c_str());
 }
 
-void FitCall::refuseEngineFileNames() const
-{
-    const FitSettings& s = parameters_.settings;
-    const int spectra = s.isDoubleFit() ? 2 : 1;
-    auto engineFile = [&](const std::string& name) {
-        if (name.empty()) return false;
-        for (const char* own : kEngineFileNames)
-            if (common::sameFile(path(name), path(own))) return true;
-        return false;
-    };
-    for (int number = 1; number <= spectra; ++number)
-        if (engineFile(parameters_.dataFile(number)))
-            throw EngineStop{stopLine(" Cannot read a file of the engine as data file :", {parameters_.dataFile(number)})};
-    for (int number = 1; number <= spectra; ++number) {
-        std::vector<std::string> outputs{parameters_.curveFile(number)};
-        if (s.profileWanted == 1) outputs.push_back(parameters_.profileFile(number));
-        for (const std::string& output : outputs)
-            if (engineFile(output)) throw EngineStop{stopLine(" Cannot write over a file of the engine :", {output})};
-    }
-}
-
-void FitCall::refuseOutputsOverData(bool profiles) const
-{
-    const FitSettings& s = parameters_.settings;
-    const int spectra = s.isDoubleFit() ? 2 : 1;
-    std::vector<std::string> outputs;
-    for (int number = 1; number <= spectra; ++number) {
-        outputs.push_back(parameters_.curveFile(number));
-        if (profiles && s.profileWanted == 1) outputs.push_back(parameters_.profileFile(number));
-    }
-    // A blank name stands for no file: the data file's own reading then says it cannot be opened.
-    for (const std::string& output : outputs) {
-        for (int number = 1; number <= spectra; ++number) {
-            const std::string& data = parameters_.dataFile(number);
-            if (output.empty() || data.empty()) continue;
-            if (common::sameExistingFile(path(output), path(data)))
-                throw EngineStop{stopLine(" Cannot write over data file :", {output})};
-        }
-    }
-}
-
 void FitCall::prepareData(const std::string& headerLine, const std::string& iterationsLabel, bool profiles)
 {
-    FitSettings& s = parameters_.settings;
-    // The methods past the step search read a data file by the full name its folder's settings
-    // give, where the fit parameter file holds 44 columns.
-    if (!additions_.dataFile[0].empty() || !additions_.dataFile[1].empty()) {
-        for (int number = 1; number <= 2; ++number) parameters_.names[number == 1 ? 0 : 3] = dataFile(number);
-        refuseEngineFileNames();
-    }
-    checkSupportedSettings(s);
-    // A tie that the start puts outside its range, or that gives no number there, stops the call
-    // before the data are read: no method can start from it. The start is the methods' own, each
-    // fitted value within its bounds, the resolution that of the settings.
-    if (!additions_.ties.empty()) {
-        Values start = currentValues(*this);
-        start.fullAngularSpread = s.angularSpread;
-        const FittedVector vector(*this, start);
-        refuseInvalidTies(additions_.ties, vector.valuesAt(vector.start().data()));
-    }
-    refuseOutputsOverData(profiles);
-    weakPointsLeftOut_ = 0;
-    sigmaMessage_ =
-        readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_, keepWeakPoints_, &weakPointsLeftOut_);
+    FolderReading reading;
+    reading.profiles = profiles;
+    reading.checkStart = refuseInvalidStartTies;
+    sigmaMessage_ = readProblemData(folder_, *this, listing_, reading);
 
-    prepareModel([this](const std::string& line) { listing_.line(line); });
-
+    const FitSettings& s = parameters_.settings;
     const bool twoSpectra = s.isDoubleFit();
     if (!sigmaMessage_) listing_.line("  OK  for sigma:type error:" + common::fortranI(s.errorFlag, 5));
     listing_.line(" Number of points used : " + common::fortranI(spectrum1_.size(), 5) +

@@ -150,11 +150,6 @@ private:
     bool smallGrids() const;
 
     std::string path(const std::string& name) const;
-    // Stops the call when a data file, calculated curve or wanted profile is one of the engine's
-    // own files ("sepdrin35.in", ".out", ".ou1" to ".ou4", ".cfg", ".chn", ".stp").
-    void refuseEngineFileNames() const;
-    // Stops the call when a file it writes would replace a data file it reads.
-    void refuseOutputsOverData(bool profiles) const;
     // Replaces a file of the folder; one that cannot be created stops the call.
     void replaceOrStop(const std::string& name, const std::string& text) const;
     // The same for a file of fixed-width fields; `note` gets its name when it holds asterisks.

@@ -12,6 +12,8 @@
 namespace sepdrin {
 
 inline constexpr const char* kParameterFileName = "sepdrin35.in";
+// A folder of several data sets fitted as one holds it.
+inline constexpr const char* kJointFileName = "sepdrin35.jnt";
 
 using common::splitLines;
 

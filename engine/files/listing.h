@@ -12,19 +12,36 @@
 
 namespace sepdrin {
 
-class FitListing {
+// Where a reading hands the listing lines it makes: start() where the listing begins (data file
+// 1 open; false when it cannot be made), then line() for each line, in order.
+class ListingLines {
+public:
+    virtual ~ListingLines() = default;
+    virtual bool start() { return true; }
+    virtual void line(const std::string& text) = 0;
+};
+
+// The lines kept in memory, the listing of a reading that writes nothing.
+class CollectedLines : public ListingLines {
+public:
+    void line(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+class FitListing : public ListingLines {
 public:
     explicit FitListing(std::string path) : path_(std::move(path)) {}
 
     // Creates the listing, replacing an older one; false when it cannot be created.
     bool create();
+    bool start() override { return create(); }
     // Closes and opens it again for appending; false when that fails.
     bool reopen();
     bool isOpen() const { return out_.is_open(); }
     void close();
     // Writes one line (CR LF added). A write that fails leaves the stream failed, which
     // good() reports.
-    void line(const std::string& text);
+    void line(const std::string& text) override;
     bool good() const { return out_.good(); }
     // From hold() on, lines are kept instead of written, until takeHeld() hands them over (in
     // their order) and lines are written again.

@@ -144,7 +144,7 @@ void convertAndClean(Spectrum& sp, const FitSettings& s, int number, bool keepWe
 }
 
 bool readMeasuredCurves(const std::string& folder, const FitParameterFile& parameters, FitSettings& settings,
-                        FitListing& listing, Spectrum& spectrum1, Spectrum& spectrum2, bool keepWeak,
+                        ListingLines& listing, Spectrum& spectrum1, Spectrum& spectrum2, bool keepWeak,
                         int* leftOut)
 {
     bool sigmaMessage = false;
@@ -157,7 +157,7 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
         std::string bytes;
         if (!common::readWholeFile(common::pathInFolder(folder, orso ? orso->file : name), bytes))
             throw EngineStop{stopLine(" Cannot open data file :", {name})};
-        if (number == 1 && !listing.create())
+        if (number == 1 && !listing.start())
             throw EngineStop{stopLine(" Cannot create the fit listing sepdrin35.out", {})};
         CurveText text = orso ? orsoCurveText(bytes, *orso) : parseCurveText(bytes, name);
         if (text.zeroSigma) {

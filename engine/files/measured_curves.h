@@ -29,11 +29,11 @@ CurveText parseCurveText(const std::string& bytes, const std::string& name);
 void convertAndClean(Spectrum& spectrum, const FitSettings& settings, int number, bool keepWeak = false,
                      int* leftOut = nullptr);
 
-// Reads spectrum 1 and, in a double fit, spectrum 2, with their listing lines. The listing is
-// created as soon as data file 1 is open. May set the error flag to 1. True when a zero-σ
+// Reads spectrum 1 and, in a double fit, spectrum 2, with their listing lines. The listing
+// starts as soon as data file 1 is open. May set the error flag to 1. True when a zero-σ
 // message was written.
 bool readMeasuredCurves(const std::string& folder, const FitParameterFile& parameters, FitSettings& settings,
-                        FitListing& listing, Spectrum& spectrum1, Spectrum& spectrum2, bool keepWeak = false,
+                        ListingLines& listing, Spectrum& spectrum1, Spectrum& spectrum2, bool keepWeak = false,
                         int* leftOut = nullptr);
 
 }  // namespace sepdrin

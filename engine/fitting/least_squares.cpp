@@ -4,6 +4,7 @@
 
 #include "common/fixed_fields.h"
 #include "engine/calls/fit_call.h"
+#include "engine/problem/problem_folder.h"
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
@@ -875,8 +876,7 @@ void refuseTooFewPoints(const FitCall& call)
 
 void readAdditions(FitCall& call, const MethodSettings& settings)
 {
-    call.additions() = readModelAdditions(call.folder(), call.parameters());
-    call.keepWeakPoints(settings.cost == CostKind::Chi2);
+    readProblemAdditions(call.folder(), call, settings.cost == CostKind::Chi2);
 }
 
 void writeAdditionLines(FitCall& call, const MethodSettings& settings)

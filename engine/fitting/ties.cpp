@@ -1,6 +1,8 @@
 // Ties, each an expression of the values it reads.
 #include "engine/fitting/ties.h"
 
+#include "engine/fitting/least_squares.h"
+
 #include "engine/model/expression.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/key_value_lines.h"
@@ -83,6 +85,15 @@ void refuseInvalidTies(const std::vector<Tie>& ties, Values start)
                                                    : freeItem(value) + " at the start: above " + endWords(*t, false);
     throw EngineStop{fileLineWhere(kModelAdditionsFileName, t->line) + "tie: " + valueName(t->parameter) + " = " +
                      t->expression + " gives " + gives};
+}
+
+void refuseInvalidStartTies(const FitProblem& problem)
+{
+    if (problem.additions().ties.empty()) return;
+    Values start = currentValues(problem);
+    start.fullAngularSpread = problem.settings().angularSpread;
+    const FittedVector vector(problem, start);
+    refuseInvalidTies(problem.additions().ties, vector.valuesAt(vector.start().data()));
 }
 
 std::vector<std::string> tiesAtLimitLines(const std::vector<Tie>& ties, const Values& v)

@@ -36,6 +36,10 @@ private:
 // listing line naming the first tie whose value is not a finite number or lies outside its
 // range, and what it gives.
 void refuseInvalidTies(const std::vector<Tie>& ties, Values start);
+// The same at the start of the methods on `problem`: each fitted value within its bounds, the
+// resolution that of the settings. A tie that gives no model there stops the call before the data
+// are read: no method can start from it.
+void refuseInvalidStartTies(const FitProblem& problem);
 
 // The listing lines of the ties whose value in `v` sits at an end of its range (within the step
 // of a central difference), as " Tie at limit     : roughness_2 = 1.2e-06, at 0, below which a

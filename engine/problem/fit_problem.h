@@ -15,6 +15,12 @@
 
 namespace sepdrin {
 
+class FitProblem;
+class ListingLines;
+struct FolderReading;
+bool readProblemData(const std::string& folder, FitProblem& problem, ListingLines& listing,
+                     const FolderReading& reading);
+
 class FitProblem {
 public:
     FitProblem() = default;
@@ -56,6 +62,10 @@ public:
     void rescale();
 
 protected:
+    // The reading of a folder's data files (problem_folder.h).
+    friend bool readProblemData(const std::string& folder, FitProblem& problem, ListingLines& listing,
+                                const FolderReading& reading);
+
     // Once the spectra are read: the resolution, the cost's settings and the fine grids.
     void prepareModel(const std::function<void(const std::string&)>& gridLine);
 
