@@ -5,6 +5,7 @@
 #include "engine/files/model_additions.h"
 #include "engine/fitting/ties.h"
 #include "engine/model/gaussian_smearing.h"
+#include "engine/problem/problem_folder.h"
 #include "python/slab_reflectivity.h"
 
 #include <algorithm>
@@ -354,15 +355,12 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromArrays(const ArrayProble
     auto problem = std::make_unique<FitProblem>(std::move(parameters), std::move(spectrum), Spectrum{}, std::move(parsed));
     problem->keepWeakPoints(true);
     // A tie that the start (each fitted value within its bounds) puts outside its range.
-    if (!problem->additions().ties.empty()) {
-        const FittedVector vector(*problem, currentValues(*problem));
-        try {
-            refuseInvalidTies(problem->additions().ties, vector.valuesAt(vector.start().data()));
-        } catch (const EngineStop& stop) {
-            std::smatch m;
-            static const std::regex slip(R"(\s*\S+ line [0-9]+: tie: (.*))");
-            refuse("ties: " + problemNames(std::regex_match(stop.line, m, slip) ? m[1].str() : stop.line, in.rows));
-        }
+    try {
+        refuseInvalidStartTies(*problem);
+    } catch (const EngineStop& stop) {
+        std::smatch m;
+        static const std::regex slip(R"(\s*\S+ line [0-9]+: tie: (.*))");
+        refuse("ties: " + problemNames(std::regex_match(stop.line, m, slip) ? m[1].str() : stop.line, in.rows));
     }
 
     std::vector<std::string> names;
@@ -475,19 +473,44 @@ void FitProblemValues::priorTransform(const double* u, double* x) const
     }
 }
 
+std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string& folder)
+{
+    // As the least squares call reads its folder: the settings, the problem (its listing lines
+    // kept here), then the fitted values against the points and each point's σ of Q where the
+    // resolution is the data file's.
+    const MethodSettings settings = readMethodSettings(folder, FitMethod::LeastSquares);
+    CollectedLines listing;
+    FolderReading reading;
+    reading.keepWeakPoints = settings.cost == CostKind::Chi2;
+    reading.checkStart = refuseInvalidStartTies;
+    auto problem = std::make_unique<FitProblem>(readFolderProblem(folder, listing, reading));
+    // The least squares' refusal of a fit of fewer points than its fitted values and one
+    // (refuseTooFewPoints, which takes its call), made on the problem.
+    const long long fitted = static_cast<long long>(fittedValueList(*problem, problem->lines()).size());
+    const long long points =
+        problem->spectrum(1).size() + (problem->settings().isDoubleFit() ? problem->spectrum(2).size() : 0);
+    if (fitted > 0 && points < fitted + 1)
+        throw EngineStop{" Too few points to fit: " + std::to_string(points) + " points for " + std::to_string(fitted) +
+                         " fitted values (at least " + std::to_string(fitted + 1) + ")"};
+    if (settings.resolution == ResolutionSource::File)
+        for (int number = 1; number <= (problem->settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(*problem, number);
+
+    ResidualOptions options = fitResidualOptions(settings);
+    options.fitTerms = false;
+    std::vector<std::string> names;
+    for (const FittedParameter& p : fittedValueList(*problem, problem->lines())) names.push_back(valueName(p));
+    std::vector<double> scale(names.size(), 1.0);
+    return std::unique_ptr<FitProblemValues>(
+        new FitProblemValues(std::move(problem), options, std::move(names), std::move(scale)));
+}
+
 bool FitProblemValues::curve(const double* x, std::vector<double>& r) const
 {
     const std::lock_guard<std::mutex> hold(lock_);
     if (!evaluate(x, t_, costs_)) return false;
     r = residuals_->curve(1);
+    if (problem_->settings().isDoubleFit()) r.insert(r.end(), residuals_->curve(2).begin(), residuals_->curve(2).end());
     return true;
 }
 
-}  // namespace sepdrin::python
-
-namespace sepdrin::python {
-std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string& folder)
-{
-    throw EngineStop{" no folder reader yet: " + folder};
-}
 }  // namespace sepdrin::python

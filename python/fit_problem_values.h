@@ -52,7 +52,6 @@ public:
     std::vector<double> start() const;
     const std::vector<double>& low() const { return low_; }
     const std::vector<double>& high() const { return high_; }
-    int points() const { return problem_->spectrum(1).size(); }
     // Residuals a call of residuals() gives: the points, then one per Gaussian prior.
     int residualCount() const;
 
@@ -71,7 +70,8 @@ public:
     // The prior's values at the point u of the unit cube: each value the quantile u of its prior.
     // Throws std::invalid_argument naming a value whose prior is a uniform one without an end.
     void priorTransform(const double* u, double* x) const;
-    // The model curve at the data points with its background; false where x gives no model.
+    // The model curve at the data points with its background (spectrum 1, then spectrum 2 of a
+    // double fit); false where x gives no model.
     bool curve(const double* x, std::vector<double>& r) const;
 
     const FitProblem& problem() const { return *problem_; }

@@ -7,16 +7,19 @@
 #include "engine/fitting/least_squares.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
     using namespace sepdrin;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: engine_folder_curve FOLDER\n");
+    const bool costWanted = argc == 3 && std::string(argv[2]) == "cost";
+    if (argc != 2 && !costWanted) {
+        std::fprintf(stderr, "usage: engine_folder_curve FOLDER [cost]\n");
         return 2;
     }
     std::vector<double> curve;
+    double cost = 0.0;
     const bool ran = runMethod(argv[1], FitMethod::LeastSquares, [&](FitCall& call, const MethodSettings& settings) {
         prepareMethodCall(call, settings, methodHeader(FitMethod::LeastSquares));
         checkFileSigmas(call, settings);
@@ -24,14 +27,20 @@ int main(int argc, char** argv)
         plain.fitTerms = false;
         Residuals residuals(call, plain);
         std::vector<double> t, costs;
-        if (!residuals.at(currentValues(call), false, t, costs)) throw EngineStop{" No curve at these values"};
+        const FittedVector vector(call, currentValues(call));
+        const Values start = costWanted ? vector.valuesAt(vector.start().data()) : currentValues(call);
+        if (!residuals.at(start, false, t, costs)) throw EngineStop{" No curve at these values"};
         curve = residuals.curve(1);
+        for (double c : costs) cost += c;
         call.endCall();
     });
     if (!ran) {
         std::fprintf(stderr, "the call stopped: see sepdrin35.out in %s\n", argv[1]);
         return 1;
     }
-    for (double r : curve) std::printf("%.17g\n", r);
+    if (costWanted)
+        std::printf("%.17g\n", cost);
+    else
+        for (double r : curve) std::printf("%.17g\n", r);
     return 0;
 }
