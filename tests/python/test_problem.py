@@ -301,3 +301,31 @@ def test_the_example_script_scans_the_film():
     assert posterior == pytest.approx(-0.5 * cost + log_density, abs=2e-6)
     assert lines[4] == "centre of the prior: 300.000000 7.500000 9.400000"
     assert lines[5] == "lowest cost at thickness 300.0"
+
+
+THREADS_SCRIPT = """
+import sys
+import numpy as np
+import sepdrin
+q = np.linspace(0.002, 0.3, 3000)
+rows = [[0, 0, 0, 0]] + [[40, 9.41, 0.01, 3], [30, -1.95, 0, 2]] * 20 + [[0, 2.07, 0, 3]]
+layers = np.array(rows, dtype=float)
+r = sepdrin.reflectivity(q, layers, dq=0.03 * q) * (1.0 + 0.01 * np.sin(30.0 * q))
+for dq in (None, 0.03 * q):
+    p = sepdrin.Problem(q, r, 0.05 * r, layers, dq=dq, fit=["thickness_1", "sld_2", "roughness_3"])
+    x = p.values + [0.5, 0.01, 0.2]
+    for _ in range(2):
+        sys.stdout.write(p.residuals(x).tobytes().hex() + " " + np.float64(p.logl(x)).tobytes().hex() + "\\n")
+"""
+
+
+def test_the_same_bits_at_any_thread_count_and_when_computed_again():
+    outputs = []
+    for threads in ("1", "3", "8"):
+        run = subprocess.run([sys.executable, "-c", THREADS_SCRIPT], capture_output=True, text=True,
+                             env=dict(os.environ, SUITE_THREADS=threads))
+        assert run.returncode == 0, run.stderr
+        lines = run.stdout.split()
+        assert lines[0:2] == lines[2:4] and lines[4:6] == lines[6:8]
+        outputs.append(run.stdout)
+    assert outputs[0] == outputs[1] == outputs[2]
