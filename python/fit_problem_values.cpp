@@ -2,15 +2,18 @@
 // by the engine's residuals.
 #include "python/fit_problem_values.h"
 
+#include "engine/files/fit_parameters.h"
 #include "engine/files/model_additions.h"
 #include "engine/fitting/ties.h"
 #include "engine/model/gaussian_smearing.h"
 #include "engine/problem/problem_folder.h"
+#include "engine/series/series_fit.h"
 #include "python/slab_reflectivity.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <regex>
@@ -475,6 +478,14 @@ void FitProblemValues::priorTransform(const double* u, double* x) const
 
 std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string& folder)
 {
+    // A joint or a series folder is no single fit: its members' and runs' folders are.
+    for (const char* name : {kJointFileName, kSeriesFileName}) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::path(folder) / name, error))
+            refuse("path: " + folder + " holds " + name + ", a " +
+                   (name == kJointFileName ? "joint folder" : "series folder") +
+                   "; Problem.from_folder reads a single fit's folder");
+    }
     // As the least squares call reads its folder: the settings, the problem (its listing lines
     // kept here), then the fitted values against the points and each point's σ of Q where the
     // resolution is the data file's.

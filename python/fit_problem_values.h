@@ -43,7 +43,8 @@ public:
     // begins with the argument's name ("bounds: ...").
     static std::unique_ptr<FitProblemValues> fromArrays(const ArrayProblemInput& input);
     // The problem of a fit folder, read as the least squares reads it (sepdrin35.in, its data,
-    // sepdrin35.cfg, sepdrin35.mdl); a slip throws EngineStop with the listing's line.
+    // sepdrin35.cfg, sepdrin35.mdl); a slip throws EngineStop with the listing's line, a joint or
+    // a series folder std::invalid_argument ("path: ...").
     static std::unique_ptr<FitProblemValues> fromFolder(const std::string& folder);
 
     std::size_t size() const { return names_.size(); }

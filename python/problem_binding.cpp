@@ -116,6 +116,8 @@ std::unique_ptr<FitProblemValues> fromFolder(const py::object& path)
         return FitProblemValues::fromFolder(folder);
     } catch (const EngineStop& stop) {
         throw EngineError(stop.line);
+    } catch (const std::invalid_argument& e) {
+        throw py::value_error(e.what());
     }
 }
 
@@ -188,6 +190,9 @@ Raises
 ------
 sepdrin.EngineError
     A slip of a file that the entry point would stop on; the text is its listing line.
+ValueError
+    A joint or a series folder (``sepdrin35.jnt``, ``sepdrin35.ser``): their members' and runs'
+    folders are single fits.
 )";
 
 const char* const kResidualsDoc = R"(residuals(x)

@@ -177,3 +177,14 @@ def test_each_slip_raises_the_listing_line_and_writes_nothing(tmp_path, monkeypa
     assert str(raised.value) in listing, listing[-3:]
     assert str(raised.value) == [line for line in listing if line.strip()][-1]
     assert snapshot(folder) == before
+
+
+@pytest.mark.parametrize("name", ["sepdrin35.jnt", "sepdrin35.ser"])
+def test_a_joint_or_series_folder_is_refused_naming_its_file(tmp_path, name):
+    folder = write_folder(tmp_path / "folder")
+    (folder / name).write_bytes(b"member = a\r\n")
+    before = snapshot(folder)
+    with pytest.raises(ValueError, match=rf"^path: .* holds {name}") as raised:
+        sepdrin.Problem.from_folder(folder)
+    assert not isinstance(raised.value, sepdrin.EngineError)
+    assert snapshot(folder) == before
