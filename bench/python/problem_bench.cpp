@@ -1,8 +1,10 @@
 // One log likelihood of a fit problem called from Python, Problem.logl(x), on the sampler's case
 // of 7 values and 60 points (nickel 300 Å on titanium 150 Å on silicon: both thicknesses, the
 // three roughnesses and both SLDs), beside its floor, the engine's own evaluation of the same
-// residuals and cost, and the plain C++ function the module calls.
+// residuals and cost, and the plain C++ function the module calls: the problem made from arrays,
+// and read from the sampler benchmark's own folder (χ² cost) by Problem.from_folder.
 #include "engine/fitting/residuals.h"
+#include "model_folder.h"
 #include "python/fit_problem_values.h"
 
 #include "embedded_module.h"
@@ -13,6 +15,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace py = pybind11;
@@ -89,8 +92,50 @@ void loglFromPython(benchmark::State& state)
     }
 }
 
+// The sampler benchmark's folder: its nickel on titanium, every roughness marked, the χ² cost.
+class TwoLayerFolder : public enginebench::BenchFolder {
+public:
+    TwoLayerFolder()
+    {
+        enginebench::writeNickelOnTitanium(path_, true);
+        settings("cost = chi2\n");
+    }
+};
+
+const std::string& folderPath()
+{
+    static TwoLayerFolder folder;
+    static const std::string path = folder.path();
+    return path;
+}
+
+void loglFolderEngineFloor(benchmark::State& state)
+{
+    const auto p = sepdrin::python::FitProblemValues::fromFolder(folderPath());
+    sepdrin::ResidualOptions options;
+    options.cost = sepdrin::CostKind::Chi2;
+    sepdrin::Residuals residuals(p->problem(), options);
+    const sepdrin::Values values = sepdrin::currentValues(p->problem());
+    std::vector<double> t, costs;
+    for (auto _ : state) benchmark::DoNotOptimize(residuals.at(values, false, t, costs));
+    state.SetLabel(std::to_string(p->size()) + " values, the curve and its residuals");
+}
+
+void loglFolderFromPython(benchmark::State& state)
+{
+    const py::object p = pythonbench::sepdrinModule().attr("Problem").attr("from_folder")(folderPath());
+    const py::object logl = p.attr("logl");
+    const py::object x = p.attr("values");
+    for (auto _ : state) {
+        py::object l = logl(x);
+        benchmark::DoNotOptimize(l.ptr());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(loglFolderEngineFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(loglFolderFromPython)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loglEngineFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loglPlainFunction)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loglFromPython)->Unit(benchmark::kMicrosecond);
