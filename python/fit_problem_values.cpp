@@ -118,20 +118,23 @@ NamedValue namedValue(const std::string& argument, const std::string& name, std:
 }
 
 // An expression of the problem's names in the engine's: each name the engine's value in the
-// problem's units.
+// problem's units. A name of a value this table does not hold (or one of the engine's own names)
+// is refused, not read as another value.
 std::string engineExpression(const std::string& expression, std::size_t rows)
 {
     static const std::regex identifier("[A-Za-z_][A-Za-z0-9_]*");
+    static const std::regex valueLike("(thickness|sld|roughness|Nb1|Nb2|background)(_[0-9]+)?|coef|resolution");
     std::string out;
     auto last = expression.cbegin();
     for (std::sregex_iterator it(expression.begin(), expression.end(), identifier), end; it != end; ++it) {
         out.append(last, expression.cbegin() + it->position());
-        NamedValue value;
-        if (arrayValue(it->str(), rows, value))
+        if (std::regex_match(it->str(), valueLike)) {
+            const NamedValue value = namedValue("ties", it->str(), rows);
             out += value.scale == 1.0 ? valueName(value.parameter)
                                       : "(" + exact(value.scale) + "*" + valueName(value.parameter) + ")";
-        else
-            out += it->str();
+        } else {
+            out += it->str();  // a function or a constant of the grammar
+        }
         last = expression.cbegin() + it->position() + it->length();
     }
     out.append(last, expression.cend());

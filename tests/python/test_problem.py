@@ -202,6 +202,10 @@ MISUSE = [
     ("priors", dict(priors={"sld_1": (np.nan, 1.0)})),
     ("ties", dict(ties={"thickness_2": "thickness_2 + 1"})),
     ("ties", dict(ties={"thickness_2": "thickness_9 + 1"})),
+    # The backing's thickness (row 3) and the engine's own names are no values of the table.
+    ("ties", dict(ties={"roughness_1": "thickness_3 / 100"})),
+    ("ties", dict(ties={"thickness_2": "Nb1_2 * 1500"})),
+    ("ties", dict(ties={"thickness_2": "sqrt(coef) * 100"})),
     ("ties", dict(ties={"roughness_2": "roughness_1 - 30"})),
     ("cost", dict(cost="least")),
 ]
