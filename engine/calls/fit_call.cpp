@@ -139,14 +139,15 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
     refuseOutputsOverData(profiles);
     weakPointsLeftOut_ = 0;
     sigmaMessage_ =
-        readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_, keepWeakPoints_, &weakPointsLeftOut_);
+        readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_, keepWeakPoints_, &weakPointsLeftOut_,
+                           dataReading_);
 
     prepareModel([this](const std::string& line) { listing_.line(line); });
 
     const bool twoSpectra = s.isDoubleFit();
     if (!sigmaMessage_) listing_.line("  OK  for sigma:type error:" + common::fortranI(s.errorFlag, 5));
-    listing_.line(" Number of points used : " + common::fortranI(spectrum1_.size(), 5) +
-                  common::fortranI(twoSpectra ? spectrum2_.size() : 0, 5));
+    listing_.line(" Number of points used : " + pointCountField(spectrum1_.size()) +
+                  pointCountField(twoSpectra ? spectrum2_.size() : 0));
     listing_.line(" Number of points calculated : " + common::fortranI(grid1_.size(), 5) +
                   common::fortranI(twoSpectra ? grid2_.size() : 0, 5));
     FieldWriter fields;

@@ -877,6 +877,7 @@ void readAdditions(FitCall& call, const MethodSettings& settings)
 {
     call.additions() = readModelAdditions(call.folder(), call.parameters());
     call.keepWeakPoints(settings.cost == CostKind::Chi2);
+    call.readDataAs({true, settings.dq == DqKind::Sigma, kMaxMethodPoints});
 }
 
 void writeAdditionLines(FitCall& call, const MethodSettings& settings)
