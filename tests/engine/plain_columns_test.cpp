@@ -8,6 +8,7 @@
 
 #include "case_name.h"
 #include "fit_fixture.h"
+#include "joint_fixture.h"
 #include "method_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -235,6 +237,45 @@ TEST(PlainColumns, AFourColumnFileGivesTheFitOfTheSameNumbersInAnOrsoFileWithFwh
         const std::string kind = std::string(" Data file 1 read : plain columns Q R dR dQ, dQ as ") + (fwhm ? "FWHM" : "sigma");
         EXPECT_NE(std::find(listing.begin(), listing.end(), kind), listing.end()) << plain.read("sepdrin35.out");
     }
+}
+
+TEST(PlainColumns, AJointMemberAndTheRunsOfASeriesReadPlainColumns)
+{
+    const FilmData d = filmData(40);
+    ScratchFolder scratch;
+    const fs::path single = scratch.path() / "single", joint = scratch.path() / "joint";
+    for (const fs::path& folder : {single, joint / "a"}) {
+        writeText(folder / "sepdrin35.in", plainFilm("film.txt").text());
+        writeText(folder / "film.txt", plainFile(d, true));
+        writeText(folder / "sepdrin35.ou1", "0\r\n");
+    }
+    for (const fs::path& folder : {single, joint})
+        writeText(folder / "sepdrin35.cfg", "resolution = file\r\ncost = chi2\r\n");
+    writeText(joint / "sepdrin35.jnt", "member = a\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(single.string())) << readText(single / "sepdrin35.out");
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+    const auto s = uncertaintyValues(readText(single / "sepdrin35.ou3"));
+    const auto j = uncertaintyValues(readText(joint / "sepdrin35.ou3"));
+    // The roughness of these data ends on its bound of 0, which the joint fit holds there.
+    ASSERT_TRUE(s.count("thickness_2") && j.count("a.thickness_2")) << readText(joint / "sepdrin35.ou3");
+    EXPECT_NEAR(j.at("a.thickness_2").value, s.at("thickness_2").value, 1e-4 * s.at("thickness_2").value);
+    EXPECT_NEAR(j.at("a.thickness_2").sigma, s.at("thickness_2").sigma, 1e-3 * s.at("thickness_2").sigma);
+    const std::vector<std::string> member = textLines(readText(joint / "a" / "sepdrin35.out"));
+    EXPECT_NE(std::find(member.begin(), member.end(), " Data file 1 read : plain columns Q R dR dQ, dQ as FWHM"),
+              member.end());
+
+    // A series of two runs, each a plain file beside the series file.
+    const fs::path series = scratch.path() / "series";
+    writeText(series / "model" / "sepdrin35.in", plainFilm("data1.dat").text());
+    writeText(series / "model" / "sepdrin35.cfg", "cost = chi2\r\n");
+    writeText(series / "run0001.txt", plainFile(d, true));
+    writeText(series / "run0002.txt", plainFile(d, true));
+    writeText(series / "sepdrin35.ser", "model = model\r\nfirst = run0001.txt\r\ncount = 2\r\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(series.string())) << readText(series / "sepdrin35.out");
+    EXPECT_NE(readText(series / "sepdrin35.out").find(" Series ended: 2 runs of 2 fitted, 0 failed"), std::string::npos)
+        << readText(series / "sepdrin35.out");
+    const std::vector<std::string> run = textLines(readText(series / "0002" / "sepdrin35.out"));
+    EXPECT_NE(std::find(run.begin(), run.end(), " Data file 1 read : plain columns Q R dR dQ, dQ as FWHM"), run.end());
 }
 
 TEST(PlainColumns, TheListingNamesTheKindAndColumnsOfEveryFileTheMethodsRead)
