@@ -497,6 +497,7 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string
     FolderReading reading;
     reading.keepWeakPoints = settings.cost == CostKind::Chi2;
     reading.checkStart = refuseInvalidStartTies;
+    reading.data = {true, settings.dq == DqKind::Sigma, kMaxMethodPoints};
     auto problem = std::make_unique<FitProblem>(readFolderProblem(folder, listing, reading));
     // The least squares' refusal of a fit of fewer points than its fitted values and one
     // (refuseTooFewPoints, which takes its call), made on the problem.

@@ -9,6 +9,7 @@
 #include "common/fixed_fields.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/measured_curves.h"
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/ties.h"
 #include "engine/fitting/uncertainties.h"
@@ -75,8 +76,8 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
     const FitSettings& s = parameters_.settings;
     const bool twoSpectra = s.isDoubleFit();
     if (!sigmaMessage_) listing_.line("  OK  for sigma:type error:" + common::fortranI(s.errorFlag, 5));
-    listing_.line(" Number of points used : " + common::fortranI(spectrum1_.size(), 5) +
-                  common::fortranI(twoSpectra ? spectrum2_.size() : 0, 5));
+    listing_.line(" Number of points used : " + pointCountField(spectrum1_.size()) +
+                  pointCountField(twoSpectra ? spectrum2_.size() : 0));
     listing_.line(" Number of points calculated : " + common::fortranI(grid1_.size(), 5) +
                   common::fortranI(twoSpectra ? grid2_.size() : 0, 5));
     FieldWriter fields;

@@ -47,6 +47,17 @@ struct Tie {
     bool ownBounds = false;  // the range is that of a bounds line
 };
 
+// A relation the values must keep: `left` >= `right`, or `left` <= `right`, each side an
+// expression as a tie's; `uses` are the values the two sides read.
+struct Constraint {
+    std::string left, right;
+    bool atLeast = true;  // ">="; false: "<="
+    std::vector<FittedParameter> uses;
+    int line = 0;  // of the file
+    // As the listing names it: "thickness_2 >= 4*roughness_2".
+    std::string text() const { return left + (atLeast ? " >= " : " <= ") + right; }
+};
+
 struct ModelAdditions {
     bool present = false;            // the folder has the file
     double fronting[2] = {0.0, 0.0};  // Nb of the fronting medium of each spectrum (file unit)
@@ -55,6 +66,7 @@ struct ModelAdditions {
     std::vector<ValueBounds> bounds;
     std::vector<GaussianPrior> priors;
     std::vector<Tie> ties;  // in the order they are evaluated: a tie after the ties it reads
+    std::vector<Constraint> constraints;
     // The full names of data files 1 and 2 that the folder's "sepdrin35.cfg" gives, which the
     // call reads in place of the 44 columns of its fit parameter file; empty where it gives none.
     std::string dataFile[2];
@@ -76,7 +88,8 @@ bool parseValueName(const std::string& name, int lines, bool doubleFit, FittedPa
 // listing line naming the line of the file and the key: a line that is not key = value, an
 // unknown key or value name, a word where a number belongs, a range that cannot hold (a min of
 // a thickness or a roughness below 0), a name or key given twice, a tie that reads itself,
-// directly or through other ties.
+// directly or through other ties, a constraint without one relation ">=" or "<=" between two
+// expressions, or that reads no value.
 ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterFile& parameters);
 
 // The additions of the folder's file; none (present false) when it has none. A file that cannot

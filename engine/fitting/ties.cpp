@@ -1,6 +1,7 @@
 // Ties, each an expression of the values it reads.
 #include "engine/fitting/ties.h"
 
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/least_squares.h"
 
 #include "engine/model/expression.h"
@@ -89,11 +90,14 @@ void refuseInvalidTies(const std::vector<Tie>& ties, Values start)
 
 void refuseInvalidStartTies(const FitProblem& problem)
 {
-    if (problem.additions().ties.empty()) return;
+    if (problem.additions().ties.empty() && problem.additions().constraints.empty()) return;
     Values start = currentValues(problem);
     start.fullAngularSpread = problem.settings().angularSpread;
     const FittedVector vector(problem, start);
-    refuseInvalidTies(problem.additions().ties, vector.valuesAt(vector.start().data()));
+    const Values at = vector.valuesAt(vector.start().data());
+    refuseInvalidTies(problem.additions().ties, at);
+    // A start that breaks a constraint is outside the model's domain too.
+    refuseBrokenConstraints(problem.additions().constraints, at);
 }
 
 std::vector<std::string> tiesAtLimitLines(const std::vector<Tie>& ties, const Values& v)

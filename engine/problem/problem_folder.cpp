@@ -97,7 +97,7 @@ bool readProblemData(const std::string& folder, FitProblem& problem, ListingLine
     refuseOutputsOverData(folder, parameters, reading.profiles);
     problem.weakPointsLeftOut_ = 0;
     const bool sigmaMessage = readMeasuredCurves(folder, parameters, s, listing, problem.spectrum1_, problem.spectrum2_,
-                                                 problem.keepWeakPoints_, &problem.weakPointsLeftOut_);
+                                                 problem.keepWeakPoints_, &problem.weakPointsLeftOut_, problem.dataReading_);
     problem.prepareModel([&listing](const std::string& line) { listing.line(line); });
     return sigmaMessage;
 }
@@ -107,6 +107,7 @@ FitProblem readFolderProblem(const std::string& folder, ListingLines& listing, c
     FitProblem problem;
     readProblemParameters(folder, problem);
     if (reading.additions) readProblemAdditions(folder, problem, reading.keepWeakPoints);
+    problem.readDataAs(reading.data);
     readProblemData(folder, problem, listing, reading);
     return problem;
 }

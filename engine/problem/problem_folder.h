@@ -25,6 +25,8 @@ struct FolderReading {
     // Called with the problem once its settings are accepted and before the data are read: a
     // stop thrown there (a tie the start puts outside its range) ends the reading.
     std::function<void(const FitProblem&)> checkStart;
+    // How the data files are read (the methods past the step search: plain columns too).
+    DataReading data;
 };
 
 // Reads the folder's fit problem; its listing lines go to `listing` (start() as data file 1 is
