@@ -136,6 +136,12 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
         const FittedVector vector(*this, start);
         refuseInvalidTies(additions_.ties, vector.valuesAt(vector.start().data()));
     }
+    if (!additions_.leaflets.empty()) {
+        Values start = currentValues(*this);
+        start.fullAngularSpread = s.angularSpread;
+        const FittedVector vector(*this, start);
+        refuseOverfilledStart(*this, vector.valuesAt(vector.start().data()));
+    }
     refuseOutputsOverData(profiles);
     weakPointsLeftOut_ = 0;
     sigmaMessage_ =

@@ -23,6 +23,8 @@ std::string endWords(const Tie& t, bool low)
     const std::string kind = parameterName(t.parameter.kind);
     if (t.parameter.kind == ParameterKind::Thickness || t.parameter.kind == ParameterKind::Roughness)
         return low ? end + ", below which a " + kind + " cannot go" : "the " + kind + " max " + end + " of " + kParameterFileName;
+    if (t.parameter.kind == ParameterKind::Solvent || t.parameter.kind == ParameterKind::Area)
+        return end + (low ? ", below which " : ", above which ") + "a " + kind + " cannot go";
     return std::string(low ? "the Nb min " : "the Nb max ") + end + " of " + kParameterFileName;
 }
 
