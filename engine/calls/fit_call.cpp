@@ -9,6 +9,7 @@
 #include "common/fixed_fields.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/measured_curves.h"
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/ties.h"
 #include "engine/fitting/uncertainties.h"
@@ -130,11 +131,14 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
     // A tie that the start puts outside its range, or that gives no number there, stops the call
     // before the data are read: no method can start from it. The start is the methods' own, each
     // fitted value within its bounds, the resolution that of the settings.
-    if (!additions_.ties.empty()) {
+    if (!additions_.ties.empty() || !additions_.constraints.empty()) {
         Values start = currentValues(*this);
         start.fullAngularSpread = s.angularSpread;
         const FittedVector vector(*this, start);
-        refuseInvalidTies(additions_.ties, vector.valuesAt(vector.start().data()));
+        const Values at = vector.valuesAt(vector.start().data());
+        refuseInvalidTies(additions_.ties, at);
+        // A start that breaks a constraint is outside the model's domain too.
+        refuseBrokenConstraints(additions_.constraints, at);
     }
     if (!additions_.leaflets.empty()) {
         Values start = currentValues(*this);
@@ -145,14 +149,15 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
     refuseOutputsOverData(profiles);
     weakPointsLeftOut_ = 0;
     sigmaMessage_ =
-        readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_, keepWeakPoints_, &weakPointsLeftOut_);
+        readMeasuredCurves(folder_, parameters_, s, listing_, spectrum1_, spectrum2_, keepWeakPoints_, &weakPointsLeftOut_,
+                           dataReading_);
 
     prepareModel([this](const std::string& line) { listing_.line(line); });
 
     const bool twoSpectra = s.isDoubleFit();
     if (!sigmaMessage_) listing_.line("  OK  for sigma:type error:" + common::fortranI(s.errorFlag, 5));
-    listing_.line(" Number of points used : " + common::fortranI(spectrum1_.size(), 5) +
-                  common::fortranI(twoSpectra ? spectrum2_.size() : 0, 5));
+    listing_.line(" Number of points used : " + pointCountField(spectrum1_.size()) +
+                  pointCountField(twoSpectra ? spectrum2_.size() : 0));
     listing_.line(" Number of points calculated : " + common::fortranI(grid1_.size(), 5) +
                   common::fortranI(twoSpectra ? grid2_.size() : 0, 5));
     FieldWriter fields;

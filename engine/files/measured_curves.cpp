@@ -5,6 +5,7 @@
 #include "common/numtext.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/orso_curve.h"
+#include "engine/files/plain_columns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,9 +144,49 @@ void convertAndClean(Spectrum& sp, const FitSettings& s, int number, bool keepWe
     sp = std::move(kept);
 }
 
+namespace {
+
+const char* abscissaName(int type)
+{
+    switch (type) {
+    case 1: return "wavelength";
+    case 2: return "k";
+    case 3: return "Q";
+    case 4: return "angle";
+    default: return "unknown";
+    }
+}
+
+// The listing line of a method past the step search that names the kind of data file read and
+// its columns.
+std::string kindLine(int number, DataFileKind kind, const CurveText& text, const FitSettings& settings,
+                     const DataReading& reading)
+{
+    const bool resolution = !text.sQz.empty() && !std::isnan(text.sQz.front());
+    std::string what;
+    switch (kind) {
+    case DataFileKind::PlainColumns:
+        what = std::string("plain columns Q R dR") +
+               (resolution ? std::string(" dQ, dQ as ") + (reading.dqSigma ? "sigma" : "FWHM") : std::string());
+        break;
+    case DataFileKind::Orso: what = std::string("ORSO file, columns Qz R sR") + (resolution ? " sQz" : ""); break;
+    case DataFileKind::Curve:
+        what = std::string("curve file, a title line, columns x R dR, x in ") + abscissaName(settings.abscissaType);
+        break;
+    }
+    return " Data file " + std::to_string(number) + " read : " + what;
+}
+
+}  // namespace
+
+std::string pointCountField(long long count)
+{
+    return count > 99999 ? " " + std::to_string(count) : common::fortranI(count, 5);
+}
+
 bool readMeasuredCurves(const std::string& folder, const FitParameterFile& parameters, FitSettings& settings,
                         FitListing& listing, Spectrum& spectrum1, Spectrum& spectrum2, bool keepWeak,
-                        int* leftOut)
+                        int* leftOut, const DataReading& reading)
 {
     bool sigmaMessage = false;
     const int spectra = settings.isDoubleFit() ? 2 : 1;
@@ -153,13 +194,22 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
     for (int number = 1; number <= spectra; ++number) {
         Spectrum& sp = number == 1 ? spectrum1 : spectrum2;
         const std::string& name = parameters.dataFile(number);
-        const std::optional<common::OrsoName> orso = common::parseOrsoName(name);
+        std::optional<common::OrsoName> orso = common::parseOrsoName(name);
         std::string bytes;
         if (!common::readWholeFile(common::pathInFolder(folder, orso ? orso->file : name), bytes))
             throw EngineStop{stopLine(" Cannot open data file :", {name})};
         if (number == 1 && !listing.create())
             throw EngineStop{stopLine(" Cannot create the fit listing sepdrin35.out", {})};
-        CurveText text = orso ? orsoCurveText(bytes, *orso) : parseCurveText(bytes, name);
+        const DataFileKind kind =
+            reading.plainColumns ? dataFileKind(name, bytes) : orso ? DataFileKind::Orso : DataFileKind::Curve;
+        if (kind == DataFileKind::Orso && !orso) orso = common::OrsoName{name, ""};
+        if (kind == DataFileKind::PlainColumns && settings.abscissaType != 3)
+            throw EngineStop{" Data file " + name + " holds plain columns in Q, sepdrin35.in gives abscissa type " +
+                             std::to_string(settings.abscissaType) + " (" + abscissaName(settings.abscissaType) + ")"};
+        CurveText text = kind == DataFileKind::Orso           ? orsoCurveText(bytes, *orso, reading.capacity)
+                         : kind == DataFileKind::PlainColumns ? plainColumnsText(bytes, name, reading.dqSigma,
+                                                                                 static_cast<std::size_t>(reading.capacity))
+                                                              : parseCurveText(bytes, name);
         if (text.zeroSigma) {
             if (!sigmaMessage)
                 listing.line(freeLine({number == 1 ? "  No sigma in data file, I guess 1% error"
@@ -168,11 +218,16 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
             settings.errorFlag = 1;
         }
         const long long count = static_cast<long long>(text.x.size());
-        if (count > kMaxPoints)
+        if (count > reading.capacity) {
+            if (reading.capacity != kMaxPoints)
+                throw EngineStop{" Too many points (max=" + std::to_string(reading.capacity) +
+                                 ") : " + std::to_string(count)};
             throw EngineStop{(number == 1 ? std::string(" Too many points (max=500) :")
                                           : std::string(" Too points for 2nd spc(max=500) for :")) +
                              common::fortranI(count, 5)};
-        listing.line(" Number of points read : " + common::fortranI(count, 5));
+        }
+        listing.line(" Number of points read : " + pointCountField(count));
+        if (reading.plainColumns) listing.line(kindLine(number, kind, text, settings, reading));
         if (!text.skippedNote.empty())
             listing.line(" ORSO file: " + text.skippedNote);
         if (orso && settings.abscissaType != 2)

@@ -29,11 +29,26 @@ CurveText parseCurveText(const std::string& bytes, const std::string& name);
 void convertAndClean(Spectrum& spectrum, const FitSettings& settings, int number, bool keepWeak = false,
                      int* leftOut = nullptr);
 
+// How a call reads its data files. The four methods of the fitting program read curve and ORSO
+// files of at most 500 points. The methods past the step search also read plain Q R dR [dQ]
+// columns (dQ a full width at half maximum unless `dqSigma`), up to 100,000 points a data set,
+// and the listing names the kind and the columns of every file read.
+struct DataReading {
+    bool plainColumns = false;
+    bool dqSigma = false;
+    long long capacity = kMaxPoints;
+};
+inline constexpr long long kMaxMethodPoints = 100000;
+
+// A count of points as the listing writes it: five columns, or a blank and its digits where
+// they do not fit.
+std::string pointCountField(long long count);
+
 // Reads spectrum 1 and, in a double fit, spectrum 2, with their listing lines. The listing is
 // created as soon as data file 1 is open. May set the error flag to 1. True when a zero-σ
-// message was written.
+// message was written. Plain columns with an abscissa type other than Q stop the call.
 bool readMeasuredCurves(const std::string& folder, const FitParameterFile& parameters, FitSettings& settings,
                         FitListing& listing, Spectrum& spectrum1, Spectrum& spectrum2, bool keepWeak = false,
-                        int* leftOut = nullptr);
+                        int* leftOut = nullptr, const DataReading& reading = {});
 
 }  // namespace sepdrin

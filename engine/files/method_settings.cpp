@@ -16,11 +16,11 @@ namespace {
 
 constexpr const char* kKeyList =
     "cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume, start, "
-    "data_file_1, data_file_2";
+    "data_file_1, data_file_2, dq";
 
 enum class Key {
     Cost, Smearing, Resolution, MaxEvaluations, Seed, Population, Walkers, Steps, Burn, Thin, Resume, Start,
-    DataFile1, DataFile2
+    DataFile1, DataFile2, Dq
 };
 
 const std::map<std::string_view, Key>& keys()
@@ -30,7 +30,7 @@ const std::map<std::string_view, Key>& keys()
         {"max_evaluations", Key::MaxEvaluations}, {"seed", Key::Seed}, {"population", Key::Population},
         {"walkers", Key::Walkers},     {"steps", Key::Steps},       {"burn", Key::Burn},
         {"thin", Key::Thin},           {"resume", Key::Resume},     {"start", Key::Start},
-        {"data_file_1", Key::DataFile1}, {"data_file_2", Key::DataFile2}};
+        {"data_file_1", Key::DataFile1}, {"data_file_2", Key::DataFile2}, {"dq", Key::Dq}};
     return table;
 }
 
@@ -41,7 +41,8 @@ bool reads(FitMethod method, Key key)
     case Key::Smearing:
     case Key::Resolution:
     case Key::DataFile1:
-    case Key::DataFile2: return true;
+    case Key::DataFile2:
+    case Key::Dq: return true;
     case Key::MaxEvaluations: return method != FitMethod::Sampler;
     case Key::Seed: return method != FitMethod::LeastSquares;
     case Key::Population: return method == FitMethod::Evolution;
@@ -178,6 +179,11 @@ MethodSettings parseMethodSettings(const std::string& text, FitMethod method)
         case Key::DataFile2:
             if (e.value.empty()) refuse(e, "the name of a data file");
             m.dataFile[key == Key::DataFile1 ? 0 : 1] = e.value;
+            break;
+        case Key::Dq:
+            if (e.value == "fwhm") m.dq = DqKind::Fwhm;
+            else if (e.value == "sigma") m.dq = DqKind::Sigma;
+            else refuse(e, "fwhm or sigma");
             break;
         }
     }

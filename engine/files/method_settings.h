@@ -23,6 +23,10 @@ enum class Smearing { Part, Gaussian };
 // that an ORSO data file gives for each point (smeared by the full Gaussian).
 enum class ResolutionSource { Boxes, File };
 
+// What the dQ column of a plain data file holds: the full width at half maximum of each point's
+// Gaussian resolution in Q, or its σ.
+enum class DqKind { Fwhm, Sigma };
+
 // Where the sampler's walkers start: around the least-squares minimum of the values of the fit
 // parameter file, or around the minimum the differential evolution finds within the bounds.
 enum class SamplerStart { LeastSquares, Evolution };
@@ -44,6 +48,7 @@ struct MethodSettings {
     // the 44 columns of lines 1 and 4 of "sepdrin35.in"; empty: the fit parameter file's. Every
     // method reads them, a joint member and a series run from their own folder's file.
     std::string dataFile[2];
+    DqKind dq = DqKind::Fwhm;
 };
 
 // Defaults and ranges.

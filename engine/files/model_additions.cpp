@@ -17,7 +17,7 @@ namespace sepdrin {
 namespace {
 
 constexpr const char* kKeyList =
-    "fronting, fronting_2, background, background_2, bounds, prior, tie, value, solvent, leaflet";
+    "fronting, fronting_2, background, background_2, bounds, prior, tie, constraint, value, solvent, leaflet";
 constexpr const char* kSolventName = "solvent";
 constexpr const char* kAreaName = "area_per_molecule";
 constexpr double kLowestNb = -10.0, kHighestNb = 100.0;
@@ -224,6 +224,34 @@ std::vector<std::string> namesIn(const KeyValueLine& kv, const std::string& expr
     return names;
 }
 
+// A constraint: one relation ">=" or "<=" between two expressions that read values.
+Constraint constraintOf(const KeyValueLine& kv, const FitParameterFile& parameters)
+{
+    const std::string form = "must be <expression> >= <expression> or <expression> <= <expression>";
+    const std::size_t atLeast = kv.value.find(">="), atMost = kv.value.find("<=");
+    const std::size_t at = std::min(atLeast, atMost);
+    if (at == std::string::npos || kv.value.find(">=", at + 2) != std::string::npos ||
+        kv.value.find("<=", at + 2) != std::string::npos)
+        slip(kv.line, kv.key, form);
+    Constraint c;
+    c.atLeast = at == atLeast;
+    c.left = std::string(trimmedText(std::string_view(kv.value).substr(0, at)));
+    c.right = std::string(trimmedText(std::string_view(kv.value).substr(at + 2)));
+    const char* relation = c.atLeast ? ">=" : "<=";
+    if (c.left.empty()) slip(kv.line, kv.key, std::string("no expression before ") + relation);
+    if (c.right.empty()) slip(kv.line, kv.key, std::string("no expression after ") + relation);
+    c.line = kv.line;
+    for (const std::string* side : {&c.left, &c.right})
+        for (const std::string& used : namesIn(kv, *side)) {
+            const FittedParameter p = valueNamed(kv, used, parameters);
+            bool known = false;
+            for (const FittedParameter& u : c.uses) known = known || sameValue(u, p);
+            if (!known) c.uses.push_back(p);
+        }
+    if (c.uses.empty()) slip(kv.line, kv.key, c.text() + " reads no value");
+    return c;
+}
+
 }  // namespace
 
 bool sameValue(const FittedParameter& a, const FittedParameter& b)
@@ -342,7 +370,7 @@ ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterF
     ModelAdditions a;
     a.present = true;
     std::set<std::string> onceKeys;
-    std::map<std::string, int> boundsGiven, priorGiven, tieGiven;
+    std::map<std::string, int> boundsGiven, priorGiven, tieGiven, constraintGiven;
     std::vector<Tie> ties;
     const std::vector<KeyValueLine> lines = keyValueLines(bytes);
     // The components first: the other keys name their values wherever they stand.
@@ -442,6 +470,9 @@ ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterF
                 t.uses.push_back(p);
             }
             ties.push_back(std::move(t));
+        } else if (kv.key == "constraint") {
+            a.constraints.push_back(constraintOf(kv, parameters));
+            given(constraintGiven, a.constraints.back().text());
         } else {
             throw EngineStop{fileLineWhere(kModelAdditionsFileName, kv.line) + "unknown key \"" + kv.key +
                              "\"; keys: " + kKeyList};

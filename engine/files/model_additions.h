@@ -92,6 +92,17 @@ struct Tie {
     bool ownBounds = false;  // the range is that of a bounds line
 };
 
+// A relation the values must keep: `left` >= `right`, or `left` <= `right`, each side an
+// expression as a tie's; `uses` are the values the two sides read.
+struct Constraint {
+    std::string left, right;
+    bool atLeast = true;  // ">="; false: "<="
+    std::vector<FittedParameter> uses;
+    int line = 0;  // of the file
+    // As the listing names it: "thickness_2 >= 4*roughness_2".
+    std::string text() const { return left + (atLeast ? " >= " : " <= ") + right; }
+};
+
 struct ModelAdditions {
     bool present = false;            // the folder has the file
     double fronting[2] = {0.0, 0.0};  // Nb of the fronting medium of each spectrum (file unit)
@@ -100,6 +111,7 @@ struct ModelAdditions {
     std::vector<ValueBounds> bounds;
     std::vector<GaussianPrior> priors;
     std::vector<Tie> ties;  // in the order they are evaluated: a tie after the ties it reads
+    std::vector<Constraint> constraints;
     std::vector<FreeValue> values;
     std::vector<SolventComponent> solvents;
     std::vector<LeafletComponent> leaflets;
@@ -139,7 +151,8 @@ bool parseValueName(const std::string& name, int lines, bool doubleFit, FittedPa
 // listing line naming the line of the file and the key: a line that is not key = value, an
 // unknown key or value name, a word where a number belongs, a range that cannot hold (a min of
 // a thickness or a roughness below 0), a name or key given twice, a tie that reads itself,
-// directly or through other ties; a free value whose name is no name of muparser's or is that of
+// directly or through other ties, a constraint without one relation ">=" or "<=" between two
+// expressions, or that reads no value; a free value whose name is no name of muparser's or is that of
 // another value, a solvent or leaflet on a line the table does not have (a leaflet's two lines
 // and a solvent without its own Nb above the backing medium), a line in two components, a
 // fraction outside 0 to 1, an area not above 0, the Nb of a leaflet's line bounded, tied or

@@ -5,11 +5,11 @@
 
 namespace sepdrin {
 
-CurveText orsoCurveText(const std::string& bytes, const common::OrsoName& name)
+CurveText orsoCurveText(const std::string& bytes, const common::OrsoName& name, long long capacity)
 {
     common::OrsoCurve curve;
     common::OrsoReadOptions options;
-    options.capacity = kMaxPoints;
+    options.capacity = static_cast<std::size_t>(capacity);
     const common::OrsoReadResult read = common::readOrsoText(bytes, name.file, name.dataSet, curve, options);
     if (!read.ok())
         throw EngineStop{" " + read.message};

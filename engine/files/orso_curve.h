@@ -11,8 +11,9 @@ namespace sepdrin {
 
 // The data set `name` selects, read from the file's bytes as the engine's curve text: x = k,
 // R and σ = sR (0 where the file has none), each within single precision as a curve file's.
-// Throws EngineStop with the reader's message, which names the file and the line at fault.
-CurveText orsoCurveText(const std::string& bytes, const common::OrsoName& name);
+// Throws EngineStop with the reader's message, which names the file and the line at fault; past
+// `capacity` points too.
+CurveText orsoCurveText(const std::string& bytes, const common::OrsoName& name, long long capacity = kMaxPoints);
 
 // The settings to convert the curve with: abscissa type 2, k.
 FitSettings orsoSettings(const FitSettings& settings);

@@ -8,6 +8,7 @@
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
 #include "engine/files/chain_file.h"
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/evolution.h"
 #include "engine/fitting/stop_file.h"
 #include "engine/fitting/ties.h"
@@ -904,6 +905,7 @@ void readAdditions(FitCall& call, const MethodSettings& settings)
     call.additions() = readModelAdditions(call.folder(), call.parameters());
     resolveLeaflets(call.additions());
     call.keepWeakPoints(settings.cost == CostKind::Chi2);
+    call.readDataAs({true, settings.dq == DqKind::Sigma, kMaxMethodPoints});
 }
 
 namespace {
@@ -985,6 +987,7 @@ void writeAdditionLines(FitCall& call, const MethodSettings& settings)
         listing.line(" Prior            : " + valueName(p.parameter) + " gaussian, mean " + freeItem(p.mean) + ", sd " +
                      freeItem(p.sd));
     for (const Tie& t : a.ties) listing.line(" Tie              : " + valueName(t.parameter) + " = " + t.expression);
+    for (const Constraint& c : a.constraints) listing.line(" Constraint       : " + c.text());
     for (const std::string& line : componentLines(call, FittedVector(call, currentValues(call)))) listing.line(line);
     for (const std::string& line : startMovedLines(FittedVector(call, currentValues(call)))) listing.line(line);
 }
@@ -1006,6 +1009,7 @@ void leastSquaresCall(FitCall& call, const MethodSettings& settings)
     const LeastSquaresResult r = leastSquaresFrom(call, settings, currentValues(call), settings.maxEvaluations, true);
     std::vector<std::string> summary = closingLines(r.evaluations, r.cost, r.stopReason);
     for (const std::string& line : boundEndLines(FittedVector(call, r.values), r.values)) summary.push_back(line);
+    for (const std::string& line : activeConstraintLines(call.additions().constraints, r.values)) summary.push_back(line);
     finishMethod(call, settings, r.values, r.iterations, summary);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/problem/problem_entries.h"
 #include "engine/files/result_files.h"
 #include "engine/fitting/chain_statistics.h"
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/ensemble_sampler.h"
 #include "engine/fitting/evolution.h"
 #include "engine/calls/fit_call.h"
@@ -586,7 +587,14 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
         std::vector<double> centre;
         for (const FittedParameter& p : vector.parameters) centre.push_back(valueOf(start, p));
         const std::vector<double> scale = ballScale(call, start, centre, options);
-        sampler.start(startingBall(centre, scale, vector, header.walkers, m.seed));
+        std::vector<double> ball = startingBall(centre, scale, vector, header.walkers, m.seed);
+        if (!call.additions().constraints.empty()) {
+            // No walker starts outside a constraint: each is drawn towards the minimum till it keeps them.
+            ConstraintEvaluator constraints(call.additions().constraints);
+            pullIntoConstraints(ball, centre, static_cast<int>(header.walkers),
+                                [&](const double* x) { return !constraints.broken(vector.valuesAt(x)); });
+        }
+        sampler.start(std::move(ball));
         chain = beginChain(chainPath, header);
     }
     refuseUnwrittenChain(chain);

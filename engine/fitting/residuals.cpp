@@ -1,6 +1,7 @@
 // Residuals of the fit methods and the uncertainties.
 #include "engine/fitting/residuals.h"
 
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/ties.h"
 
 #include "engine/components/component_density.h"
@@ -262,6 +263,7 @@ Residuals::Residuals(const FitProblem& problem, ResidualOptions options)
     }
     const ModelAdditions& additions = problem_.additions();
     if (!additions.ties.empty()) ties_ = std::make_unique<TieEvaluator>(additions.ties);
+    if (!additions.constraints.empty()) constraints_ = std::make_unique<ConstraintEvaluator>(additions.constraints);
     fronting_ = additions.frontingGiven[0] || additions.frontingGiven[1];
 }
 
@@ -342,6 +344,8 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
         values = &tied_;
     }
     const Values& v = *values;
+    // Values that break a constraint are outside the model's domain, as values outside their bounds.
+    if (options_.constraints && constraints_ && constraints_->broken(v)) return false;
     const bool components = problem_.additions().hasComponents();
     if (components && !componentLines(problem_, v, mixed_)) return false;
     const std::vector<LayerLine>& lines = modelLines(components ? mixed_ : v.lines);

@@ -18,6 +18,7 @@ namespace sepdrin {
 
 class FitProblem;
 class TieEvaluator;
+class ConstraintEvaluator;
 
 // The values one evaluation of the residuals is made at.
 struct Values {
@@ -69,6 +70,10 @@ struct ResidualOptions {
     // residuals of their own after each spectrum's points. Without them (the end of a fit and the
     // uncertainties), the plain cost.
     bool fitTerms = false;
+    // Values that break a constraint of the model additions give no residuals: they are outside
+    // the model's domain. Without, they give the residuals of the model there (the differences
+    // of the uncertainties at a minimum on a constraint's boundary).
+    bool constraints = true;
 };
 
 // The half width of each point at `fullAngularSpread`, or the σ of its Gaussian: the smearing
@@ -87,7 +92,7 @@ public:
     // The residuals at `v` into `t` (spectrum 1, then spectrum 2) and each spectrum's share of
     // the cost Σt² into `costs`. With `sameCurves` the model curves of the last evaluation serve
     // (only the coef changed). False when the values give no residuals (a width that is not
-    // positive, a tied value outside its range or not a finite number). With model additions, the curves are those of the values with their ties
+    // positive, a tied value outside its range or not a finite number, a constraint broken). With model additions, the curves are those of the values with their ties
     // applied, under the fronting medium and with each spectrum's background; each Gaussian
     // prior adds (value − mean)/sd after the spectra, with the priors' share last in `costs`. With
     // components, the curves are those of componentLines, and values outside a leaflet's domain
@@ -117,6 +122,7 @@ private:
     SpectrumModel models_[2];
     std::unique_ptr<GaussianNodes> nodes_[2];
     std::unique_ptr<TieEvaluator> ties_;
+    std::unique_ptr<ConstraintEvaluator> constraints_;
     bool fronting_ = false;
     double background_[2] = {0.0, 0.0};  // in curves_
     Values tied_;

@@ -4,6 +4,7 @@
 
 #include "engine/problem/fit_problem.h"
 #include "engine/fitting/least_squares.h"
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/ties.h"
 #include "engine/model/model.h"
 #include "engine/fitting/residuals.h"
@@ -269,6 +270,9 @@ Uncertainties computeUncertainties(const FitProblem& problem, const Values& best
 
     ResidualOptions plain = options;
     plain.fitTerms = false;
+    // The curvature at a minimum on a constraint's boundary is taken on both sides of it; the
+    // covariance is then held to the constraint.
+    plain.constraints = false;
     ResidualSet set(problem, plain);
     Residuals& residuals = set.first();
     std::vector<double> t0, costs;
@@ -338,6 +342,7 @@ Uncertainties computeUncertainties(const FitProblem& problem, const Values& best
             noEffect[j] = true;
     }
     covarianceFromJacobian(jacobian, n, noEffect, u.reducedCost, u);
+    holdActiveConstraints(problem.additions(), best, u);
     tiedUncertainties(problem, best, u);
     return u;
 }

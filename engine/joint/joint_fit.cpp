@@ -186,7 +186,10 @@ JointUncertainties jointUncertainties(JointProblem& problem, const ResidualOptio
     JointUncertainties u;
     u.free = problem.freeIndices();
     const std::size_t p = u.free.size();
-    JointFunction function(problem, plain, threads());
+    // The curvature at a minimum on a member's constraint is taken on both sides of it.
+    ResidualOptions unconstrained = plain;
+    unconstrained.constraints = false;
+    JointFunction function(problem, unconstrained, threads());
     std::vector<std::vector<double>> points{best};
     std::vector<double> steps(p);
     for (std::size_t k = 0; k < p; ++k) {

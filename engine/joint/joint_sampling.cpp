@@ -9,6 +9,7 @@
 #include "engine/problem/problem_entries.h"
 #include "engine/files/result_files.h"
 #include "engine/fitting/chain_statistics.h"
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/ensemble_sampler.h"
 #include "engine/fitting/posterior_sampling.h"
 #include "engine/fitting/stop_file.h"
@@ -182,6 +183,16 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
                 if (x > v.high) x = std::max(2.0 * v.high - x, v.low);
                 positions[static_cast<std::size_t>(w) * n + d] = x;
             }
+        }
+        bool constrained = false;
+        for (const JointMember& member : problem.members())
+            constrained = constrained || !member.call->additions().constraints.empty();
+        if (constrained) {
+            // No walker starts outside a member's constraint: each is drawn towards the minimum.
+            std::vector<double> centre(n);
+            for (std::size_t d = 0; d < n; ++d) centre[d] = start[free[d]];
+            pullIntoConstraints(positions, centre, walkers,
+                                [&](const double* x) { return logLikelihoodOf(x, 0) > kExcluded; });
         }
         sampler.start(positions);
         chain = beginChain(chainPath, header);

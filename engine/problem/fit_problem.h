@@ -5,6 +5,7 @@
 // entry point reads it from its folder (calls/fit_call.h); a program builds it from arrays.
 #pragma once
 
+#include "engine/files/measured_curves.h"
 #include "engine/files/model_additions.h"
 #include "engine/model/engine_data.h"
 #include "engine/model/model.h"
@@ -47,6 +48,8 @@ public:
     // whose first 44 columns are the fit parameter file's, else the fit parameter file's.
     const std::string& dataFile(int number) const;
     void keepWeakPoints(bool keep) { keepWeakPoints_ = keep; }
+    // How the data files are read: the methods past the step search read plain columns too.
+    void readDataAs(const DataReading& reading) { dataReading_ = reading; }
     int weakPointsLeftOut() const { return weakPointsLeftOut_; }
 
     // Rebuilds the fine grids after a change of the half angular spread; `gridLine` gets each
@@ -66,6 +69,7 @@ protected:
     CostSettings cost_;
     ModelAdditions additions_;
     bool keepWeakPoints_ = false;
+    DataReading dataReading_;
     int weakPointsLeftOut_ = 0;
 };
 

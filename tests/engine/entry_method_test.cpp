@@ -90,7 +90,7 @@ TEST(MethodEntryPoint, ASlipInTheSettingsStopsBeforeAnyFileButTheListingAndTheSt
     } cases[] = {
         {false, "cost = log\r\nspeed = 2\r\n",
          " sepdrin35.cfg line 2: unknown key \"speed\"; keys: cost, smearing, resolution, max_evaluations, seed, "
-         "population, walkers, steps, burn, thin, resume, start, data_file_1, data_file_2"},
+         "population, walkers, steps, burn, thin, resume, start, data_file_1, data_file_2, dq"},
         {false, "max_evaluations = a\r\n",
          " sepdrin35.cfg line 1: max_evaluations must be a whole number from 1 to 1000000000, not \"a\""},
         {false, "population = 10001\r\n",

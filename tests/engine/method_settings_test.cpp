@@ -95,7 +95,7 @@ TEST_P(MethodSettingsSlip, StopsWithOneLineNamingTheKeyAndItsRange)
 
 const std::string kKeys =
     "; keys: cost, smearing, resolution, max_evaluations, seed, population, walkers, steps, burn, thin, resume, start, "
-    "data_file_1, data_file_2";
+    "data_file_1, data_file_2, dq";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MethodSettingsSlip,
@@ -137,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
              " sepdrin35.cfg line 1: data_file_1 must be the name of a data file, not \"\""},
         Slip{"data_file_2 = a.dat\ndata_file_2 = b.dat", FitMethod::Sampler,
              " sepdrin35.cfg line 2: data_file_2 given twice (first on line 1)"},
+        Slip{"dq = FWHM", FitMethod::LeastSquares, " sepdrin35.cfg line 1: dq must be fwhm or sigma, not \"FWHM\""},
+        Slip{"dq =", FitMethod::Sampler, " sepdrin35.cfg line 1: dq must be fwhm or sigma, not \"\""},
+        Slip{"dq = sigma\ndq = fwhm", FitMethod::Evolution, " sepdrin35.cfg line 2: dq given twice (first on line 1)"},
         Slip{"\xEF\xBB\xBF" "cost = lg", FitMethod::LeastSquares, " sepdrin35.cfg line 1: cost must be log or chi2, not \"lg\""},
         Slip{"cost = log\ncost = chi2", FitMethod::LeastSquares,
              " sepdrin35.cfg line 2: cost given twice (first on line 1)"},
@@ -145,6 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"max_evaluations = 0", FitMethod::Sampler, ""},
         Slip{"cost = chi2 # a comment = with equals\r\n", FitMethod::LeastSquares, ""}),
     [](const testing::TestParamInfo<Slip>& info) { return testsupport::caseName(info.index, info.param.text); });
+
+TEST(MethodSettings, EveryMethodReadsDqAsFwhmUnlessSigma)
+{
+    for (FitMethod method : {FitMethod::LeastSquares, FitMethod::Evolution, FitMethod::Sampler}) {
+        EXPECT_EQ(sepdrin::parseMethodSettings("", method).dq, sepdrin::DqKind::Fwhm);
+        EXPECT_EQ(sepdrin::parseMethodSettings("dq = fwhm", method).dq, sepdrin::DqKind::Fwhm);
+        EXPECT_EQ(sepdrin::parseMethodSettings("dq = sigma # refl1d's files", method).dq, sepdrin::DqKind::Sigma);
+    }
+}
 
 TEST(MethodSettings, AnAbsentFileGivesTheDefaultsAndAFolderOfThatNameStops)
 {
