@@ -225,7 +225,7 @@ std::vector<std::string> namesIn(const KeyValueLine& kv, const std::string& expr
 }
 
 // A constraint: one relation ">=" or "<=" between two expressions that read values.
-Constraint constraintOf(const KeyValueLine& kv, const FitParameterFile& parameters)
+Constraint constraintOf(const KeyValueLine& kv, const FitParameterFile& parameters, const ModelAdditions& a)
 {
     const std::string form = "must be <expression> >= <expression> or <expression> <= <expression>";
     const std::size_t atLeast = kv.value.find(">="), atMost = kv.value.find("<=");
@@ -243,7 +243,7 @@ Constraint constraintOf(const KeyValueLine& kv, const FitParameterFile& paramete
     c.line = kv.line;
     for (const std::string* side : {&c.left, &c.right})
         for (const std::string& used : namesIn(kv, *side)) {
-            const FittedParameter p = valueNamed(kv, used, parameters);
+            const FittedParameter p = valueNamed(kv, used, parameters, a);
             bool known = false;
             for (const FittedParameter& u : c.uses) known = known || sameValue(u, p);
             if (!known) c.uses.push_back(p);
@@ -471,7 +471,7 @@ ModelAdditions parseModelAdditions(const std::string& bytes, const FitParameterF
             }
             ties.push_back(std::move(t));
         } else if (kv.key == "constraint") {
-            a.constraints.push_back(constraintOf(kv, parameters));
+            a.constraints.push_back(constraintOf(kv, parameters, a));
             given(constraintGiven, a.constraints.back().text());
         } else {
             throw EngineStop{fileLineWhere(kModelAdditionsFileName, kv.line) + "unknown key \"" + kv.key +
