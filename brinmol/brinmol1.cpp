@@ -352,7 +352,11 @@ void Brinmol1::buildControls()
             [this](int ch) { LayerGridEditor::typeIntoRangeGrid(*rangeView_, ch); });
     connect(MSFlexGrid2, &platform::FlexGrid::KeyPress, this, [this](int ch) { editor_->typeIntoLayerGrid(ch); });
     connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this] { editor_->click(); });
-    connect(MSFlexGrid2, &platform::FlexGrid::KeyDown, this, [this](int key, int shift) { editor_->keyDown(key, shift); });
+    connect(MSFlexGrid2, &platform::FlexGrid::KeyDown, this, [this](int key, int shift) {
+        editor_->keyDown(key, shift);
+        // Lines inserted or deleted move the leaflets' lines.
+        showComponentsInLayerGrid();
+    });
 }
 
 void Brinmol1::setUpRangeGrid()
@@ -522,7 +526,8 @@ void Brinmol1::showComponentsInLayerGrid()
     }
     const bool twoSpectra = isDoubleFit(collectSetup());
     for (const LeafletAddition& l : components.leaflets) {
-        if (l.line < 1 || l.line + 1 > lines) continue;
+        // The backing medium (the last line) is no part of a leaflet.
+        if (l.line < 1 || l.line + 1 >= lines) continue;
         const std::optional<double> area = typedNumber(l.area);
         for (int line : {l.line, l.line + 1}) {
             const bool heads = (line == l.line) != l.reverse;
@@ -1032,7 +1037,11 @@ void Brinmol1::drawProfileSketch(int index)
     QCoreApplication::processEvents();
 }
 
-void Brinmol1::applyLayerCount() { editor_->setLayerCount(); }
+void Brinmol1::applyLayerCount()
+{
+    editor_->setLayerCount();
+    showComponentsInLayerGrid();
+}
 
 void Brinmol1::showUncertainties()
 {

@@ -242,6 +242,9 @@ QTableWidget* makeTable(QWidget* parent, const char* name, const QStringList& he
     auto* grid = platform::makeControl<QTableWidget>(parent, name, left, top, width, height);
     grid->setColumnCount(int(heads.size()));
     grid->setHorizontalHeaderLabels(heads);
+    // The headers in the form's font, as the cells (a cell's combo box would otherwise set theirs).
+    grid->horizontalHeader()->setFont(parent->font());
+    grid->verticalHeader()->setFont(parent->font());
     for (size_t c = 0; c < widths.size(); ++c) grid->setColumnWidth(int(c), widths[c] / platform::kTwipsPerPixel);
     grid->verticalHeader()->setDefaultSectionSize(300 / platform::kTwipsPerPixel);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -290,18 +293,19 @@ int ModelAdditionsDialog::buildComponentsPage(QWidget* page, int& labelNumber)
     top += 360;
 
     heading("Lipid leaflets: head groups and tails of a lipid over two lines");
+    // The table takes the page's width: its buttons sit under it.
     Grid3 = makeTable(page, "Grid3", {"First line", "Lipid", "Lines", "Area(A2)", "Fit", "Min", "Max", "Reverse"},
-                      {800, 1000, 1500, 800, 500, 700, 700, 800}, 120, top, 6400, 1080);
-    Command7 = button("Command7", "Add", top);
-    Command8 = button("Command8", "Remove", top + 390);
-    top += 1140;
+                      {750, 1150, 1500, 800, 450, 700, 700, 750}, 120, top, 7740, 1000);
+    top += 1060;
+    Command7 = makeControl<QPushButton>(page, "Command7", "Add", 5200, top, 1200, 330);
+    Command8 = makeControl<QPushButton>(page, "Command8", "Remove", 6550, top, 1200, 330);
+    top += 400;
     std::string why;
     lipids_ = lipidNames(&why);
     LabelLipids = makeControl<QLabel>(page, ("Label" + std::to_string(++labelNumber)).c_str(),
                                       shown(lipids_.empty() ? "No lipid table: " + why
-                                                            : "Lipids of " + lipidTablePath() + "; the area per molecule is shared by both lines."),
-                                      120, top, 7800, 270);
-    top += 360;
+                                                            : std::string("Lipids of lipids.dat; one area per molecule for both lines.")),
+                                      120, top - 370, 5000, 270);
 
     heading("Constraints: expression >= expression, or <= (names as the ties')");
     List2 = makeControl<QListWidget>(page, "List2", 240, top, 6300, 700);
