@@ -60,11 +60,12 @@ std::string numberText(double value)
 
 bool isNumber(const std::string& text) { return typedNumber(text).has_value(); }
 
-// thickness_N, roughness_N, Nb1_N, Nb2_N (N from 1), coef, resolution, background_1, background_2.
+// thickness_N, roughness_N, Nb1_N, Nb2_N (N from 1), coef, resolution, background_1, background_2;
+// and the components' solvent_N and area_per_molecule_N.
 bool isValueName(const std::string& name)
 {
     if (name == "coef" || name == "resolution" || name == "background_1" || name == "background_2") return true;
-    for (const char* kind : {"thickness_", "roughness_", "Nb1_", "Nb2_"}) {
+    for (const char* kind : {"thickness_", "roughness_", "Nb1_", "Nb2_", "solvent_", "area_per_molecule_"}) {
         const std::string k = kind;
         if (name.size() > k.size() && name.compare(0, k.size(), k) == 0 && name[k.size()] != '0' &&
             name.find_first_not_of("0123456789", k.size()) == std::string::npos)

@@ -727,6 +727,8 @@ TEST(ModelAdditionsWindow, TheComponentsPageWritesWhatWasChosen)
     leaflets->item(0, 5)->setText("50");
     d->Text13->setText("thickness_2 = 100 + shift");  // a tie reads the free value
     d->Command3->click();
+    d->Text13->setText("solvent_2 = area_per_molecule_3/600");  // and ties between components
+    d->Command3->click();
     constraint->setText("thickness_2 >= 4*roughness_2");
     d->findChild<QPushButton*>("Command9")->click();
     ASSERT_EQ(d->findChild<QListWidget*>("List2")->count(), 1);
@@ -746,6 +748,7 @@ TEST(ModelAdditionsWindow, TheComponentsPageWritesWhatWasChosen)
                                                         "fronting = 0.0207\r\n"
                                                         "solvent = 2 0.1 0 0.5  # oxide water\r\n"
                                                         "tie = thickness_2 = 100 + shift\r\n"
+                                                        "tie = solvent_2 = area_per_molecule_3/600\r\n"
                                                         "value = shift 0 -5 5\r\n"
                                                         "leaflet = 3 DMPC 60 50 70\r\n"
                                                         "constraint = thickness_2 >= 4*roughness_2\r\n");
