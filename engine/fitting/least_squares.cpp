@@ -886,6 +886,8 @@ void finishMethod(FitCall& call, const MethodSettings& settings, const Values& b
     for (const std::string& line : heldValueLines(FittedVector(call, best))) call.listing().line(line);
     for (const std::string& line : summary) call.listing().line(line);
     for (const std::string& line : derivedNbLines(call, best)) call.listing().line(line);
+    std::vector<LayerLine> derived;
+    if (call.additions().hasComponents() && componentLines(call, best, derived)) call.profileWith(derived);
     call.finishWith(model, uncertainties);
 }
 
