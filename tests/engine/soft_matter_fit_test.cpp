@@ -116,6 +116,35 @@ TEST(LipidLeaflet, OverfilledPartIsOutsideItsDomain)
     }
 }
 
+TEST(LipidLeaflet, ListingSaysWhereTheBoundsReachAnOverfilledPart)
+{
+    const Bilayer b;
+    const struct {
+        std::string bounds;
+        std::vector<std::string> lines;  // the domain lines of the inner leaflet
+    } cases[] = {
+        // The layer table's thickness min of 1 Å and the area's max of 90 Å².
+        {"",
+         {" Leaflet domain   : the head groups overfill thickness_2 below 319/area_per_molecule_2 (3.544 at its max), "
+          "which the bounds allow: no method goes there",
+          " Leaflet domain   : the tails overfill thickness_3 below 782/area_per_molecule_2 (8.689 at its max), which "
+          "the bounds allow: no method goes there"}},
+        // Bounds that keep both parts in the domain at every area.
+        {"bounds = thickness_2 6 20\nbounds = thickness_3 9 20\n", {}},
+    };
+    for (const auto& c : cases) {
+        FitFolder folder(bilayer(b, kHeavyWater), gridData(40, 0.006, 0.004));
+        testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), bilayerAdditions(b) + c.bounds);
+        PreparedCall call(folder.folder.path());
+        std::vector<std::string> domain;
+        for (const std::string& line :
+             sepdrin::componentLines(call.call, sepdrin::FittedVector(call.call, sepdrin::currentValues(call.call))))
+            if (line.find("thickness_2 ") != std::string::npos || line.find("thickness_3 ") != std::string::npos)
+                domain.push_back(line);
+        EXPECT_EQ(domain, c.lines) << c.bounds;
+    }
+}
+
 struct Slip {
     const char* file;
     const char* words;  // in the one listing line

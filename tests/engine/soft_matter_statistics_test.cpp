@@ -77,7 +77,7 @@ TEST(LipidLeaflet, BilayerAtThreeContrastsIsFittedBackAndItsAreaSigmaMatchesTheP
     // The member's listing says where the bounds reach thicknesses the molecules overfill, and
     // names the Nb each leaflet gives its lines.
     const std::string listing = readText(fit.path() / "d2o" / "sepdrin35.out");
-    EXPECT_NE(listing.find(" Leaflet domain   : the tails overfill thickness_3 below 782/area_per_molecule_2 (8.68889 "
+    EXPECT_NE(listing.find(" Leaflet domain   : the tails overfill thickness_3 below 782/area_per_molecule_2 (8.689 "
                            "at its max), which the bounds allow: no method goes there"),
               std::string::npos)
         << listing;
