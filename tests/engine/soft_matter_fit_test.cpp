@@ -190,7 +190,9 @@ TEST(SoftMatterKeys, SlipStopsTheCallWithOneLineNamingTheLineAndKey)
         {"leaflet = 2 DMPC 60\nprior = Nb1_3 gaussian 0 1", "line 2: prior: Nb1_3 is given by the leaflet of line 1"},
         {"leaflet = 2 DMPC 60\nbounds = area_per_molecule_3 50 70", "bounds: unknown value \"area_per_molecule_3\""},
         {"bounds = solvent_1 0 1", "sepdrin35.mdl line 1: bounds: unknown value \"solvent_1\""},
-        {"tie = thickness_1 = 2 * half", "sepdrin35.mdl line 1: tie: unknown value \"half\""},
+        {"value = phi 0.3 0 1\ntie = thickness_1 = 2 * half",
+         "sepdrin35.mdl line 2: tie: unknown value \"half\" (thickness_N, roughness_N, Nb1_N with N from 1 to 6, coef, "
+         "resolution, background_1, phi)"},
         // The start in the domain: the heads of 319 Å³ overfill 8 Å at 30 Å² a molecule.
         {"leaflet = 2 DMPC 30 20 90", "sepdrin35.mdl line 1: leaflet: the head groups of DMPC overfill line 2 at the start"},
         {"solvent = 1 0.2 0 1\ntie = solvent_1 = 1.5", "tie: solvent_1 = 1.5 gives 1.5 at the start: above 1, above which a "
