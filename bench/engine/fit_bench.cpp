@@ -13,7 +13,9 @@
 // bytes written into files kept open.
 //
 // Least squares and differential evolution beside the step search on a nickel film and a
-// nickel/titanium bilayer (methodFit).
+// nickel/titanium bilayer (methodFit). One evaluation of the residuals with model additions
+// beside the same curve without them (additionsEvaluation), and of a DMPC bilayer with solvent
+// and leaflets beside the same model typed as plain lines (componentsEvaluation).
 //
 // The uncertainties written at the end of a fit ("sepdrin35.ou3") beside the step-search fit
 // itself, for the 300-line stack and for the examples' nickel film as the fitting program's
