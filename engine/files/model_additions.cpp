@@ -75,13 +75,16 @@ FittedParameter valueNamed(const KeyValueLine& kv, const std::string& name, cons
 {
     FittedParameter p;
     if (componentValueNamed(a, name, p)) return p;
-    if (!parseValueName(name, static_cast<int>(parameters.lines.size()), parameters.settings.isDoubleFit(), p))
+    if (!parseValueName(name, static_cast<int>(parameters.lines.size()), parameters.settings.isDoubleFit(), p)) {
+        // The values of the components the file gives, by name.
+        std::string components;
+        for (const FittedParameter& c : componentValueList(a)) components += ", " + valueName(c);
         slip(kv.line, kv.key,
              "unknown value \"" + name + "\" (thickness_N, roughness_N, Nb1_N" +
                  (parameters.settings.isDoubleFit() ? ", Nb2_N" : "") + " with N from 1 to " +
                  std::to_string(parameters.lines.size()) + ", coef, resolution, background_1" +
-                 (parameters.settings.isDoubleFit() ? ", background_2" : "") +
-                 ", a free value, solvent_N or area_per_molecule_N of a component)");
+                 (parameters.settings.isDoubleFit() ? ", background_2" : "") + components + ")");
+    }
     return p;
 }
 

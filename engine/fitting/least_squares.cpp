@@ -63,6 +63,14 @@ std::string shortNumber(double v)
     return text;
 }
 
+// A number to `digits` significant digits, as 8.689.
+std::string shortNumber(double v, int digits)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    return text;
+}
+
 double sumOfSquares(const std::vector<double>& t)
 {
     double sum = 0.0;
@@ -887,6 +895,8 @@ void finishMethod(FitCall& call, const MethodSettings& settings, const Values& b
     for (const std::string& line : heldValueLines(FittedVector(call, best))) call.listing().line(line);
     for (const std::string& line : summary) call.listing().line(line);
     for (const std::string& line : derivedNbLines(call, best)) call.listing().line(line);
+    std::vector<LayerLine> derived;
+    if (call.additions().hasComponents() && componentLines(call, best, derived)) call.profileWith(derived);
     call.finishWith(model, uncertainties);
 }
 
@@ -957,7 +967,7 @@ std::vector<std::string> componentLines(const FitProblem& problem, const FittedV
             if (!(areaHigh * low < part->volume)) continue;
             lines.push_back(" Leaflet domain   : the " + std::string(name) + " overfill " + valueName(thickness) +
                             " below " + freeItem(part->volume) + "/" + area + " (" +
-                            freeItem(part->volume / areaHigh) + " at its max), which the bounds allow: no method goes there");
+                            shortNumber(part->volume / areaHigh, 4) + " at its max), which the bounds allow: no method goes there");
         }
     }
     return lines;

@@ -15,11 +15,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <tuple>
 
 namespace sepdrin {
 
 namespace {
+
+// A derived number in a listing line, to `digits` significant digits.
+std::string digitsOf(double value, int digits)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
 
 constexpr double kRelativeStep = 1e-4;
 // The unit of the layer table's Nb, Å⁻².
@@ -120,7 +129,7 @@ std::vector<std::string> derivedNbLines(const FitProblem& problem, const Values&
                                                " of " + leaflet->lipid + ", " +
                                                valueName({ParameterKind::Area, leaflet->first, false})
                                          : "solvent_" + std::to_string(nb.line + 1);
-        out.push_back(" Derived Nb       : " + valueName(nb) + " = " + freeItem(valueOf(at, nb)) + " (" + from + ")");
+        out.push_back(" Derived Nb       : " + valueName(nb) + " = " + digitsOf(valueOf(at, nb), 6) + " (" + from + ")");
     }
     return out;
 }
@@ -138,7 +147,7 @@ void refuseOverfilledStart(const FitProblem& problem, const Values& v)
             throw EngineStop{fileLineWhere(kModelAdditionsFileName, c.line) + "leaflet: the " + name + " of " + c.lipid +
                              " overfill line " + std::to_string(layer + 1) + " at the start: V/(A·t) = " +
                              freeItem(part->volume) + "/(" + freeItem(area) + " × " + freeItem(thickness) + ") = " +
-                             freeItem(fraction) + ", above 1"};
+                             digitsOf(fraction, 4) + ", above 1"};
         }
     }
 }

@@ -7,8 +7,7 @@
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/residuals.h"
 
-#include "joint_fixture.h"
-#include "method_fixture.h"
+#include "soft_matter_fixture.h"
 #include "uncertainty_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,51 +22,6 @@
 namespace {
 
 using namespace enginetest;
-
-constexpr double kWater = -0.0056, kMatched = 0.0207, kHeavyWater = 0.0635;  // the layer table's unit
-
-// A call of a method past the step search prepared in `folder`, its additions read.
-struct PreparedCall {
-    sepdrin::FitCall call;
-    explicit PreparedCall(const std::string& folder) : call(folder)
-    {
-        sepdrin::MethodSettings m;
-        m.cost = sepdrin::CostKind::Chi2;
-        call.readParameters();
-        sepdrin::readAdditions(call, m);
-        call.prepareData(" test");
-    }
-    std::vector<double> curve(const sepdrin::Values& v)
-    {
-        sepdrin::ResidualOptions o;
-        o.cost = sepdrin::CostKind::Chi2;
-        sepdrin::Residuals r(call, o);
-        std::vector<double> t, costs;
-        EXPECT_TRUE(r.at(v, false, t, costs));
-        return r.curve(1);
-    }
-};
-
-std::string gridData(int points, double k0, double dk)
-{
-    std::vector<Point> grid;
-    for (int i = 0; i < points; ++i) grid.push_back({k0 + dk * i, 1e-3, 1e-4});
-    return curveFile("TV0100.00 film", grid);
-}
-
-// The engine's curve of the model `p` with `additions` at its start, at `points` k values from
-// 0.006 Å⁻¹ by `dk`: the data of a made-up measurement.
-std::vector<Point> modelCurve(Parameters p, const std::string& additions, int points, double dk)
-{
-    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
-    FitFolder folder(p, gridData(points, 0.006, dk));
-    testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), additions);
-    PreparedCall call(folder.folder.path());
-    const std::vector<double> r = call.curve(sepdrin::currentValues(call.call));
-    std::vector<Point> curve;
-    for (int i = 0; i < points; ++i) curve.push_back({0.006 + dk * i, r[static_cast<std::size_t>(i)], 0.0});
-    return curve;
-}
 
 // A polymer film of 250 Å with some absorption on an oxide, measured through silicon against a
 // water of Nb `water`.
@@ -104,47 +58,6 @@ TEST(SolventInALine, GivesTheCurveOfTheLineTypedWithTheMixedNb)
         ASSERT_EQ(mixed.size(), typed.size());
         for (std::size_t i = 0; i < mixed.size(); ++i) EXPECT_NEAR(mixed[i].y, typed[i].y, 1e-12 * typed[i].y) << c.name << i;
     }
-}
-
-// A made-up DMPC bilayer on silicon oxide, measured through silicon: the oxide (its solvent
-// fitted), the inner leaflet's heads and tails, the outer leaflet's tails and heads (reversed),
-// the water. Both leaflets share the area per molecule; each part's thickness is that of its twin.
-struct Bilayer {
-    double oxide = 12.0, oxideSolvent = 0.15, heads = 8.0, tails = 13.5, area = 60.0, roughness = 3.5;
-};
-
-Parameters bilayer(const Bilayer& b, double water)
-{
-    Parameters p = nickelFilm();
-    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
-    p.maxIterations = 100;
-    p.thickness = {1.0, 100.0, 0.01};
-    p.roughness = {0.0, 10.0, 0.01};
-    p.nb = {-0.01, 0.1, 0.00001};
-    p.angularSpreadWave = 0.0;
-    p.wavelengthSpread = 0.03;
-    p.layers = {{0, 0, kOxideNb, kOxideNb, 0, 0, 1, b.oxide, 1, b.roughness},
-                {0, 0, 0.0, 0.0, 0, 0, 1, b.heads, 0, b.roughness},
-                {0, 0, 0.0, 0.0, 0, 0, 1, b.tails, 0, b.roughness},
-                {0, 0, 0.0, 0.0, 0, 0, 0, b.tails, 0, b.roughness},
-                {0, 0, 0.0, 0.0, 0, 0, 0, b.heads, 0, b.roughness},
-                {0, 0, water, water, 0, 0, 0, 0.0, 0, b.roughness}};
-    return p;
-}
-
-std::string bilayerAdditions(const Bilayer& b, const char* lipid = "DMPC")
-{
-    std::ostringstream text;
-    text << "fronting = 0.0207\n"
-         << "solvent = 1 " << b.oxideSolvent << " 0 0.6\n"
-         << "leaflet = 2 " << lipid << " " << b.area << " 40 90\n"
-         << "leaflet = 4 " << lipid << " " << b.area << " reverse\n"
-         << "tie = area_per_molecule_4 = area_per_molecule_2\n"
-         << "tie = thickness_4 = thickness_3\n"
-         << "tie = thickness_5 = thickness_2\n"
-         << "tie = roughness_2 = roughness_1\ntie = roughness_3 = roughness_1\ntie = roughness_4 = roughness_1\n"
-         << "tie = roughness_5 = roughness_1\ntie = roughness_6 = roughness_1\n";
-    return text.str();
 }
 
 // The bound coherent scattering lengths of the shipped nbdat3.dat (fm) and the DMPC volumes of
@@ -190,16 +103,45 @@ TEST(LipidLeaflet, OverfilledPartIsOutsideItsDomain)
     sepdrin::Residuals residuals(call.call, o);
     std::vector<double> t, costs;
     // The heads fill 319/(60·t): all of a thickness of 5.3167 Å, more than all below it; the tails
-    // of 782 Å³ fill all of 13.5 Å at 57.93 Å² a molecule.
+    // of 782 Å³ fill all of 15 Å at 52.13 Å² a molecule.
     const struct {
         double headThickness, area;
         bool inside;
-    } cases[] = {{5.32, 60.0, true}, {5.31, 60.0, false}, {8.0, 57.94, true}, {8.0, 57.92, false}, {8.0, -60.0, false}};
+    } cases[] = {{5.32, 60.0, true}, {5.31, 60.0, false}, {8.0, 52.14, true}, {8.0, 52.13, false}, {8.0, -60.0, false}};
     for (const auto& c : cases) {
         sepdrin::Values v = sepdrin::currentValues(call.call);
         v.lines[1].thickness = c.headThickness;
         v.area[1] = c.area;
         EXPECT_EQ(residuals.at(v, false, t, costs), c.inside) << c.headThickness << " " << c.area;
+    }
+}
+
+TEST(LipidLeaflet, ListingSaysWhereTheBoundsReachAnOverfilledPart)
+{
+    const Bilayer b;
+    const struct {
+        std::string bounds;
+        std::vector<std::string> lines;  // the domain lines of the inner leaflet
+    } cases[] = {
+        // The layer table's thickness min of 1 Å and the area's max of 90 Å².
+        {"",
+         {" Leaflet domain   : the head groups overfill thickness_2 below 319/area_per_molecule_2 (3.544 at its max), "
+          "which the bounds allow: no method goes there",
+          " Leaflet domain   : the tails overfill thickness_3 below 782/area_per_molecule_2 (8.689 at its max), which "
+          "the bounds allow: no method goes there"}},
+        // Bounds that keep both parts in the domain at every area.
+        {"bounds = thickness_2 6 20\nbounds = thickness_3 9 20\n", {}},
+    };
+    for (const auto& c : cases) {
+        FitFolder folder(bilayer(b, kHeavyWater), gridData(40, 0.006, 0.004));
+        testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), bilayerAdditions(b) + c.bounds);
+        PreparedCall call(folder.folder.path());
+        std::vector<std::string> domain;
+        for (const std::string& line :
+             sepdrin::componentLines(call.call, sepdrin::FittedVector(call.call, sepdrin::currentValues(call.call))))
+            if (line.find("thickness_2 ") != std::string::npos || line.find("thickness_3 ") != std::string::npos)
+                domain.push_back(line);
+        EXPECT_EQ(domain, c.lines) << c.bounds;
     }
 }
 
@@ -248,7 +190,9 @@ TEST(SoftMatterKeys, SlipStopsTheCallWithOneLineNamingTheLineAndKey)
         {"leaflet = 2 DMPC 60\nprior = Nb1_3 gaussian 0 1", "line 2: prior: Nb1_3 is given by the leaflet of line 1"},
         {"leaflet = 2 DMPC 60\nbounds = area_per_molecule_3 50 70", "bounds: unknown value \"area_per_molecule_3\""},
         {"bounds = solvent_1 0 1", "sepdrin35.mdl line 1: bounds: unknown value \"solvent_1\""},
-        {"tie = thickness_1 = 2 * half", "sepdrin35.mdl line 1: tie: unknown value \"half\""},
+        {"value = phi 0.3 0 1\ntie = thickness_1 = 2 * half",
+         "sepdrin35.mdl line 2: tie: unknown value \"half\" (thickness_N, roughness_N, Nb1_N with N from 1 to 6, coef, "
+         "resolution, background_1, phi)"},
         // The start in the domain: the heads of 319 Å³ overfill 8 Å at 30 Å² a molecule.
         {"leaflet = 2 DMPC 30 20 90", "sepdrin35.mdl line 1: leaflet: the head groups of DMPC overfill line 2 at the start"},
         {"solvent = 1 0.2 0 1\ntie = solvent_1 = 1.5", "tie: solvent_1 = 1.5 gives 1.5 at the start: above 1, above which a "
@@ -307,6 +251,8 @@ TEST(SolventInALine, OneFractionSharedByThreeContrastsIsRecoveredWithinItsSigma)
         Parameters start = truth;
         start.layers[1].thicknessMark = 1;
         start.layers[1].thickness = 240.0;
+        start.names[1] = "prof1.dat";
+        start.profileWanted = 1;
         writeText(joint / member / "sepdrin35.in", start.text());
         writeText(joint / member / "data1.dat", measured(curve, 0.05, seed++));
         writeText(joint / member / "sepdrin35.mdl", "fronting = 0.0207\nsolvent = 2 0.4 0 0.9\n");
@@ -336,6 +282,16 @@ TEST(SolventInALine, OneFractionSharedByThreeContrastsIsRecoveredWithinItsSigma)
         EXPECT_EQ(mark, "tied");
         EXPECT_NEAR(value, (1 - phi.value) * kPolymerNb + phi.value * water, 1e-5);
         EXPECT_NEAR(sigma, std::abs(water - kPolymerNb) * phi.sigma, 0.02 * std::abs(water - kPolymerNb) * phi.sigma);
+        // The density profile shows the mixed Nb in the middle of the film (15 + 125 Å deep): the
+        // value held there is that of the first row past it.
+        double nb = NAN;
+        const std::vector<std::string> rows = textLines(readText(joint / member / "prof1.dat"));
+        for (std::size_t i = 1; i < rows.size() && std::isnan(nb); ++i) {
+            std::istringstream row(rows[i]);
+            double z = 0, density = 0;
+            if (row >> z >> density && z >= 140.0) nb = density;
+        }
+        EXPECT_NEAR(nb, (1 - phi.value) * kPolymerNb + phi.value * water, 1e-4) << member;
     }
 }
 
