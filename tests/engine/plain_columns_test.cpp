@@ -293,6 +293,8 @@ TEST(PlainColumns, TheListingNamesTheKindAndColumnsOfEveryFileTheMethodsRead)
     const std::vector<Case> cases{
         {"film.txt", plain, 3, " Data file 1 read : plain columns Q R dR"},
         {"film.ort", orsoFile(d), 3, " Data file 1 read : ORSO file, columns Qz R sR sQz"},
+        // Known by its header whatever its name.
+        {"film.dat", orsoFile(d), 3, " Data file 1 read : ORSO file, columns Qz R sR sQz"},
         {"film.dat", curveFile("TV0100.00 film", points), 2,
          " Data file 1 read : curve file, a title line, columns x R dR, x in k"},
     };
