@@ -352,7 +352,11 @@ void Brinmol1::buildControls()
             [this](int ch) { LayerGridEditor::typeIntoRangeGrid(*rangeView_, ch); });
     connect(MSFlexGrid2, &platform::FlexGrid::KeyPress, this, [this](int ch) { editor_->typeIntoLayerGrid(ch); });
     connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this] { editor_->click(); });
-    connect(MSFlexGrid2, &platform::FlexGrid::KeyDown, this, [this](int key, int shift) { editor_->keyDown(key, shift); });
+    connect(MSFlexGrid2, &platform::FlexGrid::KeyDown, this, [this](int key, int shift) {
+        editor_->keyDown(key, shift);
+        // Lines inserted or deleted move the leaflets' lines.
+        showComponentsInLayerGrid();
+    });
 }
 
 void Brinmol1::setUpRangeGrid()
@@ -478,6 +482,7 @@ void Brinmol1::applySetup(const FitSetup& s, bool rebuildLayerRows)
         for (size_t r = 0; r < s.layers.size(); ++r)
             for (int c = 0; c < LayerColumnCount; ++c)
                 if (g.textMatrix(int(r) + 1, c) != s.layers[r][c]) g.setTextMatrix(int(r) + 1, c, s.layers[r][c]);
+        showComponentsInLayerGrid();
         return;
     }
     g.setFixedRows(0);
@@ -492,6 +497,57 @@ void Brinmol1::applySetup(const FitSetup& s, bool rebuildLayerRows)
     g.setRow(1);
     g.setCol(1);
     Text16->setText(shown(generalText(double(g.rows() - 2))));
+    showComponentsInLayerGrid();
+}
+
+void Brinmol1::showComponentsInLayerGrid()
+{
+    platform::FlexGrid& g = *MSFlexGrid2;
+    const int lines = g.rows() - 1;
+    // Row r of the grid is line r; its cells sit one row and one column in from the headers.
+    for (int r = 1; r <= lines; ++r)
+        for (int c : {int(Nb1Column), int(Nb2Column)})
+            if (QTableWidgetItem* item = g.item(r - 1, c - 1)) {
+                item->setForeground(g.palette().brush(QPalette::Text));
+                item->setToolTip({});
+            }
+    std::string bytes;
+    const std::string path = platform::joinPath(workingFolder_, kModelAdditionsFileName);
+    if (!std::filesystem::is_regular_file(path) || !common::readWholeFile(path, bytes)) return;
+    ComponentAdditions components;
+    readComponentAdditionsText(bytes, components);
+    components = componentsInGridUnits(components);
+    auto number = [&](int line, int column) { return typedNumber(platform::trimBlanks(g.textMatrix(line, column))); };
+    for (const SolventAddition& s : components.solvents) {
+        if (s.line < 1 || s.line > lines) continue;
+        if (QTableWidgetItem* item = g.item(s.line - 1, Nb1Column - 1))
+            item->setToolTip(shown("Solvent " + s.fraction + " of " + (s.nb.empty() ? "the backing medium" : "Nb " + s.nb) +
+                                   " mixed into this Nb (model additions)"));
+    }
+    const bool twoSpectra = isDoubleFit(collectSetup());
+    for (const LeafletAddition& l : components.leaflets) {
+        // The backing medium (the last line) is no part of a leaflet.
+        if (l.line < 1 || l.line + 1 >= lines) continue;
+        const std::optional<double> area = typedNumber(l.area);
+        for (int line : {l.line, l.line + 1}) {
+            const bool heads = (line == l.line) != l.reverse;
+            for (int c : {int(Nb1Column), int(Nb2Column)}) {
+                if (c == Nb2Column && !twoSpectra) continue;
+                QTableWidgetItem* item = g.item(line - 1, c - 1);
+                if (!item) continue;
+                item->setForeground(QBrush(Qt::gray));
+                std::string tip = l.lipid + (heads ? " head groups" : " tails") + " (leaflet of the model additions)";
+                const std::optional<double> thickness = number(line, ThicknessColumn), solvent = number(lines, c);
+                double nb = 0.0;
+                if (area && thickness && solvent && leafletLineNb(l.lipid, heads, *area, *thickness, *solvent, nb))
+                    tip += ": Nb " + platform::trimBlanks(generalText(nb)) + " from the area per molecule " + l.area +
+                           " A2 and the thickness; this cell is not used";
+                else
+                    tip += ": Nb from the area per molecule and the thickness; this cell is not used";
+                item->setToolTip(shown(tip));
+            }
+        }
+    }
 }
 
 void Brinmol1::fixedAngleChosen()
@@ -868,6 +924,7 @@ void Brinmol1::showModelAdditions()
         return;
     }
     auto* dialog = new ModelAdditionsDialog(workingFolder_, collectSetup(), this);
+    connect(dialog, &ModelAdditionsDialog::componentsWritten, this, [this] { showComponentsInLayerGrid(); });
     dialog->show();
 }
 
@@ -980,7 +1037,11 @@ void Brinmol1::drawProfileSketch(int index)
     QCoreApplication::processEvents();
 }
 
-void Brinmol1::applyLayerCount() { editor_->setLayerCount(); }
+void Brinmol1::applyLayerCount()
+{
+    editor_->setLayerCount();
+    showComponentsInLayerGrid();
+}
 
 void Brinmol1::showUncertainties()
 {

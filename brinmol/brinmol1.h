@@ -86,6 +86,9 @@ public:
     void showPosterior();            // Command13: the posterior of the last sampling, or why not
     void stopMethod();               // Command14: the stop file that ends the running method
     void showModelAdditions();       // Command15: fronting, backgrounds, ranges, priors and ties
+    // The Nb cells of the lines a leaflet of the model additions takes are greyed, their tip
+    // naming the lipid's part and the Nb it gives; a line with solvent names it in its tip.
+    void showComponentsInLayerGrid();
     void showSeries();               // Command16: the window of a measurement series
     void showJointFit();             // Command17: the window of a joint fit, on a folder chosen
     // A run's folder of a series made the working folder, its fit parameter file read into the

@@ -11,6 +11,9 @@
 //   contrasts.ort                     the same film against D2O, a water matched to silicon and
 //                                     H2O: the data sets "d2o", "cmw" and "h2o" of one ORSO file,
 //                                     each with its own background and scale
+//   bilayer_d2o.txt, bilayer_smw.txt, a DMPC bilayer on the oxide of a silicon block, measured
+//   bilayer_h2o.txt                   through the silicon against D2O, a water matched to silicon
+//                                     and H2O: plain Q R dR dQ columns (dQ the FWHM)
 //   tv0201.01 ... tv0220.01           a series of 20 runs of a film swelling from 200 to 260 A,
 //                                     one curve file a run as a repeated reduction names them
 //   gaussian_peak.txt                 a Gaussian peak on a flat background (curve file)
@@ -514,6 +517,64 @@ bool writeContrasts(const std::string& path)
     return common::writeOrsoFile(path, sets, failure) ? true : fail(path + ": " + failure.text);
 }
 
+// A DMPC bilayer on the native oxide of a silicon block, measured through the silicon against
+// D2O, a water matched to silicon (SMW) and H2O, as the lipid leaflets of the model additions
+// describe it: the head groups (C10H18NO8P, 319 A^3) and the tails (C26H54, 782 A^3) of DMPC,
+// one molecule per 60 A^2 in both leaflets, fill V/(A*t) of their lines at the Nb b/V, the
+// water the rest; the oxide (10 A, Nb 3.47) holds 15 % water. Lines from the silicon: oxide,
+// inner heads (8 A), inner tails (14 A), outer tails (14 A), outer heads (8 A), the water; every
+// roughness 3 A. The reflectivity is averaged over a Gaussian in Qz of sigma 3 % of Qz, with 5 %
+// noise, written as plain columns Q R dR dQ with dQ the FWHM of that Gaussian.
+bool writeBilayer(const std::string& folder)
+{
+    // b (fm) of the natural elements, from scattering/nbdat3.dat.
+    const double bH = -3.7409, bC = 6.6484, bN = 9.36, bO = 5.805, bP = 5.13;
+    const double headB = 10 * bC + 18 * bH + bN + 8 * bO + bP, headVolume = 319.0;
+    const double tailB = 26 * bC + 54 * bH, tailVolume = 782.0;
+    const double area = 60.0, headThickness = 8.0, tailThickness = 14.0;
+    const double oxideNb = 3.47e-6, oxideWater = 0.15, silicon = 2.07e-6, roughness = 3.0;
+    const double resolution = 0.03, noise = 0.05, fwhm = 2.0 * std::sqrt(2.0 * std::log(2.0));
+    struct Contrast {
+        const char* file;
+        const char* name;
+        double water;
+    };
+    const Contrast contrasts[] = {{"bilayer_d2o.txt", "D2O", 6.35e-6}, {"bilayer_smw.txt", "SMW", 2.07e-6},
+                                  {"bilayer_h2o.txt", "H2O", -0.56e-6}};
+    // The Nb (A^-2) of a part: its molecules fill V/(A t) at b/V (1 fm = 1e-5 A), the water the rest.
+    auto part = [&](double b, double volume, double thickness, double water) {
+        const double fraction = volume / (area * thickness);
+        return fraction * b * 1e-5 / volume + (1 - fraction) * water;
+    };
+    constexpr int kPoints = 120;
+    Counts draws(20261219);
+    for (const Contrast& c : contrasts) {
+        const double heads = part(headB, headVolume, headThickness, c.water);
+        const double tails = part(tailB, tailVolume, tailThickness, c.water);
+        const std::vector<Layer> layers = {
+            {10.0, (1 - oxideWater) * oxideNb + oxideWater * c.water, roughness},  // oxide
+            {headThickness, heads, roughness},  {tailThickness, tails, roughness},
+            {tailThickness, tails, roughness},  {headThickness, heads, roughness},
+            {0.0, c.water, roughness},
+        };
+        std::string text = std::string("# example: DMPC bilayer on silicon oxide against ") + c.name +
+                           ", made up, not measured\n"
+                           "# DMPC 60 A2 per molecule, heads 8 A, tails 14 A a leaflet; oxide 10 A with 15 % water\n"
+                           "# Q (1/A)  R  dR  dQ (FWHM, 1/A)\n";
+        for (int i = 0; i < kPoints; ++i) {
+            const double qz = 0.008 * std::pow(0.3 / 0.008, static_cast<double>(i) / (kPoints - 1));
+            const double sQz = resolution * qz;
+            const double truth = smearedReflectivity(layers, silicon, qz, sQz);
+            char line[128];
+            std::snprintf(line, sizeof line, "%.6e %.6e %.6e %.6e\n", qz, truth * (1 + noise * draws.normal()),
+                          noise * truth, fwhm * sQz);
+            text += line;
+        }
+        if (!writeBytes(folder + "/" + c.file, text)) return false;
+    }
+    return true;
+}
+
 // A series of 20 runs of a polymer film on silicon that swells from 200 to 260 A in equal steps,
 // under vacuum, at the k of reflectivity.txt, with 5 % noise: the curve files tv0201.01 to
 // tv0220.01, numbered as a repeated reduction numbers its runs.
@@ -607,9 +668,10 @@ int main(int argc, char** argv)
         return 1;
 
     // Reflectivities computed by the engine's kernel: a film measured through silicon against
-    // D2O, the same against three waters, and a series of a swelling film.
+    // D2O, the same against three waters, a series of a swelling film, and a lipid bilayer
+    // against three waters.
     if (!writeFilmAgainstD2O(folder + "/film_d2o.ort") || !writeContrasts(folder + "/contrasts.ort") ||
-        !writeSwellingSeries(folder))
+        !writeSwellingSeries(folder) || !writeBilayer(folder))
         return 1;
     return 0;
 }

@@ -13,7 +13,9 @@
 // bytes written into files kept open.
 //
 // Least squares and differential evolution beside the step search on a nickel film and a
-// nickel/titanium bilayer (methodFit).
+// nickel/titanium bilayer (methodFit). One evaluation of the residuals with model additions
+// beside the same curve without them (additionsEvaluation), and of a DMPC bilayer with solvent
+// and leaflets beside the same model typed as plain lines (componentsEvaluation).
 //
 // The uncertainties written at the end of a fit ("sepdrin35.ou3") beside the step-search fit
 // itself, for the 300-line stack and for the examples' nickel film as the fitting program's
@@ -498,6 +500,64 @@ void additionsEvaluation(benchmark::State& state)
     state.SetLabel(additions ? "Ni/Ti/Si with fronting, background, 2 ties, 2 priors" : "Ni/Ti/Si plain (floor)");
 }
 BENCHMARK(additionsEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// One evaluation of the residuals of a DMPC bilayer on silicon oxide against D₂O, 120 points, one
+// thread: with its components (Arg 1: the oxide with solvent, two leaflets whose lines take their
+// Nb from the area per molecule) and the same model typed as plain lines (Arg 0: the Nb the
+// components give written into the layer table, the floor). Both have the fronting medium and the
+// ties of the thicknesses, so that the difference is what the components cost.
+void componentsEvaluation(benchmark::State& state)
+{
+    const bool components = state.range(0) == 1;
+    auto prepare = [](sepdrin::FitCall& call) {
+        sepdrin::MethodSettings settings;
+        settings.cost = sepdrin::CostKind::Chi2;
+        call.readParameters();
+        sepdrin::readAdditions(call, settings);
+        call.prepareData(" BENCH");
+    };
+    enginetest::Parameters p = enginetest::nickelFilm();
+    p.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+    p.thickness = {1.0, 100.0, 0.01};
+    p.wavelengthSpread = 0.03;
+    p.layers = {{0, 0, 0.0347, 0.0347, 0, 0, 1, 12.0, 1, 3.5}, {0, 0, 0, 0, 0, 0, 1, 8.0, 0, 3.5},
+                {0, 0, 0, 0, 0, 0, 1, 15.0, 0, 3.5},          {0, 0, 0, 0, 0, 0, 0, 15.0, 0, 3.5},
+                {0, 0, 0, 0, 0, 0, 0, 8.0, 0, 3.5},           {0, 0, 0.0635, 0.0635, 0, 0, 0, 0.0, 0, 3.5}};
+    std::vector<enginetest::Point> grid;
+    for (int i = 0; i < 120; ++i) grid.push_back({0.006 + 0.002 * i, 1e-3, 1e-4});
+    const std::string ties = "fronting = 0.0207\ntie = thickness_4 = thickness_3\ntie = thickness_5 = thickness_2\n";
+    enginebench::BenchFolder withComponents, plain;
+    write(std::filesystem::path(withComponents.path()) / "sepdrin35.in", p.text());
+    write(std::filesystem::path(withComponents.path()) / "data1.dat", enginetest::curveFile("TV0100.00 bilayer", grid));
+    write(std::filesystem::path(withComponents.path()) / "sepdrin35.ou1", "0\r\n");
+    write(std::filesystem::path(withComponents.path()) / "sepdrin35.mdl",
+          ties + "solvent = 1 0.15 0 0.6\nleaflet = 2 DMPC 60 40 90\nleaflet = 4 DMPC 60 reverse\n"
+                 "tie = area_per_molecule_4 = area_per_molecule_2\n");
+    sepdrin::FitCall mixed(withComponents.path());
+    prepare(mixed);
+    // The plain model: the Nb the components give, typed.
+    std::vector<sepdrin::LayerLine> lines;
+    sepdrin::componentLines(mixed, sepdrin::currentValues(mixed), lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        p.layers[i].nb1 = p.layers[i].nb2 = lines[i].nb1;
+        p.layers[i].absorption = lines[i].absorption;
+    }
+    write(std::filesystem::path(plain.path()) / "sepdrin35.in", p.text());
+    write(std::filesystem::path(plain.path()) / "data1.dat", enginetest::curveFile("TV0100.00 bilayer", grid));
+    write(std::filesystem::path(plain.path()) / "sepdrin35.ou1", "0\r\n");
+    write(std::filesystem::path(plain.path()) / "sepdrin35.mdl", ties);
+    sepdrin::FitCall typed(plain.path());
+    prepare(typed);
+    sepdrin::FitCall& call = components ? mixed : typed;
+    reflectivity::setEvaluationThreads(1);
+    sepdrin::Residuals residuals(call, sepdrin::fitResidualOptions(sepdrin::MethodSettings{}));
+    const sepdrin::Values values = sepdrin::currentValues(call);
+    std::vector<double> t, costs;
+    for (auto _ : state) benchmark::DoNotOptimize(residuals.at(values, false, t, costs));
+    reflectivity::setEvaluationThreads(0);
+    state.SetLabel(components ? "DMPC bilayer: solvent and two leaflets" : "DMPC bilayer typed as plain lines (floor)");
+}
+BENCHMARK(componentsEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // The evolution from wide bounds on nickel on titanium on silicon at 10 % noise
 // (enginetest::wideBilayerSearch) from seeds 1 to 10: the seeds that reach the global minimum

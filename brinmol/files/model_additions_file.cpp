@@ -5,12 +5,17 @@
 #include "brinmol/files/fit_ranges.h"
 #include "brinmol/files/uncertainty_file.h"
 #include "common/file_io.h"
+#include "engine/components/component_density.h"
+#include "engine/components/lipid_table.h"
+#include "engine/components/scattering_length.h"
 #include "engine/files/model_additions.h"
 #include "engine/model/expression.h"
 #include "platform/paths.h"
+#include "scattering/scattering_table.h"
 #include "platform/trim.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -55,11 +60,12 @@ std::string numberText(double value)
 
 bool isNumber(const std::string& text) { return typedNumber(text).has_value(); }
 
-// thickness_N, roughness_N, Nb1_N, Nb2_N (N from 1), coef, resolution, background_1, background_2.
+// thickness_N, roughness_N, Nb1_N, Nb2_N (N from 1), coef, resolution, background_1, background_2;
+// and the components' solvent_N and area_per_molecule_N.
 bool isValueName(const std::string& name)
 {
     if (name == "coef" || name == "resolution" || name == "background_1" || name == "background_2") return true;
-    for (const char* kind : {"thickness_", "roughness_", "Nb1_", "Nb2_"}) {
+    for (const char* kind : {"thickness_", "roughness_", "Nb1_", "Nb2_", "solvent_", "area_per_molecule_"}) {
         const std::string k = kind;
         if (name.size() > k.size() && name.compare(0, k.size(), k) == 0 && name[k.size()] != '0' &&
             name.find_first_not_of("0123456789", k.size()) == std::string::npos)
@@ -654,6 +660,355 @@ std::string takeFittedBackgrounds(const std::string& workingFolder)
     if (!common::replaceFile(path, updatedModelAdditions(bytes, a), &error))
         return "The model additions file cannot be written:\r\n" + path + "\r\n" + error;
     return {};
+}
+
+namespace {
+
+// One component line: "value NAME", "solvent N", "leaflet N" or "constraint TEXT", and the
+// component it gives; nothing for a line of another key or one the window cannot show.
+struct ComponentLine {
+    std::string identity, key;
+    ComponentAdditions one;
+};
+
+std::optional<int> lineNumber(const std::string& word)
+{
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 6) return std::nullopt;
+    const int n = std::stoi(word);
+    return n >= 1 ? std::optional<int>(n) : std::nullopt;
+}
+
+std::optional<ComponentLine> componentLine(std::string line, std::string* why = nullptr)
+{
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return std::nullopt;
+    ComponentLine c;
+    c.key = trimmedText(line.substr(0, equals));
+    const std::string value = trimmedText(line.substr(equals + 1));
+    std::vector<std::string> w = wordsOf(value);
+    auto refuse = [&](const std::string& form) -> std::optional<ComponentLine> {
+        if (why) *why = c.key + " takes " + form + ", not \"" + value + "\"";
+        return std::nullopt;
+    };
+    auto numbers = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (!isNumber(w[i])) return false;
+        return true;
+    };
+    if (c.key == "value") {
+        if (w.size() != 4 || !numbers(1, 4)) return refuse("a name, a start, a min and a max");
+        const bool fit = *typedNumber(w[2]) < *typedNumber(w[3]);
+        c.one.values.push_back({w[0], w[1], fit ? w[2] : std::string(), fit ? w[3] : std::string()});
+        c.identity = "value " + w[0];
+        return c;
+    }
+    if (c.key == "solvent") {
+        if (w.size() < 2 || w.size() > 5 || !lineNumber(w[0]) || !numbers(1, w.size()))
+            return refuse("a line, a fraction, [a min and a max] and [an Nb]");
+        SolventAddition a;
+        a.line = *lineNumber(w[0]);
+        a.fraction = w[1];
+        if (w.size() >= 4) {
+            a.min = w[2];
+            a.max = w[3];
+            a.fit = *typedNumber(w[2]) < *typedNumber(w[3]);
+        }
+        if (w.size() == 3 || w.size() == 5) a.nb = w.back();
+        c.one.solvents.push_back(a);
+        c.identity = "solvent " + w[0];
+        return c;
+    }
+    if (c.key == "leaflet") {
+        LeafletAddition a;
+        if (!w.empty() && w.back() == "reverse") {
+            a.reverse = true;
+            w.pop_back();
+        }
+        if ((w.size() != 3 && w.size() != 5) || !lineNumber(w[0]) || !numbers(2, w.size()))
+            return refuse("a first line, a lipid, an area per molecule, [a min and a max] and [reverse]");
+        a.line = *lineNumber(w[0]);
+        a.lipid = w[1];
+        a.area = w[2];
+        if (w.size() == 5) {
+            a.min = w[3];
+            a.max = w[4];
+            a.fit = *typedNumber(w[3]) < *typedNumber(w[4]);
+        }
+        c.one.leaflets.push_back(a);
+        c.identity = "leaflet " + w[0];
+        return c;
+    }
+    if (c.key == "constraint") {
+        if (value.empty()) return refuse("an expression >= an expression, or <=");
+        c.one.constraints.push_back(joined(wordsOf(value)));
+        c.identity = "constraint " + c.one.constraints.back();
+        return c;
+    }
+    return std::nullopt;
+}
+
+std::string solventText(const SolventAddition& a)
+{
+    if (trimmedText(a.fraction).empty()) return {};
+    return joined({std::to_string(a.line), trimmedText(a.fraction), a.fit ? trimmedText(a.min) : "",
+                   a.fit ? trimmedText(a.max) : "", trimmedText(a.nb)});
+}
+
+std::string leafletText(const LeafletAddition& a)
+{
+    if (trimmedText(a.lipid).empty() || trimmedText(a.area).empty()) return {};
+    return joined({std::to_string(a.line), trimmedText(a.lipid), trimmedText(a.area), a.fit ? trimmedText(a.min) : "",
+                   a.fit ? trimmedText(a.max) : "", a.reverse ? "reverse" : ""});
+}
+
+std::string freeValueText(const FreeValueAddition& a)
+{
+    const std::string name = trimmedText(a.name), value = trimmedText(a.value);
+    if (name.empty()) return {};
+    const bool ranged = !trimmedText(a.min).empty() || !trimmedText(a.max).empty();
+    // A value held takes its start as min and max.
+    return joined({name, value, ranged ? trimmedText(a.min) : value, ranged ? trimmedText(a.max) : value});
+}
+
+// Every component line `c` sets, by identity, with its key and value text, in the file's order.
+std::vector<std::array<std::string, 3>> componentEntries(const ComponentAdditions& c)
+{
+    std::vector<std::array<std::string, 3>> list;
+    for (const FreeValueAddition& v : c.values)
+        if (const std::string t = freeValueText(v); !t.empty()) list.push_back({"value " + trimmedText(v.name), "value", t});
+    for (const SolventAddition& v : c.solvents)
+        if (const std::string t = solventText(v); !t.empty())
+            list.push_back({"solvent " + std::to_string(v.line), "solvent", t});
+    for (const LeafletAddition& v : c.leaflets)
+        if (const std::string t = leafletText(v); !t.empty())
+            list.push_back({"leaflet " + std::to_string(v.line), "leaflet", t});
+    for (const std::string& t : c.constraints)
+        if (const std::string text = joined(wordsOf(t)); !text.empty())
+            list.push_back({"constraint " + text, "constraint", text});
+    return list;
+}
+
+// Whether a constraint means the same in both units: its two sides differ by what scales as an
+// Nb does when every Nb it reads is 100 times larger ("Nb1_2 <= Nb1_3"), or it reads no Nb.
+bool constraintSameInBothUnits(const std::string& text)
+{
+    const size_t at = std::min(text.find(">="), text.find("<="));
+    if (at == std::string::npos) return true;
+    return sameInBothUnits({"Nb1_1", "(" + text.substr(0, at) + ")-(" + text.substr(at + 2) + ")"});
+}
+
+// A constraint's Nb names read as in the other unit: "(X*100)" from the grid's to the file's.
+std::string constraintInFileUnits(const std::string& grid)
+{
+    const std::string text = joined(wordsOf(grid));
+    return constraintSameInBothUnits(text) ? text : withNbNames(text, "(X*100)");
+}
+
+std::string constraintInGridUnits(const std::string& file)
+{
+    if (constraintSameInBothUnits(joined(wordsOf(file)))) return joined(wordsOf(file));
+    std::string typed = joined(wordsOf(file));
+    // The window's own writing shows again as it was typed.
+    for (size_t at = typed.find("*100)"); at != std::string::npos; at = typed.find("*100)", at)) {
+        const size_t open = typed.rfind('(', at);
+        const std::string name = open == std::string::npos ? std::string() : typed.substr(open + 1, at - open - 1);
+        if (!isNbName(name) || !isValueName(name)) {
+            ++at;
+            continue;
+        }
+        typed.replace(open, at + 5 - open, name);
+        at = open + name.size();
+    }
+    if (constraintInFileUnits(typed) == joined(wordsOf(file))) return typed;
+    return withNbNames(joined(wordsOf(file)), "(X/100)");
+}
+
+}  // namespace
+
+std::string readComponentAdditionsText(const std::string& bytes, ComponentAdditions& c)
+{
+    c = ComponentAdditions{};
+    std::string first;
+    std::vector<std::string> seen;
+    int number = 0;
+    for (const std::string& line : splitLines(withoutByteOrderMark(bytes))) {
+        ++number;
+        std::string why;
+        const std::optional<ComponentLine> u = componentLine(line, &why);
+        if (!u) {
+            if (!why.empty() && first.empty()) first = "line " + std::to_string(number) + ": " + why;
+            continue;
+        }
+        if (std::find(seen.begin(), seen.end(), u->identity) != seen.end()) {
+            if (first.empty()) first = "line " + std::to_string(number) + ": " + u->identity + " is given twice";
+            continue;
+        }
+        seen.push_back(u->identity);
+        c.values.insert(c.values.end(), u->one.values.begin(), u->one.values.end());
+        c.solvents.insert(c.solvents.end(), u->one.solvents.begin(), u->one.solvents.end());
+        c.leaflets.insert(c.leaflets.end(), u->one.leaflets.begin(), u->one.leaflets.end());
+        c.constraints.insert(c.constraints.end(), u->one.constraints.begin(), u->one.constraints.end());
+    }
+    return first;
+}
+
+std::string updatedComponentAdditions(const std::string& existing, const ComponentAdditions& c)
+{
+    const std::vector<std::array<std::string, 3>> entries = componentEntries(c);
+    auto entryOf = [&](const std::string& identity) -> const std::array<std::string, 3>* {
+        for (const auto& e : entries)
+            if (e[0] == identity) return &e;
+        return nullptr;
+    };
+    std::string text;
+    std::vector<std::string> written;
+    for (const std::string& line : splitLines(withoutByteOrderMark(existing))) {
+        const std::optional<ComponentLine> u = componentLine(line);
+        if (!u) {
+            text += line + "\r\n";
+            continue;
+        }
+        const auto* e = entryOf(u->identity);
+        if (!e || std::find(written.begin(), written.end(), u->identity) != written.end()) continue;
+        written.push_back(u->identity);
+        const std::vector<std::array<std::string, 3>> before = componentEntries(u->one);
+        if (!before.empty() && before[0][2] == (*e)[2]) {
+            text += line + "\r\n";
+            continue;
+        }
+        const size_t hash = line.find('#');
+        text += (*e)[1] + " = " + (*e)[2] + (hash == std::string::npos ? std::string() : "  " + line.substr(hash)) + "\r\n";
+    }
+    for (const auto& e : entries) {
+        if (std::find(written.begin(), written.end(), e[0]) != written.end()) continue;
+        written.push_back(e[0]);
+        text += e[1] + " = " + e[2] + "\r\n";
+    }
+    return text;
+}
+
+ComponentAdditions componentsInGridUnits(const ComponentAdditions& fileUnits)
+{
+    ComponentAdditions c = fileUnits;
+    for (SolventAddition& s : c.solvents) s.nb = scaledText(s.nb, 100.0);
+    for (std::string& t : c.constraints) t = constraintInGridUnits(t);
+    return c;
+}
+
+ComponentAdditions componentsInFileUnits(const ComponentAdditions& gridUnits, const ComponentAdditions& before)
+{
+    ComponentAdditions c = gridUnits;
+    for (SolventAddition& s : c.solvents) {
+        const auto earlier = std::find_if(before.solvents.begin(), before.solvents.end(),
+                                          [&](const SolventAddition& b) { return b.line == s.line; });
+        if (earlier != before.solvents.end() && trimmedText(s.nb) == trimmedText(scaledText(earlier->nb, 100.0)))
+            s.nb = earlier->nb;
+        else
+            s.nb = scaledText(s.nb, 0.01);
+    }
+    for (std::string& t : c.constraints) {
+        const auto earlier = std::find_if(before.constraints.begin(), before.constraints.end(),
+                                          [&](const std::string& b) { return constraintInGridUnits(b) == joined(wordsOf(t)); });
+        t = earlier != before.constraints.end() ? *earlier : constraintInFileUnits(t);
+    }
+    return c;
+}
+
+std::string checkComponentsAsTheEngine(const ComponentAdditions& gridUnits, const ComponentAdditions& fileUnits,
+                                       const ModelAdditions& tiesFileUnits, const ModelAdditions& tiesGridUnits,
+                                       const FitSetup& setup)
+{
+    // What the window drops when it writes: a row of boxes that gives no component.
+    for (const SolventAddition& v : gridUnits.solvents) {
+        const std::string row = "\"Solvent:\" line " + std::to_string(v.line);
+        if (trimmedText(v.fraction).empty())
+            return row + " has no fraction: a solvent takes its fraction (empty: no solvent, and no min, max or Nb).";
+        if (v.fit && (trimmedText(v.min).empty() || trimmedText(v.max).empty()))
+            return row + " is marked fit without a min and a max.";
+    }
+    for (const LeafletAddition& v : gridUnits.leaflets) {
+        const std::string row = "\"Leaflets:\" first line " + std::to_string(v.line);
+        if (v.line < 1) return "A row of \"Leaflets:\" has no first line (1 to the line above the backing medium's).";
+        if (trimmedText(v.lipid).empty() || trimmedText(v.area).empty())
+            return row + " needs a lipid and an area per molecule.";
+        if (v.fit && (trimmedText(v.min).empty() || trimmedText(v.max).empty()))
+            return row + " is marked fit without a min and a max.";
+    }
+    for (const FreeValueAddition& v : gridUnits.values)
+        if (trimmedText(v.name).empty() || trimmedText(v.value).empty())
+            return "A row of \"Free values:\" needs a name and a start.";
+    // The components, the ties and the constraints a line each, read by the engine's own reader
+    // for the set-up's layer table; each line's name in the window beside it.
+    std::string text;
+    std::vector<std::string> shownAs;
+    const std::vector<std::array<std::string, 3>> file = componentEntries(fileUnits), grid = componentEntries(gridUnits);
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (file[i][1] == "constraint") continue;
+        text += file[i][1] + " = " + file[i][2] + "\r\n";
+        const std::string page = file[i][1] == "value" ? "Free values:" : file[i][1] == "solvent" ? "Solvent:" : "Leaflets:";
+        shownAs.push_back("\"" + grid[i][1] + " = " + grid[i][2] + "\" in \"" + page + "\"");
+    }
+    for (size_t i = 0; i < tiesFileUnits.ties.size(); ++i) {
+        const TieAddition& t = tiesFileUnits.ties[i];
+        text += "tie = " + trimmedText(t.name) + " = " + trimmedText(t.expression) + "\r\n";
+        const TieAddition& g = i < tiesGridUnits.ties.size() ? tiesGridUnits.ties[i] : t;
+        shownAs.push_back("\"" + trimmedText(g.name) + " = " + trimmedText(g.expression) + "\" in \"Ties:\"");
+    }
+    for (size_t i = 0; i < fileUnits.constraints.size(); ++i) {
+        text += "constraint = " + fileUnits.constraints[i] + "\r\n";
+        shownAs.push_back("\"" + (i < gridUnits.constraints.size() ? gridUnits.constraints[i] : fileUnits.constraints[i]) +
+                          "\" in \"Constraints:\"");
+    }
+    sepdrin::FitParameterFile parameters;
+    parameters.lines.resize(std::max<size_t>(setup.layers.size(), 1));
+    parameters.settings.doubleFit = isDoubleFit(setup) ? 1 : 0;
+    try {
+        sepdrin::parseModelAdditions(text, parameters);
+    } catch (const sepdrin::EngineStop& stop) {
+        // " sepdrin35.mdl line N: key: why": the N-th line above.
+        const std::string marker = " line ";
+        const size_t at = stop.line.find(marker), colon = stop.line.find(": ", at == std::string::npos ? 0 : at);
+        size_t n = 0;
+        if (at != std::string::npos && colon != std::string::npos)
+            n = static_cast<size_t>(std::max(0.0, numericValue(stop.line.substr(at + marker.size(), colon - at - marker.size()))));
+        const std::string why = trimmedText(colon == std::string::npos ? stop.line : stop.line.substr(colon + 2));
+        if (n < 1 || n > shownAs.size()) return "The components cannot be read by the engine: " + why + ".";
+        return shownAs[n - 1] + " cannot be read by the engine: " + why + ".";
+    }
+    const std::vector<std::string> lipids = lipidNames();
+    for (const LeafletAddition& l : gridUnits.leaflets)
+        if (!trimmedText(l.lipid).empty() && std::find(lipids.begin(), lipids.end(), trimmedText(l.lipid)) == lipids.end())
+            return "\"" + trimmedText(l.lipid) + "\" in \"Leaflets:\" is no lipid of the lipid table " + lipidTablePath() + ".";
+    return {};
+}
+
+std::string lipidTablePath() { return platform::joinPath(platform::executableFolder(), sepdrin::kLipidTableFileName); }
+
+std::vector<std::string> lipidNames(std::string* why)
+{
+    const sepdrin::LipidTable table = sepdrin::readLipidTable(lipidTablePath());
+    if (why) *why = table.message;
+    std::vector<std::string> names;
+    for (const sepdrin::Lipid& l : table.lipids) names.push_back(l.name);
+    return names;
+}
+
+bool leafletLineNb(const std::string& lipid, bool heads, double area, double thickness, double solventNb, double& nb)
+{
+    const sepdrin::LipidTable lipids = sepdrin::readLipidTable(lipidTablePath());
+    const sepdrin::Lipid* l = lipids.find(lipid);
+    if (!l) return false;
+    const scattering::ScatteringTable table =
+        scattering::readScatteringTable(platform::joinPath(platform::executableFolder(), "nbdat3.dat"));
+    const sepdrin::LipidPart& part = heads ? l->head : l->tail;
+    const double solvent = solventNb * 1e-6;
+    const sepdrin::ScatteringLength b = sepdrin::formulaScatteringLength(part.formula, table, sepdrin::deuteriumFraction(solvent));
+    if (!b.ok()) return false;
+    const double fraction = sepdrin::leafletPartFraction(part.volume, area, thickness);
+    if (!sepdrin::leafletPartInDomain(fraction)) return false;
+    nb = sepdrin::leafletPartNb(b.b, part.volume, fraction, solvent).real() * 1e6;
+    return true;
 }
 
 }  // namespace brinmol

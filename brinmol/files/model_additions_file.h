@@ -102,6 +102,64 @@ inline constexpr double kLeastFrontingNb = 1e-4;
 inline constexpr double kFarAboveGridNb = 10.0;
 std::string frontingQuestion(const ModelAdditions& gridUnits, const FitSetup& setup);
 
+// The components of the additions, texts as the window shows them: free values, the solvent in
+// a line, lipid leaflets over two lines and constraints between values ("value", "solvent",
+// "leaflet" and "constraint" lines). Lines count from 1 as the layer grid's rows; an empty
+// fraction, area or name is no component.
+struct FreeValueAddition {
+    std::string name, value, min, max;  // fitted when min < max; held: min and max the value
+};
+struct SolventAddition {
+    int line = 0;
+    std::string fraction, min, max;  // a range written when fitted
+    bool fit = false;
+    std::string nb;  // empty: the backing medium's
+};
+struct LeafletAddition {
+    int line = 0;  // the first of its two lines: head groups, then tails (tails first when reversed)
+    std::string lipid, area, min, max;
+    bool fit = false, reverse = false;
+};
+struct ComponentAdditions {
+    std::vector<FreeValueAddition> values;
+    std::vector<SolventAddition> solvents;
+    std::vector<LeafletAddition> leaflets;
+    std::vector<std::string> constraints;  // "thickness_2 >= 4*roughness_2"
+};
+
+// The components a file holds; what the window cannot show stays in the file as it is. Returns
+// an empty text, or the first such line's number and why.
+std::string readComponentAdditionsText(const std::string& bytes, ComponentAdditions& components);
+
+// The file's text with the components the window now holds, as updatedModelAdditions treats the
+// other keys: a line keeps its text and comment when its component did not change, takes the new
+// value (comment kept) when it did, goes when the component went; new ones follow at the end.
+std::string updatedComponentAdditions(const std::string& existing, const ComponentAdditions& components);
+
+// The solvents' Nb and the Nb the constraints read in the grid's unit, 10-6 A-2, or back in the
+// file's (10-4 A-2), as inGridUnits and inFileUnits convert the fronting and the ties.
+ComponentAdditions componentsInGridUnits(const ComponentAdditions& fileUnits);
+ComponentAdditions componentsInFileUnits(const ComponentAdditions& gridUnits, const ComponentAdditions& before);
+
+// Why the engine would refuse the components with the ties (all in the file's unit) for the
+// layer table of `setup`, naming the page and the row as the window shows them (`gridUnits`);
+// empty when it takes them. The engine's own reader decides; a lipid is looked up in the table.
+std::string checkComponentsAsTheEngine(const ComponentAdditions& gridUnits, const ComponentAdditions& fileUnits,
+                                       const ModelAdditions& tiesFileUnits, const ModelAdditions& tiesGridUnits,
+                                       const FitSetup& setup);
+
+// The lipid table the engine reads ("lipids.dat" beside the programs): the names of its lipids,
+// in its order, or none and why (`why`) when it cannot be read.
+std::string lipidTablePath();
+std::vector<std::string> lipidNames(std::string* why = nullptr);
+
+// The Nb (10-6 A-2, the grid's) a leaflet gives one of its lines: the part of `lipid` on that
+// line (head groups or tails) at area per molecule `area` (A2) and thickness `thickness` (A),
+// the solvent of Nb `solventNb` (10-6 A-2, its deuterium fraction from that Nb between light and
+// heavy water) filling the room the molecules leave. False when the table has no such lipid or
+// the molecules overfill the line.
+bool leafletLineNb(const std::string& lipid, bool heads, double area, double thickness, double solventNb, double& nb);
+
 // "Final values": the backgrounds the last fit found (in "sepdrin35.ou3", when it belongs to the
 // fit result file) are written into the working folder's additions file as their value alone,
 // so the next fit starts there. Returns an empty text, or why the file could not take them

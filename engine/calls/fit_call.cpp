@@ -364,11 +364,12 @@ void FitCall::writeProfiles()
     if (s.profileWanted == 1) {
         const int spectra = s.isDoubleFit() ? 2 : 1;
         for (int number = 1; number <= spectra; ++number) {
+            const std::vector<LayerLine>& lines = profileLines_.empty() ? parameters_.lines : profileLines_;
             std::vector<double> nb;
-            for (const LayerLine& l : parameters_.lines) nb.push_back(number == 1 ? l.nb1 : l.nb2);
+            for (const LayerLine& l : lines) nb.push_back(number == 1 ? l.nb1 : l.nb2);
             FieldWriter fields;
             const std::string& name = parameters_.profileFile(number);
-            writeFile(name, densityProfileText(runTagTitle(name, spectrum(number).title), parameters_.lines, nb, fields),
+            writeFile(name, densityProfileText(runTagTitle(name, spectrum(number).title), lines, nb, fields),
                       fields, [this](const std::string& written) { noteUndefined(written); });
         }
     }

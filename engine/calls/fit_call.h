@@ -123,6 +123,9 @@ public:
     // its curves), density profiles when profile wanted is 1, the closing line, `uncertainties`
     // (the text of "sepdrin35.ou3"), status "2".
     void finishWith(const ProgressModel& model, const std::string& uncertainties);
+    // The lines the density profiles of finishWith show, where they differ from the model's (the
+    // Nb the components of the model additions give); none: the model's own.
+    void profileWith(std::vector<LayerLine> lines) { profileLines_ = std::move(lines); }
     // The last step of every call: the fit listing closed, status "2".
     void endCall();
     // Before the final status of a call that wrote its result: the uncertainties of the fitted
@@ -180,6 +183,7 @@ private:
     std::function<void(FitCall&, double)> watcher_;
     // The held lines of the listing at each write handed over after the first one not settled.
     std::vector<std::size_t> heldAtWrite_;
+    std::vector<LayerLine> profileLines_;
     std::size_t failedProgressWrite_ = 0;
     // Made on a thread that holds its calls' progress files (ProgressFilesHeld).
     const bool progressHeld_;

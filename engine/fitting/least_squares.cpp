@@ -14,6 +14,7 @@
 #include "engine/fitting/stop_file.h"
 #include "engine/fitting/ties.h"
 #include "engine/files/model_additions.h"
+#include "engine/problem/leaflet_tables.h"
 #include "platform/paths.h"
 
 #include <ceres/ceres.h>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -62,6 +64,14 @@ std::string shortNumber(double v)
     return text;
 }
 
+// A number to `digits` significant digits, as 8.689.
+std::string shortNumber(double v, int digits)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    return text;
+}
+
 double sumOfSquares(const std::vector<double>& t)
 {
     double sum = 0.0;
@@ -95,16 +105,35 @@ ResidualOptions fitResidualOptions(const MethodSettings& settings)
     return o;
 }
 
+namespace {
+
+// The fitted values of the components, after the backgrounds: the free values, the solvent
+// fractions, the areas per molecule, each in the order of its lines, those tied left out.
+void componentValues(const ModelAdditions& additions, std::vector<FittedParameter>& list)
+{
+    for (const FittedParameter& p : componentValueList(additions)) {
+        double low = 0.0, high = 0.0;
+        componentRange(additions, p, low, high);
+        if (low < high && !additions.tied(p)) list.push_back(p);
+    }
+}
+
+}  // namespace
+
 std::vector<FittedParameter> fittedValueList(const FitProblem& problem, const std::vector<LayerLine>& lines)
 {
     const ModelAdditions& additions = problem.additions();
     std::vector<FittedParameter> list;
-    for (const FittedParameter& p : fittedParameterList(problem.settings(), lines))
-        if (!additions.tied(p)) list.push_back(p);
+    for (const FittedParameter& p : fittedParameterList(problem.settings(), lines)) {
+        // The Nb of a leaflet's line follows from the leaflet: no value of its own.
+        const bool derived = (p.kind == ParameterKind::Nb1 || p.kind == ParameterKind::Nb2) && additions.leafletOver(p.line);
+        if (!additions.tied(p) && !derived) list.push_back(p);
+    }
     for (int s = 0; s < (problem.settings().isDoubleFit() ? 2 : 1); ++s) {
         const FittedParameter background{ParameterKind::Background, s, false};
         if (additions.background[s].fitted() && !additions.tied(background)) list.push_back(background);
     }
+    componentValues(additions, list);
     return list;
 }
 
@@ -160,8 +189,9 @@ std::vector<std::string> heldValueLines(const FittedVector& vector)
     for (std::size_t j = 0; j < vector.size(); ++j) {
         if (!vector.held(j)) continue;
         const FittedParameter& p = vector.parameters[j];
-        std::string line = std::string(" Held at bound    : ") + parameterName(p.kind);
-        if (p.line >= 0) line += " of line " + std::to_string(p.line + 1);
+        std::string line = std::string(" Held at bound    : ") +
+                           (p.kind == ParameterKind::FreeValue ? p.name : parameterName(p.kind));
+        if (p.line >= 0 && p.kind != ParameterKind::FreeValue) line += " of line " + std::to_string(p.line + 1);
         lines.push_back(line + " = " + freeItem(vector.low[j]) + ", where its min and max meet");
     }
     return lines;
@@ -254,6 +284,9 @@ void setBounds(const FitProblem& problem, FittedVector& vector, bool finite)
             low = additions.background[p.line].low;
             high = additions.background[p.line].high;
             break;
+        case ParameterKind::FreeValue:
+        case ParameterKind::Solvent:
+        case ParameterKind::Area: componentRange(additions, p, low, high); break;
         }
         if (const ValueBounds* own = additions.boundsOf(p)) {
             low = own->low;
@@ -862,6 +895,9 @@ void finishMethod(FitCall& call, const MethodSettings& settings, const Values& b
     call.settleProgress();
     for (const std::string& line : heldValueLines(FittedVector(call, best))) call.listing().line(line);
     for (const std::string& line : summary) call.listing().line(line);
+    for (const std::string& line : derivedNbLines(call, best)) call.listing().line(line);
+    std::vector<LayerLine> derived;
+    if (call.additions().hasComponents() && componentLines(call, best, derived)) call.profileWith(derived);
     call.finishWith(model, uncertainties);
 }
 
@@ -879,6 +915,61 @@ void readAdditions(FitCall& call, const MethodSettings& settings)
 {
     readProblemAdditions(call.folder(), call, settings.cost == CostKind::Chi2);
     call.readDataAs({true, settings.dq == DqKind::Sigma, kMaxMethodPoints});
+}
+
+namespace {
+
+// " fitted from 50 to 70" or " held".
+std::string rangeWords(double low, double high)
+{
+    return low < high ? " fitted from " + freeItem(low) + " to " + freeItem(high) : " held";
+}
+
+// The range a value of a leaflet takes in a fit: its bounds where it is fitted, else its value.
+void fitRange(const FittedVector& vector, const FittedParameter& p, double& low, double& high)
+{
+    for (std::size_t j = 0; j < vector.size(); ++j)
+        if (sameValue(vector.parameters[j], p)) {
+            low = vector.low[j];
+            high = vector.high[j];
+            return;
+        }
+    low = high = valueOf(vector.base, p);
+}
+
+}  // namespace
+
+std::vector<std::string> componentLines(const FitProblem& problem, const FittedVector& vector)
+{
+    const ModelAdditions& a = problem.additions();
+    std::vector<std::string> lines;
+    for (const FreeValue& f : a.values)
+        lines.push_back(" Free value       : " + f.name + " = " + freeItem(f.value) + rangeWords(f.low, f.high));
+    for (const SolventComponent& c : a.solvents)
+        lines.push_back(" Solvent          : " + valueName({ParameterKind::Solvent, c.layer, false}) + " = " +
+                        freeItem(c.fraction) + rangeWords(c.low, c.high) + ", of " +
+                        (c.nbGiven ? "Nb " + freeItem(c.nb) : std::string("the backing medium")));
+    for (const LeafletComponent& c : a.leaflets) {
+        const std::string area = valueName({ParameterKind::Area, c.first, false});
+        lines.push_back(" Leaflet          : " + c.lipid + ", head groups on line " + std::to_string(c.headLayer() + 1) +
+                        ", tails on line " + std::to_string(c.tailLayer() + 1) + ", " + area + " = " + freeItem(c.area) +
+                        rangeWords(c.low, c.high));
+        // Where the bounds reach thicknesses the molecules overfill (t < V/A), the fit keeps out.
+        double areaLow = 0.0, areaHigh = 0.0;
+        fitRange(vector, {ParameterKind::Area, c.first, false}, areaLow, areaHigh);
+        for (const auto& [layer, part, name] : {std::tuple{c.headLayer(), &c.head, "head groups"},
+                                                std::tuple{c.tailLayer(), &c.tail, "tails"}}) {
+            double low = 0.0, high = 0.0;
+            const FittedParameter thickness{ParameterKind::Thickness, layer, false};
+            fitRange(vector, thickness, low, high);
+            if (a.tied(thickness)) low = 0.0;
+            if (!(areaHigh * low < part->volume)) continue;
+            lines.push_back(" Leaflet domain   : the " + std::string(name) + " overfill " + valueName(thickness) +
+                            " below " + freeItem(part->volume) + "/" + area + " (" +
+                            shortNumber(part->volume / areaHigh, 4) + " at its max), which the bounds allow: no method goes there");
+        }
+    }
+    return lines;
 }
 
 void writeAdditionLines(FitCall& call, const MethodSettings& settings)
@@ -906,6 +997,7 @@ void writeAdditionLines(FitCall& call, const MethodSettings& settings)
                      freeItem(p.sd));
     for (const Tie& t : a.ties) listing.line(" Tie              : " + valueName(t.parameter) + " = " + t.expression);
     for (const Constraint& c : a.constraints) listing.line(" Constraint       : " + c.text());
+    for (const std::string& line : componentLines(call, FittedVector(call, currentValues(call)))) listing.line(line);
     for (const std::string& line : startMovedLines(FittedVector(call, currentValues(call)))) listing.line(line);
 }
 

@@ -58,6 +58,11 @@ struct FreeValues {
     Values at(const double* x) const;
 };
 
+// The listing lines of the components of the additions: each free value, solvent and leaflet,
+// and each part of a leaflet whose thickness the bounds let fall below V/A, where the molecules
+// would overfill it (outside the leaflet's domain, which no method enters).
+std::vector<std::string> componentLines(const FitProblem& problem, const FittedVector& vector);
+
 // The listing line of each value the fit holds at its bound.
 std::vector<std::string> heldValueLines(const FittedVector& vector);
 // The listing line of each fitted value, not held, that ends on its min or its max at `end`.

@@ -209,7 +209,9 @@ ChainHeader chainHeaderOf(const FitCall& call, const MethodSettings& m, const st
     header.seed = m.seed;
     header.cost = costName(m.cost);
     for (const FittedParameter& p : parameters)
-        header.names.push_back(std::string(parameterName(p.kind)) + "_" + std::to_string(p.line + 1));
+        header.names.push_back(p.kind == ParameterKind::FreeValue ? p.name
+                                                                  : std::string(parameterName(p.kind)) + "_" +
+                                                                        std::to_string(p.line + 1));
     header.problem = problemEntries(call, m, folder);
     return header;
 }
@@ -647,7 +649,8 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     bestSample.poorStart = isPoorStart(m.cost, bestSample.points, bestSample.reducedCost);
 
     std::vector<SummaryValue> named;
-    for (const FittedParameter& p : vector.parameters) named.push_back({p.line + 1, parameterName(p.kind)});
+    for (const FittedParameter& p : vector.parameters)
+        named.push_back(p.kind == ParameterKind::FreeValue ? SummaryValue{0, p.name} : SummaryValue{p.line + 1, parameterName(p.kind)});
     const std::string summaryText = summaryFileText(header.walkers, stepsDone, burn, m.thin, acceptance, named, summary) +
                                     bestSampleText(bestSample, header.values);
     if (!common::replaceFile(common::pathInFolder(folder, kSummaryFileName), summaryText))

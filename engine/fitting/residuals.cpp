@@ -4,20 +4,35 @@
 #include "engine/fitting/constraints.h"
 #include "engine/fitting/ties.h"
 
+#include "engine/components/component_density.h"
+#include "engine/components/scattering_length.h"
 #include "engine/problem/fit_problem.h"
 #include "engine/model/gaussian_smearing.h"
 #include "engine/model/kernel.h"
+#include "engine/files/key_value_lines.h"
 #include "engine/files/listing.h"
 #include "engine/model/worker_pool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <tuple>
 
 namespace sepdrin {
 
 namespace {
 
+// A derived number in a listing line, to `digits` significant digits.
+std::string digitsOf(double value, int digits)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
+
 constexpr double kRelativeStep = 1e-4;
+// The unit of the layer table's Nb, Å⁻².
+constexpr double kNbUnit = 1e-4;
 
 double usualSize(ParameterKind kind)
 {
@@ -29,6 +44,9 @@ double usualSize(ParameterKind kind)
     case ParameterKind::Resolution: return 1e-4;
     case ParameterKind::Coef: return 1e-3;
     case ParameterKind::Background: return 1e-8;
+    case ParameterKind::FreeValue: return 1e-3;
+    case ParameterKind::Solvent: return 1e-2;
+    case ParameterKind::Area: return 1.0;
     }
     return 1.0;
 }
@@ -40,6 +58,100 @@ double differenceStep(ParameterKind kind, double value)
     return kRelativeStep * std::max(std::abs(value), usualSize(kind));
 }
 
+bool componentLines(const FitProblem& problem, const Values& v, std::vector<LayerLine>& out)
+{
+    const ModelAdditions& a = problem.additions();
+    out = v.lines;
+    if (v.lines.empty()) return true;
+    const LayerLine& backing = v.lines.back();
+    const int spectra = problem.settings().isDoubleFit() ? 2 : 1;
+    // A value of the values where they carry the components, else the additions' own.
+    auto at = [](const std::vector<double>& values, int layer, double own) {
+        return static_cast<std::size_t>(layer) < values.size() ? values[static_cast<std::size_t>(layer)] : own;
+    };
+    for (const SolventComponent& c : a.solvents) {
+        const double fraction = at(v.solvent, c.layer, c.fraction);
+        if (!(fraction >= 0.0 && fraction <= 1.0)) return false;
+        LayerLine& l = out[static_cast<std::size_t>(c.layer)];
+        // The absorption and the incoherent term are the imaginary part, as linear in the mix.
+        const std::complex<double> nb1 = solventMix({l.nb1, l.absorption}, {c.nbGiven ? c.nb : backing.nb1,
+                                                                           c.nbGiven ? 0.0 : backing.absorption},
+                                                    fraction);
+        l.nb1 = nb1.real();
+        l.absorption = nb1.imag();
+        l.nb2 = solventMix(l.nb2, c.nbGiven ? c.nb : backing.nb2, fraction).real();
+        l.incoherent = solventMix(l.incoherent, c.nbGiven ? 0.0 : backing.incoherent, fraction).real();
+    }
+    for (const LeafletComponent& c : a.leaflets) {
+        const double area = at(v.area, c.first, c.area);
+        for (const auto& [layer, part] : {std::pair{c.headLayer(), &c.head}, std::pair{c.tailLayer(), &c.tail}}) {
+            LayerLine& l = out[static_cast<std::size_t>(layer)];
+            const double fraction = leafletPartFraction(part->volume, area, l.thickness);
+            if (!leafletPartInDomain(fraction)) return false;
+            for (int number = 1; number <= spectra; ++number) {
+                const double solventNb = (number == 1 ? backing.nb1 : backing.nb2) * kNbUnit;
+                const double deuterium = deuteriumFraction(solventNb);
+                const std::complex<double> b = part->bLight + deuterium * (part->bHeavy - part->bLight);
+                const std::complex<double> nb = leafletPartNb(b, part->volume, fraction, solventNb) / kNbUnit;
+                (number == 1 ? l.nb1 : l.nb2) = nb.real();
+                // The molecules' absorption (ρ = Nb − i·absorption/3.6) beside the solvent's.
+                if (number == 1) l.absorption = (1.0 - fraction) * backing.absorption - kAbsorptionDivisor * nb.imag();
+            }
+            l.incoherent = (1.0 - fraction) * backing.incoherent;
+        }
+    }
+    return true;
+}
+
+std::vector<FittedParameter> derivedNbList(const FitProblem& problem)
+{
+    const ModelAdditions& a = problem.additions();
+    std::vector<FittedParameter> list;
+    for (int layer = 0; layer < static_cast<int>(problem.lines().size()); ++layer) {
+        if (!a.solventOn(layer) && !a.leafletOver(layer)) continue;
+        list.push_back({ParameterKind::Nb1, layer, false});
+        if (problem.settings().isDoubleFit()) list.push_back({ParameterKind::Nb2, layer, false});
+    }
+    return list;
+}
+
+std::vector<std::string> derivedNbLines(const FitProblem& problem, const Values& v)
+{
+    const ModelAdditions& a = problem.additions();
+    std::vector<std::string> out;
+    std::vector<LayerLine> lines;
+    if (!a.hasComponents() || !componentLines(problem, v, lines)) return out;
+    Values at = v;
+    at.lines = lines;
+    for (const FittedParameter& nb : derivedNbList(problem)) {
+        const LeafletComponent* leaflet = a.leafletOver(nb.line);
+        const std::string from = leaflet ? std::string(nb.line == leaflet->headLayer() ? "head groups" : "tails") +
+                                               " of " + leaflet->lipid + ", " +
+                                               valueName({ParameterKind::Area, leaflet->first, false})
+                                         : "solvent_" + std::to_string(nb.line + 1);
+        out.push_back(" Derived Nb       : " + valueName(nb) + " = " + digitsOf(valueOf(at, nb), 6) + " (" + from + ")");
+    }
+    return out;
+}
+
+void refuseOverfilledStart(const FitProblem& problem, const Values& v)
+{
+    const ModelAdditions& a = problem.additions();
+    for (const LeafletComponent& c : a.leaflets) {
+        const double area = static_cast<std::size_t>(c.first) < v.area.size() ? v.area[static_cast<std::size_t>(c.first)] : c.area;
+        for (const auto& [layer, part, name] : {std::tuple{c.headLayer(), &c.head, "head groups"},
+                                                std::tuple{c.tailLayer(), &c.tail, "tails"}}) {
+            const double thickness = v.lines[static_cast<std::size_t>(layer)].thickness;
+            const double fraction = leafletPartFraction(part->volume, area, thickness);
+            if (leafletPartInDomain(fraction)) continue;
+            throw EngineStop{fileLineWhere(kModelAdditionsFileName, c.line) + "leaflet: the " + name + " of " + c.lipid +
+                             " overfill line " + std::to_string(layer + 1) + " at the start: V/(A·t) = " +
+                             freeItem(part->volume) + "/(" + freeItem(area) + " × " + freeItem(thickness) + ") = " +
+                             digitsOf(fraction, 4) + ", above 1"};
+        }
+    }
+}
+
 bool allFinite(const std::vector<double>& t)
 {
     return std::all_of(t.begin(), t.end(), [](double x) { return std::isfinite(x); });
@@ -48,7 +160,15 @@ bool allFinite(const std::vector<double>& t)
 Values currentValues(const FitProblem& problem)
 {
     Values v{problem.lines(), 2.0 * problem.resolution().halfAngularSpread, problem.settings().coef, {0.0, 0.0}};
-    for (int s = 0; s < 2; ++s) v.background[s] = problem.additions().background[s].value;
+    const ModelAdditions& a = problem.additions();
+    for (int s = 0; s < 2; ++s) v.background[s] = a.background[s].value;
+    for (const FreeValue& f : a.values) v.free.push_back(f.value);
+    if (a.hasComponents()) {
+        v.solvent.assign(v.lines.size(), 0.0);
+        v.area.assign(v.lines.size(), 0.0);
+        for (const SolventComponent& c : a.solvents) v.solvent[static_cast<std::size_t>(c.layer)] = c.fraction;
+        for (const LeafletComponent& c : a.leaflets) v.area[static_cast<std::size_t>(c.first)] = c.area;
+    }
     return v;
 }
 
@@ -62,6 +182,9 @@ double valueOf(const Values& v, const FittedParameter& p)
     case ParameterKind::Nb1: return v.lines[static_cast<std::size_t>(p.line)].nb1;
     case ParameterKind::Nb2: return v.lines[static_cast<std::size_t>(p.line)].nb2;
     case ParameterKind::Background: return v.background[p.line];
+    case ParameterKind::FreeValue: return v.free[static_cast<std::size_t>(p.line)];
+    case ParameterKind::Solvent: return v.solvent[static_cast<std::size_t>(p.line)];
+    case ParameterKind::Area: return v.area[static_cast<std::size_t>(p.line)];
     }
     return 0.0;
 }
@@ -72,6 +195,9 @@ void move(Values& v, const FittedParameter& p, double delta)
     case ParameterKind::Resolution: v.fullAngularSpread += delta; return;
     case ParameterKind::Coef: v.coef += delta; return;
     case ParameterKind::Background: v.background[p.line] += delta; return;
+    case ParameterKind::FreeValue: v.free[static_cast<std::size_t>(p.line)] += delta; return;
+    case ParameterKind::Solvent: v.solvent[static_cast<std::size_t>(p.line)] += delta; return;
+    case ParameterKind::Area: v.area[static_cast<std::size_t>(p.line)] += delta; return;
     default: break;
     }
     LayerLine& l = v.lines[static_cast<std::size_t>(p.line)];
@@ -106,6 +232,9 @@ void setValue(Values& v, const FittedParameter& p, double value)
     case ParameterKind::Nb1: v.lines[static_cast<std::size_t>(p.line)].nb1 = value; break;
     case ParameterKind::Nb2: v.lines[static_cast<std::size_t>(p.line)].nb2 = value; break;
     case ParameterKind::Background: v.background[p.line] = value; break;
+    case ParameterKind::FreeValue: v.free[static_cast<std::size_t>(p.line)] = value; break;
+    case ParameterKind::Solvent: v.solvent[static_cast<std::size_t>(p.line)] = value; break;
+    case ParameterKind::Area: v.area[static_cast<std::size_t>(p.line)] = value; break;
     }
 }
 
@@ -226,7 +355,9 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
     const Values& v = *values;
     // Values that break a constraint are outside the model's domain, as values outside their bounds.
     if (options_.constraints && constraints_ && constraints_->broken(v)) return false;
-    const std::vector<LayerLine>& lines = modelLines(v.lines);
+    const bool components = problem_.additions().hasComponents();
+    if (components && !componentLines(problem_, v, mixed_)) return false;
+    const std::vector<LayerLine>& lines = modelLines(components ? mixed_ : v.lines);
     const bool gaussian = options_.smearing == Smearing::Gaussian || options_.resolution == ResolutionSource::File;
     const CostSettings& settings = problem_.costSettings();
     for (int number = 1; number <= spectra_; ++number) {

@@ -11,6 +11,7 @@
 #include "engine/fitting/uncertainties.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sepdrin {
@@ -25,6 +26,10 @@ struct Values {
     double fullAngularSpread = 0.0;  // degrees, as line 1 of the fit result file
     double coef = 0.0;
     double background[2] = {0.0, 0.0};  // of each spectrum (model additions)
+    // The components of the model additions: each free value in their order, and the solvent
+    // fraction and the leaflet's area per molecule by the line they are named after (0 where
+    // there is none).
+    std::vector<double> free = {}, solvent = {}, area = {};
 };
 
 // The problem's current values.
@@ -38,6 +43,20 @@ void setValue(Values& v, const FittedParameter& p, double value);
 // The step of a central difference: 1E-4 of the value, or of the value's usual size when the
 // value is smaller (Å for thickness and roughness, file units for Nb, degrees for the resolution).
 double differenceStep(ParameterKind kind, double value);
+
+// The layer table the model is computed with at `v`: each line with solvent mixed with its
+// solvent, and each line of a leaflet given the Nb of its part, into `out`; false where a part is
+// overfilled (outside the leaflet's domain) or its values are no numbers. The backing medium of
+// the problem (its last line) is the solvent.
+bool componentLines(const FitProblem& problem, const Values& v, std::vector<LayerLine>& out);
+// The Nb the components give: Nb1 (and Nb2 in a double fit) of each line with solvent, then of
+// each line of a leaflet, in the order of the lines.
+std::vector<FittedParameter> derivedNbList(const FitProblem& problem);
+// The listing lines of the derived Nb at `v`: " Derived Nb       : Nb1_3 = 0.0123 (solvent_3)".
+std::vector<std::string> derivedNbLines(const FitProblem& problem, const Values& v);
+// Stops the call, naming the leaflet's line of the additions, where the start `v` overfills a
+// part of a leaflet: no method can start outside the leaflet's domain.
+void refuseOverfilledStart(const FitProblem& problem, const Values& v);
 
 // Every number of `t` is finite (residuals that mean something).
 bool allFinite(const std::vector<double>& t);
@@ -75,7 +94,9 @@ public:
     // (only the coef changed). False when the values give no residuals (a width that is not
     // positive, a tied value outside its range or not a finite number, a constraint broken). With model additions, the curves are those of the values with their ties
     // applied, under the fronting medium and with each spectrum's background; each Gaussian
-    // prior adds (value − mean)/sd after the spectra, with the priors' share last in `costs`.
+    // prior adds (value − mean)/sd after the spectra, with the priors' share last in `costs`. With
+    // components, the curves are those of componentLines, and values outside a leaflet's domain
+    // give none.
     bool at(const Values& v, bool sameCurves, std::vector<double>& t, std::vector<double>& costs);
     // The model curve of spectrum `number` at the data points, of the last evaluation, with its
     // background.
@@ -105,7 +126,7 @@ private:
     bool fronting_ = false;
     double background_[2] = {0.0, 0.0};  // in curves_
     Values tied_;
-    std::vector<LayerLine> shifted_;
+    std::vector<LayerLine> shifted_, mixed_;
 };
 
 // The σ of each point of spectrum `number` in k (Å⁻¹) for resolution = file: half the σ of Qz

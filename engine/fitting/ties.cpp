@@ -26,6 +26,8 @@ std::string endWords(const Tie& t, bool low)
     const std::string kind = parameterName(t.parameter.kind);
     if (t.parameter.kind == ParameterKind::Thickness || t.parameter.kind == ParameterKind::Roughness)
         return low ? end + ", below which a " + kind + " cannot go" : "the " + kind + " max " + end + " of " + kParameterFileName;
+    if (t.parameter.kind == ParameterKind::Solvent || t.parameter.kind == ParameterKind::Area)
+        return end + (low ? ", below which " : ", above which ") + "a " + kind + " cannot go";
     return std::string(low ? "the Nb min " : "the Nb max ") + end + " of " + kParameterFileName;
 }
 
@@ -90,14 +92,17 @@ void refuseInvalidTies(const std::vector<Tie>& ties, Values start)
 
 void refuseInvalidStartTies(const FitProblem& problem)
 {
-    if (problem.additions().ties.empty() && problem.additions().constraints.empty()) return;
+    const ModelAdditions& a = problem.additions();
+    if (a.ties.empty() && a.constraints.empty() && a.leaflets.empty()) return;
     Values start = currentValues(problem);
     start.fullAngularSpread = problem.settings().angularSpread;
     const FittedVector vector(problem, start);
     const Values at = vector.valuesAt(vector.start().data());
-    refuseInvalidTies(problem.additions().ties, at);
-    // A start that breaks a constraint is outside the model's domain too.
-    refuseBrokenConstraints(problem.additions().constraints, at);
+    refuseInvalidTies(a.ties, at);
+    // A start that breaks a constraint, or where a leaflet's molecules overfill a part, is
+    // outside the model's domain too.
+    refuseBrokenConstraints(a.constraints, at);
+    if (!a.leaflets.empty()) refuseOverfilledStart(problem, at);
 }
 
 std::vector<std::string> tiesAtLimitLines(const std::vector<Tie>& ties, const Values& v)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace sepdrin {
 
@@ -71,6 +72,9 @@ bool onBound(const FittedParameter& p, double value, const FitSettings& s, const
         min = additions.background[p.line].low;
         max = additions.background[p.line].high;
         break;
+    case ParameterKind::FreeValue:
+    case ParameterKind::Solvent:
+    case ParameterKind::Area: componentRange(additions, p, min, max); break;
     }
     if (const ValueBounds* own = additions.boundsOf(p)) {
         // The value's own range, the roughness within half the thicknesses where that is stricter.
@@ -117,6 +121,9 @@ const char* parameterName(ParameterKind kind)
     case ParameterKind::Nb1: return "Nb1";
     case ParameterKind::Nb2: return "Nb2";
     case ParameterKind::Background: return "background";
+    case ParameterKind::FreeValue: return "value";
+    case ParameterKind::Solvent: return "solvent";
+    case ParameterKind::Area: return "area_per_molecule";
     }
     return "";
 }
@@ -352,40 +359,75 @@ double reducedCostAt(const FitProblem& problem, const Values& v, const ResidualO
                                static_cast<std::size_t>(std::count(held.begin(), held.end(), false)));
 }
 
+namespace {
+
+// The σ of a value that follows the fitted ones through `follow` (false where it cannot be made):
+// σ² = gᵀ C g, g its gradient in the fitted values by central differences.
+template <typename Follow>
+void propagated(const Values& best, const Uncertainties& u, Follow follow, ParameterUncertainty& pu)
+{
+    const std::size_t p = u.parameters.size();
+    std::vector<double> g(p, 0.0);
+    bool determined = true;
+    for (std::size_t j = 0; j < p; ++j) {
+        const ParameterUncertainty& fitted = u.parameters[j];
+        if (fitted.held) continue;  // a constant: no part of the value's spread
+        const double h = differenceStep(fitted.parameter.kind, fitted.value);
+        Values up = best, down = best;
+        move(up, fitted.parameter, h);
+        move(down, fitted.parameter, -h);
+        double high = 0.0, low = 0.0;
+        const bool ok = follow(up, high) && follow(down, low);
+        g[j] = ok ? (high - low) / (2.0 * h) : NAN;
+        if (!std::isfinite(g[j]) || (g[j] != 0.0 && !fitted.determined)) determined = false;
+    }
+    double variance = 0.0;
+    if (determined) {
+        for (std::size_t j = 0; j < p; ++j)
+            for (std::size_t k = 0; k < p; ++k)
+                if (g[j] != 0.0 && g[k] != 0.0)
+                    variance += g[j] * g[k] * u.parameters[j].sigma * u.parameters[k].sigma * u.r(j, k);
+    }
+    pu.determined = determined && variance >= 0.0 && std::isfinite(variance);
+    pu.sigma = pu.determined ? std::sqrt(variance) : 0.0;
+}
+
+}  // namespace
+
 void tiedUncertainties(const FitProblem& problem, const Values& best, Uncertainties& u)
 {
     const std::vector<Tie>& ties = problem.additions().ties;
     u.tied.clear();
-    if (ties.empty()) return;
-    TieEvaluator evaluator(ties);
-    const std::size_t p = u.parameters.size();
+    std::unique_ptr<TieEvaluator> evaluator;
+    if (!ties.empty()) evaluator = std::make_unique<TieEvaluator>(ties);
     for (const Tie& tie : ties) {
         ParameterUncertainty pu;
         pu.parameter = tie.parameter;
         pu.value = valueOf(best, tie.parameter);
-        // σ² = gᵀ C g, g the tied value's gradient in the fitted values by central differences.
-        std::vector<double> g(p, 0.0);
-        bool determined = true;
-        for (std::size_t j = 0; j < p; ++j) {
-            const ParameterUncertainty& fitted = u.parameters[j];
-            if (fitted.held) continue;  // a constant: no part of the tied value's spread
-            const double h = differenceStep(fitted.parameter.kind, fitted.value);
-            Values up = best, down = best;
-            move(up, fitted.parameter, h);
-            move(down, fitted.parameter, -h);
-            const bool ok = evaluator.apply(up) && evaluator.apply(down);
-            g[j] = ok ? (valueOf(up, tie.parameter) - valueOf(down, tie.parameter)) / (2.0 * h) : NAN;
-            if (!std::isfinite(g[j]) || (g[j] != 0.0 && !fitted.determined)) determined = false;
-        }
-        double variance = 0.0;
-        if (determined) {
-            for (std::size_t j = 0; j < p; ++j)
-                for (std::size_t k = 0; k < p; ++k)
-                    if (g[j] != 0.0 && g[k] != 0.0)
-                        variance += g[j] * g[k] * u.parameters[j].sigma * u.parameters[k].sigma * u.r(j, k);
-        }
-        pu.determined = determined && variance >= 0.0 && std::isfinite(variance);
-        pu.sigma = pu.determined ? std::sqrt(variance) : 0.0;
+        propagated(best, u, [&](Values& v, double& value) {
+            const bool ok = evaluator->apply(v);
+            value = valueOf(v, tie.parameter);
+            return ok;
+        }, pu);
+        u.tied.push_back(pu);
+    }
+    // The Nb that the components give their lines, after the ties (which they read).
+    std::vector<LayerLine> lines;
+    for (const FittedParameter& nb : derivedNbList(problem)) {
+        ParameterUncertainty pu;
+        pu.parameter = nb;
+        if (!componentLines(problem, best, lines)) continue;
+        Values at = best;
+        at.lines = lines;
+        pu.value = valueOf(at, nb);
+        propagated(best, u, [&](Values& v, double& value) {
+            if (evaluator && !evaluator->apply(v)) return false;
+            if (!componentLines(problem, v, lines)) return false;
+            Values moved = v;
+            moved.lines = lines;
+            value = valueOf(moved, nb);
+            return true;
+        }, pu);
         u.tied.push_back(pu);
     }
 }
@@ -398,13 +440,15 @@ std::string uncertaintyFileText(const Uncertainties& u)
                        fields.e(u.reducedCost, 12, 5) + "\r\n";
     auto valueLine = [&](const ParameterUncertainty& pu) {
         const ParameterKind kind = pu.parameter.kind;
-        std::string name = parameterName(kind);
-        name.resize(10, ' ');
+        // A free value by its own name, on line 0.
+        const bool free = kind == ParameterKind::FreeValue;
+        std::string name = free ? pu.parameter.name : parameterName(kind);
+        if (name.size() < 10) name.resize(10, ' ');
         const bool layerUnits = kind == ParameterKind::Thickness || kind == ParameterKind::Roughness;
         // A background is some 1E-7: written with its exponent.
         const std::string value = kind == ParameterKind::Background ? fields.e(pu.value, 12, 5)
                                                                     : fields.f(pu.value, 10, layerUnits ? 3 : 6);
-        return common::fortranI(pu.parameter.line + 1, 5) + " " + name + " " + value + " " +
+        return common::fortranI(free ? 0 : pu.parameter.line + 1, 5) + " " + name + " " + value + " " +
                (pu.determined ? fields.e(pu.sigma, 12, 5) : std::string("undetermined"));
     };
     for (const ParameterUncertainty& pu : u.parameters) text += valueLine(pu) + (pu.onBound ? " bound" : "") + "\r\n";

@@ -349,6 +349,9 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
         call.settleProgress();
         for (const std::string& line : heldValueLines(*member.vector)) call.listing().line(line);
         for (const std::string& line : summary) call.listing().line(line);
+        for (const std::string& line : derivedNbLines(call, v)) call.listing().line(line);
+        std::vector<LayerLine> derived;
+        if (call.additions().hasComponents() && componentLines(call, v, derived)) call.profileWith(derived);
         call.listing().line(" Joint fit        : " + problem.folder() + ", member " + member.name + ", weight " +
                             freeItem(member.weight));
         call.listing().line(" Joint cost       :" + fields.cost(jointCost, 15, 6) + ", this member" +

@@ -64,6 +64,11 @@ public:
                 index[members[m].name + "." + name] = named.size();
                 named.emplace_back(members[m].name + "." + name, valueOf(bases[m], p));
             }
+            // The values of the member's components: its free values, solvents and leaflets.
+            for (const FittedParameter& p : componentValueList(members[m].call->additions())) {
+                index[members[m].name + "." + valueName(p)] = named.size();
+                named.emplace_back(members[m].name + "." + valueName(p), valueOf(bases[m], p));
+            }
         }
         for (std::size_t v = 0; v < values.size(); ++v) {
             if (!values[v].entries.empty()) continue;

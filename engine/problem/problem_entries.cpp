@@ -91,6 +91,16 @@ ProblemEntries problemEntries(const FitProblem& problem, const MethodSettings& m
     for (const GaussianPrior& g : a.priors)
         e.push_back({"prior_" + valueName(g.parameter), escaped(number(g.mean) + " " + number(g.sd))});
     for (const Tie& t : a.ties) e.push_back({"tie_" + valueName(t.parameter), escaped(t.expression)});
+    // The components: what each value starts from and the range it is fitted in.
+    for (const FreeValue& f : a.values)
+        e.push_back({"value_" + f.name, escaped(number(f.value) + " " + number(f.low) + " " + number(f.high))});
+    for (const SolventComponent& c : a.solvents)
+        e.push_back({"solvent_" + whole(c.layer + 1),
+                     escaped(number(c.fraction) + " " + number(c.low) + " " + number(c.high) +
+                             (c.nbGiven ? " " + number(c.nb) : std::string()))});
+    for (const LeafletComponent& c : a.leaflets)
+        e.push_back({"leaflet_" + whole(c.first + 1), escaped(c.lipid + " " + number(c.area) + " " + number(c.low) + " " +
+                                                             number(c.high) + (c.reverse ? " reverse" : ""))});
     return e;
 }
 

@@ -1,6 +1,8 @@
 // The reading of a fit folder into a fit problem.
 #include "engine/problem/problem_folder.h"
 
+#include "engine/problem/leaflet_tables.h"
+
 #include "common/file_io.h"
 #include "common/same_file.h"
 #include "engine/files/fit_parameters.h"
@@ -78,6 +80,7 @@ void readProblemParameters(const std::string& folder, FitProblem& problem)
 void readProblemAdditions(const std::string& folder, FitProblem& problem, bool keepWeakPoints)
 {
     problem.additions() = readModelAdditions(folder, problem.parameters());
+    resolveLeaflets(problem.additions());
     problem.keepWeakPoints(keepWeakPoints);
 }
 

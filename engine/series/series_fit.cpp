@@ -2,6 +2,8 @@
 // row put in the series table as it ends.
 #include "engine/series/series_fit.h"
 
+#include "engine/problem/leaflet_tables.h"
+
 #include "common/file_io.h"
 #include "common/fit_folder_lock.h"
 #include "common/fixed_fields.h"
@@ -238,6 +240,7 @@ public:
             FitCall model(file_.model);
             model.parameters() = model_;
             model.additions() = readModelAdditions(file_.model, model_);
+            resolveLeaflets(model.additions());
             problem_ = modelProblem(model, readMethodSettings(file_.model, method_));
             // A double fit's second data file, named from the model folder, is named from the
             // run folders by its whole path (every run fits its own first data file beside it).

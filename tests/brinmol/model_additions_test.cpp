@@ -4,6 +4,9 @@
 #include "brinmol/model_additions/model_additions_dialog.h"
 #include "brinmol/files/model_additions_file.h"
 #include "brinmol/files/uncertainty_file.h"
+#include "brinmol/files/fit_numbers.h"
+#include "platform/flex_grid.h"
+#include "platform/trim.h"
 
 #include "box_script_guard.h"
 #include "wait_for.h"
@@ -12,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
 
 #include <chrono>
 #include <filesystem>
@@ -403,7 +409,8 @@ TEST(ModelAdditionsFile, TiesAreCheckedByTheEnginesOwnReader)
          "other ties."},
         {{{"thickness_3", "300 - thickness_9"}},
          "\"thickness_3 = 300 - thickness_9\" in \"Ties:\" cannot be read by the engine: unknown value \"thickness_9\" "
-         "(thickness_N, roughness_N, Nb1_N, Nb2_N with N from 1 to 4, coef, resolution, background_1, background_2)."},
+         "(thickness_N, roughness_N, Nb1_N, Nb2_N with N from 1 to 4, coef, resolution, background_1, background_2, "
+         "a free value, solvent_N or area_per_molecule_N of a component)."},
         {{{"thickness_3", "thickness_2 = 5"}},
          "\"thickness_3 = thickness_2 = 5\" in \"Ties:\" cannot be read by the engine: \"thickness_2 = 5\" cannot be "
          "read: \"=\" would set a value: an expression only reads them (\"==\" compares)."},
@@ -510,4 +517,286 @@ TEST(ModelAdditionsWindow, OneUnitNamedAndWhatCannotBeMeantAsked)
                                                         "tie = thickness_2 = roughness_3 * 10\r\n"
                                                         "tie = Nb1_2 = ((Nb1_3*100) - 1)/100\r\n");
     d->Command2->click();
+}
+
+// The components' lines: read, written back unchanged to the byte, changed in place with their
+// comments, an emptied one gone, new ones after the rest; the other keys' lines untouched.
+TEST(ModelAdditionsComponents, WrittenBackInPlaceKeepingComments)
+{
+    const std::string file = "# bilayer on silicon oxide\r\n"
+                             "value = shift 0 -5 5   # a free value\r\n"
+                             "solvent = 2 0.1 0 0.5\r\n"
+                             "leaflet = 3 DMPC 60 50 70   # inner leaflet\r\n"
+                             "tie = thickness_3 = 300 - thickness_2\r\n"
+                             "constraint = thickness_2 >= 4*roughness_2\r\n"
+                             "solvent = 5 0.3 6.35\r\n";
+    ComponentAdditions c;
+    EXPECT_EQ(readComponentAdditionsText(file, c), "");
+    ASSERT_EQ(c.values.size(), 1u);
+    EXPECT_EQ(c.values[0].name, "shift");
+    EXPECT_EQ(c.values[0].min, "-5");
+    ASSERT_EQ(c.solvents.size(), 2u);
+    EXPECT_TRUE(c.solvents[0].fit);
+    EXPECT_EQ(c.solvents[0].nb, "");
+    EXPECT_FALSE(c.solvents[1].fit);
+    EXPECT_EQ(c.solvents[1].nb, "6.35");
+    ASSERT_EQ(c.leaflets.size(), 1u);
+    EXPECT_EQ(c.leaflets[0].line, 3);
+    EXPECT_EQ(c.leaflets[0].lipid, "DMPC");
+    EXPECT_TRUE(c.leaflets[0].fit);
+    EXPECT_FALSE(c.leaflets[0].reverse);
+    ASSERT_EQ(c.constraints.size(), 1u);
+    EXPECT_EQ(updatedComponentAdditions(file, c), file);
+
+    c.values[0].min = c.values[0].max = "";  // held
+    c.solvents.erase(c.solvents.begin() + 1);
+    c.leaflets[0].area = "58";
+    c.leaflets[0].reverse = true;
+    c.leaflets.push_back({5, "DPPC", "48", "", "", false, false});
+    c.constraints.push_back("roughness_3 <= thickness_3/4");
+    EXPECT_EQ(updatedComponentAdditions(file, c), "# bilayer on silicon oxide\r\n"
+                                                  "value = shift 0 0 0  # a free value\r\n"
+                                                  "solvent = 2 0.1 0 0.5\r\n"
+                                                  "leaflet = 3 DMPC 58 50 70 reverse  # inner leaflet\r\n"
+                                                  "tie = thickness_3 = 300 - thickness_2\r\n"
+                                                  "constraint = thickness_2 >= 4*roughness_2\r\n"
+                                                  "leaflet = 5 DPPC 48\r\n"
+                                                  "constraint = roughness_3 <= thickness_3/4\r\n");
+    // The lines of the other keys pass through the components' writer, and theirs through the
+    // other keys' writer.
+    ModelAdditions a;
+    readModelAdditionsText(file, a);
+    EXPECT_EQ(updatedModelAdditions(file, a), file);
+}
+
+// The solvent's own Nb and the Nb a constraint reads show in the grid's unit and go back to the
+// file's; what the window wrote shows again as typed, what it left keeps the file's text.
+TEST(ModelAdditionsComponents, NbShowsInTheGridsUnit)
+{
+    struct Case {
+        std::string fileNb, gridNb, fileConstraint, gridConstraint;
+    };
+    const Case cases[] = {
+        {"0.0635", "6.35", "thickness_2 >= 4*roughness_2", "thickness_2 >= 4*roughness_2"},
+        {"", "", "(Nb1_2*100) >= 3", "Nb1_2 >= 3"},
+        {"-0.0056", "-.56", "Nb1_2 <= Nb1_3", "Nb1_2 <= Nb1_3"},
+        {"", "", "Nb1_2 <= 0.03", "(Nb1_2/100) <= 0.03"},
+    };
+    for (const Case& k : cases) {
+        ComponentAdditions file;
+        file.solvents.push_back({2, "0.2", "", "", false, k.fileNb});
+        file.constraints.push_back(k.fileConstraint);
+        const ComponentAdditions grid = componentsInGridUnits(file);
+        EXPECT_EQ(grid.solvents[0].nb, k.gridNb) << k.fileNb;
+        EXPECT_EQ(grid.constraints[0], k.gridConstraint) << k.fileConstraint;
+        const ComponentAdditions back = componentsInFileUnits(grid, file);
+        EXPECT_EQ(back.solvents[0].nb, k.fileNb);
+        EXPECT_EQ(back.constraints[0], k.fileConstraint);
+    }
+    // Typed anew in the grid's unit.
+    ComponentAdditions typed;
+    typed.solvents.push_back({2, "0.2", "", "", false, "6.35"});
+    typed.constraints.push_back("Nb1_2 >= 3");
+    const ComponentAdditions file = componentsInFileUnits(typed, {});
+    EXPECT_EQ(file.solvents[0].nb, ".0635");
+    EXPECT_EQ(file.constraints[0], "(Nb1_2*100) >= 3");
+}
+
+// A component the engine would refuse is named as the window shows it, with the engine's own
+// reason; so is a row the window could not write; a lipid outside the lipid table is named.
+TEST(ModelAdditionsComponents, SlipsAreNamedAsTheWindowShowsThem)
+{
+    const FitSetup setup = exampleSetup();  // four lines, the fourth the backing medium
+    struct Case {
+        ComponentAdditions components;
+        std::string tie, why;
+    };
+    auto values = [](std::vector<FreeValueAddition> v) {
+        ComponentAdditions c;
+        c.values = std::move(v);
+        return c;
+    };
+    auto solvents = [](std::vector<SolventAddition> v) {
+        ComponentAdditions c;
+        c.solvents = std::move(v);
+        return c;
+    };
+    auto leaflets = [](std::vector<LeafletAddition> v) {
+        ComponentAdditions c;
+        c.leaflets = std::move(v);
+        return c;
+    };
+    auto constraints = [](std::vector<std::string> v) {
+        ComponentAdditions c;
+        c.constraints = std::move(v);
+        return c;
+    };
+    const Case cases[] = {
+        {values({{"shift", "0", "-5", "5"}}), "thickness_3 = 100 + shift", ""},
+        {values({{"shift", "0", "-5", "5"}}), "thickness_3 = 100 + drift", "\"thickness_3 = 100 + drift\" in \"Ties:\" cannot be read by the engine: tie: unknown value \"drift\" (thickness_N, roughness_N, Nb1_N, Nb2_N with N from 1 to 4, coef, resolution, background_1, background_2, a free value, solvent_N or area_per_molecule_N of a component)."},
+        {values({{"", "1", "", ""}}), "", "A row of \"Free values:\" needs a name and a start."},
+        {values({{"thickness_2", "1", "", ""}}), "", "\"value = thickness_2 1 1 1\" in \"Free values:\" cannot be read by the engine: value: thickness_2 is the name of a value of the model."},
+        {solvents({{2, "1.5", "", "", false, ""}}), "", "\"solvent = 2 1.5\" in \"Solvent:\" cannot be read by the engine: solvent: the fraction: 1.5 is not from 0 to 1."},
+        {solvents({{2, "", "0", "1", true, ""}}), "",
+         "\"Solvent:\" line 2 has no fraction: a solvent takes its fraction (empty: no solvent, and no min, max or Nb)."},
+        {solvents({{2, "0.2", "0", "", true, ""}}), "", "\"Solvent:\" line 2 is marked fit without a min and a max."},
+        {solvents({{4, "0.2", "", "", false, ""}}), "", "\"solvent = 4 0.2\" in \"Solvent:\" cannot be read by the engine: solvent: the line must be a line of the layer table from 1 to 3, not \"4\"."},
+        {solvents({{4, "0.2", "", "", false, "6.35"}}), "", ""},
+        {leaflets({{2, "DMPC", "60", "50", "70", true, false}}), "", ""},
+        {leaflets({{3, "DMPC", "60", "", "", false, false}}), "", "\"leaflet = 3 DMPC 60\" in \"Leaflets:\" cannot be read by the engine: leaflet: the first line must be a line of the layer table from 1 to 2, not \"3\"."},
+        {leaflets({{2, "XYZPC", "60", "", "", false, false}}), "", "LIPID"},
+        {leaflets({{2, "DMPC", "", "", "", false, false}}), "", "\"Leaflets:\" first line 2 needs a lipid and an area per molecule."},
+        {constraints({"thickness_2 >= 4*roughness_2"}), "", ""},
+        {[] {
+             ComponentAdditions c;
+             c.solvents.push_back({2, "0.1", "", "", false, ""});
+             c.leaflets.push_back({2, "DMPC", "60", "", "", false, false});
+             return c;
+         }(),
+         "", "\"leaflet = 2 DMPC 60\" in \"Leaflets:\" cannot be read by the engine: leaflet: line 2 is already taken by the solvent of line 1."},
+        {constraints({"2 >= 1"}), "", "\"2 >= 1\" in \"Constraints:\" cannot be read by the engine: constraint: 2 >= 1 reads no value."},
+    };
+    for (const Case& k : cases) {
+        ModelAdditions ties;
+        if (!k.tie.empty()) ties.ties.push_back({k.tie.substr(0, k.tie.find(" = ")), k.tie.substr(k.tie.find(" = ") + 3)});
+        const std::string why =
+            checkComponentsAsTheEngine(k.components, componentsInFileUnits(k.components, {}), ties, ties, setup);
+        if (k.why == "LIPID") {
+            EXPECT_EQ(why.rfind("\"XYZPC\" in \"Leaflets:\" is no lipid of the lipid table ", 0), 0u) << why;
+        } else {
+            EXPECT_EQ(why, k.why);
+        }
+    }
+}
+
+// The components' page: found by name, filled as a user fills it, OK writes the components in
+// place beside the other keys' lines keeping the comments, a slip is refused naming its row and
+// writes nothing; the layer grid then shows the leaflet's lines' Nb greyed, naming the lipid's
+// parts and the Nb the leaflet gives them.
+TEST(ModelAdditionsWindow, TheComponentsPageWritesWhatWasChosen)
+{
+    // Lines: the fronting medium, an oxide, the leaflet's two lines, the backing medium.
+    FitSetup setup = exampleSetup();
+    setup.layers.insert(setup.layers.begin() + 3, layerRow("Layer 4", "4.5", "", ".000E+0", ".000E+0", "20", "", "5", "", "", "4.5"));
+    setup.layerCount = " 4";
+    WindowFixture f(setup);
+    Brinmol1& w = *f.window;
+    const std::string before = "# bilayer\r\nfronting = 0.0207\r\nsolvent = 2 0.1   # oxide water\r\n";
+    writeFile(f.folder.file("sepdrin35.mdl"), before);
+    w.Command15->click();
+    auto* d = w.findChild<ModelAdditionsDialog*>("ModelAdditions");
+    ASSERT_NE(d, nullptr);
+    auto* tabs = d->findChild<QTabWidget*>("Tab1");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "Components");
+    tabs->setCurrentIndex(1);
+    auto* values = d->findChild<QTableWidget*>("Grid1");
+    auto* solvents = d->findChild<QTableWidget*>("Grid2");
+    auto* leaflets = d->findChild<QTableWidget*>("Grid3");
+    auto* constraint = d->findChild<QLineEdit*>("Text14");
+    ASSERT_TRUE(values && solvents && leaflets && constraint);
+    // A row a line of the layer grid, the file's solvent in its row.
+    ASSERT_EQ(solvents->rowCount(), 5);
+    EXPECT_EQ(solvents->verticalHeaderItem(1)->text(), "Layer 2 (2)");
+    EXPECT_EQ(solvents->item(1, 0)->text(), "0.1");
+
+    d->findChild<QPushButton*>("Command5")->click();
+    ASSERT_EQ(values->rowCount(), 1);
+    values->item(0, 0)->setText("shift");
+    values->item(0, 1)->setText("0");
+    values->item(0, 2)->setText("-5");
+    values->item(0, 3)->setText("5");
+    solvents->item(1, 1)->setCheckState(Qt::Checked);
+    solvents->item(1, 2)->setText("0");
+    solvents->item(1, 3)->setText("0.5");
+    d->findChild<QPushButton*>("Command7")->click();
+    ASSERT_EQ(leaflets->rowCount(), 1);
+    auto* lipid = leaflets->findChild<QComboBox*>("Combo1(0)");
+    ASSERT_NE(lipid, nullptr);
+    EXPECT_GE(lipid->findText("DMPC"), 0);
+    EXPECT_GE(lipid->findText("POPC"), 0);
+    lipid->setCurrentText("DMPC");
+    leaflets->item(0, 0)->setText("3");
+    EXPECT_EQ(leaflets->item(0, 2)->text(), "heads 3, tails 4");
+    leaflets->item(0, 7)->setCheckState(Qt::Checked);
+    EXPECT_EQ(leaflets->item(0, 2)->text(), "tails 3, heads 4");
+    leaflets->item(0, 7)->setCheckState(Qt::Unchecked);
+    leaflets->item(0, 3)->setText("60");
+    leaflets->item(0, 4)->setCheckState(Qt::Checked);
+    leaflets->item(0, 5)->setText("50");
+    d->Text13->setText("thickness_2 = 100 + shift");  // a tie reads the free value
+    d->Command3->click();
+    d->Text13->setText("solvent_2 = area_per_molecule_3/600");  // and ties between components
+    d->Command3->click();
+    constraint->setText("thickness_2 >= 4*roughness_2");
+    d->findChild<QPushButton*>("Command9")->click();
+    ASSERT_EQ(d->findChild<QListWidget*>("List2")->count(), 1);
+    {
+        testsupport::ScriptedBoxes boxes;
+        boxes.answer(platform::Answer::OK);
+        d->Command1->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "\"Leaflets:\" first line 3 is marked fit without a min and a max.\r\nNothing written.");
+        EXPECT_EQ(readFile(f.folder.file("sepdrin35.mdl")), before);
+    }
+    leaflets->item(0, 6)->setText("70");
+    testsupport::ScriptedBoxes none;
+    d->Command1->click();
+    EXPECT_TRUE(none.shown.empty());
+    EXPECT_EQ(readFile(f.folder.file("sepdrin35.mdl")), "# bilayer\r\n"
+                                                        "fronting = 0.0207\r\n"
+                                                        "solvent = 2 0.1 0 0.5  # oxide water\r\n"
+                                                        "tie = thickness_2 = 100 + shift\r\n"
+                                                        "tie = solvent_2 = area_per_molecule_3/600\r\n"
+                                                        "value = shift 0 -5 5\r\n"
+                                                        "leaflet = 3 DMPC 60 50 70\r\n"
+                                                        "constraint = thickness_2 >= 4*roughness_2\r\n");
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.findChild<ModelAdditionsDialog*>("ModelAdditions") == nullptr; }));
+
+    // The leaflet's lines: Nb greyed, the tip naming the part; the other lines as before.
+    platform::FlexGrid& g = *w.MSFlexGrid2;
+    for (int line : {3, 4}) {
+        QTableWidgetItem* nb = g.item(line - 1, Nb1Column - 1);
+        ASSERT_NE(nb, nullptr);
+        EXPECT_EQ(nb->foreground().color(), QColor(Qt::gray)) << line;
+        EXPECT_TRUE(nb->toolTip().startsWith(line == 3 ? "DMPC head groups" : "DMPC tails")) << nb->toolTip().toStdString();
+    }
+    // Layer 3: 50 A of heads at 60 A2 a molecule against silicon's Nb in the backing medium.
+    double heads = 0.0;
+    ASSERT_TRUE(leafletLineNb("DMPC", true, 60.0, 50.0, 2.07, heads));
+    EXPECT_TRUE(g.item(2, Nb1Column - 1)->toolTip().contains(QString::fromStdString(": Nb " + platform::trimBlanks(generalText(heads)))))
+        << g.item(2, Nb1Column - 1)->toolTip().toStdString();
+    EXPECT_TRUE(g.item(1, Nb1Column - 1)->toolTip().startsWith("Solvent 0.1 of the backing medium"));
+    EXPECT_NE(g.item(1, Nb1Column - 1)->foreground().color(), QColor(Qt::gray));
+
+    // Opened again, the page shows what was written.
+    w.Command15->click();
+    d = w.findChild<ModelAdditionsDialog*>("ModelAdditions");
+    ASSERT_NE(d, nullptr);
+    const ComponentAdditions shownAgain = d->shownComponents();
+    ASSERT_EQ(shownAgain.leaflets.size(), 1u);
+    EXPECT_EQ(shownAgain.leaflets[0].lipid, "DMPC");
+    EXPECT_EQ(shownAgain.leaflets[0].max, "70");
+    ASSERT_EQ(shownAgain.values.size(), 1u);
+    EXPECT_EQ(shownAgain.constraints, std::vector<std::string>{"thickness_2 >= 4*roughness_2"});
+    d->Command2->click();
+}
+
+// The Nb a leaflet gives its lines is that of the lipid table's formulas and volumes: the
+// molecules fill V/(A·t) at b/V, the solvent the rest; overfilled lines give none.
+TEST(ModelAdditionsComponents, LeafletNbFollowsTheTable)
+{
+    // DMPC's tails, C26H54 at 782 A3: b = 26 b(C) + 54 b(H), no exchangeable hydrogen.
+    const double bC = 6.6484, bH = -3.7409;  // fm, of the natural elements in nbdat3.dat
+    const double b = 26 * bC + 54 * bH, volume = 782.0, area = 60.0, thickness = 15.0;
+    const double fraction = volume / (area * thickness);
+    for (double solvent : {6.35, -0.56}) {
+        double nb = 0.0;
+        ASSERT_TRUE(leafletLineNb("DMPC", false, area, thickness, solvent, nb));
+        EXPECT_NEAR(nb, fraction * b * 1e-5 / volume * 1e6 + (1 - fraction) * solvent, 1e-6) << solvent;
+    }
+    double nb = 0.0;
+    EXPECT_FALSE(leafletLineNb("DMPC", false, area, 10.0, 6.35, nb));  // 782/(60*10) > 1: overfilled
+    EXPECT_FALSE(leafletLineNb("XYZPC", true, area, thickness, 6.35, nb));
 }
