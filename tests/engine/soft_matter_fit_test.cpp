@@ -6,6 +6,7 @@
 #include "engine/files/model_additions.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/residuals.h"
+#include "engine/model/worker_pool.h"
 
 #include "soft_matter_fixture.h"
 #include "uncertainty_fixture.h"
@@ -142,6 +143,27 @@ TEST(LipidLeaflet, ListingSaysWhereTheBoundsReachAnOverfilledPart)
             if (line.find("thickness_2 ") != std::string::npos || line.find("thickness_3 ") != std::string::npos)
                 domain.push_back(line);
         EXPECT_EQ(domain, c.lines) << c.bounds;
+    }
+}
+
+TEST(LipidLeaflet, FitWritesTheSameFilesAtOneThreeAndEightThreads)
+{
+    const Bilayer truth;
+    Bilayer start = truth;
+    start.heads = 7.5, start.tails = 15.8, start.area = 63.0;
+    const std::string data = measured(modelCurve(bilayer(truth, kHeavyWater), bilayerAdditions(truth), 60, 0.004), 0.05, 8);
+    std::string first;
+    for (int threads : {1, 3, 8, 1}) {
+        FitFolder folder(bilayer(start, kHeavyWater), data);
+        testsupport::writeFile(folder.folder.file("sepdrin35.cfg"), "cost = chi2\n");
+        testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), bilayerAdditions(start));
+        reflectivity::setEvaluationThreads(threads);
+        const bool ran = sepdrin::runLeastSquares(folder.folder.path());
+        reflectivity::setEvaluationThreads(0);
+        ASSERT_TRUE(ran) << folder.read("sepdrin35.out");
+        const std::string files = folder.read("sepdrin35.ou3") + folder.read("calc1.dat") + folder.read("sepdrin35.out");
+        if (first.empty()) first = files;
+        EXPECT_TRUE(files == first) << threads << " threads";
     }
 }
 
