@@ -93,6 +93,28 @@ TEST(LipidLeaflet, PartsTakeTheirNbFromTheAreaTheThicknessAndTheTable)
     }
 }
 
+TEST(LipidLeaflet, EachSpectrumOfADoubleFitTakesItsOwnBackingMedium)
+{
+    // Spectrum 1 against D₂O, spectrum 2 against H₂O: the tails of d54-DMPC and the oxide's
+    // solvent take each spectrum's water.
+    const Bilayer b;
+    Parameters p = bilayer(b, kHeavyWater);
+    p.doubleFit = 1;
+    p.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
+    p.layers.back().nb2 = kWater;
+    FitFolder folder(p, gridData(40, 0.006, 0.004));
+    testsupport::writeFile(folder.folder.file("data2.dat"), gridData(40, 0.006, 0.004));
+    testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), bilayerAdditions(b, "d54-DMPC"));
+    PreparedCall call(folder.folder.path());
+    std::vector<sepdrin::LayerLine> lines;
+    ASSERT_TRUE(sepdrin::componentLines(call.call, sepdrin::currentValues(call.call), lines));
+    const double tailB = 26 * kC + 54 * kD, fraction = kTailVolume / (b.area * b.tails);
+    for (const auto& [water, nb] : {std::pair{kHeavyWater, lines[2].nb1}, std::pair{kWater, lines[2].nb2}})
+        EXPECT_NEAR(nb, (fraction * tailB * 1e-5 / kTailVolume + (1 - fraction) * water * 1e-4) / 1e-4, 1e-12) << water;
+    EXPECT_NEAR(lines[0].nb1, (1 - b.oxideSolvent) * kOxideNb + b.oxideSolvent * kHeavyWater, 1e-15);
+    EXPECT_NEAR(lines[0].nb2, (1 - b.oxideSolvent) * kOxideNb + b.oxideSolvent * kWater, 1e-15);
+}
+
 TEST(LipidLeaflet, OverfilledPartIsOutsideItsDomain)
 {
     const Bilayer b;
