@@ -6,6 +6,7 @@
 #include "engine/files/model_additions.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/residuals.h"
+#include "engine/model/worker_pool.h"
 
 #include "soft_matter_fixture.h"
 #include "uncertainty_fixture.h"
@@ -92,6 +93,28 @@ TEST(LipidLeaflet, PartsTakeTheirNbFromTheAreaTheThicknessAndTheTable)
     }
 }
 
+TEST(LipidLeaflet, EachSpectrumOfADoubleFitTakesItsOwnBackingMedium)
+{
+    // Spectrum 1 against D₂O, spectrum 2 against H₂O: the tails of d54-DMPC and the oxide's
+    // solvent take each spectrum's water.
+    const Bilayer b;
+    Parameters p = bilayer(b, kHeavyWater);
+    p.doubleFit = 1;
+    p.names = {"data1.dat", "", "calc1.dat", "data2.dat", "", "calc2.dat"};
+    p.layers.back().nb2 = kWater;
+    FitFolder folder(p, gridData(40, 0.006, 0.004));
+    testsupport::writeFile(folder.folder.file("data2.dat"), gridData(40, 0.006, 0.004));
+    testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), bilayerAdditions(b, "d54-DMPC"));
+    PreparedCall call(folder.folder.path());
+    std::vector<sepdrin::LayerLine> lines;
+    ASSERT_TRUE(sepdrin::componentLines(call.call, sepdrin::currentValues(call.call), lines));
+    const double tailB = 26 * kC + 54 * kD, fraction = kTailVolume / (b.area * b.tails);
+    for (const auto& [water, nb] : {std::pair{kHeavyWater, lines[2].nb1}, std::pair{kWater, lines[2].nb2}})
+        EXPECT_NEAR(nb, (fraction * tailB * 1e-5 / kTailVolume + (1 - fraction) * water * 1e-4) / 1e-4, 1e-12) << water;
+    EXPECT_NEAR(lines[0].nb1, (1 - b.oxideSolvent) * kOxideNb + b.oxideSolvent * kHeavyWater, 1e-15);
+    EXPECT_NEAR(lines[0].nb2, (1 - b.oxideSolvent) * kOxideNb + b.oxideSolvent * kWater, 1e-15);
+}
+
 TEST(LipidLeaflet, OverfilledPartIsOutsideItsDomain)
 {
     const Bilayer b;
@@ -142,6 +165,27 @@ TEST(LipidLeaflet, ListingSaysWhereTheBoundsReachAnOverfilledPart)
             if (line.find("thickness_2 ") != std::string::npos || line.find("thickness_3 ") != std::string::npos)
                 domain.push_back(line);
         EXPECT_EQ(domain, c.lines) << c.bounds;
+    }
+}
+
+TEST(LipidLeaflet, FitWritesTheSameFilesAtOneThreeAndEightThreads)
+{
+    const Bilayer truth;
+    Bilayer start = truth;
+    start.heads = 7.5, start.tails = 15.8, start.area = 63.0;
+    const std::string data = measured(modelCurve(bilayer(truth, kHeavyWater), bilayerAdditions(truth), 60, 0.004), 0.05, 8);
+    std::string first;
+    for (int threads : {1, 3, 8, 1}) {
+        FitFolder folder(bilayer(start, kHeavyWater), data);
+        testsupport::writeFile(folder.folder.file("sepdrin35.cfg"), "cost = chi2\n");
+        testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), bilayerAdditions(start));
+        reflectivity::setEvaluationThreads(threads);
+        const bool ran = sepdrin::runLeastSquares(folder.folder.path());
+        reflectivity::setEvaluationThreads(0);
+        ASSERT_TRUE(ran) << folder.read("sepdrin35.out");
+        const std::string files = folder.read("sepdrin35.ou3") + folder.read("calc1.dat") + folder.read("sepdrin35.out");
+        if (first.empty()) first = files;
+        EXPECT_TRUE(files == first) << threads << " threads";
     }
 }
 

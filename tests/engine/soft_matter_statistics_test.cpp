@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,26 @@ TEST(LipidLeaflet, BilayerAtThreeContrastsIsFittedBackAndItsAreaSigmaMatchesTheP
     ASSERT_EQ(sd.count("d2o.area_per_molecule_2"), 1u) << readText(sample.path() / "sepdrin35.ou4");
     const double sigma = values.at("d2o.area_per_molecule_2").sigma, spread = sd.at("d2o.area_per_molecule_2");
     EXPECT_NEAR(sigma, spread, 0.1 * spread) << "least squares " << sigma << ", posterior " << spread;
+
+    // No sample of the chain overfills a part: the heads (319 Å³) and tails (782 Å³) fit in
+    // their thicknesses at every area drawn.
+    std::map<std::string, std::size_t> column;
+    long long samples = 0;
+    for (const std::string& line : textLines(readText(sample.path() / "sepdrin35.chn"))) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) words.push_back(word);
+        if (words.size() > 3 && words[0] == "#" && words[1] == "step")
+            for (std::size_t i = 4; i < words.size(); ++i) column[words[i]] = i - 1;
+        if (words.empty() || words[0][0] == '#' || column.empty()) continue;
+        const double heads = std::stod(words.at(column.at("d2o.thickness_2")));
+        const double tails = std::stod(words.at(column.at("d2o.thickness_3")));
+        const double area = std::stod(words.at(column.at("d2o.area_per_molecule_2")));
+        EXPECT_LE(319.0 / (area * heads), 1.0) << line;
+        EXPECT_LE(782.0 / (area * tails), 1.0) << line;
+        ++samples;
+    }
+    EXPECT_EQ(samples, 24 * 2500);
 }
 
 }  // namespace
