@@ -1,0 +1,206 @@
+// Each engine file read alike by the engine's call and by the fitting program's windows, both
+// through the engine library's one reader, and each file a window writes read back by the
+// engine into the record the window held.
+#include "brinmol/files/method_settings_file.h"
+#include "engine/files/method_settings.h"
+#include "engine/model/engine_data.h"
+#include "platform/trim.h"
+
+#include "case_name.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+// ---- "sepdrin35.cfg" ----
+
+// The settings a method runs with, as one text.
+std::string recordText(const sepdrin::MethodSettings& m)
+{
+    return std::string(sepdrin::costName(m.cost)) + " " + sepdrin::smearingName(m.smearing) + " " +
+           sepdrin::resolutionName(m.resolution) + " max_evaluations " + std::to_string(m.maxEvaluations) + " seed " +
+           std::to_string(m.seed) + " population " + std::to_string(m.population) + " walkers " +
+           std::to_string(m.walkers) + " steps " + std::to_string(m.steps) + " burn " + std::to_string(m.burn) +
+           " thin " + std::to_string(m.thin) + " resume " + std::to_string(m.resume) + " start " +
+           (m.start == sepdrin::SamplerStart::LeastSquares ? "least_squares" : "evolution") + " data " +
+           m.dataFile[0] + "|" + m.dataFile[1];
+}
+
+// What the engine's call reads from a folder's settings file for each of its three methods: the
+// record each runs with, or the slip that stops it.
+std::string engineReads(const std::string& bytes)
+{
+    testsupport::TempFolder folder;
+    testsupport::writeFile(folder.file(sepdrin::kMethodSettingsFileName), bytes);
+    std::string out;
+    for (sepdrin::FitMethod method :
+         {sepdrin::FitMethod::LeastSquares, sepdrin::FitMethod::Evolution, sepdrin::FitMethod::Sampler}) {
+        try {
+            out += recordText(sepdrin::readMethodSettings(folder.path(), method)) + "\n";
+        } catch (const sepdrin::EngineStop& stop) {
+            out += "slip:" + stop.line + "\n";
+        }
+    }
+    return out;
+}
+
+// The first slip of the engine's three methods, or "" when each reads the file.
+std::string engineSlip(const std::string& bytes)
+{
+    const std::string reads = engineReads(bytes);
+    const std::size_t at = reads.find("slip:");
+    return at == std::string::npos ? "" : reads.substr(at + 5, reads.find('\n', at) - at - 5);
+}
+
+struct SettingsText {
+    const char* what;
+    std::string bytes;
+    std::string engineSays;  // the engine's slip, "" when every method reads the file
+    std::string windowSays;  // the window's message on reading or on "OK", "" when it takes the file
+};
+
+void PrintTo(const SettingsText& c, std::ostream* os) { *os << c.what; }
+
+class SettingsFileReadAlike : public testing::TestWithParam<SettingsText> {};
+
+// The window fills its boxes from the file and writes them back; the engine reads both files.
+// Where the engine takes the file, the window takes it too and its boxes give the engine the
+// same record; where the engine refuses a value, the window refuses it naming its box. A key the
+// window does not show, or one given twice, the window leaves to the engine's slip: it keeps the
+// first and writes the second's value once.
+TEST_P(SettingsFileReadAlike, ByTheEngineAndByTheWindow)
+{
+    const SettingsText& c = GetParam();
+    EXPECT_EQ(engineSlip(c.bytes), c.engineSays);
+    brinmol::MethodSettings boxes;
+    std::string says = brinmol::readMethodSettingsText(c.bytes, boxes);
+    if (says.empty()) says = brinmol::checkMethodSettings(boxes);
+    EXPECT_EQ(says, c.windowSays);
+    if (c.engineSays.empty()) {
+        EXPECT_EQ(engineReads(brinmol::formatMethodSettings(boxes)), engineReads(c.bytes));
+        EXPECT_EQ(engineReads(brinmol::updatedMethodSettings(c.bytes, boxes)), engineReads(c.bytes));
+    }
+}
+
+const SettingsText kSettingsTexts[] = {
+    {"a CR in a line", "burn\r= 500\r\nsteps = 2000 \r\r\ncost = chi2\r\n", "", ""},
+    {"a byte-order mark", "\xEF\xBB\xBF" "smearing = gaussian\r\nresolution = file\r\n", "", ""},
+    {"tabs", "\tsteps\t=\t4000\t\n thin =\t8\nresume\t= 1\n", "", ""},
+    {"comments", "# the film\nseed = 7 # the second run\n\n   # end\nmax_evaluations=500#\n", "", ""},
+    {"leading zeros", "walkers = 0010\nsteps = 0100\nburn = 099\n", "", ""},
+    {"the top of every range",
+     "seed = 4294967295\nwalkers = 100000\npopulation = 10000\nmax_evaluations = 1000000000\nsteps = 1000000000\n"
+     "burn = 999999999\nthin = 1000000000\n",
+     "", ""},
+    {"the foot of every range", "seed = 0\nwalkers = 2\npopulation = 5\nmax_evaluations = 1\nsteps = 1\nburn = 0\n",
+     "", ""},
+    {"a seed past its range", "seed = 4294967296\n",
+     " sepdrin35.cfg line 1: seed must be a whole number from 0 to 4294967295, not \"4294967296\"",
+     "\"4294967296\" in \"Seed:\" is out of range: it takes a whole number from 0 to 4294967295."},
+    {"a population below its range", "population = 4\n",
+     " sepdrin35.cfg line 1: population must be a whole number from 5 to 10000, not \"4\"",
+     "\"4\" in \"Population:\" is out of range: it takes a whole number from 5 to 10000."},
+    {"odd walkers", "walkers = 99999\n",
+     " sepdrin35.cfg line 1: walkers must be an even whole number from 2 to 100000, not \"99999\"",
+     "\"99999\" in \"Walkers:\" is out of range: it takes an even whole number from 2 to 100000 (at least twice the "
+     "fitted values)."},
+    {"a burn past the default steps", "burn = 1000\n",
+     " sepdrin35.cfg line 1: burn must be a whole number from 0 to 999 (steps - 1), not \"1000\"",
+     "\"1000\" in \"Burn:\" is out of range: it takes a whole number from 0 to 999 (\"Steps:\" is empty: 1000 steps, "
+     "the default)."},
+    {"a signed number", "steps = +5\n", " sepdrin35.cfg line 1: steps must be a whole number from 1 to 1000000000, not \"+5\"",
+     "\"+5\" in \"Steps:\" is not a whole number."},
+    {"a word not among its words", "cost = Log\n", " sepdrin35.cfg line 1: cost must be log or chi2, not \"Log\"",
+     "\"Log\" in \"Cost:\" is not a setting of it: it takes log or chi2."},
+    {"a line not key = value", "# start\nsteps 100\n",
+     " sepdrin35.cfg line 2: \"steps 100\" is not key = value; keys: cost, smearing, resolution, max_evaluations, "
+     "seed, population, walkers, steps, burn, thin, resume, start, data_file_1, data_file_2",
+     "line 2: \"steps 100\" is not a key = value line"},
+    {"a key twice", "steps = 100\r\nsteps = 200\r\n", " sepdrin35.cfg line 2: steps given twice (first on line 1)",
+     ""},
+    {"an unknown key", "walkers = 10\nfuture_key = 1\n",
+     " sepdrin35.cfg line 2: unknown key \"future_key\"; keys: cost, smearing, resolution, max_evaluations, seed, "
+     "population, walkers, steps, burn, thin, resume, start, data_file_1, data_file_2",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, SettingsFileReadAlike, testing::ValuesIn(kSettingsTexts),
+                         [](const testing::TestParamInfo<SettingsText>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// A key given twice: the window shows the last value and writes it once, in the first line's
+// place, so the file it writes is one the engine reads with that value.
+TEST(SettingsFileReadAlike, AKeyGivenTwiceIsWrittenOnce)
+{
+    brinmol::MethodSettings boxes;
+    ASSERT_EQ(brinmol::readMethodSettingsText("steps = 100\r\nsteps = 200\r\n", boxes), "");
+    EXPECT_EQ(boxes.steps, "200");
+    EXPECT_EQ(engineReads(brinmol::updatedMethodSettings("steps = 100\r\nsteps = 200\r\n", boxes)),
+              engineReads("steps = 200\r\n"));
+}
+
+struct SettingsBoxes {
+    const char* what;
+    brinmol::MethodSettings boxes;
+    std::string least, evolution, sampler;  // the record each method reads back
+};
+
+void PrintTo(const SettingsBoxes& c, std::ostream* os) { *os << c.what; }
+
+class SettingsFileRoundTrip : public testing::TestWithParam<SettingsBoxes> {};
+
+// What the settings window writes, into a new file or over one of the user's, the engine reads
+// back into the settings the boxes held; an empty box gives the engine's default (its line in
+// the user's file goes), and a key the window does not show stays.
+TEST_P(SettingsFileRoundTrip, TheEngineReadsTheBoxes)
+{
+    const SettingsBoxes& c = GetParam();
+    ASSERT_EQ(brinmol::checkMethodSettings(c.boxes), "");
+    const std::string expected = c.least + "\n" + c.evolution + "\n" + c.sampler + "\n";
+    EXPECT_EQ(engineReads(brinmol::updatedMethodSettings("", c.boxes)), expected);
+    const std::string users = "\xEF\xBB\xBF# the user's\r\nsteps = 50 # short\r\n\r\nseed\t=\t9\r\ndata_file_1 = a.dat\r\n";
+    EXPECT_EQ(engineReads(brinmol::updatedMethodSettings(users, c.boxes)),
+              engineReads(brinmol::formatMethodSettings(c.boxes) + "data_file_1 = a.dat\r\n"));
+    brinmol::MethodSettings back;
+    ASSERT_EQ(brinmol::readMethodSettingsText(brinmol::updatedMethodSettings(users, c.boxes), back), "");
+    for (const brinmol::MethodSettingKey& k : brinmol::methodSettingKeys()) {
+        if (!(c.boxes.*k.member).empty()) {
+            EXPECT_EQ(back.*k.member, platform::trimBlanks(c.boxes.*k.member)) << k.key;
+        }
+    }
+}
+
+brinmol::MethodSettings boxesOf(std::initializer_list<std::pair<const char*, const char*>> set)
+{
+    brinmol::MethodSettings s;
+    for (const auto& [key, value] : set)
+        for (const brinmol::MethodSettingKey& k : brinmol::methodSettingKeys())
+            if (std::string(key) == k.key) s.*k.member = value;
+    return s;
+}
+
+const SettingsBoxes kSettingsBoxes[] = {
+    {"empty boxes", {},
+     "log part boxes max_evaluations 10000 seed 1 population 0 walkers 0 steps 1000 burn 0 thin 1 resume 0 start least_squares data |",
+     "log part boxes max_evaluations 400000 seed 1 population 0 walkers 0 steps 1000 burn 0 thin 1 resume 0 start least_squares data |",
+     "chi2 part boxes max_evaluations 10000 seed 1 population 0 walkers 0 steps 1000 burn 0 thin 1 resume 0 start least_squares data |"},
+    {"every box",
+     boxesOf({{"cost", "chi2"}, {"smearing", "gaussian"}, {"resolution", "file"}, {"max_evaluations", " 2500 "},
+              {"seed", "4294967295"}, {"population", "5"}, {"walkers", "100000"}, {"steps", "200"}, {"burn", "199"},
+              {"thin", "40"}, {"resume", "1"}}),
+     "chi2 gaussian file max_evaluations 2500 seed 1 population 0 walkers 0 steps 1000 burn 0 thin 1 resume 0 start least_squares data |",
+     "chi2 gaussian file max_evaluations 2500 seed 4294967295 population 5 walkers 0 steps 1000 burn 0 thin 1 resume 0 start least_squares data |",
+     "chi2 gaussian file max_evaluations 10000 seed 4294967295 population 0 walkers 100000 steps 200 burn 199 thin 40 resume 1 start least_squares data |"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, SettingsFileRoundTrip, testing::ValuesIn(kSettingsBoxes),
+                         [](const testing::TestParamInfo<SettingsBoxes>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+}  // namespace
