@@ -1,16 +1,22 @@
 // Each engine file read alike by the engine's call and by the fitting program's windows, both
 // through the engine library's one reader, and each file a window writes read back by the
 // engine into the record the window held.
+#include "brinmol/files/fit_numbers.h"
+#include "brinmol/files/fit_parameter_file.h"
 #include "brinmol/files/method_settings_file.h"
+#include "engine/files/fit_parameters.h"
 #include "engine/files/method_settings.h"
 #include "engine/model/engine_data.h"
 #include "platform/trim.h"
 
 #include "case_name.h"
+#include "fit_fixtures.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -200,6 +206,115 @@ const SettingsBoxes kSettingsBoxes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Boxes, SettingsFileRoundTrip, testing::ValuesIn(kSettingsBoxes),
                          [](const testing::TestParamInfo<SettingsBoxes>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// ---- "sepdrin35.in" ----
+// The window reads the file back as a list of numbers, each line alone; the engine reads it by
+// fixed columns. Both read every file the window writes into the values its boxes held.
+
+struct FitSetupCase {
+    const char* what;
+    std::function<void(brinmol::FitSetup&)> edit;
+};
+
+void PrintTo(const FitSetupCase& c, std::ostream* os) { *os << c.what; }
+
+class FitParameterFileRoundTrip : public testing::TestWithParam<FitSetupCase> {};
+
+// A box's number, times `scale` (Nb cells are in 10-6 A-2, the file in 10-4 A-2).
+double inField(const std::string& box, double scale = 1.0) { return brinmol::numericValue(box) * scale; }
+
+TEST_P(FitParameterFileRoundTrip, TheEngineReadsTheWindowsBoxes)
+{
+    using namespace brinmol;
+    FitSetup s = test::exampleSetup();
+    GetParam().edit(s);
+    ASSERT_EQ(checkTypedNumbers(s), "");
+    ASSERT_EQ(checkFitParameterWidths(s), "");
+    const std::string file = formatFitParameterFile(s);
+    const sepdrin::FitParameterFile e = sepdrin::parseFitParameters(file);
+
+    EXPECT_EQ(e.dataFile(1), platform::trimBlanks(s.dataFile1));
+    EXPECT_EQ(e.curveFile(1), platform::trimBlanks(s.calculatedFile1));
+    EXPECT_EQ(e.dataFile(2), platform::trimBlanks(s.dataFile2));
+    const sepdrin::FitSettings& f = e.settings;
+    EXPECT_EQ(f.maxIterations, std::llround(inField(s.maxIterations)));
+    EXPECT_EQ(f.errorFlag, s.experimentalError == 1 ? 0 : 1);
+    EXPECT_NEAR(f.wavelength, inField(s.wavelength), 0.5e-6);
+    EXPECT_NEAR(f.theta, inField(s.theta), 0.5e-6);
+    EXPECT_NEAR(f.angularSpread, inField(s.angularSpread), 0.5e-6);
+    EXPECT_NEAR(f.wavelengthSpread, inField(s.wavelengthSpread), 0.5e-6);
+    EXPECT_EQ(f.fixedAngle, s.fixedAngle ? 1 : 0);
+    EXPECT_EQ(f.constantDl, s.constantDlOverL);
+    EXPECT_EQ(f.abscissaType, s.abscissaIndex + 1);
+    EXPECT_NEAR(f.kMin, inField(s.kMin), 0.5e-6);
+    EXPECT_NEAR(f.kMax, inField(s.kMax), 0.5e-6);
+    EXPECT_EQ(f.highQWeight, s.highQWeight);
+    EXPECT_NEAR(f.thicknessMax, inField(s.range[0][1]), 0.5e-3);
+    EXPECT_NEAR(f.nbMin, inField(s.range[2][0], 0.01), 0.5e-6);
+    EXPECT_EQ(f.fitCoef, s.fitCoef);
+    EXPECT_NEAR(f.coef, inField(s.coef), 0.5e-6);
+    EXPECT_NEAR(f.multiplicationFactor, 1 + inField(s.coefStepPercent) / 100, 0.5e-6);
+    EXPECT_EQ(f.fitResolution, s.fitResolution);
+    EXPECT_NEAR(f.resolutionStep, inField(s.resolutionStep), 0.5e-6);
+    ASSERT_EQ(e.lines.size(), s.layers.size());
+    for (std::size_t i = 0; i < s.layers.size(); ++i) {
+        const LayerRow& row = s.layers[i];
+        const sepdrin::LayerLine& l = e.lines[i];
+        SCOPED_TRACE(row[LabelColumn]);
+        EXPECT_NEAR(l.nb1, inField(row[Nb1Column], 0.01), 0.5e-6);
+        EXPECT_NEAR(l.nb2, inField(row[Nb2Column], 0.01), 0.5e-6);
+        EXPECT_NEAR(l.absorption, inField(row[AbsorptionColumn], 0.01), 0.5e-3 * std::fabs(l.absorption) + 1e-300);
+        EXPECT_NEAR(l.thickness, inField(row[ThicknessColumn]), 0.5e-3);
+        EXPECT_NEAR(l.roughness, inField(row[RoughnessColumn]), 0.5e-3);
+        EXPECT_EQ(l.nbMark, markOf(row[NbMarkColumn]));
+        EXPECT_EQ(l.thicknessMark, markOf(row[ThicknessMarkColumn]));
+        EXPECT_EQ(l.roughnessMark, markOf(row[RoughnessMarkColumn]));
+        EXPECT_EQ(l.smoothness, markOf(row[SmoothnessColumn]));
+    }
+    // The window reads its own file back, its cells showing what they have room for.
+    FitSetup back;
+    EXPECT_EQ(readFitParameterText(file, back), "");
+    EXPECT_EQ(back.layers.size(), s.layers.size());
+}
+
+const FitSetupCase kFitSetups[] = {
+    {"the window's example", [](brinmol::FitSetup&) {}},
+    {"every mark and check box",
+     [](brinmol::FitSetup& s) {
+         s.experimentalError = 1, s.fitCoef = 1, s.fitResolution = 1, s.highQWeight = 1, s.abscissaIndex = 3;
+         for (brinmol::LayerRow& row : s.layers)
+             row[brinmol::NbMarkColumn] = row[brinmol::ThicknessMarkColumn] = row[brinmol::RoughnessMarkColumn] = "X";
+     }},
+    {"fixed wave", [](brinmol::FitSetup& s) { s.fixedAngle = false, s.constantDlOverL = 1, s.abscissaIndex = 2; }},
+    {"a second spectrum with its own Nb",
+     [](brinmol::FitSetup& s) {
+         s.dataFile2 = "m:\\data\\tv1240.05";
+         s.layers[2][brinmol::Nb2Column] = "-0.56";
+     }},
+    {"numbers at the edge of their fields",
+     [](brinmol::FitSetup& s) {
+         s.maxIterations = "999999999";
+         s.wavelength = "99.999999";
+         s.kMin = "0.000001";
+         s.coef = "99.999";
+         s.layers[1][brinmol::ThicknessColumn] = "99999.999";
+         s.layers[1][brinmol::RoughnessColumn] = "0.001";
+         s.layers[2][brinmol::Nb1Column] = "9999.9999";
+         s.layers[2][brinmol::Nb2Column] = "-999.9999";
+         s.layers[2][brinmol::AbsorptionColumn] = "9.999E+90";
+         s.range[2][0] = "-999.9999";
+     }},
+    {"names of 44 characters and blanks around",
+     [](brinmol::FitSetup& s) {
+         s.dataFile1 = std::string(44, 'd');
+         s.calculatedFile1 = "  c:\\tmp\\calc.dat  ";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Setups, FitParameterFileRoundTrip, testing::ValuesIn(kFitSetups),
+                         [](const testing::TestParamInfo<FitSetupCase>& info) {
                              return testsupport::caseName(info.index, info.param.what);
                          });
 
