@@ -4,6 +4,7 @@
 #include "brinmol/files/fit_numbers.h"
 #include "brinmol/files/fit_parameter_file.h"
 #include "brinmol/files/method_settings_file.h"
+#include "brinmol/files/uncertainty_file.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/method_settings.h"
 #include "engine/model/engine_data.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -315,6 +317,77 @@ const FitSetupCase kFitSetups[] = {
 
 INSTANTIATE_TEST_SUITE_P(Setups, FitParameterFileRoundTrip, testing::ValuesIn(kFitSetups),
                          [](const testing::TestParamInfo<FitSetupCase>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// ---- "sepdrin35.ou3" ----
+// The uncertainties window reads the file whole; a run of a series reads its values alone. Both
+// read them through the engine library, into the same values.
+
+std::string entriesText(const std::vector<sepdrin::UncertaintyEntry>& entries)
+{
+    std::string text;
+    char number[64];
+    for (const sepdrin::UncertaintyEntry& e : entries) {
+        std::snprintf(number, sizeof number, " %.17g %d %.17g", e.value, e.determined ? 1 : 0, e.sigma);
+        text += std::to_string(e.line) + " " + e.name + number + (e.onBound ? " bound" : "") + "\n";
+    }
+    return text;
+}
+
+struct UncertaintyText {
+    const char* what;
+    std::string bytes;
+    std::string windowSays;  // "" when the window reads the file, else the start of its message
+};
+
+void PrintTo(const UncertaintyText& c, std::ostream* os) { *os << c.what; }
+
+class UncertaintyFileReadAlike : public testing::TestWithParam<UncertaintyText> {};
+
+// Where the window reads the file, its values and tied values are those a series run reads. A
+// value or σ of asterisks (a number that is not finite) the window refuses, naming the line; a
+// series run reads it as no number, its σ undetermined, as the fits always have.
+TEST_P(UncertaintyFileReadAlike, ByTheWindowAndBySeriesRuns)
+{
+    const UncertaintyText& c = GetParam();
+    sepdrin::UncertaintyFile window;
+    const std::string says = brinmol::readUncertaintyText(c.bytes, window);
+    const sepdrin::UncertaintyFile run = sepdrin::readUncertaintyValues(c.bytes);
+    if (c.windowSays.empty()) {
+        EXPECT_EQ(says, "");
+        EXPECT_EQ(entriesText(run.entries), entriesText(window.entries));
+        EXPECT_EQ(entriesText(run.tied), entriesText(window.tied));
+        EXPECT_FALSE(window.entries.empty());
+    } else {
+        EXPECT_EQ(says.rfind(c.windowSays, 0), 0u) << says;
+        ASSERT_EQ(run.entries.size(), 1u);
+        EXPECT_TRUE(std::isnan(run.entries[0].value) || !run.entries[0].determined);
+    }
+}
+
+const std::string kOu3Head = "   150     3  0.12346E+01\r\n";
+const std::string kOu3Values = "    0 coef         1.025000  0.12000E-02\r\n"
+                               "    2 thickness    500.123  0.15000E+01 bound\r\n"
+                               "    3 Nb1          0.045000 undetermined\r\n";
+const std::string kOu3Rows = "  1.000  0.100  0.000\r\n  0.100  1.000 -0.250\r\n  0.000 -0.250  1.000\r\n";
+
+const UncertaintyText kUncertaintyTexts[] = {
+    {"as the engine writes it", kOu3Head + kOu3Values + kOu3Rows, ""},
+    {"with a tied value", kOu3Head + kOu3Values + kOu3Rows + "    3 Nb2          0.045000  0.31000E-03 tied\r\n", ""},
+    {"a background in its exponent form",
+     "    80     1  0.99000E+00\r\n    1 background  0.12345E-06  0.10000E-07\r\n  1.000\r\n", ""},
+    {"LF line ends and blank lines after", "   150     1  0.1E+01\n    2 thickness 500.1 0.1\n  1.000\n\n\n", ""},
+    {"tabs between the fields", "   150\t1\t0.1E+01\r\n\t2\tthickness\t500.1\t0.1\r\n  1.000\r\n", ""},
+    {"numbers at the edge of their fields",
+     "999999     1 -0.99999E+99\r\n99999 roughness  99999.999  0.99999E+99\r\n -1.000\r\n", ""},
+    {"a sigma of asterisks", "   150     1  0.1E+01\r\n    2 thickness 500.1 ************\r\n  1.000\r\n",
+     "line 2: "},
+    {"a value of asterisks", "   150     1  0.1E+01\r\n    2 thickness ********** 0.1\r\n  1.000\r\n", "line 2: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, UncertaintyFileReadAlike, testing::ValuesIn(kUncertaintyTexts),
+                         [](const testing::TestParamInfo<UncertaintyText>& info) {
                              return testsupport::caseName(info.index, info.param.what);
                          });
 
