@@ -168,17 +168,9 @@ bool readRunResult(const std::string& folder, RunResult& r)
         r.why = "no result files";
         return false;
     }
-    const std::vector<std::string> head = common::splitLines(ou2);
     double reduced = NAN;
     long long counter = 0;
-    if (!head.empty()) {
-        readNumber(trimmedText(common::fixedField(head[0], 21, 12)), reduced);
-        const std::string count(trimmedText(common::fixedField(head[0], 33, 10)));
-        try {
-            counter = std::stoll(count);
-        } catch (const std::exception&) {
-        }
-    }
+    readResultCost(ou2, reduced, counter);
     r.iterations = std::to_string(counter);
     r.reducedCost = printed("%.6E", reduced);
     if (common::splitLines(ou3).empty()) {

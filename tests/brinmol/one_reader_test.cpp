@@ -3,10 +3,12 @@
 // engine into the record the window held.
 #include "brinmol/files/fit_numbers.h"
 #include "brinmol/files/fit_parameter_file.h"
+#include "brinmol/files/fit_result_file.h"
 #include "brinmol/files/method_settings_file.h"
 #include "brinmol/files/uncertainty_file.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/method_settings.h"
+#include "engine/files/result_files.h"
 #include "engine/model/engine_data.h"
 #include "platform/trim.h"
 
@@ -390,5 +392,99 @@ INSTANTIATE_TEST_SUITE_P(Texts, UncertaintyFileReadAlike, testing::ValuesIn(kUnc
                          [](const testing::TestParamInfo<UncertaintyText>& info) {
                              return testsupport::caseName(info.index, info.param.what);
                          });
+
+// ---- "sepdrin35.ou2" ----
+// The fitting window reads the whole file ("Final values"); a run of a series reads the reduced
+// cost and the counter of its first line. Both read the file the engine's writer writes.
+
+struct ResultLines {
+    const char* what;
+    double spread, coef, reduced;
+    long long counter;
+    std::vector<sepdrin::LayerLine> lines;
+};
+
+void PrintTo(const ResultLines& c, std::ostream* os) { *os << c.what; }
+
+sepdrin::LayerLine resultLine(double nb1, double nb2, double absorption, double incoherent, double thickness,
+                              double roughness)
+{
+    sepdrin::LayerLine l;
+    l.nb1 = nb1, l.nb2 = nb2, l.absorption = absorption, l.incoherent = incoherent;
+    l.thickness = thickness, l.roughness = roughness;
+    return l;
+}
+
+class FitResultFileReadAlike : public testing::TestWithParam<ResultLines> {};
+
+TEST_P(FitResultFileReadAlike, TheWindowAndASeriesRunReadWhatTheEngineWrote)
+{
+    const ResultLines& c = GetParam();
+    sepdrin::FieldWriter fields;
+    const std::string file = sepdrin::resultFileText(c.spread, c.coef, c.reduced, c.counter, c.lines, fields);
+    sepdrin::FitResultValues read;
+    ASSERT_EQ(sepdrin::readFitResultValues(file, read, c.lines.size()), "");
+    EXPECT_NEAR(read.angularSpread, c.spread, 0.5e-6);
+    EXPECT_NEAR(read.coef, c.coef, 0.5e-6);
+    EXPECT_NEAR(read.reducedCost, c.reduced, 0.5e-5 * std::fabs(c.reduced));
+    EXPECT_EQ(read.counter, double(c.counter));
+    ASSERT_EQ(read.lines.size(), c.lines.size());
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        const sepdrin::LayerLine& l = c.lines[i];
+        EXPECT_NEAR(read.lines[i][0], l.nb1, 0.5e-6);
+        EXPECT_NEAR(read.lines[i][1], l.nb2, 0.5e-6);
+        EXPECT_NEAR(read.lines[i][2], l.absorption, 0.5e-3 * std::fabs(l.absorption));
+        EXPECT_NEAR(read.lines[i][3], l.incoherent, 0.5e-3 * std::fabs(l.incoherent));
+        EXPECT_NEAR(read.lines[i][4], l.thickness, 0.5e-3);
+        EXPECT_NEAR(read.lines[i][5], l.roughness, 0.5e-3);
+    }
+    double reduced = NAN;
+    long long counter = 0;
+    sepdrin::readResultCost(file, reduced, counter);
+    EXPECT_EQ(reduced, read.reducedCost);
+    EXPECT_EQ(counter, c.counter);
+
+    // The window's boxes and cells: as many layer lines as its grid has rows.
+    brinmol::FitSetup window = brinmol::test::exampleSetup();
+    window.layers.resize(std::min(window.layers.size(), c.lines.size()));
+    ASSERT_EQ(brinmol::readFitResultText(file, window), "");
+    EXPECT_EQ(brinmol::typedNumber(window.cost), read.reducedCost);
+    EXPECT_EQ(brinmol::typedNumber(window.iteration), read.counter);
+    for (std::size_t i = 0; i < window.layers.size(); ++i)
+        EXPECT_EQ(window.layers[i][brinmol::ThicknessColumn], brinmol::cellText(read.lines[i][4]));
+}
+
+const ResultLines kResultLines[] = {
+    {"a stack of three", 0.006, 1.0, 0.50823, 68,
+     {resultLine(0, 0, 0, 0, 0, 0), resultLine(0.0207, 0.0207, 0, 0, 100.5, 10),
+      resultLine(0.045, -0.0056, 1.2e-4, 3e-6, 50.25, 5), resultLine(0.0207, 0.0207, 0, 0, 0, 3)}},
+    // A negative exponent field touches the one before it.
+    {"negative fields that touch", -0.001, 0.5, 1.5e-12, 0,
+     {resultLine(-0.999999, -0.999999, -1e-9, -2e-12, -999.999, 0), resultLine(0.0207, 0.0207, 0, 0, 0, 3)}},
+    {"numbers at the edge of their fields", 99.999999, 99.999999, 9.9999e98, 999999999,
+     {resultLine(99.999999, 99.999999, 9.99e98, -9.99e98, 99999.999, 99999.999), resultLine(0, 0, 0, 0, 0, 0)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, FitResultFileReadAlike, testing::ValuesIn(kResultLines),
+                         [](const testing::TestParamInfo<ResultLines>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// A cost of asterisks (one that is not finite): the window refuses the file naming the field; a
+// series run reads no number, its counter still.
+TEST(FitResultFileReadAlike, ACostOfAsterisks)
+{
+    const std::string file = "  0.006000  1.000000************        12\r\n";
+    sepdrin::FitResultValues read;
+    EXPECT_EQ(sepdrin::readFitResultValues(file, read, 1), "line 1: \"************\" is not a number");
+    double reduced = 0;
+    long long counter = 0;
+    sepdrin::readResultCost(file, reduced, counter);
+    EXPECT_TRUE(std::isnan(reduced));
+    EXPECT_EQ(counter, 12);
+    sepdrin::readResultCost("", reduced, counter);
+    EXPECT_TRUE(std::isnan(reduced));
+    EXPECT_EQ(counter, 0);
+}
 
 }  // namespace
