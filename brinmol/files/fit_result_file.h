@@ -8,9 +8,8 @@
 
 namespace brinmol {
 
-// Reads the fixed columns the engine writes (line 1: F10.6, F10.6, E12.5, I10; layer lines:
-// F10.6, F10.6, E10.3, E10.3, F10.3, F10.3), so a negative exponent field that touches the one
-// before it reads right. Fills the angular spread, N.F., cost and iteration texts and the
+// Reads the file with the engine library's reader (readFitResultValues, by the fixed columns the
+// engine writes). Fills the angular spread, N.F., cost and iteration texts and the
 // value cells of the existing layer rows, at most as many lines as there are rows; marks,
 // labels and the row count stay. Returns an empty text, or why the reading stopped (the
 // values read so far are kept).

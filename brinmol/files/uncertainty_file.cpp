@@ -18,21 +18,6 @@ namespace brinmol {
 
 namespace {
 
-// The blank-separated fields of a line.
-std::vector<std::string> fieldsOf(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    std::string field;
-    while (in >> field) fields.push_back(field);
-    return fields;
-}
-
-std::string lineProblem(size_t number, const std::string& what)
-{
-    return "line " + std::to_string(number) + ": " + what;
-}
-
 // A general text without its leading blank.
 std::string plain(double value)
 {
@@ -52,77 +37,6 @@ std::string threeDigits(double value)
 }
 
 }  // namespace
-
-std::string readUncertaintyText(const std::string& bytes, UncertaintyFile& file)
-{
-    file = UncertaintyFile{};
-    std::vector<std::string> lines = splitLines(bytes);
-    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
-    if (lines.empty()) return "the file is empty";
-    std::vector<std::string> head = fieldsOf(lines[0]);
-    std::optional<double> n, p, s2;
-    if (head.size() == 3) {
-        n = common::parseNumber(head[0]);
-        p = common::parseNumber(head[1]);
-        s2 = common::parseNumber(head[2]);
-    }
-    // Counts beyond what an int holds are no counts (a damaged file).
-    const auto whole = [](const std::optional<double>& v) { return v && *v >= 0 && *v <= 2147483647.0 && *v == std::floor(*v); };
-    if (!whole(n) || !s2 || !whole(p) || *p > 10000)
-        return lineProblem(1, "\"" + lines[0] + "\" is not the count of points, of values and the reduced cost");
-    const size_t count = static_cast<size_t>(*p);
-    // Tied values may follow the correlations.
-    if (lines.size() < 1 + 2 * count) return "the file holds " + std::to_string(lines.size()) + " lines, not " +
-                                             std::to_string(1 + 2 * count);
-    file.points = static_cast<int>(*n);
-    file.reducedCost = *s2;
-    // A value line: line number, name, value, σ or "undetermined", then "bound" or "tied" (`mark`).
-    auto valueLine = [&](size_t at, const char* mark, UncertaintyEntry& e) {
-        std::vector<std::string> f = fieldsOf(lines[at]);
-        std::optional<double> number, value, sigma;
-        if (f.size() >= 4) {
-            number = common::parseNumber(f[0]);
-            value = common::parseNumber(f[2]);
-            e.determined = f[3] != "undetermined";
-            if (e.determined) sigma = common::parseNumber(f[3]);
-        }
-        const bool tail = (f.size() == 4 && std::string(mark) == "bound") || (f.size() == 5 && f[4] == mark);
-        const bool lineNumber = number && *number >= 0 && *number <= 100000 && *number == std::floor(*number);
-        if (!lineNumber || !value || (e.determined && !sigma) || !tail) return false;
-        e.line = static_cast<int>(*number);
-        e.name = f[1];
-        e.value = *value;
-        e.sigma = sigma.value_or(0.0);
-        e.onBound = f.size() == 5 && f[4] == "bound";
-        return true;
-    };
-    for (size_t j = 0; j < count; ++j) {
-        UncertaintyEntry e;
-        if (!valueLine(1 + j, "bound", e))
-            return lineProblem(2 + j, "\"" + lines[1 + j] + "\" is not a fitted value with its uncertainty");
-        file.entries.push_back(e);
-    }
-    for (size_t j = 0; j < count; ++j) {
-        const std::string& line = lines[1 + count + j];
-        std::vector<double> row;
-        for (const std::string& field : fieldsOf(line)) {
-            std::optional<double> r = common::parseNumber(field);
-            if (!r) return lineProblem(2 + count + j, "\"" + field + "\" is not a correlation");
-            row.push_back(*r);
-        }
-        if (row.size() != count)
-            return lineProblem(2 + count + j, "a row of the correlations holds " + std::to_string(row.size()) +
-                                                  " numbers, not " + std::to_string(count));
-        file.correlation.push_back(row);
-    }
-    for (size_t at = 1 + 2 * count; at < lines.size(); ++at) {
-        UncertaintyEntry e;
-        if (!valueLine(at, "tied", e))
-            return lineProblem(at + 1, "\"" + lines[at] + "\" is not a tied value with its uncertainty");
-        file.tied.push_back(e);
-    }
-    return {};
-}
 
 std::string readCurrentUncertainties(const std::string& workingFolder, UncertaintyFile& file)
 {

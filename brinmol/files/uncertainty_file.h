@@ -1,41 +1,20 @@
 // The engine's uncertainty file "sepdrin35.ou3" as the fitting window shows it: the file read
-// back, whether it belongs to the fit result file beside it, and the rows of the window's table
-// named as the layer grid names the values.
+// back by the engine library's reader, whether it belongs to the fit result file beside it, and
+// the rows of the window's table named as the layer grid names the values.
 #pragma once
 
 #include "brinmol/files/fit_setup.h"
+#include "engine/files/uncertainty_file.h"
 
 #include <string>
 #include <vector>
 
 namespace brinmol {
 
-inline constexpr const char* kUncertaintyFileName = "sepdrin35.ou3";
-
-// One fitted value of the file: line number (0 for the coef and the resolution, the spectrum for
-// a background), the engine's name (coef, resolution, Nb1, Nb2, thickness, roughness,
-// background), value and σ in the engine's units.
-struct UncertaintyEntry {
-    int line = 0;
-    std::string name;
-    double value = 0.0;
-    bool determined = false;
-    double sigma = 0.0;
-    bool onBound = false;
-};
-
-struct UncertaintyFile {
-    int points = 0;
-    double reducedCost = 0.0;
-    std::vector<UncertaintyEntry> entries;
-    std::vector<std::vector<double>> correlation;  // p rows of p values
-    // The values tied to others by the model additions, after the correlations: not fitted, their
-    // σ from the fitted values' through the tie.
-    std::vector<UncertaintyEntry> tied = {};
-};
-
-// Reads the file's text; returns an empty text, or why it cannot be read.
-std::string readUncertaintyText(const std::string& bytes, UncertaintyFile& file);
+using sepdrin::kUncertaintyFileName;
+using sepdrin::readUncertaintyText;
+using sepdrin::UncertaintyEntry;
+using sepdrin::UncertaintyFile;
 
 // Reads the uncertainty file of the working folder when it belongs to the last fit: an empty
 // text, or what the fitting window says instead (the file missing, older than the fit result

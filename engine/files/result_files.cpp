@@ -2,10 +2,15 @@
 #include "engine/files/result_files.h"
 
 #include "common/curve_file.h"
+#include "common/file_io.h"
 #include "common/fixed_fields.h"
+#include "common/numtext.h"
+#include "engine/files/key_value_lines.h"
 
 #include <cmath>
+#include <exception>
 #include <optional>
+#include <string_view>
 
 namespace sepdrin {
 
@@ -69,6 +74,73 @@ std::string resultFileText(double fullAngularSpread, double coef, double reduced
                 fields.e(l.incoherent, 10, 3) + fields.f(l.thickness, 10, 3) + fields.f(l.roughness, 10, 3) + "\r\n";
     }
     return text;
+}
+
+namespace {
+
+// A fixed-column field: an all-blank or missing field is 0, otherwise the field must hold a
+// number (a field of asterisks, written for a value too wide, does not).
+std::optional<double> resultField(const std::string& line, std::size_t first, std::size_t width)
+{
+    if (first >= line.size()) return 0.0;
+    std::string_view f = std::string_view(line).substr(first, width);
+    if (f.find_first_not_of(' ') == std::string_view::npos) return 0.0;
+    return common::parseNumber(f);
+}
+
+std::string unreadable(std::size_t lineNumber, const std::string& line, std::size_t first, std::size_t width)
+{
+    std::string text = first < line.size() ? line.substr(first, width) : std::string();
+    return "line " + std::to_string(lineNumber) + ": \"" + text + "\" is not a number";
+}
+
+}  // namespace
+
+std::string readFitResultValues(const std::string& bytes, FitResultValues& r, std::size_t mostLines)
+{
+    r = FitResultValues{};
+    std::vector<std::string> lines = common::splitLines(bytes);
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
+    if (lines.empty()) return "the file is empty";
+
+    static constexpr std::size_t headFirst[] = {0, 10, 20, 32};
+    static constexpr std::size_t headWidth[] = {10, 10, 12, 10};
+    double head[4];
+    for (int k = 0; k < 4; ++k) {
+        auto v = resultField(lines[0], headFirst[k], headWidth[k]);
+        if (!v) return unreadable(1, lines[0], headFirst[k], headWidth[k]);
+        head[k] = *v;
+    }
+    r.headRead = true;
+    r.angularSpread = head[0];
+    r.coef = head[1];
+    r.reducedCost = head[2];
+    r.counter = head[3];
+
+    for (std::size_t n = 1; n < lines.size() && n <= mostLines; ++n) {
+        std::array<double, 6> v{};
+        for (std::size_t k = 0; k < 6; ++k) {
+            auto x = resultField(lines[n], 10 * k, 10);
+            if (!x) return unreadable(n + 1, lines[n], 10 * k, 10);
+            v[k] = *x;
+        }
+        r.lines.push_back(v);
+    }
+    return {};
+}
+
+void readResultCost(const std::string& bytes, double& reducedCost, long long& counter)
+{
+    reducedCost = NAN;
+    counter = 0;
+    const std::vector<std::string> head = common::splitLines(bytes);
+    if (head.empty()) return;
+    readNumber(trimmedText(common::fixedField(head[0], 21, 12)), reducedCost);
+    const std::string count(trimmedText(common::fixedField(head[0], 33, 10)));
+    try {
+        counter = std::stoll(count);
+    } catch (const std::exception&) {
+    }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "engine/model/engine_data.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -44,6 +45,26 @@ std::string runTagTitle(const std::string& name, const std::string& dataTitle);
 // line per layer line.
 std::string resultFileText(double fullAngularSpread, double coef, double reducedCost, long long counter,
                            const std::vector<LayerLine>& lines, FieldWriter& fields);
+
+// The fit result file read back: the first line's full angular spread, coef, reduced cost and
+// counter, then per layer line Nb1, Nb2, the absorption and incoherent terms, thickness and
+// roughness, in the file's units.
+struct FitResultValues {
+    bool headRead = false;
+    double angularSpread = 0.0, coef = 0.0, reducedCost = 0.0, counter = 0.0;
+    std::vector<std::array<double, 6>> lines;
+};
+
+// Reads the fixed columns resultFileText writes (line 1: F10.6, F10.6, E12.5, I10; layer lines:
+// F10.6, F10.6, E10.3, E10.3, F10.3, F10.3), so a negative exponent field that touches the one
+// before it reads right; a blank or missing field is 0, and at most `mostLines` layer lines are
+// read. Returns an empty text, or why the reading stopped ("the file is empty", "line 3: \"****\"
+// is not a number" for a field of asterisks), the values read before it kept.
+std::string readFitResultValues(const std::string& bytes, FitResultValues& values, std::size_t mostLines);
+
+// The reduced cost and the counter of the file's first line as a run of a series reads them: a
+// cost that does not read as a number is NaN, a counter that does not read 0.
+void readResultCost(const std::string& bytes, double& reducedCost, long long& counter);
 
 // The reduced cost: cost / (n1 + n2 − p + 1), the divisor at least 1.
 double reducedCost(double cost, int n1, int n2, int fittedParameters);

@@ -3,6 +3,7 @@
 // residuals), written at the end of every call into "sepdrin35.ou3".
 #pragma once
 
+#include "engine/files/uncertainty_file.h"
 #include "engine/model/engine_data.h"
 #include "engine/model/fitted_parameter.h"
 
@@ -12,8 +13,6 @@
 namespace sepdrin {
 
 class FitProblem;
-
-inline constexpr const char* kUncertaintyFileName = "sepdrin35.ou3";
 
 // The fitted values of a call in the engine's order: the resolution (fit resolution not 0),
 // the coef (fit coef 1), the thickness of every line with a thickness mark, the roughness of

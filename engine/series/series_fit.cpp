@@ -17,6 +17,7 @@
 #include "engine/files/problem_identity.h"
 #include "engine/problem/problem_entries.h"
 #include "engine/files/result_files.h"
+#include "engine/files/uncertainty_file.h"
 #include "engine/calls/fit_call.h"
 #include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
@@ -169,45 +170,26 @@ bool readRunResult(const std::string& folder, RunResult& r)
         r.why = "no result files";
         return false;
     }
-    const std::vector<std::string> head = common::splitLines(ou2);
     double reduced = NAN;
     long long counter = 0;
-    if (!head.empty()) {
-        readNumber(trimmedText(common::fixedField(head[0], 21, 12)), reduced);
-        const std::string count(trimmedText(common::fixedField(head[0], 33, 10)));
-        try {
-            counter = std::stoll(count);
-        } catch (const std::exception&) {
-        }
-    }
+    readResultCost(ou2, reduced, counter);
     r.iterations = std::to_string(counter);
     r.reducedCost = printed("%.6E", reduced);
-    const std::vector<std::string> lines = common::splitLines(ou3);
-    if (lines.empty()) {
+    if (common::splitLines(ou3).empty()) {
         r.why = "no values in " + std::string(kUncertaintyFileName);
         return false;
     }
-    const std::vector<std::string> first = valueWords(lines[0]);
-    const std::size_t p = first.size() >= 2 ? static_cast<std::size_t>(std::max(0, std::atoi(first[1].c_str()))) : 0;
-    auto valueLine = [&](const std::string& line) {
-        const std::vector<std::string> w = valueWords(line);
-        if (w.size() < 4) return;
-        std::string name = w[1];
-        if (name == "background") name += "_" + w[0];
-        else if (name != "coef" && name != "resolution") name += "_" + w[0];
-        double value = NAN, sigma = 0.0;
-        readNumber(w[2], value);
+    const UncertaintyFile values = readUncertaintyValues(ou3);
+    auto valueLine = [&](const UncertaintyEntry& e) {
+        std::string name = e.name;
+        if (name != "coef" && name != "resolution") name += "_" + std::to_string(e.line);
         r.names.push_back(name);
-        r.values.push_back(printed("%.10g", value));
-        r.sigmas.push_back(w[3] == "undetermined" || !readNumber(w[3], sigma) ? std::string("undetermined")
-                                                                               : printed("%.5E", sigma));
-        r.numbers[name] = value;
+        r.values.push_back(printed("%.10g", e.value));
+        r.sigmas.push_back(e.determined ? printed("%.5E", e.sigma) : std::string("undetermined"));
+        r.numbers[name] = e.value;
     };
-    for (std::size_t i = 1; i <= p && i < lines.size(); ++i) valueLine(lines[i]);
-    for (std::size_t i = 1 + 2 * p; i < lines.size(); ++i) {
-        const std::vector<std::string> w = valueWords(lines[i]);
-        if (!w.empty() && w.back() == "tied") valueLine(lines[i]);
-    }
+    for (const UncertaintyEntry& e : values.entries) valueLine(e);
+    for (const UncertaintyEntry& e : values.tied) valueLine(e);
     if (common::readWholeFile(platform::joinPath(folder, kListingName), listing) &&
         listing.find(std::string("Stopped          : stop file ") + kStopFileName) != std::string::npos)
         r.status = "stopped";

@@ -1,0 +1,497 @@
+// Each engine file read alike by the engine's call and by the fitting program's windows, both
+// through the engine library's one reader, and each file a window writes read back by the
+// engine into the record the window held.
+#include "brinmol/files/fit_numbers.h"
+#include "brinmol/files/fit_parameter_file.h"
+#include "brinmol/files/fit_result_file.h"
+#include "brinmol/files/method_settings_file.h"
+#include "brinmol/files/uncertainty_file.h"
+#include "engine/files/fit_parameters.h"
+#include "engine/files/method_settings.h"
+#include "engine/files/result_files.h"
+#include "engine/model/engine_data.h"
+#include "platform/trim.h"
+
+#include "case_name.h"
+#include "fit_fixtures.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// ---- "sepdrin35.cfg" ----
+
+// The settings a method runs with, as one text.
+std::string recordText(const sepdrin::MethodSettings& m)
+{
+    return std::string(sepdrin::costName(m.cost)) + " " + sepdrin::smearingName(m.smearing) + " " +
+           sepdrin::resolutionName(m.resolution) + " max_evaluations " + std::to_string(m.maxEvaluations) + " seed " +
+           std::to_string(m.seed) + " population " + std::to_string(m.population) + " walkers " +
+           std::to_string(m.walkers) + " steps " + std::to_string(m.steps) + " burn " + std::to_string(m.burn) +
+           " thin " + std::to_string(m.thin) + " resume " + std::to_string(m.resume) + " start " +
+           (m.start == sepdrin::SamplerStart::LeastSquares ? "least_squares" : "evolution") + " data " +
+           m.dataFile[0] + "|" + m.dataFile[1];
+}
+
+// What the engine's call reads from a folder's settings file for each of its three methods: the
+// record each runs with, or the slip that stops it.
+std::string engineReads(const std::string& bytes)
+{
+    testsupport::TempFolder folder;
+    testsupport::writeFile(folder.file(sepdrin::kMethodSettingsFileName), bytes);
+    std::string out;
+    for (sepdrin::FitMethod method :
+         {sepdrin::FitMethod::LeastSquares, sepdrin::FitMethod::Evolution, sepdrin::FitMethod::Sampler}) {
+        try {
+            out += recordText(sepdrin::readMethodSettings(folder.path(), method)) + "\n";
+        } catch (const sepdrin::EngineStop& stop) {
+            out += "slip:" + stop.line + "\n";
+        }
+    }
+    return out;
+}
+
+// The first slip of the engine's three methods, or "" when each reads the file.
+std::string engineSlip(const std::string& bytes)
+{
+    const std::string reads = engineReads(bytes);
+    const std::size_t at = reads.find("slip:");
+    return at == std::string::npos ? "" : reads.substr(at + 5, reads.find('\n', at) - at - 5);
+}
+
+struct SettingsText {
+    const char* what;
+    std::string bytes;
+    std::string engineSays;  // the engine's slip (or its start), "" when every method reads the file
+    std::string windowSays;  // the window's message on reading or on "OK", "" when it takes the file
+};
+
+void PrintTo(const SettingsText& c, std::ostream* os) { *os << c.what; }
+
+class SettingsFileReadAlike : public testing::TestWithParam<SettingsText> {};
+
+// The window fills its boxes from the file and writes them back; the engine reads both files.
+// Where the engine takes the file, the window takes it too and its boxes give the engine the
+// same record; where the engine refuses a value, the window refuses it naming its box. A key the
+// window does not show, or one given twice, the window leaves to the engine's slip: it keeps the
+// line of the first, and shows and writes once the value of the last.
+TEST_P(SettingsFileReadAlike, ByTheEngineAndByTheWindow)
+{
+    const SettingsText& c = GetParam();
+    // A slip that lists the keys is told by its start: the list grows with the engine's keys.
+    const std::string slip = engineSlip(c.bytes);
+    if (c.engineSays.ends_with("keys: cost, smearing, resolution, ")) {
+        EXPECT_EQ(slip.rfind(c.engineSays, 0), 0u) << slip;
+    } else {
+        EXPECT_EQ(slip, c.engineSays);
+    }
+    brinmol::MethodSettings boxes;
+    std::string says = brinmol::readMethodSettingsText(c.bytes, boxes);
+    if (says.empty()) says = brinmol::checkMethodSettings(boxes);
+    EXPECT_EQ(says, c.windowSays);
+    if (c.engineSays.empty()) {
+        EXPECT_EQ(engineReads(brinmol::formatMethodSettings(boxes)), engineReads(c.bytes));
+        EXPECT_EQ(engineReads(brinmol::updatedMethodSettings(c.bytes, boxes)), engineReads(c.bytes));
+    }
+}
+
+const SettingsText kSettingsTexts[] = {
+    {"a CR in a line", "burn\r= 500\r\nsteps = 2000 \r\r\ncost = chi2\r\n", "", ""},
+    {"a byte-order mark", "\xEF\xBB\xBF" "smearing = gaussian\r\nresolution = file\r\n", "", ""},
+    {"tabs", "\tsteps\t=\t4000\t\n thin =\t8\nresume\t= 1\n", "", ""},
+    {"comments", "# the film\nseed = 7 # the second run\n\n   # end\nmax_evaluations=500#\n", "", ""},
+    {"leading zeros", "walkers = 0010\nsteps = 0100\nburn = 099\n", "", ""},
+    {"the top of every range",
+     "seed = 4294967295\nwalkers = 100000\npopulation = 10000\nmax_evaluations = 1000000000\nsteps = 1000000000\n"
+     "burn = 999999999\nthin = 1000000000\n",
+     "", ""},
+    {"the foot of every range", "seed = 0\nwalkers = 2\npopulation = 5\nmax_evaluations = 1\nsteps = 1\nburn = 0\n",
+     "", ""},
+    {"a seed past its range", "seed = 4294967296\n",
+     " sepdrin35.cfg line 1: seed must be a whole number from 0 to 4294967295, not \"4294967296\"",
+     "\"4294967296\" in \"Seed:\" is out of range: it takes a whole number from 0 to 4294967295."},
+    {"a population below its range", "population = 4\n",
+     " sepdrin35.cfg line 1: population must be a whole number from 5 to 10000, not \"4\"",
+     "\"4\" in \"Population:\" is out of range: it takes a whole number from 5 to 10000."},
+    {"odd walkers", "walkers = 99999\n",
+     " sepdrin35.cfg line 1: walkers must be an even whole number from 2 to 100000, not \"99999\"",
+     "\"99999\" in \"Walkers:\" is out of range: it takes an even whole number from 2 to 100000 (at least twice the "
+     "fitted values)."},
+    {"a burn past the default steps", "burn = 1000\n",
+     " sepdrin35.cfg line 1: burn must be a whole number from 0 to 999 (steps - 1), not \"1000\"",
+     "\"1000\" in \"Burn:\" is out of range: it takes a whole number from 0 to 999 (\"Steps:\" is empty: 1000 steps, "
+     "the default)."},
+    {"a signed number", "steps = +5\n", " sepdrin35.cfg line 1: steps must be a whole number from 1 to 1000000000, not \"+5\"",
+     "\"+5\" in \"Steps:\" is not a whole number."},
+    {"a word not among its words", "cost = Log\n", " sepdrin35.cfg line 1: cost must be log or chi2, not \"Log\"",
+     "\"Log\" in \"Cost:\" is not a setting of it: it takes log or chi2."},
+    {"a line not key = value", "# start\nsteps 100\n",
+     " sepdrin35.cfg line 2: \"steps 100\" is not key = value; keys: cost, smearing, resolution, ",
+     "line 2: \"steps 100\" is not a key = value line"},
+    {"a key twice", "steps = 100\r\nsteps = 200\r\n", " sepdrin35.cfg line 2: steps given twice (first on line 1)",
+     ""},
+    {"an unknown key", "walkers = 10\nfuture_key = 1\n",
+     " sepdrin35.cfg line 2: unknown key \"future_key\"; keys: cost, smearing, resolution, ",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, SettingsFileReadAlike, testing::ValuesIn(kSettingsTexts),
+                         [](const testing::TestParamInfo<SettingsText>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// A key given twice: the window shows the last value and writes it once, in the first line's
+// place, so the file it writes is one the engine reads with that value.
+TEST(SettingsFileReadAlike, AKeyGivenTwiceIsWrittenOnce)
+{
+    brinmol::MethodSettings boxes;
+    ASSERT_EQ(brinmol::readMethodSettingsText("steps = 100\r\nsteps = 200\r\n", boxes), "");
+    EXPECT_EQ(boxes.steps, "200");
+    EXPECT_EQ(engineReads(brinmol::updatedMethodSettings("steps = 100\r\nsteps = 200\r\n", boxes)),
+              engineReads("steps = 200\r\n"));
+}
+
+struct SettingsBoxes {
+    const char* what;
+    brinmol::MethodSettings boxes;
+    std::string least, evolution, sampler;  // the record each method reads back; "": its defaults
+};
+
+void PrintTo(const SettingsBoxes& c, std::ostream* os) { *os << c.what; }
+
+class SettingsFileRoundTrip : public testing::TestWithParam<SettingsBoxes> {};
+
+// What the settings window writes, into a new file or over one of the user's, the engine reads
+// back into the settings the boxes held; an empty box gives the engine's default (its line in
+// the user's file goes), and a key the window does not show stays.
+TEST_P(SettingsFileRoundTrip, TheEngineReadsTheBoxes)
+{
+    const SettingsBoxes& c = GetParam();
+    ASSERT_EQ(brinmol::checkMethodSettings(c.boxes), "");
+    // Empty records: each method's defaults.
+    auto orDefault = [](const std::string& record, sepdrin::FitMethod method) {
+        return record.empty() ? recordText(sepdrin::defaultMethodSettings(method)) : record;
+    };
+    const std::string expected = orDefault(c.least, sepdrin::FitMethod::LeastSquares) + "\n" +
+                                 orDefault(c.evolution, sepdrin::FitMethod::Evolution) + "\n" +
+                                 orDefault(c.sampler, sepdrin::FitMethod::Sampler) + "\n";
+    EXPECT_EQ(engineReads(brinmol::updatedMethodSettings("", c.boxes)), expected);
+    const std::string users = "\xEF\xBB\xBF# the user's\r\nsteps = 50 # short\r\n\r\nseed\t=\t9\r\ndata_file_1 = a.dat\r\n";
+    EXPECT_EQ(engineReads(brinmol::updatedMethodSettings(users, c.boxes)),
+              engineReads(brinmol::formatMethodSettings(c.boxes) + "data_file_1 = a.dat\r\n"));
+    brinmol::MethodSettings back;
+    ASSERT_EQ(brinmol::readMethodSettingsText(brinmol::updatedMethodSettings(users, c.boxes), back), "");
+    for (const brinmol::MethodSettingKey& k : brinmol::methodSettingKeys()) {
+        if (!(c.boxes.*k.member).empty()) {
+            EXPECT_EQ(back.*k.member, platform::trimBlanks(c.boxes.*k.member)) << k.key;
+        }
+    }
+}
+
+brinmol::MethodSettings boxesOf(std::initializer_list<std::pair<const char*, const char*>> set)
+{
+    brinmol::MethodSettings s;
+    for (const auto& [key, value] : set)
+        for (const brinmol::MethodSettingKey& k : brinmol::methodSettingKeys())
+            if (std::string(key) == k.key) s.*k.member = value;
+    return s;
+}
+
+const SettingsBoxes kSettingsBoxes[] = {
+    {"empty boxes", {}, "", "", ""},
+    {"every box",
+     boxesOf({{"cost", "chi2"}, {"smearing", "gaussian"}, {"resolution", "file"}, {"max_evaluations", " 2500 "},
+              {"seed", "4294967295"}, {"population", "5"}, {"walkers", "100000"}, {"steps", "200"}, {"burn", "199"},
+              {"thin", "40"}, {"resume", "1"}}),
+     "chi2 gaussian file max_evaluations 2500 seed 1 population 0 walkers 0 steps 1000 burn 0 thin 1 resume 0 start least_squares data |",
+     "chi2 gaussian file max_evaluations 2500 seed 4294967295 population 5 walkers 0 steps 1000 burn 0 thin 1 resume 0 start least_squares data |",
+     "chi2 gaussian file max_evaluations 10000 seed 4294967295 population 0 walkers 100000 steps 200 burn 199 thin 40 resume 1 start least_squares data |"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, SettingsFileRoundTrip, testing::ValuesIn(kSettingsBoxes),
+                         [](const testing::TestParamInfo<SettingsBoxes>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// ---- "sepdrin35.in" ----
+// The window reads the file back as a list of numbers, each line alone; the engine reads it by
+// fixed columns. Both read every file the window writes into the values its boxes held.
+
+struct FitSetupCase {
+    const char* what;
+    std::function<void(brinmol::FitSetup&)> edit;
+};
+
+void PrintTo(const FitSetupCase& c, std::ostream* os) { *os << c.what; }
+
+class FitParameterFileRoundTrip : public testing::TestWithParam<FitSetupCase> {};
+
+// A box's number, times `scale` (Nb cells are in 10-6 A-2, the file in 10-4 A-2).
+double inField(const std::string& box, double scale = 1.0) { return brinmol::numericValue(box) * scale; }
+
+TEST_P(FitParameterFileRoundTrip, TheEngineReadsTheWindowsBoxes)
+{
+    using namespace brinmol;
+    FitSetup s = test::exampleSetup();
+    GetParam().edit(s);
+    ASSERT_EQ(checkTypedNumbers(s), "");
+    ASSERT_EQ(checkFitParameterWidths(s), "");
+    const std::string file = formatFitParameterFile(s);
+    const sepdrin::FitParameterFile e = sepdrin::parseFitParameters(file);
+
+    EXPECT_EQ(e.dataFile(1), platform::trimBlanks(s.dataFile1));
+    EXPECT_EQ(e.curveFile(1), platform::trimBlanks(s.calculatedFile1));
+    EXPECT_EQ(e.dataFile(2), platform::trimBlanks(s.dataFile2));
+    const sepdrin::FitSettings& f = e.settings;
+    EXPECT_EQ(f.maxIterations, std::llround(inField(s.maxIterations)));
+    EXPECT_EQ(f.errorFlag, s.experimentalError == 1 ? 0 : 1);
+    EXPECT_NEAR(f.wavelength, inField(s.wavelength), 0.5e-6);
+    EXPECT_NEAR(f.theta, inField(s.theta), 0.5e-6);
+    EXPECT_NEAR(f.angularSpread, inField(s.angularSpread), 0.5e-6);
+    EXPECT_NEAR(f.wavelengthSpread, inField(s.wavelengthSpread), 0.5e-6);
+    EXPECT_EQ(f.fixedAngle, s.fixedAngle ? 1 : 0);
+    EXPECT_EQ(f.constantDl, s.constantDlOverL);
+    EXPECT_EQ(f.abscissaType, s.abscissaIndex + 1);
+    EXPECT_NEAR(f.kMin, inField(s.kMin), 0.5e-6);
+    EXPECT_NEAR(f.kMax, inField(s.kMax), 0.5e-6);
+    EXPECT_EQ(f.highQWeight, s.highQWeight);
+    EXPECT_NEAR(f.thicknessMax, inField(s.range[0][1]), 0.5e-3);
+    EXPECT_NEAR(f.nbMin, inField(s.range[2][0], 0.01), 0.5e-6);
+    EXPECT_EQ(f.fitCoef, s.fitCoef);
+    EXPECT_NEAR(f.coef, inField(s.coef), 0.5e-6);
+    EXPECT_NEAR(f.multiplicationFactor, 1 + inField(s.coefStepPercent) / 100, 0.5e-6);
+    EXPECT_EQ(f.fitResolution, s.fitResolution);
+    EXPECT_NEAR(f.resolutionStep, inField(s.resolutionStep), 0.5e-6);
+    ASSERT_EQ(e.lines.size(), s.layers.size());
+    for (std::size_t i = 0; i < s.layers.size(); ++i) {
+        const LayerRow& row = s.layers[i];
+        const sepdrin::LayerLine& l = e.lines[i];
+        SCOPED_TRACE(row[LabelColumn]);
+        EXPECT_NEAR(l.nb1, inField(row[Nb1Column], 0.01), 0.5e-6);
+        EXPECT_NEAR(l.nb2, inField(row[Nb2Column], 0.01), 0.5e-6);
+        EXPECT_NEAR(l.absorption, inField(row[AbsorptionColumn], 0.01), 0.5e-3 * std::fabs(l.absorption) + 1e-300);
+        EXPECT_NEAR(l.thickness, inField(row[ThicknessColumn]), 0.5e-3);
+        EXPECT_NEAR(l.roughness, inField(row[RoughnessColumn]), 0.5e-3);
+        EXPECT_EQ(l.nbMark, markOf(row[NbMarkColumn]));
+        EXPECT_EQ(l.thicknessMark, markOf(row[ThicknessMarkColumn]));
+        EXPECT_EQ(l.roughnessMark, markOf(row[RoughnessMarkColumn]));
+        EXPECT_EQ(l.smoothness, markOf(row[SmoothnessColumn]));
+    }
+    // The window reads its own file back, its cells showing what they have room for.
+    FitSetup back;
+    EXPECT_EQ(readFitParameterText(file, back), "");
+    EXPECT_EQ(back.layers.size(), s.layers.size());
+}
+
+const FitSetupCase kFitSetups[] = {
+    {"the window's example", [](brinmol::FitSetup&) {}},
+    {"every mark and check box",
+     [](brinmol::FitSetup& s) {
+         s.experimentalError = 1, s.fitCoef = 1, s.fitResolution = 1, s.highQWeight = 1, s.abscissaIndex = 3;
+         for (brinmol::LayerRow& row : s.layers)
+             row[brinmol::NbMarkColumn] = row[brinmol::ThicknessMarkColumn] = row[brinmol::RoughnessMarkColumn] = "X";
+     }},
+    {"fixed wave", [](brinmol::FitSetup& s) { s.fixedAngle = false, s.constantDlOverL = 1, s.abscissaIndex = 2; }},
+    {"a second spectrum with its own Nb",
+     [](brinmol::FitSetup& s) {
+         s.dataFile2 = "m:\\data\\tv1240.05";
+         s.layers[2][brinmol::Nb2Column] = "-0.56";
+     }},
+    {"numbers at the edge of their fields",
+     [](brinmol::FitSetup& s) {
+         s.maxIterations = "999999999";
+         s.wavelength = "99.999999";
+         s.kMin = "0.000001";
+         s.coef = "99.999";
+         s.layers[1][brinmol::ThicknessColumn] = "99999.999";
+         s.layers[1][brinmol::RoughnessColumn] = "0.001";
+         s.layers[2][brinmol::Nb1Column] = "9999.9999";
+         s.layers[2][brinmol::Nb2Column] = "-999.9999";
+         s.layers[2][brinmol::AbsorptionColumn] = "9.999E+90";
+         s.range[2][0] = "-999.9999";
+     }},
+    {"names of 44 characters and blanks around",
+     [](brinmol::FitSetup& s) {
+         s.dataFile1 = std::string(44, 'd');
+         s.calculatedFile1 = "  c:\\tmp\\calc.dat  ";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Setups, FitParameterFileRoundTrip, testing::ValuesIn(kFitSetups),
+                         [](const testing::TestParamInfo<FitSetupCase>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// ---- "sepdrin35.ou3" ----
+// The uncertainties window reads the file whole; a run of a series reads its values alone. Both
+// read them through the engine library, into the same values.
+
+std::string entriesText(const std::vector<sepdrin::UncertaintyEntry>& entries)
+{
+    std::string text;
+    char number[64];
+    for (const sepdrin::UncertaintyEntry& e : entries) {
+        std::snprintf(number, sizeof number, " %.17g %d %.17g", e.value, e.determined ? 1 : 0, e.sigma);
+        text += std::to_string(e.line) + " " + e.name + number + (e.onBound ? " bound" : "") + "\n";
+    }
+    return text;
+}
+
+struct UncertaintyText {
+    const char* what;
+    std::string bytes;
+    std::string windowSays;  // "" when the window reads the file, else the start of its message
+};
+
+void PrintTo(const UncertaintyText& c, std::ostream* os) { *os << c.what; }
+
+class UncertaintyFileReadAlike : public testing::TestWithParam<UncertaintyText> {};
+
+// Where the window reads the file, its values and tied values are those a series run reads. A
+// value or σ of asterisks (a number that is not finite) the window refuses, naming the line; a
+// series run reads it as no number, its σ undetermined, as the fits always have.
+TEST_P(UncertaintyFileReadAlike, ByTheWindowAndBySeriesRuns)
+{
+    const UncertaintyText& c = GetParam();
+    sepdrin::UncertaintyFile window;
+    const std::string says = brinmol::readUncertaintyText(c.bytes, window);
+    const sepdrin::UncertaintyFile run = sepdrin::readUncertaintyValues(c.bytes);
+    if (c.windowSays.empty()) {
+        EXPECT_EQ(says, "");
+        EXPECT_EQ(entriesText(run.entries), entriesText(window.entries));
+        EXPECT_EQ(entriesText(run.tied), entriesText(window.tied));
+        EXPECT_FALSE(window.entries.empty());
+    } else {
+        EXPECT_EQ(says.rfind(c.windowSays, 0), 0u) << says;
+        ASSERT_EQ(run.entries.size(), 1u);
+        EXPECT_TRUE(std::isnan(run.entries[0].value) || !run.entries[0].determined);
+    }
+}
+
+const std::string kOu3Head = "   150     3  0.12346E+01\r\n";
+const std::string kOu3Values = "    0 coef         1.025000  0.12000E-02\r\n"
+                               "    2 thickness    500.123  0.15000E+01 bound\r\n"
+                               "    3 Nb1          0.045000 undetermined\r\n";
+const std::string kOu3Rows = "  1.000  0.100  0.000\r\n  0.100  1.000 -0.250\r\n  0.000 -0.250  1.000\r\n";
+
+const UncertaintyText kUncertaintyTexts[] = {
+    {"as the engine writes it", kOu3Head + kOu3Values + kOu3Rows, ""},
+    {"with a tied value", kOu3Head + kOu3Values + kOu3Rows + "    3 Nb2          0.045000  0.31000E-03 tied\r\n", ""},
+    {"a background in its exponent form",
+     "    80     1  0.99000E+00\r\n    1 background  0.12345E-06  0.10000E-07\r\n  1.000\r\n", ""},
+    {"LF line ends and blank lines after", "   150     1  0.1E+01\n    2 thickness 500.1 0.1\n  1.000\n\n\n", ""},
+    {"tabs between the fields", "   150\t1\t0.1E+01\r\n\t2\tthickness\t500.1\t0.1\r\n  1.000\r\n", ""},
+    {"numbers at the edge of their fields",
+     "999999     1 -0.99999E+99\r\n99999 roughness  99999.999  0.99999E+99\r\n -1.000\r\n", ""},
+    {"a sigma of asterisks", "   150     1  0.1E+01\r\n    2 thickness 500.1 ************\r\n  1.000\r\n",
+     "line 2: "},
+    {"a value of asterisks", "   150     1  0.1E+01\r\n    2 thickness ********** 0.1\r\n  1.000\r\n", "line 2: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, UncertaintyFileReadAlike, testing::ValuesIn(kUncertaintyTexts),
+                         [](const testing::TestParamInfo<UncertaintyText>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// ---- "sepdrin35.ou2" ----
+// The fitting window reads the whole file ("Final values"); a run of a series reads the reduced
+// cost and the counter of its first line. Both read the file the engine's writer writes.
+
+struct ResultLines {
+    const char* what;
+    double spread, coef, reduced;
+    long long counter;
+    std::vector<sepdrin::LayerLine> lines;
+};
+
+void PrintTo(const ResultLines& c, std::ostream* os) { *os << c.what; }
+
+sepdrin::LayerLine resultLine(double nb1, double nb2, double absorption, double incoherent, double thickness,
+                              double roughness)
+{
+    sepdrin::LayerLine l;
+    l.nb1 = nb1, l.nb2 = nb2, l.absorption = absorption, l.incoherent = incoherent;
+    l.thickness = thickness, l.roughness = roughness;
+    return l;
+}
+
+class FitResultFileReadAlike : public testing::TestWithParam<ResultLines> {};
+
+TEST_P(FitResultFileReadAlike, TheWindowAndASeriesRunReadWhatTheEngineWrote)
+{
+    const ResultLines& c = GetParam();
+    sepdrin::FieldWriter fields;
+    const std::string file = sepdrin::resultFileText(c.spread, c.coef, c.reduced, c.counter, c.lines, fields);
+    sepdrin::FitResultValues read;
+    ASSERT_EQ(sepdrin::readFitResultValues(file, read, c.lines.size()), "");
+    EXPECT_NEAR(read.angularSpread, c.spread, 0.5e-6);
+    EXPECT_NEAR(read.coef, c.coef, 0.5e-6);
+    EXPECT_NEAR(read.reducedCost, c.reduced, 0.5e-5 * std::fabs(c.reduced));
+    EXPECT_EQ(read.counter, double(c.counter));
+    ASSERT_EQ(read.lines.size(), c.lines.size());
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        const sepdrin::LayerLine& l = c.lines[i];
+        EXPECT_NEAR(read.lines[i][0], l.nb1, 0.5e-6);
+        EXPECT_NEAR(read.lines[i][1], l.nb2, 0.5e-6);
+        EXPECT_NEAR(read.lines[i][2], l.absorption, 0.5e-3 * std::fabs(l.absorption));
+        EXPECT_NEAR(read.lines[i][3], l.incoherent, 0.5e-3 * std::fabs(l.incoherent));
+        EXPECT_NEAR(read.lines[i][4], l.thickness, 0.5e-3);
+        EXPECT_NEAR(read.lines[i][5], l.roughness, 0.5e-3);
+    }
+    double reduced = NAN;
+    long long counter = 0;
+    sepdrin::readResultCost(file, reduced, counter);
+    EXPECT_EQ(reduced, read.reducedCost);
+    EXPECT_EQ(counter, c.counter);
+
+    // The window's boxes and cells: as many layer lines as its grid has rows.
+    brinmol::FitSetup window = brinmol::test::exampleSetup();
+    window.layers.resize(std::min(window.layers.size(), c.lines.size()));
+    ASSERT_EQ(brinmol::readFitResultText(file, window), "");
+    EXPECT_EQ(brinmol::typedNumber(window.cost), read.reducedCost);
+    EXPECT_EQ(brinmol::typedNumber(window.iteration), read.counter);
+    for (std::size_t i = 0; i < window.layers.size(); ++i)
+        EXPECT_EQ(window.layers[i][brinmol::ThicknessColumn], brinmol::cellText(read.lines[i][4]));
+}
+
+const ResultLines kResultLines[] = {
+    {"a stack of three", 0.006, 1.0, 0.50823, 68,
+     {resultLine(0, 0, 0, 0, 0, 0), resultLine(0.0207, 0.0207, 0, 0, 100.5, 10),
+      resultLine(0.045, -0.0056, 1.2e-4, 3e-6, 50.25, 5), resultLine(0.0207, 0.0207, 0, 0, 0, 3)}},
+    // A negative exponent field touches the one before it.
+    {"negative fields that touch", -0.001, 0.5, 1.5e-12, 0,
+     {resultLine(-0.999999, -0.999999, -1e-9, -2e-12, -999.999, 0), resultLine(0.0207, 0.0207, 0, 0, 0, 3)}},
+    {"numbers at the edge of their fields", 99.999999, 99.999999, 9.9999e98, 999999999,
+     {resultLine(99.999999, 99.999999, 9.99e98, -9.99e98, 99999.999, 99999.999), resultLine(0, 0, 0, 0, 0, 0)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, FitResultFileReadAlike, testing::ValuesIn(kResultLines),
+                         [](const testing::TestParamInfo<ResultLines>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// A cost of asterisks (one that is not finite): the window refuses the file naming the field; a
+// series run reads no number, its counter still.
+TEST(FitResultFileReadAlike, ACostOfAsterisks)
+{
+    const std::string file = "  0.006000  1.000000************        12\r\n";
+    sepdrin::FitResultValues read;
+    EXPECT_EQ(sepdrin::readFitResultValues(file, read, 1), "line 1: \"************\" is not a number");
+    double reduced = 0;
+    long long counter = 0;
+    sepdrin::readResultCost(file, reduced, counter);
+    EXPECT_TRUE(std::isnan(reduced));
+    EXPECT_EQ(counter, 12);
+    sepdrin::readResultCost("", reduced, counter);
+    EXPECT_TRUE(std::isnan(reduced));
+    EXPECT_EQ(counter, 0);
+}
+
+}  // namespace
