@@ -409,8 +409,7 @@ TEST(ModelAdditionsFile, TiesAreCheckedByTheEnginesOwnReader)
          "other ties."},
         {{{"thickness_3", "300 - thickness_9"}},
          "\"thickness_3 = 300 - thickness_9\" in \"Ties:\" cannot be read by the engine: unknown value \"thickness_9\" "
-         "(thickness_N, roughness_N, Nb1_N, Nb2_N with N from 1 to 4, coef, resolution, background_1, background_2, "
-         "a free value, solvent_N or area_per_molecule_N of a component)."},
+         "(thickness_N, roughness_N, Nb1_N, Nb2_N with N from 1 to 4, coef, resolution, background_1, background_2)."},
         {{{"thickness_3", "thickness_2 = 5"}},
          "\"thickness_3 = thickness_2 = 5\" in \"Ties:\" cannot be read by the engine: \"thickness_2 = 5\" cannot be "
          "read: \"=\" would set a value: an expression only reads them (\"==\" compares)."},
@@ -633,7 +632,7 @@ TEST(ModelAdditionsComponents, SlipsAreNamedAsTheWindowShowsThem)
     };
     const Case cases[] = {
         {values({{"shift", "0", "-5", "5"}}), "thickness_3 = 100 + shift", ""},
-        {values({{"shift", "0", "-5", "5"}}), "thickness_3 = 100 + drift", "\"thickness_3 = 100 + drift\" in \"Ties:\" cannot be read by the engine: tie: unknown value \"drift\" (thickness_N, roughness_N, Nb1_N, Nb2_N with N from 1 to 4, coef, resolution, background_1, background_2, a free value, solvent_N or area_per_molecule_N of a component)."},
+        {values({{"shift", "0", "-5", "5"}}), "thickness_3 = 100 + drift", "\"thickness_3 = 100 + drift\" in \"Ties:\" cannot be read by the engine: tie: unknown value \"drift\" (thickness_N, roughness_N, Nb1_N, Nb2_N with N from 1 to 4, coef, resolution, background_1, background_2, shift)."},
         {values({{"", "1", "", ""}}), "", "A row of \"Free values:\" needs a name and a start."},
         {values({{"thickness_2", "1", "", ""}}), "", "\"value = thickness_2 1 1 1\" in \"Free values:\" cannot be read by the engine: value: thickness_2 is the name of a value of the model."},
         {solvents({{2, "1.5", "", "", false, ""}}), "", "\"solvent = 2 1.5\" in \"Solvent:\" cannot be read by the engine: solvent: the fraction: 1.5 is not from 0 to 1."},
