@@ -10,7 +10,7 @@
 #include "engine/files/result_files.h"
 #include "engine/files/chain_file.h"
 #include "engine/fitting/evolution.h"
-#include "engine/fitting/stop_file.h"
+#include "engine/fitting/method_stop.h"
 #include "engine/fitting/ties.h"
 #include "engine/files/model_additions.h"
 #include "platform/paths.h"
@@ -322,7 +322,7 @@ namespace {
 // once the stop file is seen, no more evaluations are made.
 class BoundedCost : public ceres::CostFunction {
 public:
-    BoundedCost(const BoundedResiduals& residuals, StopFileWatch* stop) : residuals_(residuals), stop_(stop)
+    BoundedCost(const BoundedResiduals& residuals, MethodStop* stop) : residuals_(residuals), stop_(stop)
     {
         set_num_residuals(residuals.count);
         mutable_parameter_block_sizes()->push_back(static_cast<int>(residuals.low.size()));
@@ -383,7 +383,7 @@ public:
 
 private:
     const BoundedResiduals& residuals_;
-    StopFileWatch* stop_;
+    MethodStop* stop_;
     mutable long long evaluations_ = 0;
     mutable double bestCost_ = HUGE_VAL;
     mutable std::vector<double> best_;
@@ -394,7 +394,7 @@ private:
 class IterationWatch : public ceres::IterationCallback {
 public:
     IterationWatch(const BoundedResiduals& residuals, const BoundedCost& cost, const double* x, long long maxEvaluations,
-                   StopFileWatch* stop)
+                   MethodStop* stop)
         : residuals_(residuals), cost_(cost), x_(x), maxEvaluations_(maxEvaluations), stop_(stop)
     {
     }
@@ -422,7 +422,7 @@ private:
     const BoundedCost& cost_;
     const double* x_;
     long long maxEvaluations_;
-    StopFileWatch* stop_;
+    MethodStop* stop_;
 };
 
 }  // namespace
@@ -435,7 +435,7 @@ BoundedMinimum ceresLeastSquares(const BoundedResiduals& residuals, const std::v
 {
     BoundedMinimum result;
     std::vector<double> x = start;
-    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    MethodStop* stop = MethodStop::ofThisThread();
     // The problem does not own the cost: it outlives the solve for its counts.
     BoundedCost cost(residuals, stop);
     ceres::Problem::Options problemOptions;
@@ -491,7 +491,7 @@ namespace {
 // in the progress query; once the stop file is seen, no more are made.
 class PointEvaluations {
 public:
-    PointEvaluations(const BoundedResiduals& residuals, StopFileWatch* stop) : residuals_(residuals), stop_(stop) {}
+    PointEvaluations(const BoundedResiduals& residuals, MethodStop* stop) : residuals_(residuals), stop_(stop) {}
 
     // The residuals at each point into t (empty where none can be made). False once stopped.
     bool at(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t)
@@ -510,7 +510,7 @@ public:
 
 private:
     const BoundedResiduals& residuals_;
-    StopFileWatch* stop_;
+    MethodStop* stop_;
     long long evaluations_ = 0;
 };
 
@@ -637,7 +637,7 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
 {
     BoundedMinimum result;
     const std::size_t p = start.size();
-    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    MethodStop* stop = MethodStop::ofThisThread();
     PointEvaluations evaluations(residuals, stop);
     std::vector<double> x = start;
     for (std::size_t k = 0; k < p; ++k) x[k] = std::clamp(x[k], residuals.low[k], residuals.high[k]);
