@@ -127,16 +127,13 @@ void FitCall::rebuildGrids()
     FitProblem::rebuildGrids([this](const std::string& line) { listing_.line(line); });
 }
 
-void FitCall::refreshDensities(std::size_t line)
+void FitCall::watchEvaluations(std::function<void(FitCall&, double)> watcher)
 {
-    model1_.setDensity(line, parameters_.lines[line], 1);
-    model2_.setDensity(line, parameters_.lines[line], 2);
-}
-
-void FitCall::refreshAllDensities()
-{
-    model1_.setAllDensities(parameters_.lines, 1);
-    model2_.setAllDensities(parameters_.lines, 2);
+    if (!watcher) {
+        evaluation_.watch(nullptr);
+        return;
+    }
+    evaluation_.watch([this, watcher = std::move(watcher)](double cost) { watcher(*this, cost); });
 }
 
 void FitCall::beginIteration()
@@ -153,51 +150,6 @@ void FitCall::beginTrial()
     beginIteration();
     trialsBegun_ = true;
     listingReopened_ = now;
-}
-
-double FitCall::totalCost()
-{
-    ++evaluations_;
-    double cost = 0.0;
-    if (!parameters_.settings.isDoubleFit()) {
-        cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
-    } else if (reflectivity::evaluationThreads() > 1 && smallGrids()) {
-        // Two grids too small to split: the two spectra at once, their costs added as always.
-        double cost1 = 0.0, cost2 = 0.0;
-        reflectivity::runBlocks(2, [&](int spectrum) {
-            if (spectrum == 0)
-                cost1 = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
-            else
-                cost2 = model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
-        });
-        cost = cost1;
-        cost += cost2;
-    } else {
-        cost = model1_.evaluate(parameters_.lines, grid1_, spectrum1_, cost_);
-        cost += model2_.evaluate(parameters_.lines, grid2_, spectrum2_, cost_);
-    }
-    if (watcher_) watcher_(*this, cost);
-    return cost;
-}
-
-double FitCall::costOf(EvaluationState& state) const
-{
-    double cost = state.model1.evaluate(state.lines, grid1_, spectrum1_, cost_);
-    if (parameters_.settings.isDoubleFit()) cost += state.model2.evaluate(state.lines, grid2_, spectrum2_, cost_);
-    return cost;
-}
-
-void FitCall::countEvaluation(double cost)
-{
-    ++evaluations_;
-    if (watcher_) watcher_(*this, cost);
-}
-
-bool FitCall::smallGrids() const
-{
-    const std::size_t lines = parameters_.lines.size();
-    return static_cast<std::size_t>(grid1_.size()) * lines < reflectivity::kSplitWork &&
-           static_cast<std::size_t>(grid2_.size()) * lines < reflectivity::kSplitWork;
 }
 
 void FitCall::noteUndefined(const std::string& name)
@@ -234,8 +186,8 @@ FitCall::ProgressModel FitCall::progressModel(long long counter, double cost) co
     m.halfAngularSpread = resolution_.halfAngularSpread;
     m.coef = parameters_.settings.coef;
     m.lines = parameters_.lines;
-    m.curve1 = model1_.modelReflectivity();
-    if (parameters_.settings.isDoubleFit()) m.curve2 = model2_.modelReflectivity();
+    m.curve1 = evaluation_.model(1).modelReflectivity();
+    if (parameters_.settings.isDoubleFit()) m.curve2 = evaluation_.model(2).modelReflectivity();
     return m;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/files/result_files.h"
 #include "engine/files/model_additions.h"
 #include "engine/problem/fit_problem.h"
+#include "engine/problem/problem_evaluation.h"
 
 #include <chrono>
 #include <exception>
@@ -41,35 +42,22 @@ public:
 
     static constexpr const char* kMaxIterationsLabel = " Maximum number of iterations    : ";
 
-    // The total cost at the current values: spectrum 1, plus spectrum 2 in a double fit.
-    double totalCost();
-
-    // What one evaluation of the total cost reads and leaves: the layer table and the two
-    // spectra's models (their densities as refreshed, and after the evaluation its curves).
-    struct EvaluationState {
-        std::vector<LayerLine> lines;
-        SpectrumModel model1, model2;
-    };
-    EvaluationState currentState() const { return {parameters_.lines, model1_, model2_}; }
-    // The total cost of a state, computed in the state's own models: the call itself is not
-    // changed, so several states may be computed at once on different threads.
-    double costOf(EvaluationState& state) const;
-    // Counts an evaluation made elsewhere (costOf) as if made here: the watcher sees the call
-    // and the cost.
-    void countEvaluation(double cost);
-    // Counts evaluations made on other threads by a search that keeps its own best, unwatched.
-    void countEvaluations(long long count) { evaluations_ += count; }
+    // The total cost at the current values, and what goes with it: see ProblemEvaluation.
+    double totalCost() { return evaluation_.totalCost(); }
+    using EvaluationState = ProblemEvaluation::State;
+    EvaluationState currentState() const { return evaluation_.currentState(); }
+    double costOf(EvaluationState& state) const { return evaluation_.costOf(state); }
+    void countEvaluation(double cost) { evaluation_.countEvaluation(cost); }
+    void countEvaluations(long long count) { evaluation_.countEvaluations(count); }
+    void refreshDensities(std::size_t line) { evaluation_.refreshDensities(line); }
+    void refreshAllDensities() { evaluation_.refreshAllDensities(); }
+    long long evaluations() const { return evaluation_.evaluations(); }
+    // Calls `watcher` after every evaluation of the total cost with the call and the cost.
+    void watchEvaluations(std::function<void(FitCall&, double)> watcher);
+    bool watched() const { return evaluation_.watched(); }
+    ProblemEvaluation& evaluation() { return evaluation_; }
     // Rebuilds the fine grids after a change of the half angular spread (with their listing lines).
     void rebuildGrids();
-    // Refreshes the complex densities of one line (0-based) for both spectra.
-    void refreshDensities(std::size_t line);
-    // Refreshes the complex densities of every line.
-    void refreshAllDensities();
-    // Evaluations of the total cost made in this call.
-    long long evaluations() const { return evaluations_; }
-    // Calls `watcher` after every evaluation of the total cost with the call and the cost.
-    void watchEvaluations(std::function<void(FitCall&, double)> watcher) { watcher_ = std::move(watcher); }
-    bool watched() const { return static_cast<bool>(watcher_); }
 
     // The start of an iteration: the fit listing closed and opened again for appending.
     void beginIteration();
@@ -141,7 +129,7 @@ public:
     // FitProblem; prepareData makes the fit parameter file's data names the full ones), and the
     // models of the two spectra that the total cost evaluates.
     const FitProblem& problem() const { return *this; }
-    const SpectrumModel& model(int number) const { return number == 1 ? model1_ : model2_; }
+    const SpectrumModel& model(int number) const { return evaluation_.model(number); }
 
     // Runs a whole call, `body`, with every stop caught: the stop line goes to the listing,
     // every file is closed, the status file is left as it was. True when the call ran to its end.
@@ -149,9 +137,6 @@ public:
     bool guarded(Body&& body);
 
 private:
-    // Both fine grids below the size at which one evaluation is split over the threads.
-    bool smallGrids() const;
-
     std::string path(const std::string& name) const;
     // Replaces a file of the folder; one that cannot be created stops the call.
     void replaceOrStop(const std::string& name, const std::string& text) const;
@@ -175,12 +160,10 @@ private:
 
     std::string folder_;
     FitListing listing_;
-    SpectrumModel model1_, model2_;
+    ProblemEvaluation evaluation_{*this};
     bool sigmaMessage_ = false;
-    long long evaluations_ = 0;
     bool trialsBegun_ = false;
     std::chrono::steady_clock::time_point listingReopened_{};
-    std::function<void(FitCall&, double)> watcher_;
     // The held lines of the listing at each write handed over after the first one not settled.
     std::vector<std::size_t> heldAtWrite_;
     std::vector<LayerLine> profileLines_;

@@ -8,7 +8,7 @@
 #include "engine/fitting/evolution.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/posterior_sampling.h"
-#include "engine/fitting/stop_file.h"
+#include "engine/calls/stop_file.h"
 #include "engine/joint/joint_fit.h"
 #include "engine/series/series_fit.h"
 #include "platform/paths.h"

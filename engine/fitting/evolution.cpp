@@ -9,7 +9,7 @@
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
 #include "engine/fitting/island_evolution.h"
-#include "engine/fitting/stop_file.h"
+#include "engine/fitting/method_stop.h"
 #include "engine/calls/fit_call.h"
 #include "engine/model/worker_pool.h"
 
@@ -25,7 +25,7 @@ namespace {
 // the progress, the improvement's files and the stop file.
 class FitIslands : public IslandSearchHooks {
 public:
-    FitIslands(FitCall& call, const FreeValues& free, const ResidualOptions& options, bool report, StopFileWatch* stop)
+    FitIslands(FitCall& call, const FreeValues& free, const ResidualOptions& options, bool report, MethodStop* stop)
         : call_(call), free_(free), curves_(call, options), report_(report), stop_(stop)
     {
         for (int i = 0; i < kIslands; ++i) islands_.emplace_back(call, options);
@@ -68,7 +68,7 @@ private:
     const FreeValues& free_;
     Residuals curves_;
     bool report_;
-    StopFileWatch* stop_;
+    MethodStop* stop_;
     std::vector<Residuals> islands_;
 };
 
@@ -111,7 +111,7 @@ IslandSearchResult searchIslands(const std::vector<double>& low, const std::vect
     return found;
 }
 
-EvolutionEnd evolutionEnd(const IslandSearchResult& found, StopFileWatch* stop)
+EvolutionEnd evolutionEnd(const IslandSearchResult& found, MethodStop* stop)
 {
     EvolutionEnd end;
     end.cost = found.cost;
@@ -144,7 +144,7 @@ EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, 
         low.push_back(vector.low[j]);
         high.push_back(vector.high[j]);
     }
-    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    MethodStop* stop = MethodStop::ofThisThread();
     FitIslands islands(call, free, options, report, stop);
     const IslandSearchResult found = searchIslands(low, high, evolutionPopulation(settings, vector.size()), settings, islands);
     call.countEvaluations(found.evaluations);

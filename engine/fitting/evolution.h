@@ -41,9 +41,9 @@ struct EvolutionEnd {
     bool stopped = false;  // by the stop file: the values are the best met so far
 };
 
-class StopFileWatch;
+class MethodStop;
 // The end of the island search `found`, stopped where the stop file `stop` watches for is seen.
-EvolutionEnd evolutionEnd(const IslandSearchResult& found, StopFileWatch* stop);
+EvolutionEnd evolutionEnd(const IslandSearchResult& found, MethodStop* stop);
 
 // The listing's lines of an evolution's end: its generations, its population an island and seed,
 // the islands drawn afresh, its cost and why it ended.

@@ -11,7 +11,7 @@
 #include "engine/files/chain_file.h"
 #include "engine/fitting/constraints.h"
 #include "engine/fitting/evolution.h"
-#include "engine/fitting/stop_file.h"
+#include "engine/fitting/method_stop.h"
 #include "engine/fitting/ties.h"
 #include "engine/files/model_additions.h"
 #include "engine/problem/leaflet_tables.h"
@@ -356,7 +356,7 @@ namespace {
 // once the stop file is seen, no more evaluations are made.
 class BoundedCost : public ceres::CostFunction {
 public:
-    BoundedCost(const BoundedResiduals& residuals, StopFileWatch* stop) : residuals_(residuals), stop_(stop)
+    BoundedCost(const BoundedResiduals& residuals, MethodStop* stop) : residuals_(residuals), stop_(stop)
     {
         set_num_residuals(residuals.count);
         mutable_parameter_block_sizes()->push_back(static_cast<int>(residuals.low.size()));
@@ -417,7 +417,7 @@ public:
 
 private:
     const BoundedResiduals& residuals_;
-    StopFileWatch* stop_;
+    MethodStop* stop_;
     mutable long long evaluations_ = 0;
     mutable double bestCost_ = HUGE_VAL;
     mutable std::vector<double> best_;
@@ -428,7 +428,7 @@ private:
 class IterationWatch : public ceres::IterationCallback {
 public:
     IterationWatch(const BoundedResiduals& residuals, const BoundedCost& cost, const double* x, long long maxEvaluations,
-                   StopFileWatch* stop)
+                   MethodStop* stop)
         : residuals_(residuals), cost_(cost), x_(x), maxEvaluations_(maxEvaluations), stop_(stop)
     {
     }
@@ -456,7 +456,7 @@ private:
     const BoundedCost& cost_;
     const double* x_;
     long long maxEvaluations_;
-    StopFileWatch* stop_;
+    MethodStop* stop_;
 };
 
 }  // namespace
@@ -469,7 +469,7 @@ BoundedMinimum ceresLeastSquares(const BoundedResiduals& residuals, const std::v
 {
     BoundedMinimum result;
     std::vector<double> x = start;
-    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    MethodStop* stop = MethodStop::ofThisThread();
     // The problem does not own the cost: it outlives the solve for its counts.
     BoundedCost cost(residuals, stop);
     ceres::Problem::Options problemOptions;
@@ -525,7 +525,7 @@ namespace {
 // in the progress query; once the stop file is seen, no more are made.
 class PointEvaluations {
 public:
-    PointEvaluations(const BoundedResiduals& residuals, StopFileWatch* stop) : residuals_(residuals), stop_(stop) {}
+    PointEvaluations(const BoundedResiduals& residuals, MethodStop* stop) : residuals_(residuals), stop_(stop) {}
 
     // The residuals at each point into t (empty where none can be made). False once stopped.
     bool at(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t)
@@ -544,7 +544,7 @@ public:
 
 private:
     const BoundedResiduals& residuals_;
-    StopFileWatch* stop_;
+    MethodStop* stop_;
     long long evaluations_ = 0;
 };
 
@@ -671,7 +671,7 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
 {
     BoundedMinimum result;
     const std::size_t p = start.size();
-    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    MethodStop* stop = MethodStop::ofThisThread();
     PointEvaluations evaluations(residuals, stop);
     std::vector<double> x = start;
     for (std::size_t k = 0; k < p; ++k) x[k] = std::clamp(x[k], residuals.low[k], residuals.high[k]);

@@ -114,8 +114,8 @@ struct BoundedMinimum : LeastSquaresEnd {
 // the free values gains more than a tiny part of the cost, so values on their bounds do not end
 // it early. Its Jacobian by differences of the points moved side by side: forward ones while the
 // steps still lower the cost by more than 1E-3 of it, central ones (one-sided at a bound) after.
-// At most about `maxEvaluations` evaluations (the last iteration ends). The stop file of the
-// calling thread's call (StopFileWatch) ends it with the lowest cost met. Where no damped step
+// At most about `maxEvaluations` evaluations (the last iteration ends). The stop of the calling
+// thread (MethodStop: a call's stop file) ends it with the lowest cost met. Where no damped step
 // lowers the cost although the model says one should (residuals not smooth on the scale of the
 // difference steps), Ceres Solver's Levenberg–Marquardt runs from `start` with the evaluations
 // left and the lower end is kept. Every evaluation is counted in the progress query and each
@@ -130,9 +130,9 @@ struct LeastSquaresResult : LeastSquaresEnd {
 // The minimum that least squares reaches from `start` within the bounds, with at most about
 // `maxEvaluations` evaluations (the last iteration ends). With `report`, each better iteration
 // is written as the step search writes an improvement (progress files, iteration block) and
-// counted in the progress query, its iterations numbered from `counterFrom` + 1. The stop file
-// of the calling thread's call (StopFileWatch) ends it with the best values met. Values held at
-// their bound stay there. The call's own values are left as they are.
+// counted in the progress query, its iterations numbered from `counterFrom` + 1. The stop of
+// the calling thread (MethodStop: a call's stop file) ends it with the best values met. Values
+// held at their bound stay there. The call's own values are left as they are.
 LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& settings, const Values& start,
                                     long long maxEvaluations, bool report, long long counterFrom = 0);
 

@@ -11,7 +11,7 @@
 #include "engine/files/result_files.h"
 #include "engine/fitting/evolution.h"
 #include "engine/fitting/island_evolution.h"
-#include "engine/fitting/stop_file.h"
+#include "engine/calls/stop_file.h"
 #include "engine/joint/joint_methods.h"
 #include "engine/model/worker_pool.h"
 #include "platform/paths.h"
@@ -43,7 +43,7 @@ ParameterKind kindOf(const JointProblem& problem, std::size_t value)
 // on residuals of its own; after each epoch the progress and the stop file.
 class JointIslands : public IslandSearchHooks {
 public:
-    JointIslands(JointProblem& problem, JointFunction& function, const std::vector<double>& full, StopFileWatch* stop)
+    JointIslands(JointProblem& problem, JointFunction& function, const std::vector<double>& full, MethodStop* stop)
         : problem_(problem), function_(function), full_(full), stop_(stop)
     {
     }
@@ -65,7 +65,7 @@ private:
     JointProblem& problem_;
     JointFunction& function_;
     const std::vector<double>& full_;
-    StopFileWatch* stop_;
+    MethodStop* stop_;
 };
 
 // The joint listing's description of the problem: members, weights, links and shares, the joint
@@ -170,7 +170,7 @@ JointEvolution jointEvolution(JointProblem& problem, const MethodSettings& setti
         low.push_back(problem.values()[v].low);
         high.push_back(problem.values()[v].high);
     }
-    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    MethodStop* stop = MethodStop::ofThisThread();
     JointFunction function(problem, fitResidualOptions(settings), kIslands);
     JointIslands islands(problem, function, full, stop);
     const IslandSearchResult found = searchIslands(low, high, evolutionPopulation(settings, free.size()), settings, islands);

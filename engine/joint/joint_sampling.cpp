@@ -12,7 +12,7 @@
 #include "engine/fitting/constraints.h"
 #include "engine/fitting/ensemble_sampler.h"
 #include "engine/fitting/posterior_sampling.h"
-#include "engine/fitting/stop_file.h"
+#include "engine/calls/stop_file.h"
 #include "engine/joint/joint_fit.h"
 #include "engine/joint/joint_methods.h"
 #include "engine/model/worker_pool.h"
@@ -208,7 +208,7 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     kept.begin(std::move(earlierSteps), earlierValues, earlierLogp, rows, static_cast<std::size_t>(walkers), n);
     earlierValues = {};
     earlierLogp = {};
-    StopFileWatch* stop = StopFileWatch::ofThisThread();
+    MethodStop* stop = MethodStop::ofThisThread();
     bool stopped = false;
     try {
         stopped = sampleSteps(sampler, header, m, last, [&] { return stopRequested(stop); }, chain, kept);

@@ -1,8 +1,8 @@
 // A fit problem: the layer table with its fit marks and the settings of the fit parameter file,
 // the measured spectra as arrays with their resolution and fine grids, the settings of the cost,
 // and the model additions (bounds, background, fronting medium, ties, priors). The residuals, the
-// methods past the step search and the uncertainties read it; it writes nothing. A call of an
-// entry point reads it from its folder (calls/fit_call.h); a program builds it from arrays.
+// methods past the step search and the uncertainties read it; it writes nothing. It is read
+// from a folder (problem_folder.h) or built from arrays; its total cost is problem_evaluation.h's.
 #pragma once
 
 #include "engine/files/measured_curves.h"

@@ -21,7 +21,7 @@
 #include "engine/calls/fit_call.h"
 #include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
-#include "engine/fitting/stop_file.h"
+#include "engine/calls/stop_file.h"
 #include "engine/fitting/uncertainties.h"
 #include "engine/model/worker_pool.h"
 #include "engine/series/series_file.h"

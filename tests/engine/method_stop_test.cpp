@@ -1,8 +1,11 @@
 // The least squares and the evolution ended by the stop file "sepdrin35.stp", written once the
 // progress query shows the run under way: the call ends on it, long before its evaluations are
-// used, and writes the best values met so far as a finished call does.
+// used, and writes the best values met so far as a finished call does. A program's own stop ends
+// the least squares of its thread alone.
 #include "engine/files/method_progress.h"
 #include "engine/fitting/evolution.h"
+#include "engine/fitting/least_squares.h"
+#include "engine/fitting/method_stop.h"
 #include "engine/fitting/posterior_sampling.h"
 #include "engine/methods/fit_methods.h"
 
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -176,5 +180,68 @@ TEST(MethodStop, TheEvolutionOfTheLargestPopulationShowsEachGenerationAndStopsWi
 INSTANTIATE_TEST_SUITE_P(Methods, MethodStop,
                          ::testing::Values(StopCase{"LeastSquares", false}, StopCase{"Evolution", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A stop given by a program, not a file, ends the bounded least squares of its thread with the
+// best values met, and no other thread's: the residuals x - (3, -2), from (0, 0).
+TEST(MethodStop, AProgramsStopEndsTheLeastSquaresOfItsThreadOnly)
+{
+    sepdrin::BoundedResiduals residuals;
+    residuals.low = {-10.0, -10.0};
+    residuals.high = {10.0, 10.0};
+    residuals.kinds = {sepdrin::ParameterKind::Thickness, sepdrin::ParameterKind::Thickness};
+    residuals.count = 2;
+    std::atomic<long long> evaluated{0};
+    residuals.atEach = [&](const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,
+                           std::vector<char>& ok) {
+        t.resize(points.size());
+        ok.assign(points.size(), 1);
+        for (std::size_t i = 0; i < points.size(); ++i) t[i] = {points[i][0] - 3.0, points[i][1] + 2.0};
+        evaluated += static_cast<long long>(points.size());
+    };
+    const std::vector<double> start{0.0, 0.0};
+
+    struct Case {
+        const char* what;
+        bool stopHere, stopElsewhere;
+    };
+    for (const Case c : {Case{"no stop", false, false}, Case{"stopped at once", true, false},
+                         Case{"another thread's stop", false, true}}) {
+        SCOPED_TRACE(c.what);
+        evaluated = 0;
+        std::atomic<int> asked{0};
+        std::optional<sepdrin::StopCallback> here;
+        if (c.stopHere) here.emplace([&] { return ++asked > 0; });
+        std::atomic<bool> elsewhereSet{false}, done{false};
+        std::thread elsewhere;
+        if (c.stopElsewhere) {
+            elsewhere = std::thread([&] {
+                sepdrin::StopCallback other([] { return true; });
+                elsewhereSet = true;
+                elsewhereSet.notify_all();
+                done.wait(false);
+            });
+            elsewhereSet.wait(false);
+        }
+        const sepdrin::BoundedMinimum found = sepdrin::boundedLeastSquares(residuals, start, 1000);
+        done = true;
+        done.notify_all();
+        if (elsewhere.joinable()) elsewhere.join();
+        ASSERT_TRUE(found.ok);
+        EXPECT_EQ(found.stopped, c.stopHere);
+        EXPECT_EQ(found.evaluations, evaluated.load());
+        if (c.stopHere) {
+            EXPECT_GT(asked.load(), 0);
+            // The start, the best met before the stop was seen.
+            EXPECT_EQ(found.x, start);
+        } else {
+            EXPECT_NEAR(found.x[0], 3.0, 1e-6);
+            EXPECT_NEAR(found.x[1], -2.0, 1e-6);
+        }
+    }
+}
 
 }  // namespace

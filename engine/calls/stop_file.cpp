@@ -1,5 +1,5 @@
 // The stop file of a call's folder, looked for at most five times a second.
-#include "engine/fitting/stop_file.h"
+#include "engine/calls/stop_file.h"
 
 #include "common/file_io.h"
 #include "engine/files/chain_file.h"
@@ -14,8 +14,6 @@ namespace sepdrin {
 
 namespace {
 
-thread_local StopFileWatch* current = nullptr;
-
 constexpr long long kLookEveryNanoseconds = 200'000'000;
 
 long long now()
@@ -25,9 +23,8 @@ long long now()
 
 }  // namespace
 
-StopFileWatch::StopFileWatch(std::string folder) : path_(common::pathInFolder(folder, kStopFileName)), outer_(current)
+StopFileWatch::StopFileWatch(std::string folder) : path_(common::pathInFolder(folder, kStopFileName))
 {
-    current = this;
     // A stop file made before this call began is an earlier call's (one that was refused before it
     // could remove it): it must not end this one. The file system stamps a file with the coarse
     // clock, so the call's start is taken on that clock: a stop file made at once after the start
@@ -39,8 +36,6 @@ StopFileWatch::StopFileWatch(std::string folder) : path_(common::pathInFolder(fo
          (st.st_mtim.tv_sec == start.tv_sec && st.st_mtim.tv_nsec < start.tv_nsec)))
         std::remove(path_.c_str());
 }
-
-StopFileWatch::~StopFileWatch() { current = outer_; }
 
 bool StopFileWatch::requested()
 {
@@ -55,7 +50,5 @@ bool StopFileWatch::requested()
 }
 
 void StopFileWatch::remove() const { std::remove(path_.c_str()); }
-
-StopFileWatch* StopFileWatch::ofThisThread() { return current; }
 
 }  // namespace sepdrin

@@ -3,38 +3,31 @@
 // The call looks for it a few times a second, from any of its threads, and removes it at its end.
 #pragma once
 
+#include "engine/fitting/method_stop.h"
+
 #include <atomic>
 #include <chrono>
 #include <string>
 
 namespace sepdrin {
 
-class StopFileWatch {
+class StopFileWatch : public MethodStop {
 public:
-    // Watches `folder` for the life of the object; the calling thread's methods find it through
-    // ofThisThread(). A stop file older than the watch is removed: it is an earlier call's.
+    // Watches `folder` for the life of the object, the stop of the calling thread's methods
+    // (MethodStop::ofThisThread()). A stop file older than the watch is removed: it is an earlier
+    // call's.
     explicit StopFileWatch(std::string folder);
-    ~StopFileWatch();
-    StopFileWatch(const StopFileWatch&) = delete;
-    StopFileWatch& operator=(const StopFileWatch&) = delete;
 
     // True once the stop file has been seen; the folder is looked at most five times a second.
     // Safe from any thread.
-    bool requested();
+    bool requested() override;
     // Removes the stop file: it ends this call only, also when it came too late to stop it.
     void remove() const;
-
-    // The watch of the call that runs on this thread, or nullptr.
-    static StopFileWatch* ofThisThread();
 
 private:
     std::string path_;
     std::atomic<bool> seen_{false};
     std::atomic<long long> lastLook_{0};
-    StopFileWatch* outer_;
 };
-
-// The watch's answer, false without one.
-inline bool stopRequested(StopFileWatch* watch) { return watch && watch->requested(); }
 
 }  // namespace sepdrin
