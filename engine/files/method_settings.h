@@ -16,11 +16,12 @@ enum class FitMethod { LeastSquares, Evolution, Sampler };
 // What is minimised or sampled: "log" the engine's cost Σ((ln Rc − ln R)·R/σ)², "chi2" the plain
 // χ² on R, Σ((Rc − R)/σ)².
 enum class CostKind { Log, Chi2 };
-// How a calculated point is smeared: "part" the engine's 21-point resolution window, "gaussian"
-// a full Gaussian of the same width out to ±3.5 σ.
+// How a calculated point is smeared: "part" the engine's 21-point resolution window (the step
+// search's curve), "gaussian", the default, the exact Gaussian of the same width, every point's
+// averaged from one fine grid of the data set.
 enum class Smearing { Part, Gaussian };
 // Where each point's resolution comes from: "boxes" the fit parameter file, "file" the σ of Qz
-// that an ORSO data file gives for each point (smeared by the full Gaussian).
+// that an ORSO data file gives for each point (smeared by the exact Gaussian).
 enum class ResolutionSource { Boxes, File };
 
 // What the dQ column of a plain data file holds: the full width at half maximum of each point's
@@ -33,7 +34,7 @@ enum class SamplerStart { LeastSquares, Evolution };
 
 struct MethodSettings {
     CostKind cost = CostKind::Log;
-    Smearing smearing = Smearing::Part;
+    Smearing smearing = Smearing::Gaussian;
     ResolutionSource resolution = ResolutionSource::Boxes;
     long long maxEvaluations = 0;      // least squares, differential evolution
     unsigned long long seed = 1;       // differential evolution, sampler

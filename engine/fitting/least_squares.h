@@ -170,6 +170,10 @@ void checkFileSigmas(const FitCall& call, const MethodSettings& settings);
 
 // The listing line that names the method and its settings.
 std::string methodLine(const std::string& method, const MethodSettings& settings);
+// The listing line after it that names the smearing the problem's curves are computed with: the
+// window, the exact Gaussian of the boxes or of each point's sQz, or none where no data set has a
+// resolution.
+std::string smearingLine(const FitProblem& problem, const MethodSettings& settings);
 
 // The start of a call of a method past the step search, after the settings: the model additions
 // of the folder read and checked against the fit parameter file (a slip stops the call), the
