@@ -44,6 +44,10 @@ struct OrsoCurve {
     std::size_t skippedRows = 0;   // rows of "nan" Qz or R, not read
     bool hasUncertainty = false;   // the file has an sR column
     bool hasResolution = false;    // the file has an sQz column
+    // With OrsoReadOptions::extraColumns, the columns after the fourth: each one's name and its
+    // values at the points read (as written, "nan" NaN); empty otherwise.
+    std::vector<std::string> extraNames;
+    std::vector<std::vector<double>> extra;
     std::size_t size() const { return k.size(); }
 };
 
@@ -52,6 +56,8 @@ struct OrsoCurve {
 struct OrsoReadOptions {
     std::size_t capacity = std::numeric_limits<std::size_t>::max();
     bool singlePrecision = true;
+    // Whether the columns after the fourth are kept (OrsoCurve::extra).
+    bool extraColumns = false;
 };
 
 enum class OrsoReadError { None, Open, Format };
