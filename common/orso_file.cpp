@@ -609,6 +609,7 @@ private:
             return Fault{std::max<std::size_t>(blocks_[set.block].lastLine, 1), "the data set holds no point"};
         if (std::optional<Fault> fault = rows(set, layout, curve))
             return fault;
+        curve.qzDivisor = layout.kDivisor / 2.0;
         curve.hasUncertainty = layout.hasSR;
         curve.hasResolution = layout.hasSQz;
         if (set.labelLine)

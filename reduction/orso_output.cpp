@@ -115,13 +115,14 @@ std::optional<double> positive(const std::string& box)
     return value;
 }
 
-// The header entry of the kernel's column of abscissa j (from 0) or of its weight.
+// The header entry of the kernel's column of abscissa j (from 0) or of its weight: kKernelNodes
+// abscissae (1/angstrom), then as many weights.
 std::string kernelColumnEntry(std::size_t j, bool abscissa)
 {
     const std::string number = std::to_string(j + 1);
-    return abscissa ? "{name: " + std::string(kKernelAbscissaColumn) + number +
+    return abscissa ? "{name: " + std::string(common::kOrsoKernelAbscissa) + number +
                           ", unit: 1/angstrom, physical_quantity: resolution kernel abscissa}"
-                    : "{name: " + std::string(kKernelWeightColumn) + number +
+                    : "{name: " + std::string(common::kOrsoKernelWeight) + number +
                           ", unit: '1', physical_quantity: resolution kernel weight}";
 }
 

@@ -35,10 +35,6 @@ namespace reduction {
 
 inline constexpr std::size_t kKernelNodes = 21;
 
-// The names of the kernel's columns in the ORSO file, followed by the node's number from 1:
-// kKernelNodes abscissae (1/angstrom), then as many weights.
-inline constexpr const char* kKernelAbscissaColumn = "kernel_Qz_";
-inline constexpr const char* kKernelWeightColumn = "kernel_w_";
 
 // The geometry the kernel is made of, as the boxes give it.
 struct KernelGeometry {
