@@ -17,8 +17,9 @@ enum class FitMethod { LeastSquares, Evolution, Sampler };
 // χ² on R, Σ((Rc − R)/σ)².
 enum class CostKind { Log, Chi2 };
 // How a calculated point is smeared: "part" the engine's 21-point resolution window, "gaussian"
-// a full Gaussian of the same width out to ±3.5 σ.
-enum class Smearing { Part, Gaussian };
+// a full Gaussian of the same width out to ±3.5 σ, "kernel" each point's own resolution kernel
+// that its ORSO data file holds (the instrument's, from the reduction).
+enum class Smearing { Part, Gaussian, Kernel };
 // Where each point's resolution comes from: "boxes" the fit parameter file, "file" the σ of Qz
 // that an ORSO data file gives for each point (smeared by the full Gaussian).
 enum class ResolutionSource { Boxes, File };
@@ -30,6 +31,9 @@ enum class SamplerStart { LeastSquares, Evolution };
 struct MethodSettings {
     CostKind cost = CostKind::Log;
     Smearing smearing = Smearing::Part;
+    // Whether the file names the smearing: without, a data file that holds each point's kernel
+    // is smeared by it (with resolution = boxes).
+    bool smearingNamed = false;
     ResolutionSource resolution = ResolutionSource::Boxes;
     long long maxEvaluations = 0;      // least squares, differential evolution
     unsigned long long seed = 1;       // differential evolution, sampler

@@ -88,6 +88,7 @@ ResidualOptions fitResidualOptions(const MethodSettings& settings)
     ResidualOptions o;
     o.cost = settings.cost;
     o.smearing = settings.smearing;
+    o.kernelByDefault = !settings.smearingNamed && settings.resolution == ResolutionSource::Boxes;
     o.resolution = settings.resolution;
     o.fitTerms = true;
     return o;
@@ -810,10 +811,15 @@ std::string methodName(FitMethod method)
     }
 }
 
-void checkFileSigmas(const FitCall& call, const MethodSettings& settings)
+void checkFileSigmas(FitCall& call, const MethodSettings& settings)
 {
     if (settings.resolution == ResolutionSource::File)
         for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
+    const ResidualOptions options = fitResidualOptions(settings);
+    for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number)
+        if (smearingUsed(call, options, number) == Smearing::Kernel)
+            call.listing().line(stopLine(" Smearing: each point's resolution kernel of data file :",
+                                         {call.parameters().dataFile(number)}));
 }
 
 std::string methodLine(const std::string& method, const MethodSettings& settings)

@@ -160,8 +160,9 @@ std::vector<std::string> closingLines(long long evaluations, double cost, const 
 const char* methodHeader(FitMethod method);
 std::string methodName(FitMethod method);
 // With resolution = file, every spectrum's σ its data files give, read before any value moves:
-// a point without one stops the call.
-void checkFileSigmas(const FitCall& call, const MethodSettings& settings);
+// a point without one stops the call. A spectrum smeared by its points' own kernels is named in
+// the listing; smearing = kernel on a data file without them stops the call.
+void checkFileSigmas(FitCall& call, const MethodSettings& settings);
 
 // The listing line that names the method and its settings.
 std::string methodLine(const std::string& method, const MethodSettings& settings);

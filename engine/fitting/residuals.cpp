@@ -122,6 +122,58 @@ std::vector<double> fileSigmas(const FitProblem& problem, int number)
     return sigma;
 }
 
+Smearing smearingUsed(const FitProblem& problem, const ResidualOptions& options, int number)
+{
+    const bool held = !problem.spectrum(number).kernels.empty();
+    if (options.smearing == Smearing::Kernel && !held)
+        throw EngineStop{stopLine(" No resolution kernel for every point of data file :", {problem.parameters().dataFile(number)})};
+    return held && (options.smearing == Smearing::Kernel || options.kernelByDefault) ? Smearing::Kernel : options.smearing;
+}
+
+// Each point's own kernel from one fine grid: the grid, designed for the stack of the first
+// values the residuals are computed at (its fringes and critical edges), and its nodes as a
+// grid without windows.
+struct Residuals::KernelGrid {
+    reflectivity::GaussianSmearing smearing;
+    FineGrid grid;
+};
+
+bool Residuals::kernelSmeared(int number) const
+{
+    return smearingUsed(problem_, options_, number) == Smearing::Kernel;
+}
+
+void Residuals::kernelCurve(const std::vector<LayerLine>& lines, int number, SpectrumModel& model)
+{
+    const Spectrum& spectrum = problem_.spectrum(number);
+    std::unique_ptr<KernelGrid>& kernel = kernels_[number - 1];
+    if (!kernel) {
+        kernel = std::make_unique<KernelGrid>();
+        std::vector<double> thickness, roughness;
+        for (const LayerLine& line : lines) {
+            thickness.push_back(line.thickness);
+            roughness.push_back(line.roughness);
+        }
+        reflectivity::LayerStack stack;
+        stack.layers = static_cast<int>(lines.size()) - 1;
+        stack.density = model.densities().data();
+        stack.thickness = thickness.data();
+        stack.roughness = roughness.data();
+        try {
+            kernel->smearing.build(spectrum.kernels.data(), spectrum.kernels.size(), reflectivity::smearingDesignOf(stack));
+        } catch (const std::invalid_argument& refused) {
+            kernels_[number - 1].reset();
+            throw EngineStop{stopLine(std::string(" ") + refused.what() + " of data file :",
+                                      {problem_.parameters().dataFile(number)})};
+        }
+        kernel->grid.k = kernel->smearing.nodes();
+    }
+    model.curve(lines, kernel->grid, spectrum, plain_);
+    std::vector<double>& curve = curves_[number - 1];
+    curve.resize(static_cast<std::size_t>(spectrum.size()));
+    kernel->smearing.average(model.fineReflectivity().data(), curve.data());
+}
+
 // The nodes of every point's Gaussian, with the resolution they were made for (boxes).
 struct Residuals::GaussianNodes : sepdrin::GaussianNodes {
     double fullSpread = NAN;
@@ -231,7 +283,9 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
             // Each spectrum's model kept from one evaluation to the next: its buffers are reused.
             SpectrumModel& model = models_[number - 1];
             model.setAllDensities(lines, number);
-            if (gaussian) {
+            if (kernelSmeared(number)) {
+                kernelCurve(lines, number, model);
+            } else if (gaussian) {
                 if (!gaussianCurve(v, lines, number, model)) return false;
             } else {
                 const FineGrid* grid = &problem_.grid(number);
