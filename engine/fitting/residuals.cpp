@@ -130,8 +130,9 @@ Smearing smearingUsed(const FitProblem& problem, const ResidualOptions& options,
     return held && (options.smearing == Smearing::Kernel || options.kernelByDefault) ? Smearing::Kernel : options.smearing;
 }
 
-// Each point's own kernel from one fine grid: the grid, designed for the stack of the first
-// values the residuals are computed at (its fringes and critical edges), and its nodes as a
+// Each point's own kernel from one fine grid: the grid, designed for the stack of the problem's
+// values as they stand when the residuals are made (its fringes and critical edges: the same
+// grid in every thread's residuals, whatever values each computes first), and its nodes as a
 // grid without windows.
 struct Residuals::KernelGrid {
     reflectivity::GaussianSmearing smearing;
@@ -149,14 +150,23 @@ void Residuals::kernelCurve(const std::vector<LayerLine>& lines, int number, Spe
     std::unique_ptr<KernelGrid>& kernel = kernels_[number - 1];
     if (!kernel) {
         kernel = std::make_unique<KernelGrid>();
+        // The lines as modelLines gives them, without touching the lines of this evaluation.
+        std::vector<LayerLine> base = currentValues(problem_).lines;
+        if (fronting_) {
+            std::vector<LayerLine> shifted;
+            linesUnderFronting(base, problem_.additions().fronting, shifted);
+            base = std::move(shifted);
+        }
+        SpectrumModel densities;
+        densities.setAllDensities(base, number);
         std::vector<double> thickness, roughness;
-        for (const LayerLine& line : lines) {
+        for (const LayerLine& line : base) {
             thickness.push_back(line.thickness);
             roughness.push_back(line.roughness);
         }
         reflectivity::LayerStack stack;
-        stack.layers = static_cast<int>(lines.size()) - 1;
-        stack.density = model.densities().data();
+        stack.layers = static_cast<int>(base.size()) - 1;
+        stack.density = densities.densities().data();
         stack.thickness = thickness.data();
         stack.roughness = roughness.data();
         try {

@@ -3,6 +3,7 @@
 // numerical convolution of the exact reflectivity of a nickel film, fringe minima included.
 #include "engine/methods/fit_methods.h"
 #include "engine/model/kernel.h"
+#include "engine/model/worker_pool.h"
 
 #include "fit_fixture.h"
 #include "method_fixture.h"
@@ -277,7 +278,7 @@ TEST(Smearing, EachPointsOwnKernelRecoversTheFilmWhereItsGaussianIsBiased)
     std::vector<double> k;
     for (int i = 0; i < 120; ++i) k.push_back(0.012 + 0.0004 * i);
     const std::string file = kernelOrsoFile(truth, k);
-    auto fitted = [&](const std::string& settings, std::string* listing = nullptr) {
+    auto fitted = [&](const std::string& settings, std::string* listing = nullptr, std::string* files = nullptr) {
         Parameters p = constantResolution();
         p.names[0] = "film.ort";
         p.layers = truth;
@@ -288,14 +289,24 @@ TEST(Smearing, EachPointsOwnKernelRecoversTheFilmWhereItsGaussianIsBiased)
         testsupport::writeFile(f.folder.file("sepdrin35.cfg"), settings);
         EXPECT_TRUE(sepdrin::runLeastSquares(f.folder.path())) << f.read("sepdrin35.out");
         if (listing) *listing = f.read("sepdrin35.out");
+        if (files) *files = f.read("sepdrin35.ou2") + f.read("calc1.dat");
         return readResult(f).rows.at(0).thickness;
     };
     std::string listing;
-    const double byDefault = fitted("", &listing);
+    std::string files;
+    const double byDefault = fitted("", &listing, &files);
     EXPECT_NE(listing.find(" Smearing: each point's resolution kernel of data file : film.ort\r\n"), std::string::npos)
         << listing;
     EXPECT_NEAR(byDefault, 800.0, 0.2);
     EXPECT_EQ(fitted("smearing = kernel\r\n"), byDefault);
+    // The same bits on one, three and eight threads, and when fitted again.
+    for (int threads : {1, 3, 8, 8}) {
+        reflectivity::setEvaluationThreads(threads);
+        std::string again;
+        fitted("", nullptr, &again);
+        EXPECT_EQ(again, files) << threads << " threads";
+    }
+    reflectivity::setEvaluationThreads(0);
     const double gaussian = fitted("resolution = file\r\n");
     EXPECT_GT(std::abs(gaussian - 800.0), 2.0) << gaussian;
     std::printf("800 A nickel through a skewed kernel: %.3f A with the kernel, %.3f A with its Gaussian\n", byDefault,
