@@ -176,7 +176,11 @@ void Residuals::kernelCurve(const std::vector<LayerLine>& lines, int number, Spe
             throw EngineStop{stopLine(std::string(" ") + refused.what() + " of data file :",
                                       {problem_.parameters().dataFile(number)})};
         }
+        // The model also copies the first reflectivities to the points: never fewer nodes than
+        // points (the last repeated, which no weight reads).
         kernel->grid.k = kernel->smearing.nodes();
+        kernel->grid.k.resize(std::max(kernel->grid.k.size(), static_cast<std::size_t>(spectrum.size())),
+                              kernel->grid.k.back());
     }
     model.curve(lines, kernel->grid, spectrum, plain_);
     std::vector<double>& curve = curves_[number - 1];
