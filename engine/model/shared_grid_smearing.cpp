@@ -31,6 +31,10 @@ constexpr double kFirstPanel = 1e-2;
 // The share of the accuracy asked that the neglected tails of a Gaussian may hold together: a
 // tail can see a reflectivity a hundred times the point's own (a deep fringe minimum).
 constexpr double kTailShare = 1e-3;
+// The grid of a tabulated kernel is made of Gaussians this many of its table's spacings wide at
+// its abscissae: the weights integrate the kernel's straight pieces exactly, so its nodes need
+// only follow the reflectivity.
+constexpr double kKernelWidths = 3.0;
 // A σ below this fraction of its k is refused: its panels would be lost in the rounding of k.
 constexpr double kSmallestSigma = 1e-9;
 
@@ -394,8 +398,8 @@ static double kernelDensity(const TabulatedKernel& kernel, double x)
 
 void GaussianSmearing::build(const TabulatedKernel* kernels, std::size_t count, const SmearingDesign& design)
 {
-    // The grid of Gaussians as wide as each table's narrowest spacing, one at each abscissa:
-    // together they reach over every kernel, as densely as its table asks.
+    // The grid of Gaussians kKernelWidths of each table's narrowest spacing wide, one at each
+    // abscissa: together they reach over every kernel.
     std::vector<double> centres, widths;
     for (std::size_t i = 0; i < count; ++i) {
         const TabulatedKernel& kernel = kernels[i];
@@ -413,7 +417,7 @@ void GaussianSmearing::build(const TabulatedKernel* kernels, std::size_t count, 
         if (!(std::abs(sum - 1.0) <= 1e-6)) refusePoint("The resolution kernel's weights do not sum to 1", i);
         for (double k : kernel.k) {
             centres.push_back(k);
-            widths.push_back(std::max(spacing, kSmallestSigma * std::abs(k) * 2.0));
+            widths.push_back(std::max(kKernelWidths * spacing, kSmallestSigma * std::abs(k) * 2.0));
         }
     }
     SmearingDesign exact = design;
