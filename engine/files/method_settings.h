@@ -16,12 +16,13 @@ enum class FitMethod { LeastSquares, Evolution, Sampler };
 // What is minimised or sampled: "log" the engine's cost Σ((ln Rc − ln R)·R/σ)², "chi2" the plain
 // χ² on R, Σ((Rc − R)/σ)².
 enum class CostKind { Log, Chi2 };
-// How a calculated point is smeared: "part" the engine's 21-point resolution window, "gaussian"
-// a full Gaussian of the same width out to ±3.5 σ, "kernel" each point's own resolution kernel
-// that its ORSO data file holds (the instrument's, from the reduction).
+// How a calculated point is smeared: "part" the engine's 21-point resolution window (the step
+// search's curve), "gaussian", the default, the exact Gaussian of the same width, every point's
+// averaged from one fine grid of the data set, "kernel" each point's own resolution kernel that
+// its ORSO data file holds (the instrument's, from the reduction), from such a grid.
 enum class Smearing { Part, Gaussian, Kernel };
 // Where each point's resolution comes from: "boxes" the fit parameter file, "file" the σ of Qz
-// that an ORSO data file gives for each point (smeared by the full Gaussian).
+// that an ORSO data file gives for each point (smeared by the exact Gaussian).
 enum class ResolutionSource { Boxes, File };
 
 // Where the sampler's walkers start: around the least-squares minimum of the values of the fit
@@ -30,7 +31,7 @@ enum class SamplerStart { LeastSquares, Evolution };
 
 struct MethodSettings {
     CostKind cost = CostKind::Log;
-    Smearing smearing = Smearing::Part;
+    Smearing smearing = Smearing::Gaussian;
     // Whether the file names the smearing: without, a data file that holds each point's kernel
     // is smeared by it (with resolution = boxes).
     bool smearingNamed = false;

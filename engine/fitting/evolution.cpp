@@ -160,6 +160,7 @@ void evolutionCall(FitCall& call, const MethodSettings& settings)
     refuseTooFewPoints(call);
     call.listing().line(methodLine(methodName(FitMethod::Evolution), settings));
     checkFileSigmas(call, settings);
+    call.listing().line(smearingLine(call, settings));
     const EvolutionResult found = evolutionMinimum(call, settings, true);
     std::vector<std::string> summary =
         evolutionLines(found, evolutionPopulation(settings, fittedValueList(call, call.lines()).size()), settings);

@@ -2,6 +2,8 @@
 // where its Gauss–Newton model fails), and the ends the methods past the step search share.
 #include "engine/fitting/least_squares.h"
 
+#include "engine/model/shared_grid_smearing.h"
+
 #include "common/fixed_fields.h"
 #include "engine/calls/fit_call.h"
 #include "engine/files/listing.h"
@@ -12,6 +14,7 @@
 #include "engine/fitting/stop_file.h"
 #include "engine/fitting/ties.h"
 #include "engine/files/model_additions.h"
+#include "engine/model/shared_grid_smearing.h"
 #include "platform/paths.h"
 
 #include <ceres/ceres.h>
@@ -811,21 +814,41 @@ std::string methodName(FitMethod method)
     }
 }
 
-void checkFileSigmas(FitCall& call, const MethodSettings& settings)
+void checkFileSigmas(const FitCall& call, const MethodSettings& settings)
 {
     if (settings.resolution == ResolutionSource::File)
         for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
     const ResidualOptions options = fitResidualOptions(settings);
-    for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number)
-        if (smearingUsed(call, options, number) == Smearing::Kernel)
-            call.listing().line(stopLine(" Smearing: each point's resolution kernel of data file :",
-                                         {call.parameters().dataFile(number)}));
+    for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) smearingUsed(call, options, number);
 }
 
 std::string methodLine(const std::string& method, const MethodSettings& settings)
 {
     return " " + method + ", cost " + costName(settings.cost) + ", smearing " + smearingName(settings.smearing) +
            ", resolution " + resolutionName(settings.resolution);
+}
+
+std::string smearingLine(const FitProblem& problem, const MethodSettings& settings)
+{
+    const bool file = settings.resolution == ResolutionSource::File;
+    bool resolution = false;
+    for (int number = 1; number <= (problem.settings().isDoubleFit() ? 2 : 1); ++number) {
+        const Spectrum& spectrum = problem.spectrum(number);
+        if (!file) resolution = resolution || problem.grid(number).withResolution;
+        for (std::size_t i = 0; file && i < spectrum.sQz.size() && i < spectrum.k.size(); ++i)
+            resolution = resolution || spectrum.sQz[i] / 2.0 > reflectivity::GaussianSmearing::kSmallestSigma * spectrum.k[i];
+    }
+    bool kernel = false;
+    const bool kernelAsked = settings.smearing == Smearing::Kernel || (!settings.smearingNamed && !file);
+    for (int number = 1; number <= (problem.settings().isDoubleFit() ? 2 : 1); ++number)
+        kernel = kernel || (kernelAsked && !problem.spectrum(number).kernels.empty());
+    std::string used = "none, no data set has a resolution";
+    if (kernel) used = "each point's resolution kernel (data file), from one fine grid a data set";
+    else if (resolution && file) used = "exact Gaussian of each point's sQz (data file), from one fine grid a data set";
+    else if (resolution && settings.smearing == Smearing::Gaussian)
+        used = "exact Gaussian of the boxes' resolution, from one fine grid a data set";
+    else if (resolution) used = "the step search's 21-point window (part)";
+    return " Smearing used    : " + used;
 }
 
 FitCall::ProgressModel progressModelAt(const FitCall& call, const Values& v, long long counter, double cost,
@@ -926,6 +949,7 @@ void leastSquaresCall(FitCall& call, const MethodSettings& settings)
     refuseTooFewPoints(call);
     call.listing().line(methodLine(methodName(FitMethod::LeastSquares), settings));
     checkFileSigmas(call, settings);
+    call.listing().line(smearingLine(call, settings));
     const LeastSquaresResult r = leastSquaresFrom(call, settings, currentValues(call), settings.maxEvaluations, true);
     std::vector<std::string> summary = closingLines(r.evaluations, r.cost, r.stopReason);
     for (const std::string& line : boundEndLines(FittedVector(call, r.values), r.values)) summary.push_back(line);

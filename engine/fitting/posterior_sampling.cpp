@@ -556,6 +556,7 @@ void posteriorSamplingCall(FitCall& call, const MethodSettings& m, const std::st
     refuseTooFewPoints(call);
     FitListing& listing = call.listing();
     listing.line(methodLine(methodName(FitMethod::Sampler), m));
+    listing.line(smearingLine(call, m));
     listing.line(freeLine({" Walkers, steps, burn, thin, seed :", freeItem(walkers), freeItem(m.steps), freeItem(m.burn),
                            freeItem(m.thin), freeItem(static_cast<long long>(m.seed))}));
     checkFileSigmas(call, m);

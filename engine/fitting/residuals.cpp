@@ -6,11 +6,13 @@
 #include "engine/problem/fit_problem.h"
 #include "engine/model/gaussian_smearing.h"
 #include "engine/model/kernel.h"
+#include "engine/model/shared_grid_smearing.h"
 #include "engine/files/listing.h"
 #include "engine/model/worker_pool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace sepdrin {
 
@@ -188,27 +190,125 @@ void Residuals::kernelCurve(const std::vector<LayerLine>& lines, int number, Spe
     kernel->smearing.average(model.fineReflectivity().data(), curve.data());
 }
 
-// The nodes of every point's Gaussian, with the resolution they were made for (boxes).
-struct Residuals::GaussianNodes : sepdrin::GaussianNodes {
-    double fullSpread = NAN;
+struct SmearingGrids::Entry {
+    std::vector<double> k, sigma;
+    reflectivity::SmearingDesign design;
+    std::shared_ptr<const reflectivity::GaussianSmearing> grid;
 };
 
-Residuals::Residuals(const FitProblem& problem, ResidualOptions options)
+SmearingGrids::SmearingGrids() = default;
+SmearingGrids::~SmearingGrids() = default;
+
+std::size_t SmearingGrids::want(const std::vector<double>& k, const std::vector<double>& sigma,
+                                const reflectivity::SmearingDesign& design)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = *entries_[i];
+        if (e.grid || e.k != k || e.sigma != sigma) continue;
+        e.design.include(design);
+        return i;
+    }
+    entries_.push_back(std::make_unique<Entry>(Entry{k, sigma, design, nullptr}));
+    return entries_.size() - 1;
+}
+
+std::shared_ptr<const reflectivity::GaussianSmearing> SmearingGrids::grid(std::size_t number)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Entry& e = *entries_[number];
+    if (!e.grid) {
+        auto grid = std::make_shared<reflectivity::GaussianSmearing>();
+        grid->build(e.k.data(), e.sigma.data(), e.k.size(), e.design);
+        e.grid = std::move(grid);
+    }
+    return e.grid;
+}
+
+// The exact Gaussian smearing of one spectrum: the points with a σ averaged from a fine grid,
+// those without (σ 0, or lost in the rounding of k) taken at their own k.
+struct Residuals::GridSmearing {
+    std::vector<std::size_t> smeared, exact;
+    std::vector<double> k;          // of the smeared points
+    std::vector<double> baseSigma;  // theirs at the problem's resolution
+    std::size_t number = 0;         // of the shared grid, made for baseSigma
+    std::shared_ptr<const reflectivity::GaussianSmearing> base;
+    // The grid when the shared one does not serve the values: the shared one's nodes weighed for
+    // other σ, or one made for the values' own stack and σ. Either is the same bits as made anew
+    // for the same σ and stack: a curve never depends on what was evaluated before.
+    enum class Own { None, Reweighed, Made };
+    Own own = Own::None;
+    reflectivity::GaussianSmearing grid;
+    std::vector<double> ownSigma;
+    reflectivity::SmearingDesign ownDesign;
+    const reflectivity::GaussianSmearing* inUse = nullptr;  // whose nodes `fine` holds
+    FineGrid fine;  // the nodes, then the points without σ
+    std::vector<double> sigma, averaged, thickness;
+};
+
+namespace {
+
+// A point of this σ is averaged over its Gaussian; below, it is taken at its own k.
+bool smeared(double sigma, double k)
+{
+    return sigma > reflectivity::GaussianSmearing::kSmallestSigma * std::abs(k) && std::isfinite(sigma);
+}
+
+// The design of the stack a model's densities and the lines' thicknesses make.
+reflectivity::SmearingDesign designOf(const SpectrumModel& model, const std::vector<LayerLine>& lines,
+                                      std::vector<double>& thickness)
+{
+    thickness.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) thickness[i] = lines[i].thickness;
+    reflectivity::LayerStack stack;
+    stack.layers = static_cast<int>(lines.size()) - 1;
+    stack.density = model.densities().data();
+    stack.thickness = thickness.data();
+    return reflectivity::smearingDesignOf(stack);
+}
+
+}  // namespace
+
+Residuals::Residuals(const FitProblem& problem, ResidualOptions options, std::shared_ptr<SmearingGrids> grids)
     : problem_(problem), options_(options), spectra_(problem.settings().isDoubleFit() ? 2 : 1),
-      base_(problem.resolution())
+      base_(problem.resolution()), grids_(std::move(grids))
 {
     plain_ = problem_.costSettings();
     plain_.highQWeight = 0;
     plain_.constraint = 0.0;
-    if (options_.resolution == ResolutionSource::File) {
-        for (int number = 1; number <= spectra_; ++number) {
-            nodes_[number - 1] = std::make_unique<GaussianNodes>();
-            nodes_[number - 1]->make(problem_.spectrum(number).k, fileSigmas(problem_, number));
-        }
-    }
     const ModelAdditions& additions = problem_.additions();
     if (!additions.ties.empty()) ties_ = std::make_unique<TieEvaluator>(additions.ties);
     fronting_ = additions.frontingGiven[0] || additions.frontingGiven[1];
+    if (options_.smearing == Smearing::Gaussian || options_.resolution == ResolutionSource::File) {
+        if (!grids_) grids_ = std::make_shared<SmearingGrids>();
+        const std::vector<LayerLine>& lines = modelLines(problem_.lines());
+        for (int number = 1; number <= spectra_; ++number) {
+            const Spectrum& spectrum = problem_.spectrum(number);
+            std::vector<double> sigma;
+            if (options_.resolution == ResolutionSource::File) {
+                sigma = fileSigmas(problem_, number);
+            } else {
+                for (std::size_t i = 0; i < spectrum.k.size(); ++i)
+                    sigma.push_back(halfWidth(base_, spectrum.k[i], spectrum.lambda[i]) * kSigmaPerHalfWidth);
+            }
+            auto s = std::make_unique<GridSmearing>();
+            for (std::size_t i = 0; i < sigma.size(); ++i) {
+                if (smeared(sigma[i], spectrum.k[i])) {
+                    s->smeared.push_back(i);
+                    s->k.push_back(spectrum.k[i]);
+                    s->baseSigma.push_back(sigma[i]);
+                } else {
+                    s->exact.push_back(i);
+                }
+            }
+            if (!s->smeared.empty()) {
+                SpectrumModel model;
+                model.setAllDensities(lines, number);
+                s->number = grids_->want(s->k, s->baseSigma, designOf(model, lines, s->thickness));
+            }
+            smearing_[number - 1] = std::move(s);
+        }
+    }
 }
 
 const std::vector<LayerLine>& Residuals::modelLines(const std::vector<LayerLine>& lines)
@@ -257,22 +357,87 @@ bool Residuals::reweigh(double fullSpread, int number, FineGrid& out) const
 bool Residuals::gaussianCurve(const Values& v, const std::vector<LayerLine>& lines, int number, SpectrumModel& model)
 {
     const Spectrum& spectrum = problem_.spectrum(number);
-    std::unique_ptr<GaussianNodes>& nodes = nodes_[number - 1];
-    if (options_.resolution == ResolutionSource::Boxes && (!nodes || nodes->fullSpread != v.fullAngularSpread)) {
+    GridSmearing& s = *smearing_[number - 1];
+    std::vector<double>& curve = curves_[number - 1];
+    static const Spectrum none;  // the model's own average left empty
+    if (s.smeared.empty()) {
+        // No point has a σ: the reflectivity at the points.
+        s.fine.k = spectrum.k;
+        model.curve(lines, s.fine, none, plain_);
+        curve = model.fineReflectivity();
+        return true;
+    }
+    // The σ of the values: those of the problem's resolution, or of the values' own.
+    const std::vector<double>* sigma = &s.baseSigma;
+    if (options_.resolution == ResolutionSource::Boxes && v.fullAngularSpread != 2.0 * base_.halfAngularSpread) {
         Resolution resolution = base_;
         resolution.halfAngularSpread = v.fullAngularSpread / 2.0;
         resolution.refreshDerived();
-        std::vector<double> sigma(static_cast<std::size_t>(spectrum.size()));
-        for (std::size_t i = 0; i < sigma.size(); ++i) {
+        s.sigma.resize(s.smeared.size());
+        for (std::size_t j = 0; j < s.smeared.size(); ++j) {
+            const std::size_t i = s.smeared[j];
             const double w = halfWidth(resolution, spectrum.k[i], spectrum.lambda[i]);
-            if (!(w >= 0.0) || !std::isfinite(w)) return false;
-            sigma[i] = w * kSigmaPerHalfWidth;
+            if (!(w > 0.0) || !std::isfinite(w)) return false;
+            s.sigma[j] = w * kSigmaPerHalfWidth;
         }
-        if (!nodes) nodes = std::make_unique<GaussianNodes>();
-        nodes->make(spectrum.k, sigma);
-        nodes->fullSpread = v.fullAngularSpread;
+        sigma = &s.sigma;
     }
-    sepdrin::gaussianCurve(model, lines, *nodes, spectrum, plain_, curves_[number - 1]);
+    try {
+        if (!s.base) s.base = grids_->grid(s.number);
+        const reflectivity::SmearingDesign design = designOf(model, lines, s.thickness);
+        const reflectivity::GaussianSmearing* grid = nullptr;
+        if (s.base->serves(design)) {
+            if (*sigma == s.baseSigma) {
+                grid = s.base.get();
+            } else if (s.own == GridSmearing::Own::Reweighed && s.ownSigma == *sigma) {
+                grid = &s.grid;
+            } else {
+                // The shared grid's nodes, weighed for the values' σ while they reach them.
+                if (s.own != GridSmearing::Own::Reweighed) {
+                    if (s.inUse == &s.grid) s.inUse = nullptr;
+                    s.grid = *s.base;
+                    s.own = GridSmearing::Own::Reweighed;
+                    s.ownSigma = s.baseSigma;
+                }
+                if (s.grid.reweigh(sigma->data())) {
+                    s.ownSigma = *sigma;
+                    grid = &s.grid;
+                }
+            }
+        }
+        if (!grid) {
+            // Past the shared grid's reach, or a critical edge moved past what its panels were
+            // made for: a grid made for the values.
+            if (s.own != GridSmearing::Own::Made || s.ownSigma != *sigma || !(s.ownDesign == design)) {
+                s.own = GridSmearing::Own::None;
+                if (s.inUse == &s.grid) s.inUse = nullptr;
+                s.grid.build(s.k.data(), sigma->data(), s.k.size(), design);
+                s.own = GridSmearing::Own::Made;
+                s.ownSigma = *sigma;
+                s.ownDesign = design;
+            }
+            grid = &s.grid;
+        }
+        if (s.inUse != grid) {
+            s.fine.k = grid->nodes();
+            for (std::size_t i : s.exact) s.fine.k.push_back(spectrum.k[i]);
+            s.inUse = grid;
+        }
+        model.curve(lines, s.fine, none, plain_);
+        const double* fine = model.fineReflectivity().data();
+        curve.resize(static_cast<std::size_t>(spectrum.size()));
+        if (s.exact.empty()) {
+            grid->average(fine, curve.data());
+        } else {
+            s.averaged.resize(s.smeared.size());
+            grid->average(fine, s.averaged.data());
+            for (std::size_t j = 0; j < s.smeared.size(); ++j) curve[s.smeared[j]] = s.averaged[j];
+            for (std::size_t j = 0; j < s.exact.size(); ++j) curve[s.exact[j]] = fine[grid->nodes().size() + j];
+        }
+    } catch (const std::invalid_argument&) {
+        // A σ or a stack no grid can be made for: no residuals at these values.
+        return false;
+    }
     return true;
 }
 
@@ -375,7 +540,8 @@ ResidualSet::ResidualSet(const FitProblem& problem, ResidualOptions options)
 {
     const int threads = std::max(1, reflectivity::evaluationThreads());
     slots_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) slots_.emplace_back(problem, options);
+    const auto grids = std::make_shared<SmearingGrids>();
+    for (int i = 0; i < threads; ++i) slots_.emplace_back(problem, options, grids);
 }
 
 void ResidualSet::atEach(const std::vector<Values>& values, std::vector<std::vector<double>>& t, std::vector<char>& ok)

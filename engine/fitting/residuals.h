@@ -1,7 +1,8 @@
 // The residuals of a fit at given values, for every method past the step search and for the
 // uncertainties: one residual a measured point of both spectra, on the chosen cost ("log" or
-// "chi2") and smearing (the engine's resolution window, a full Gaussian of the same width, or
-// each point's own Gaussian from its data file), computed on a fit problem without changing it.
+// "chi2") and smearing (the engine's resolution window, or each point's exact Gaussian of the
+// same width or of its own σ from its data file, averaged from one fine grid a data set),
+// computed on a fit problem without changing it.
 #pragma once
 
 #include "engine/model/engine_data.h"
@@ -11,7 +12,13 @@
 #include "engine/fitting/uncertainties.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
+
+namespace reflectivity {
+class GaussianSmearing;
+struct SmearingDesign;
+}
 
 namespace sepdrin {
 
@@ -55,6 +62,27 @@ struct ResidualOptions {
     bool fitTerms = false;
 };
 
+// The fine grids of the exact Gaussian smearing (shared_grid_smearing.h), one a data set, made
+// at the first evaluation and shared by every Residuals given the same grids: each thread's, and
+// the joint members on the same points and σ, for whose stacks together the grid is then made.
+class SmearingGrids {
+public:
+    SmearingGrids();
+    ~SmearingGrids();
+    // The number of the grid of the points `k` (Å⁻¹), each of σ `sigma` (Å⁻¹, positive), that
+    // serves a stack of `design` too. Every want comes before the first grid() of its number.
+    std::size_t want(const std::vector<double>& k, const std::vector<double>& sigma,
+                     const reflectivity::SmearingDesign& design);
+    // The grid of that number, made at the first call. Throws std::invalid_argument as
+    // GaussianSmearing::build does.
+    std::shared_ptr<const reflectivity::GaussianSmearing> grid(std::size_t number);
+
+private:
+    struct Entry;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+};
+
 // The half width of each point at `fullAngularSpread`, or the σ of its Gaussian: the smearing
 // a curve is computed with.
 // Aligned to a cache line, and so padded to whole lines: the residuals of one thread, side by
@@ -64,7 +92,9 @@ class alignas(64) Residuals {
 public:
     // The problem's resolution, grids and spectra as they stand now are the base: a later change
     // of the problem's resolution is not followed (the values carry their own).
-    Residuals(const FitProblem& problem, ResidualOptions options = {});
+    // With `grids`, the exact Gaussian smearing takes its fine grids there, shared with the
+    // other Residuals given them; without, from grids of its own.
+    Residuals(const FitProblem& problem, ResidualOptions options = {}, std::shared_ptr<SmearingGrids> grids = nullptr);
     ~Residuals();
     Residuals(Residuals&&) noexcept;
 
@@ -83,7 +113,7 @@ public:
     const ResidualOptions& options() const { return options_; }
 
 private:
-    struct GaussianNodes;
+    struct GridSmearing;
     struct KernelGrid;
     // Whether spectrum `number` is smeared by its points' own kernels.
     bool kernelSmeared(int number) const;
@@ -101,7 +131,8 @@ private:
     CostSettings plain_;
     std::vector<double> curves_[2];
     SpectrumModel models_[2];
-    std::unique_ptr<GaussianNodes> nodes_[2];
+    std::shared_ptr<SmearingGrids> grids_;
+    std::unique_ptr<GridSmearing> smearing_[2];
     std::unique_ptr<KernelGrid> kernels_[2];
     std::unique_ptr<TieEvaluator> ties_;
     bool fronting_ = false;

@@ -382,9 +382,17 @@ void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod 
             listing.line(" Held at bound    : " + v.name + " = " + freeItem(v.low) + ", where its min and max meet");
     const std::string line = methodLine(methodName(method), settings);
     listing.line(line);
+    // The smearing of each member in its own listing, each different one once in the joint one.
+    std::vector<std::string> smearings;
     for (JointMember& m : problem.members()) {
         m.call->listing().line(line);
         checkFileSigmas(*m.call, settings);
+        const std::string smearing = smearingLine(*m.call, settings);
+        m.call->listing().line(smearing);
+        if (std::find(smearings.begin(), smearings.end(), smearing) == smearings.end()) {
+            smearings.push_back(smearing);
+            listing.line(smearing);
+        }
     }
     writeJointFile(problem, kStatusFileName, "1\r\n");
     if (method == FitMethod::LeastSquares) {

@@ -388,8 +388,10 @@ JointFunction::JointFunction(JointProblem& problem, const ResidualOptions& optio
 {
     problem_.makeSlots(slots);
     residuals_.resize(static_cast<std::size_t>(std::max(1, slots)) + 1);
+    // One fine grid of the exact smearing for every set, and for the members on the same points.
+    const auto grids = std::make_shared<SmearingGrids>();
     for (std::size_t set = 0; set < residuals_.size(); ++set)
-        for (const JointMember& m : problem_.members()) residuals_[set].emplace_back(*m.call, options);
+        for (const JointMember& m : problem_.members()) residuals_[set].emplace_back(*m.call, options, grids);
     for (std::size_t m = 0; m < problem_.members().size(); ++m) {
         offset_.push_back(count_);
         count_ += residuals_[0][m].count();

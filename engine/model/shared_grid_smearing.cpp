@@ -35,8 +35,7 @@ constexpr double kTailShare = 1e-3;
 // its abscissae: the weights integrate the kernel's straight pieces exactly, so its nodes need
 // only follow the reflectivity.
 constexpr double kKernelWidths = 3.0;
-// A σ below this fraction of its k is refused: its panels would be lost in the rounding of k.
-constexpr double kSmallestSigma = 1e-9;
+constexpr double kSmallestSigma = GaussianSmearing::kSmallestSigma;
 
 struct Rule {
     double node[kOrder];    // on [−1, 1]
@@ -129,16 +128,60 @@ void exponentials(double* x, std::size_t count)
 
 }  // namespace
 
-double SmearingDesign::opticalThickness(double k) const
+namespace {
+
+double opticalThicknessOf(const std::vector<SmearingDesign::Lines>& lines, double k)
 {
     double sum = 0.0;
-    for (const Lines& l : lines) {
+    for (const SmearingDesign::Lines& l : lines) {
         const double kz = std::sqrt(std::abs(k * k - l.criticalSquare));
         if (!(kz > 0.0)) return HUGE_VAL;
         const double ratio = k / kz;
         sum += l.thickness * ratio * std::max(1.0, ratio);
     }
     return sum;
+}
+
+double thicknessOf(const std::vector<SmearingDesign::Lines>& lines)
+{
+    double sum = 0.0;
+    for (const SmearingDesign::Lines& l : lines) sum += l.thickness;
+    return sum;
+}
+
+void mergeSorted(std::vector<double>& into, const std::vector<double>& from)
+{
+    into.insert(into.end(), from.begin(), from.end());
+    std::sort(into.begin(), into.end());
+    into.erase(std::unique(into.begin(), into.end()), into.end());
+}
+
+}  // namespace
+
+double SmearingDesign::opticalThickness(double k) const
+{
+    double largest = opticalThicknessOf(lines, k);
+    for (const std::vector<Lines>& other : others) largest = std::max(largest, opticalThicknessOf(other, k));
+    return largest;
+}
+
+double SmearingDesign::thickness() const
+{
+    double largest = thicknessOf(lines);
+    for (const std::vector<Lines>& other : others) largest = std::max(largest, thicknessOf(other));
+    return largest;
+}
+
+void SmearingDesign::include(const SmearingDesign& other)
+{
+    if (other.lines != lines && std::find(others.begin(), others.end(), other.lines) == others.end())
+        others.push_back(other.lines);
+    for (const std::vector<Lines>& more : other.others)
+        if (more != lines && std::find(others.begin(), others.end(), more) == others.end()) others.push_back(more);
+    mergeSorted(edges, other.edges);
+    mergeSorted(corners, other.corners);
+    accuracy = std::min(accuracy, other.accuracy);
+    headroom = std::max(headroom, other.headroom);
 }
 
 SmearingDesign smearingDesignOf(const LayerStack& stack, double accuracy)
@@ -161,6 +204,8 @@ SmearingDesign smearingDesignOf(const LayerStack& stack, double accuracy)
     }
     std::sort(design.edges.begin(), design.edges.end());
     design.edges.erase(std::unique(design.edges.begin(), design.edges.end()), design.edges.end());
+    const double substrate = stack.densityFactor * stack.density[layers].real();
+    if (substrate > 0.0) design.corners.push_back(std::sqrt(substrate));
     return design;
 }
 
@@ -499,6 +544,27 @@ bool GaussianSmearing::reweigh(const double* sigma)
     for (std::size_t i = 0; i < n; ++i) weigh(i, sigma_[i], weights);
     weights_ = std::move(weights);
     layOut();
+    return true;
+}
+
+bool GaussianSmearing::serves(const SmearingDesign& design) const
+{
+    if (panels_.empty()) return false;
+    if (design.thickness() > design_.thickness() * (1.0 + design_.headroom)) return false;
+    // The panel that holds x inside it, not on its ends; none: null.
+    auto inside = [&](double x) -> const Panel* {
+        auto p = std::upper_bound(panels_.begin(), panels_.end(), x, [](double y, const Panel& q) { return y < q.to; });
+        return p != panels_.end() && p->from < x ? &*p : nullptr;
+    };
+    for (double corner : design.corners)
+        if (inside(std::abs(corner))) return false;
+    for (double edge : design.edges) {
+        edge = std::abs(edge);
+        if (!inside(edge)) continue;
+        const bool near = std::any_of(design_.edges.begin(), design_.edges.end(),
+                                      [&](double e) { return std::abs(edge - std::abs(e)) <= kEdgeMove * std::abs(e); });
+        if (!near) return false;
+    }
     return true;
 }
 

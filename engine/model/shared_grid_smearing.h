@@ -34,11 +34,16 @@ struct SmearingDesign {
     struct Lines {
         double thickness;
         double criticalSquare;
+        bool operator==(const Lines&) const = default;
     };
     std::vector<Lines> lines;
+    // The lines of the other stacks the grid serves (joint members on the same points), each
+    // stack's apart: the optical thickness is the largest of any stack's.
+    std::vector<std::vector<Lines>> others;
     // The critical wave vectors (Å⁻¹) of the stack's lines and substrate, where the reflectivity
-    // turns sharply: a true corner at the substrate's.
+    // turns sharply: a true corner at the substrate's, which `corners` holds too.
     std::vector<double> edges;
+    std::vector<double> corners;
     // The relative accuracy asked of each smeared point.
     double accuracy = 1e-5;
     // The fraction by which each σ may grow, or shrink, before the grid must be rebuilt: the
@@ -51,6 +56,12 @@ struct SmearingDesign {
     // their shape sharpens as the interfaces reflect nearly all, so a line counts
     // d·(k/|kz|)·max(1, k/|kz|).
     double opticalThickness(double k) const;
+    // The largest total thickness of a stack's lines (Å).
+    double thickness() const;
+    // The stacks, edges and corners of `other` served too: a grid of both serves each.
+    void include(const SmearingDesign& other);
+
+    bool operator==(const SmearingDesign&) const = default;
 };
 
 // The design of a stack: its lines above the substrate (lines 1..N) grouped by density, and the
@@ -105,6 +116,14 @@ public:
     // (wide and dense enough), and the weights are then those of the new σ. False when it does
     // not, or a σ is not finite and positive: nothing changes, and the grid must be built again.
     bool reweigh(const double* sigma);
+    // The panels serve the stack of `design`, as they serve the one they were made for: no corner
+    // of it inside a panel (a corner that moved off the panel edge made for it), every other
+    // critical wave vector within the grid no more than kEdgeMove of its own from one the grid
+    // was made for, and the stack no thicker than the headroom allows. False: build again.
+    bool serves(const SmearingDesign& design) const;
+    static constexpr double kEdgeMove = 0.02;
+    // A σ below this fraction of its k is refused: its panels would be lost in the rounding of k.
+    static constexpr double kSmallestSigma = 1e-9;
 
     // The fine k values, increasing and not negative: the reflectivity is wanted there.
     const std::vector<double>& nodes() const { return nodes_; }

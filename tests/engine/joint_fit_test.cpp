@@ -195,7 +195,7 @@ TEST(JointFit, ThreeContrastsReachTheJointGaussNewtonMinimumByLeastSquaresAndEvo
     ScratchFolder scratch;
     const fs::path joint = scratch.path();
     writeThreeContrasts(joint);
-    writeText(joint / "sepdrin35.cfg", "cost = chi2\nmax_evaluations = 20000\n");
+    writeText(joint / "sepdrin35.cfg", "cost = chi2\nsmearing = part\nmax_evaluations = 20000\n");
     ThreeContrasts here(joint);
     Eigen::VectorXd truth(14);
     truth << 15.0, 250.0, 3.0, 5.0, 4.0, 0.0635, 1.0, 2e-6, 0.0207, 1.0, 1e-6, -0.0056, 1.0, 3e-6;
@@ -215,7 +215,7 @@ TEST(JointFit, ThreeContrastsReachTheJointGaussNewtonMinimumByLeastSquaresAndEvo
 
     // The evolution from wide bounds (thicknesses from 5 to 400 Å, roughnesses to 20 Å, Nb from
     // −0.01 to 0.1, coefs from 0.5 to 2, backgrounds from 1E-7 to 1E-5), to the same minimum.
-    writeText(joint / "sepdrin35.cfg", "cost = chi2\nmax_evaluations = 150000\nseed = 3\n");
+    writeText(joint / "sepdrin35.cfg", "cost = chi2\nsmearing = part\nmax_evaluations = 150000\nseed = 3\n");
     ASSERT_TRUE(sepdrin::runEvolution(joint.string())) << readText(joint / "sepdrin35.out");
     const Eigen::VectorXd found =
         (jointValues(uncertaintyValues(readText(joint / "sepdrin35.ou3")), false) - minimum).cwiseQuotient(sigma);

@@ -96,14 +96,15 @@ Triple gaussNewton(EngineCurve& engine, Triple x, bool chi2)
     return x;
 }
 
-// A folder fitting thickness and roughness of the nickel film and its Nb, from `start` Å.
+// A folder fitting thickness and roughness of the nickel film and its Nb, from `start` Å, on the
+// engine's window (the minimum of the step search's curve).
 struct NickelFit {
     FitFolder folder;
     NickelFit(const std::string& data, double start, const std::string& settings, double thicknessMin = 0,
               double thicknessMax = 1000)
         : folder(parameters(start, thicknessMin, thicknessMax), data)
     {
-        testsupport::writeFile(folder.folder.file("sepdrin35.cfg"), settings);
+        testsupport::writeFile(folder.folder.file("sepdrin35.cfg"), "smearing = part\r\n" + settings);
     }
     static Parameters parameters(double start, double thicknessMin, double thicknessMax)
     {

@@ -31,7 +31,7 @@ TEST(MethodSettings, AnEmptyFileOrOneOfCommentsAndBlanksGivesTheDefaults)
     for (const std::string text : {"", "\r\n", "# nothing set\r\n\r\n   \t \n", "#cost = chi2"}) {
         const MethodSettings ls = sepdrin::parseMethodSettings(text, FitMethod::LeastSquares);
         EXPECT_EQ(ls.cost, sepdrin::CostKind::Log);
-        EXPECT_EQ(ls.smearing, sepdrin::Smearing::Part);
+        EXPECT_EQ(ls.smearing, sepdrin::Smearing::Gaussian);
         EXPECT_EQ(ls.resolution, sepdrin::ResolutionSource::Boxes);
         EXPECT_EQ(ls.maxEvaluations, sepdrin::kLeastSquaresEvaluations);
         const MethodSettings de = sepdrin::parseMethodSettings(text, FitMethod::Evolution);
@@ -54,7 +54,7 @@ TEST(MethodSettings, EveryKeyIsReadWithBlanksCommentsAndCrLf)
 {
     const std::string text = "# fit settings\r\n"
                              "cost=chi2\r\n"
-                             "  smearing   =  gaussian   # the full Gaussian\r\n"
+                             "  smearing   =  part   # the engine's window\r\n"
                              "\r\n"
                              "resolution = file\n"
                              "max_evaluations = 250\r\n"
@@ -67,7 +67,7 @@ TEST(MethodSettings, EveryKeyIsReadWithBlanksCommentsAndCrLf)
                              "resume = 1";
     const MethodSettings de = sepdrin::parseMethodSettings(text, FitMethod::Evolution);
     EXPECT_EQ(de.cost, sepdrin::CostKind::Chi2);
-    EXPECT_EQ(de.smearing, sepdrin::Smearing::Gaussian);
+    EXPECT_EQ(de.smearing, sepdrin::Smearing::Part);
     EXPECT_EQ(de.resolution, sepdrin::ResolutionSource::File);
     EXPECT_EQ(de.maxEvaluations, 250);
     EXPECT_EQ(de.seed, 4294967295ULL);

@@ -37,7 +37,7 @@ Bias roughnessBias(double relative, const std::string& cost, int sets)
         p.roughness = {0.0, 20.0, 0.5};
         p.layers[0].thicknessMark = p.layers[0].roughnessMark = p.layers[0].nbMark = 1;
         FitFolder f(p, curveFile("TV0100.00 noisy nickel", data));
-        testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "cost = " + cost + "\r\n");
+        testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "cost = " + cost + "\r\nsmearing = part\r\n");
         EXPECT_TRUE(sepdrin::runLeastSquares(f.folder.path()));
         const UncertaintyFile u = readUncertainties(f.read("sepdrin35.ou3"));
         const double roughness = u.parameters.at(1).value - 5.0;

@@ -30,6 +30,7 @@ TEST(BackgroundStatistics, RoughnessOverABackgroundIsFittedWithoutBias)
     std::normal_distribution<double> normal;
     sepdrin::MethodSettings settings;
     settings.cost = sepdrin::CostKind::Chi2;
+    settings.smearing = sepdrin::Smearing::Part;  // the data are the engine's curve, smeared by its window
     settings.maxEvaluations = 2000;
     double sum = 0, sigma = 0;
     int fitted = 0;

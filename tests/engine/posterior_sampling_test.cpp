@@ -262,8 +262,8 @@ TEST(PosteriorSampling, AResumeOfAnotherProblemIsRefusedNamingWhatChanged)
          [](FitFolder&, Parameters& p, std::string&) { p.thickness = {70, 120, 1}; },
          " Cannot resume: sepdrin35.chn samples another problem: thickness_min was 80, now 70"},
         {"the smearing",
-         [](FitFolder&, Parameters&, std::string& settings) { settings += "smearing = gaussian\n"; },
-         " Cannot resume: sepdrin35.chn samples another problem: smearing was part, now gaussian"},
+         [](FitFolder&, Parameters&, std::string& settings) { settings += "smearing = part\n"; },
+         " Cannot resume: sepdrin35.chn samples another problem: smearing was gaussian, now part"},
         {"the model additions",
          [](FitFolder& f, Parameters&, std::string&) {
              testsupport::writeFile(f.folder.file("sepdrin35.mdl"), "fronting = 0.0207\n");

@@ -105,6 +105,8 @@ TEST(SeriesFit, SwellingFilmFollowedWithinThreeSigmaWithBothStarts)
 {
     for (const char* start : {"previous", "model"}) {
         SwellingSeries series(50, std::string("start = ") + start + "\r\n");
+        // The runs' data are the engine's curves, smeared by its window.
+        testsupport::writeFile(series.folder.file("model/sepdrin35.cfg"), "cost = chi2\r\nsmearing = part\r\n");
         ASSERT_TRUE(runSeries(series.folder.path(), FitMethod::LeastSquares, leastSquaresCall)) << start;
         const auto rows = tableRows(series.table());
         ASSERT_EQ(rows.size(), 50u) << start;

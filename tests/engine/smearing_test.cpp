@@ -1,6 +1,9 @@
-// The smearing of the methods past the step search: a full Gaussian of the resolution of the
+// The smearing of the methods past the step search: the exact Gaussian of the resolution of the
 // fit parameter file, or of each point's own σ of Qz from an ORSO file, against a direct
 // numerical convolution of the exact reflectivity of a nickel film, fringe minima included.
+#include "engine/calls/fit_call.h"
+#include "engine/fitting/least_squares.h"
+#include "engine/fitting/residuals.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/model/kernel.h"
 #include "engine/model/worker_pool.h"
@@ -22,17 +25,17 @@ using namespace enginetest;
 // Nickel 500 Å (roughness 4 Å) on silicon (roughness 2 Å), under the vacuum.
 const std::vector<Layer> kFilm{{0, 0, 0.0941, 0.0941, 0, 0, 0, 500.0, 0, 4.0}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 2.0}};
 
-double exactReflectivity(double k)
+double exactReflectivity(double k, const std::vector<Layer>& film = kFilm)
 {
     std::vector<std::complex<double>> rho;
     std::vector<double> thickness, roughness;
-    for (const Layer& l : kFilm) {
+    for (const Layer& l : film) {
         rho.emplace_back(l.nb1, -l.absorption / 3.5999999046325684);
         thickness.push_back(l.thickness);
         roughness.push_back(l.roughness);
     }
     reflectivity::LayerStack stack;
-    stack.layers = static_cast<int>(kFilm.size()) - 1;
+    stack.layers = static_cast<int>(film.size()) - 1;
     stack.density = rho.data();
     stack.thickness = thickness.data();
     stack.roughness = roughness.data();
@@ -40,7 +43,7 @@ double exactReflectivity(double k)
 }
 
 // ∫R(k')·exp(−(k'−k)²/2σ²)dk' / ∫exp(−(k'−k)²/2σ²)dk' by Simpson's rule over ±6 σ.
-double convolved(double k, double sigma)
+double convolved(double k, double sigma, const std::vector<Layer>& film = kFilm)
 {
     const int intervals = 2400;
     const double h = 12.0 * sigma / intervals;
@@ -48,7 +51,7 @@ double convolved(double k, double sigma)
     for (int i = 0; i <= intervals; ++i) {
         const double x = -6.0 * sigma + i * h;
         const double w = (i == 0 || i == intervals ? 1.0 : i % 2 ? 4.0 : 2.0) * std::exp(-x * x / (2 * sigma * sigma));
-        sum += w * exactReflectivity(k + x);
+        sum += w * exactReflectivity(k + x, film);
         weights += w;
     }
     return sum / weights;
@@ -124,6 +127,7 @@ TEST(Smearing, AFullGaussianAtFivePerCentAgreesWithTheConvolutionAtEveryPointWhe
 
     // The engine's window, on the same call, does not: the test tells them apart.
     FitFolder window(constantResolution(), data);
+    testsupport::writeFile(window.folder.file("sepdrin35.cfg"), "smearing = part\r\n");
     ASSERT_TRUE(sepdrin::runLeastSquares(window.folder.path()));
     EXPECT_GT(agreement(calculated(window), sigma).largest, 0.02);
 }
@@ -295,7 +299,8 @@ TEST(Smearing, EachPointsOwnKernelRecoversTheFilmWhereItsGaussianIsBiased)
     std::string listing;
     std::string files;
     const double byDefault = fitted("", &listing, &files);
-    EXPECT_NE(listing.find(" Smearing: each point's resolution kernel of data file : film.ort\r\n"), std::string::npos)
+    EXPECT_NE(listing.find(" Smearing used    : each point's resolution kernel (data file), from one fine grid a data set\r\n"),
+              std::string::npos)
         << listing;
     EXPECT_NEAR(byDefault, 800.0, 0.2);
     EXPECT_EQ(fitted("smearing = kernel\r\n"), byDefault);
@@ -323,6 +328,168 @@ TEST(Smearing, TheKernelFromAFileWithoutItStopsNamingTheFile)
     EXPECT_FALSE(sepdrin::runLeastSquares(f.folder.path()));
     EXPECT_EQ(f.listing().back(), " No resolution kernel for every point of data file : data1.dat");
     EXPECT_EQ(f.status(), "0\r\n");
+}
+
+// The film's folder, its call prepared as a method prepares it, at points `k` of data file σ
+// `sQz` (an ORSO file) or, without, at the constant 5 % dQ/Q of the boxes.
+struct PreparedFilm {
+    FitFolder folder;
+    std::unique_ptr<sepdrin::FitCall> call;
+    PreparedFilm(const std::vector<double>& k, const std::vector<double>& sQz, const std::vector<Layer>& film = kFilm)
+        : folder(filmParameters(sQz, film), "")
+    {
+        if (sQz.empty()) {
+            std::vector<Point> points;
+            for (double x : k) points.push_back({x, exactReflectivity(x), 0.1 * exactReflectivity(x)});
+            testsupport::writeFile(folder.folder.file("data1.dat"), curveFile("TV0100.00 nickel", points));
+        } else {
+            testsupport::writeFile(folder.folder.file("film.ort"), orsoFile(k, sQz));
+        }
+        call = std::make_unique<sepdrin::FitCall>(folder.folder.path());
+        sepdrin::MethodSettings settings;
+        if (!sQz.empty()) settings.resolution = sepdrin::ResolutionSource::File;
+        prepareMethodCall(*call, settings, " CURVE");
+    }
+    static Parameters filmParameters(const std::vector<double>& sQz, const std::vector<Layer>& film)
+    {
+        Parameters p = constantResolution();
+        p.layers = film;
+        if (!sQz.empty()) p.names[0] = "film.ort";
+        return p;
+    }
+};
+
+// The options of a method's settings file that holds `text`.
+sepdrin::ResidualOptions optionsOf(const std::string& text)
+{
+    return sepdrin::fitResidualOptions(sepdrin::parseMethodSettings(text, sepdrin::FitMethod::LeastSquares));
+}
+
+// The largest relative difference of `curve` from the direct convolution of `film` at `sigma`.
+double largestApart(const std::vector<double>& curve, const std::vector<double>& k, const std::vector<double>& sigma,
+                    const std::vector<Layer>& film = kFilm)
+{
+    EXPECT_EQ(curve.size(), k.size());
+    double largest = 0.0;
+    for (std::size_t i = 0; i < k.size() && i < curve.size(); ++i) {
+        const double direct = sigma[i] > 0.0 ? convolved(k[i], sigma[i], film) : exactReflectivity(k[i], film);
+        largest = std::max(largest, std::abs(curve[i] / direct - 1.0));
+    }
+    return largest;
+}
+
+constexpr double kSigmaPerFullWidth = 0.42466090014400953;  // 1/(2√(2 ln 2))
+
+// The methods' default smearing is the exact Gaussian: every point within 1e-4 of the direct
+// convolution, at the boxes' 5 % dQ/Q, and at σ of the data file that vary by a factor of 5 along
+// the curve, where points of σ 0 are the reflectivity at their own k.
+TEST(Smearing, TheDefaultIsTheExactGaussianAtEveryPoint)
+{
+    const std::vector<double> k = ks();
+    std::vector<double> varying;
+    for (std::size_t i = 0; i < k.size(); ++i)
+        varying.push_back(i % 17 == 5 ? 0.0 : 2 * k[i] * (0.01 + 0.04 * double(i) / double(k.size() - 1)));
+    const struct {
+        const char* what;
+        std::vector<double> sQz;  // empty: the boxes
+        const char* settings;
+    } cases[] = {{"boxes, the default", {}, ""},
+                 {"boxes, smearing = gaussian", {}, "smearing = gaussian\n"},
+                 {"data file, the default", varying, "resolution = file\n"},
+                 {"data file, smearing = part", varying, "resolution = file\nsmearing = part\n"}};
+    for (const auto& c : cases) {
+        PreparedFilm film(k, c.sQz);
+        sepdrin::Residuals residuals(*film.call, optionsOf(c.settings));
+        std::vector<double> t, costs, sigma;
+        ASSERT_TRUE(residuals.at(sepdrin::currentValues(*film.call), false, t, costs)) << c.what;
+        for (std::size_t i = 0; i < k.size(); ++i)
+            sigma.push_back(c.sQz.empty() ? 0.05 * k[i] * kSigmaPerFullWidth : c.sQz[i] / 2.0);
+        EXPECT_LT(largestApart(residuals.curve(1), k, sigma), 1e-4) << c.what;
+    }
+    // smearing = part is the step search's curve, to the bit.
+    PreparedFilm film(k, {});
+    sepdrin::Residuals window(*film.call, optionsOf("smearing = part\n"));
+    std::vector<double> t, costs;
+    ASSERT_TRUE(window.at(sepdrin::currentValues(*film.call), false, t, costs));
+    film.call->totalCost();
+    EXPECT_EQ(window.curve(1), film.call->model(1).modelReflectivity());
+}
+
+// Values that move what the shared grid was made for: the substrate's critical edge (a true
+// corner of the curve), the film's, its thickness, a fitted resolution within the grid's reach
+// and past it. Each curve is within 1e-4 of the convolution of the values' own stack and σ, and
+// the same bits as a fresh evaluation at those values alone, after any other.
+TEST(Smearing, ValuesThatMoveTheStackOrTheResolutionKeepTheCurveExact)
+{
+    // Silicon 500 Å on nickel, from below nickel's critical edge: its corner inside the curve.
+    const std::vector<Layer> layers{{0, 0, 0.0207, 0.0207, 0, 0, 0, 500.0, 0, 4.0},
+                                    {0, 0, 0.0941, 0.0941, 0, 0, 0, 0.0, 0, 2.0}};
+    std::vector<double> k;
+    for (int i = 0; i < 100; ++i) k.push_back(0.002 + 0.0005 * i);
+    PreparedFilm film(k, {}, layers);
+    const sepdrin::Values base = sepdrin::currentValues(*film.call);
+    const struct {
+        const char* what;
+        double substrateNb, filmNb, thickness, spread;  // factors
+    } cases[] = {{"as made", 1, 1, 1, 1},           {"substrate's Nb +3 %", 1.03, 1, 1, 1},
+                 {"substrate's Nb -0.1 %", 0.999, 1, 1, 1}, {"film's Nb +2 %", 1, 1.02, 1, 1},
+                 {"thickness +5 %", 1, 1, 1.05, 1},  {"resolution +5 %", 1, 1, 1, 1.05},
+                 {"resolution +40 %", 1, 1, 1, 1.4}, {"all at once", 1.01, 0.99, 0.97, 0.9}};
+    sepdrin::Residuals running(*film.call, optionsOf(""));
+    std::vector<double> t, costs;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            sepdrin::Values v = base;
+            v.lines[1].nb1 = v.lines[1].nb2 = base.lines[1].nb1 * c.substrateNb;
+            v.lines[0].nb1 = v.lines[0].nb2 = base.lines[0].nb1 * c.filmNb;
+            v.lines[0].thickness = base.lines[0].thickness * c.thickness;
+            v.fullAngularSpread = base.fullAngularSpread * c.spread;
+            ASSERT_TRUE(running.at(v, false, t, costs)) << c.what;
+            std::vector<Layer> moved = layers;
+            moved[1].nb1 *= c.substrateNb;
+            moved[0].nb1 *= c.filmNb;
+            moved[0].thickness *= c.thickness;
+            if (pass == 0) {
+                std::vector<double> sigma;
+                for (double x : k) sigma.push_back(0.05 * c.spread * x * kSigmaPerFullWidth);
+                EXPECT_LT(largestApart(running.curve(1), k, sigma, moved), 1e-4) << c.what;
+            }
+            sepdrin::Residuals fresh(*film.call, optionsOf(""));
+            std::vector<double> alone;
+            ASSERT_TRUE(fresh.at(v, false, alone, costs)) << c.what;
+            EXPECT_EQ(t, alone) << c.what << ", pass " << pass;
+        }
+    }
+}
+
+// Many values side by side on the workers: the same bits at 1, 3 and 8 threads and twice, with
+// the resolution and the substrate's Nb moved at some.
+TEST(Smearing, TheExactGaussianIsTheSameBitsOnAnyNumberOfThreads)
+{
+    std::vector<double> k;
+    for (int i = 0; i < 90; ++i) k.push_back(0.004 + 0.0005 * i);
+    PreparedFilm film(k, {});
+    const sepdrin::Values base = sepdrin::currentValues(*film.call);
+    std::vector<sepdrin::Values> values;
+    for (int i = 0; i < 24; ++i) {
+        sepdrin::Values v = base;
+        v.lines[0].thickness += 0.5 * i;
+        if (i % 3 == 1) v.fullAngularSpread *= 1.0 + 0.02 * i;
+        if (i % 4 == 2) v.lines[1].nb1 = v.lines[1].nb2 = base.lines[1].nb1 * (1.0 + 0.001 * i);
+        values.push_back(v);
+    }
+    std::vector<std::vector<double>> first;
+    for (int threads : {1, 3, 8, 1, 3, 8}) {
+        reflectivity::setEvaluationThreads(threads);
+        sepdrin::ResidualSet set(*film.call, optionsOf(""));
+        std::vector<std::vector<double>> t;
+        std::vector<char> ok;
+        set.atEach(values, t, ok);
+        for (char one : ok) ASSERT_TRUE(one) << threads << " threads";
+        if (first.empty()) first = t;
+        EXPECT_EQ(t, first) << threads << " threads";
+    }
+    reflectivity::setEvaluationThreads(0);
 }
 
 }  // namespace

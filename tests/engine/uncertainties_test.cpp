@@ -146,7 +146,7 @@ TEST(Uncertainties, Chi2SigmasOfEveryValueFollowTheFormula)
             if (i < 2) p.layers[i].thicknessMark = p.layers[i].nbMark = 1;
         }
         FitFolder f(p, measured(engineCurve(nickelOnTitanium(), 60, 0.006, 0.0012), 0.10, seed));
-        testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "cost = chi2\r\n");
+        testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "cost = chi2\r\nsmearing = part\r\n");
         ASSERT_TRUE(sepdrin::runLeastSquares(f.folder.path()));
         const UncertaintyFile u = readUncertainties(f.read("sepdrin35.ou3"));
         ASSERT_EQ(u.count, 7) << f.read("sepdrin35.ou3");
