@@ -125,10 +125,8 @@ void slabReflectivity(const double* q, std::size_t count, const double* slabs, s
     const double toSigma = kind == WidthKind::Fwhm ? kSigmaPerHalfWidth / 2.0 : 1.0;
     std::vector<double> sigma(count);
     for (std::size_t i = 0; i < count; ++i) sigma[i] = dq[i] * toSigma / 2.0;
-    GaussianNodes nodes;
-    nodes.make(points.k, sigma);
     std::vector<double> curve;
-    gaussianCurve(model, lines, nodes, points, settings, curve);
+    exactGaussianCurve(model, lines, points.k, sigma, settings, curve);
     for (std::size_t i = 0; i < count; ++i) out[i] = curve[i];
 }
 

@@ -1,14 +1,21 @@
 // Joint fits on three contrasts of one film measured through silicon (14 fitted values, 3 × 100
 // points): one evaluation of the joint residual vector beside the three members' own
-// evaluations, the whole least squares call with its files on one thread, and the posterior
+// evaluations, the joint evaluation smeared by the window beside the same with each point's exact
+// Gaussian of the σ its data file gives, the whole least squares call with its files on one thread, and the posterior
 // sampling of 200 walkers × 5,000 steps on every core.
+#include "engine/calls/fit_call.h"
+#include "engine/fitting/least_squares.h"
 #include "engine/joint/joint_methods.h"
 #include "engine/methods/fit_methods.h"
+#include "engine/model/gaussian_smearing.h"
 #include "engine/model/worker_pool.h"
 
 #include "joint_fixture.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -69,6 +76,71 @@ void jointEvaluation(benchmark::State& state)
     reflectivity::setEvaluationThreads(0);
 }
 BENCHMARK(jointEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+
+// The three contrasts again, each member's data an ORSO file that gives each point's σ of Qz:
+// the σ of the boxes' width at that point, so that both smear by the same Gaussians.
+const fs::path& threeContrastsWithSigmas()
+{
+    static ScratchFolder scratch;
+    static const bool made = [] {
+        fs::copy(threeContrasts(), scratch.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        sepdrin::JointProblem problem(threeContrasts().string(), sepdrin::MethodSettings{});
+        std::vector<std::string> notes;
+        problem.prepareData(" bench", notes);
+        for (std::size_t m = 0; m < problem.members().size(); ++m) {
+            const sepdrin::FitCall& call = *problem.members()[m].call;
+            const sepdrin::Spectrum& spectrum = call.spectrum(1);
+            std::string text = "# # ORSO reflectivity data file | 1.0 standard | YAML encoding | https://www.reflectometry.org/\n"
+                               "# data_source: {experiment: {title: Contrast}, sample: {name: film}}\n"
+                               "# columns: [{name: Qz, unit: 1/angstrom}, {name: R}, {error_of: R}, {error_of: Qz}]\n";
+            for (std::size_t i = 0; i < spectrum.k.size(); ++i) {
+                char row[200];
+                const double sigma = call.grid(1).width[i] * sepdrin::kSigmaPerHalfWidth;
+                std::snprintf(row, sizeof row, "%.12g %.12g %.12g %.12g\n", 2 * spectrum.k[i], spectrum.r[i],
+                              spectrum.sigma[i], 2 * sigma);
+                text += row;
+            }
+            const fs::path member = scratch.path() / threeContrastSet()[m].name;
+            writeText(member / "data1.ort", text);
+            std::string in = readText(member / "sepdrin35.in");
+            in.replace(in.find("data1.dat"), 9, "data1.ort");
+            writeText(member / "sepdrin35.in", in);
+        }
+        return true;
+    }();
+    (void)made;
+    return scratch.path();
+}
+
+// One joint evaluation of the three contrasts on one thread, moving as jointEvaluation does:
+// arg 0 smeared by the window (smearing = part, the boxes' resolution), arg 1 by each point's
+// exact Gaussian of the σ its data file gives (resolution = file), on the same points.
+void jointSmearing(benchmark::State& state)
+{
+    reflectivity::setEvaluationThreads(1);
+    const bool file = state.range(0) == 1;
+    sepdrin::MethodSettings settings;
+    settings.cost = sepdrin::CostKind::Chi2;
+    settings.smearing = file ? sepdrin::Smearing::Gaussian : sepdrin::Smearing::Part;
+    settings.resolution = file ? sepdrin::ResolutionSource::File : sepdrin::ResolutionSource::Boxes;
+    sepdrin::JointProblem problem((file ? threeContrastsWithSigmas() : threeContrasts()).string(), settings);
+    std::vector<std::string> notes;
+    problem.prepareData(" bench", notes);
+    sepdrin::JointFunction joint(problem, sepdrin::fitResidualOptions(settings), 1);
+    const std::vector<double> start = problem.start();
+    std::vector<double> moved = start;
+    for (double& x : moved) x *= 1.001;
+    std::vector<double> t, costs;
+    bool turn = false;
+    for (auto _ : state) {
+        turn = !turn;
+        if (!joint.at(turn ? moved.data() : start.data(), 0, t, costs)) state.SkipWithError("no residuals");
+    }
+    state.SetLabel(file ? "per-point sigma, exact Gaussian" : "boxes, window");
+    reflectivity::setEvaluationThreads(0);
+}
+BENCHMARK(jointSmearing)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0)
+    ->Repetitions(5)->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 // The whole joint least squares call, files included, on one thread.
 void jointLeastSquares(benchmark::State& state)

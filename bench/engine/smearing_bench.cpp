@@ -1,8 +1,8 @@
 // One smeared curve of a data set, on one thread, five ways on the same points: every point's
 // exact Gaussian from the shared fine grid (shared_grid_smearing.h); the engine's resolution window
-// (the fine grid and the 21-point windows, `smearing = part`); the residuals with the window and
-// with the per-point Gaussian of 37 nodes (`smearing = gaussian`), which add the residuals
-// themselves; and the reflectivity at the data points alone, unsmeared (the floor). Each
+// (the fine grid and the 21-point windows, `smearing = part`); the residuals of the methods with
+// the window and with the exact Gaussian (`smearing = gaussian`, their default), which add the
+// residuals themselves; and the reflectivity at the data points alone, unsmeared (the floor). Each
 // evaluation takes the stack anew, as a fit's does.
 //
 // Cases: a 500 Å nickel film on silicon, 135 points at 5 % dQ/Q; the same film at 8.6 % dQ/Q on
@@ -104,7 +104,7 @@ sepdrin::FitCall& callOf(int number)
 
 enum Way { Exact, Window, ResidualsWindow, ResidualsGaussian, Unsmeared };
 const char* const kWayNames[] = {"exact Gaussian, shared grid", "window", "residuals, window",
-                                 "residuals, 37-node Gaussian", "unsmeared"};
+                                 "residuals, exact Gaussian", "unsmeared"};
 
 void smearedCurve(benchmark::State& state)
 {
@@ -152,7 +152,15 @@ void smearedCurve(benchmark::State& state)
         const sepdrin::Values values = sepdrin::currentValues(call);
         std::vector<double> t, costs;
         for (auto _ : state) benchmark::DoNotOptimize(residuals.at(values, false, t, costs));
-        finePoints = way == ResidualsWindow ? static_cast<double>(call.grid(1).size()) : 37.0 * static_cast<double>(n);
+        finePoints = static_cast<double>(call.grid(1).size());
+        if (way == ResidualsGaussian) {
+            const KernelStack kernelStack(lines);
+            reflectivity::GaussianSmearing smearing;
+            const double sigmaPerFullWidth = 1.0 / (2.0 * std::sqrt(2.0 * std::log(2.0)));
+            smearing.build(spectrum.k.data(), caseOf(number).fullWidth * sigmaPerFullWidth, n,
+                           reflectivity::smearingDesignOf(kernelStack.stack));
+            finePoints = static_cast<double>(smearing.nodes().size());
+        }
     }
     reflectivity::setEvaluationThreads(0);
     state.SetLabel(std::string(number == 0 ? "5 %, 135 points: " : "8.6 %, 251 points: ") + kWayNames[way]);

@@ -246,29 +246,6 @@ struct Residuals::GridSmearing {
     std::vector<double> sigma, averaged, thickness;
 };
 
-namespace {
-
-// A point of this σ is averaged over its Gaussian; below, it is taken at its own k.
-bool smeared(double sigma, double k)
-{
-    return sigma > reflectivity::GaussianSmearing::kSmallestSigma * std::abs(k) && std::isfinite(sigma);
-}
-
-// The design of the stack a model's densities and the lines' thicknesses make.
-reflectivity::SmearingDesign designOf(const SpectrumModel& model, const std::vector<LayerLine>& lines,
-                                      std::vector<double>& thickness)
-{
-    thickness.resize(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) thickness[i] = lines[i].thickness;
-    reflectivity::LayerStack stack;
-    stack.layers = static_cast<int>(lines.size()) - 1;
-    stack.density = model.densities().data();
-    stack.thickness = thickness.data();
-    return reflectivity::smearingDesignOf(stack);
-}
-
-}  // namespace
-
 Residuals::Residuals(const FitProblem& problem, ResidualOptions options, std::shared_ptr<SmearingGrids> grids)
     : problem_(problem), options_(options), spectra_(problem.settings().isDoubleFit() ? 2 : 1),
       base_(problem.resolution()), grids_(std::move(grids))
@@ -293,7 +270,7 @@ Residuals::Residuals(const FitProblem& problem, ResidualOptions options, std::sh
             }
             auto s = std::make_unique<GridSmearing>();
             for (std::size_t i = 0; i < sigma.size(); ++i) {
-                if (smeared(sigma[i], spectrum.k[i])) {
+                if (smearedPoint(sigma[i], spectrum.k[i])) {
                     s->smeared.push_back(i);
                     s->k.push_back(spectrum.k[i]);
                     s->baseSigma.push_back(sigma[i]);
@@ -304,7 +281,7 @@ Residuals::Residuals(const FitProblem& problem, ResidualOptions options, std::sh
             if (!s->smeared.empty()) {
                 SpectrumModel model;
                 model.setAllDensities(lines, number);
-                s->number = grids_->want(s->k, s->baseSigma, designOf(model, lines, s->thickness));
+                s->number = grids_->want(s->k, s->baseSigma, smearingDesignOf(model, lines, s->thickness));
             }
             smearing_[number - 1] = std::move(s);
         }
@@ -384,7 +361,7 @@ bool Residuals::gaussianCurve(const Values& v, const std::vector<LayerLine>& lin
     }
     try {
         if (!s.base) s.base = grids_->grid(s.number);
-        const reflectivity::SmearingDesign design = designOf(model, lines, s.thickness);
+        const reflectivity::SmearingDesign design = smearingDesignOf(model, lines, s.thickness);
         const reflectivity::GaussianSmearing* grid = nullptr;
         if (s.base->serves(design)) {
             if (*sigma == s.baseSigma) {

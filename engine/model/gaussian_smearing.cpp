@@ -59,4 +59,53 @@ void gaussianCurve(SpectrumModel& model, const std::vector<LayerLine>& lines, co
     nodes.average(model.fineReflectivity(), curve);
 }
 
+bool smearedPoint(double sigma, double k)
+{
+    return sigma > reflectivity::GaussianSmearing::kSmallestSigma * std::abs(k) && std::isfinite(sigma);
+}
+
+reflectivity::SmearingDesign smearingDesignOf(const SpectrumModel& model, const std::vector<LayerLine>& lines,
+                                              std::vector<double>& thickness)
+{
+    thickness.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) thickness[i] = lines[i].thickness;
+    reflectivity::LayerStack stack;
+    stack.layers = static_cast<int>(lines.size()) - 1;
+    stack.density = model.densities().data();
+    stack.thickness = thickness.data();
+    return reflectivity::smearingDesignOf(stack);
+}
+
+void exactGaussianCurve(SpectrumModel& model, const std::vector<LayerLine>& lines, const std::vector<double>& k,
+                        const std::vector<double>& sigma, const CostSettings& settings, std::vector<double>& curve)
+{
+    std::vector<std::size_t> smeared, exact;
+    std::vector<double> smearedK, smearedSigma, thickness;
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        if (smearedPoint(sigma[i], k[i])) {
+            smeared.push_back(i);
+            smearedK.push_back(k[i]);
+            smearedSigma.push_back(sigma[i]);
+        } else {
+            exact.push_back(i);
+        }
+    }
+    reflectivity::GaussianSmearing grid;
+    FineGrid fine;
+    if (!smeared.empty()) {
+        grid.build(smearedK.data(), smearedSigma.data(), smearedK.size(), smearingDesignOf(model, lines, thickness));
+        fine.k = grid.nodes();
+    }
+    for (std::size_t i : exact) fine.k.push_back(k[i]);
+    static const Spectrum none;  // the model's own average left empty
+    model.curve(lines, fine, none, settings);
+    const std::vector<double>& r = model.fineReflectivity();
+    curve.resize(k.size());
+    std::vector<double> averaged(smeared.size());
+    if (!smeared.empty()) grid.average(r.data(), averaged.data());
+    for (std::size_t j = 0; j < smeared.size(); ++j) curve[smeared[j]] = averaged[j];
+    const std::size_t nodes = grid.nodes().size();
+    for (std::size_t j = 0; j < exact.size(); ++j) curve[exact[j]] = r[nodes + j];
+}
+
 }  // namespace sepdrin

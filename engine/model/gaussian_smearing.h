@@ -1,9 +1,10 @@
-// The full Gaussian smearing of a curve: each point's reflectivity averaged over a Gaussian of
-// its own σ in k, from −3.5 σ to 3.5 σ on 37 nodes, the nodes of every point side by side on
-// one grid without windows.
+// The Gaussian smearing of a curve: each point's reflectivity averaged over a Gaussian of its own
+// σ in k, exactly from one shared fine grid (shared_grid_smearing.h), or from −3.5 σ to 3.5 σ on
+// 37 nodes a point, the nodes of every point side by side on one grid without windows.
 #pragma once
 
 #include "engine/model/model.h"
+#include "engine/model/shared_grid_smearing.h"
 
 #include <vector>
 
@@ -27,5 +28,23 @@ struct GaussianNodes {
 // averaged over its Gaussian, into `curve`; `spectrum` gives the number of points.
 void gaussianCurve(SpectrumModel& model, const std::vector<LayerLine>& lines, const GaussianNodes& nodes,
                    const Spectrum& spectrum, const CostSettings& settings, std::vector<double>& curve);
+
+// A point of σ `sigma` at `k` is averaged over its exact Gaussian; one of σ below
+// GaussianSmearing::kSmallestSigma of its k (0 among them), or not a finite number, is taken at
+// its own k.
+bool smearedPoint(double sigma, double k);
+
+// The design of the shared fine grid (shared_grid_smearing.h) for the stack of `model`'s
+// densities (as setAllDensities set them) and the thicknesses of `lines`; `thickness` is room
+// for them.
+reflectivity::SmearingDesign smearingDesignOf(const SpectrumModel& model, const std::vector<LayerLine>& lines,
+                                              std::vector<double>& thickness);
+
+// The curve of `lines` (their densities already set in `model`) at the points `k`, each averaged
+// over its exact Gaussian of σ sigma[i] (Å⁻¹) from one fine grid made for the points and the
+// stack, the points not smeared at their own k, into `curve`: the same bits as the methods'
+// residuals at the same values and σ. Throws std::invalid_argument as GaussianSmearing::build.
+void exactGaussianCurve(SpectrumModel& model, const std::vector<LayerLine>& lines, const std::vector<double>& k,
+                        const std::vector<double>& sigma, const CostSettings& settings, std::vector<double>& curve);
 
 }  // namespace sepdrin

@@ -2,7 +2,9 @@
 // the engine's own curves, the same member listed twice, and the covariance of the joint χ².
 #include "engine/calls/method_calls.h"
 #include "engine/files/method_progress.h"
+#include "engine/fitting/least_squares.h"
 #include "engine/joint/joint_fit.h"
+#include "engine/joint/joint_methods.h"
 #include "engine/calls/fit_call.h"
 #include "engine/model/worker_pool.h"
 
@@ -222,6 +224,53 @@ TEST(JointFit, ThreeContrastsReachTheJointGaussNewtonMinimumByLeastSquaresAndEvo
     // Its polish has only the evaluations the search leaves (less than a generation): it ends in
     // the minimum's valley, not at its floor.
     EXPECT_LT(found.cwiseAbs().maxCoeff(), 0.1) << found.transpose();
+}
+
+// The joint evaluation smears each member by the exact Gaussian, the default, from one grid the
+// three contrasts on the same points share: each member's curve is its own evaluation's alone
+// within 1e-6 (each grid within 1e-5 of the exact average), and the joint residuals at many
+// values are the same bits at 1, 3 and 8 threads, twice.
+TEST(JointFit, TheMembersOnTheSamePointsShareTheExactSmearingsGrid)
+{
+    ScratchFolder scratch;
+    const fs::path joint = scratch.path();
+    writeThreeContrasts(joint, 60);
+    const sepdrin::MethodSettings settings;
+    sepdrin::JointProblem problem(joint.string(), settings);
+    std::vector<std::string> notes;
+    problem.prepareData(" test", notes);
+    const sepdrin::ResidualOptions options = sepdrin::fitResidualOptions(settings);
+    ASSERT_EQ(options.smearing, sepdrin::Smearing::Gaussian);
+    sepdrin::JointFunction function(problem, options, 1);
+    const std::vector<double> start = problem.start();
+    std::vector<double> t, costs;
+    ASSERT_TRUE(function.at(start.data(), 0, t, costs));
+    for (std::size_t m = 0; m < problem.members().size(); ++m) {
+        sepdrin::Residuals alone(*problem.members()[m].call, options);
+        std::vector<double> own;
+        ASSERT_TRUE(alone.at(problem.members()[m].vector->base, false, own, costs));
+        const std::vector<double>& shared = function.memberResiduals(0, m).curve(1);
+        ASSERT_EQ(shared.size(), alone.curve(1).size());
+        for (std::size_t i = 0; i < shared.size(); ++i)
+            EXPECT_NEAR(shared[i] / alone.curve(1)[i], 1.0, 1e-6) << "member " << m << " point " << i;
+    }
+    std::vector<std::vector<double>> points;
+    for (int i = 0; i < 12; ++i) {
+        points.push_back(start);
+        for (std::size_t j = 0; j < start.size(); ++j) points.back()[j] *= 1.0 + 0.002 * ((i + j) % 5);
+    }
+    std::vector<std::vector<double>> first;
+    for (int threads : {1, 3, 8, 1, 3, 8}) {
+        reflectivity::setEvaluationThreads(threads);
+        sepdrin::JointFunction each(problem, options, threads);
+        std::vector<std::vector<double>> values;
+        std::vector<char> ok;
+        each.atEach(points, values, ok);
+        reflectivity::setEvaluationThreads(0);
+        for (char one : ok) ASSERT_TRUE(one) << threads;
+        if (first.empty()) first = values;
+        EXPECT_EQ(values, first) << threads << " threads";
+    }
 }
 
 // Each member's model additions count in the joint problem: a's prior pulls the shared

@@ -159,6 +159,8 @@ TEST(LeastSquares, ADoubleFitTakesBothSpectraAndTheirOwnNb)
     p.layers[0].nb2 = 0.072;
     FitFolder f(p, measured(c1, 0.0, 0));
     testsupport::writeFile(f.folder.file("data2.dat"), measured(c2, 0.0, 0));
+    // The data are the engine's curves, smeared by its window.
+    testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "smearing = part\r\n");
     ASSERT_TRUE(sepdrin::runLeastSquares(f.folder.path())) << f.read("sepdrin35.out");
     const Result r = readResult(f);
     EXPECT_NEAR(r.rows.at(0).thickness, 300.0, 0.002);
