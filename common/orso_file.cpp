@@ -433,6 +433,7 @@ private:
         double sRFactor = 1.0;
         bool hasSR = false;
         bool hasSQz = false;
+        std::vector<std::string> extraNames;  // the columns after the fourth, when kept
     };
 
     // The divisor from a Qz unit to Å⁻¹ (a division keeps decimal values exact where a product
@@ -492,6 +493,9 @@ private:
             out.sQDivisor = unitDivisor(scalarOf(childOf(c, "unit"))).value_or(*divisor);
             out.sQFactor = sigmaFactor(c);
         }
+        if (options_.extraColumns)
+            for (std::size_t i = 4; i < out.count; ++i)
+                out.extraNames.push_back(orsoToLatin1(scalarOf(childOf(all[i], "name"))));
         return std::nullopt;
     }
 
@@ -522,6 +526,10 @@ private:
         curve.sQz.reserve(reserve);
         static const char* const names[4] = {"Qz", "R", "sR", "sQz"};
         double values[4] = {0, 0, 0, 0};
+        const std::size_t extras = columns.extraNames.size();
+        curve.extraNames = columns.extraNames;
+        curve.extra.assign(extras, {});
+        std::vector<double> extraValues(extras);
         std::string_view texts[4];
         for (const FileLine& row : set.rows) {
             std::string_view rest = row.text;
@@ -540,6 +548,8 @@ private:
                 if (items < 4) {
                     values[items] = value;
                     texts[items] = item;
+                } else if (items - 4 < extras) {
+                    extraValues[items - 4] = value;
                 }
                 ++items;
             }
@@ -572,6 +582,8 @@ private:
             const double sR = columns.hasSR ? values[2] * columns.sRFactor : 0.0;
             curve.sR.push_back(std::isnan(sR) ? 0.0 : sR);
             curve.sQz.push_back(columns.hasSQz ? values[3] * columns.sQFactor / columns.sQDivisor : std::nan(""));
+            for (std::size_t c = 0; c < extras; ++c)
+                curve.extra[c].push_back(extraValues[c]);
         }
         if (curve.k.empty() && curve.skippedRows > 0)
             return Fault{set.rows.front().number, "every row of the data set is nan in Qz or R, no point to read"};
@@ -597,6 +609,7 @@ private:
             return Fault{std::max<std::size_t>(blocks_[set.block].lastLine, 1), "the data set holds no point"};
         if (std::optional<Fault> fault = rows(set, layout, curve))
             return fault;
+        curve.qzDivisor = layout.kDivisor / 2.0;
         curve.hasUncertainty = layout.hasSR;
         curve.hasResolution = layout.hasSQz;
         if (set.labelLine)

@@ -17,6 +17,11 @@ namespace common {
 // The line every ORSO file begins with, up to the version.
 inline constexpr std::string_view kOrsoFirstLine = "# # ORSO reflectivity data file";
 
+// The columns after the four that hold each point's resolution kernel, named by these followed
+// by the node's number from 1: its abscissae of Qz (in Qz's unit), then as many weights.
+inline constexpr std::string_view kOrsoKernelAbscissa = "kernel_Qz_";
+inline constexpr std::string_view kOrsoKernelWeight = "kernel_w_";
+
 // A name that stands for an ORSO file: the file name ends in ".ort" (any case), optionally
 // followed by ";" and the data set. The set is chosen by its "data_set:" label first (a label of
 // digits matches the same whole number: "01" is 1); a whole number N otherwise takes the N-th
@@ -44,6 +49,11 @@ struct OrsoCurve {
     std::size_t skippedRows = 0;   // rows of "nan" Qz or R, not read
     bool hasUncertainty = false;   // the file has an sR column
     bool hasResolution = false;    // the file has an sQz column
+    // With OrsoReadOptions::extraColumns, the columns after the fourth: each one's name and its
+    // values at the points read (as written, "nan" NaN); empty otherwise.
+    std::vector<std::string> extraNames;
+    std::vector<std::vector<double>> extra;
+    double qzDivisor = 1.0;        // Qz's unit over 1/angstrom: 1, or 10 for 1/nm
     std::size_t size() const { return k.size(); }
 };
 
@@ -52,6 +62,8 @@ struct OrsoCurve {
 struct OrsoReadOptions {
     std::size_t capacity = std::numeric_limits<std::size_t>::max();
     bool singlePrecision = true;
+    // Whether the columns after the fourth are kept (OrsoCurve::extra).
+    bool extraColumns = false;
 };
 
 enum class OrsoReadError { None, Open, Format };

@@ -167,13 +167,15 @@ public:
                 line("  - " + text(c));
         }
     }
-    void columns()
+    void columns(const std::vector<OrsoColumn>& extra)
     {
         line("columns:");
         line("- {name: Qz, unit: 1/angstrom, physical_quantity: wavevector transfer}");
         line("- {name: R, unit: '1', physical_quantity: reflectivity}");
         line("- {name: sR, error_of: R, error_type: uncertainty, distribution: gaussian, value_is: sigma}");
         line("- {name: sQz, error_of: Qz, error_type: resolution, distribution: gaussian, value_is: sigma}");
+        for (const OrsoColumn& c : extra)
+            line("- " + c.entry);
     }
     // The recommended second line, free text outside the YAML.
     void keyLine(const OrsoHeader& h)
@@ -185,7 +187,7 @@ public:
                 ch = ' ';
         out_ += "# # " + latin1ToOrso(words) + "\n";
     }
-    void rows(const OrsoPoints& p)
+    void rows(const OrsoPoints& p, const std::vector<OrsoColumn>& extra)
     {
         out_ += "# # Qz                    R                     sR                    sQz\n";
         const std::size_t n = p.qz.size();
@@ -199,6 +201,10 @@ public:
             appendField(row, i < p.sR.size() ? p.sR[i] : std::nan(""));
             row += ' ';
             appendField(row, i < p.sQz.size() ? p.sQz[i] : std::nan(""));
+            for (const OrsoColumn& c : extra) {
+                row += ' ';
+                appendField(row, i < c.values.size() ? c.values[i] : std::nan(""));
+            }
             while (!row.empty() && row.back() == ' ')
                 row.pop_back();
             out_ += row;
@@ -229,13 +235,13 @@ std::string orsoFileText(const std::vector<OrsoDataSet>& sets)
                 h.line("data_set: " + label);
             h.dataSource(header);
             h.reduction(header);
-            h.columns();
+            h.columns(sets[i].extra);
         } else {
             h.out() += '\n';
             h.line("data_set: " + label);
             h.dataSource(header);
         }
-        h.rows(sets[i].points);
+        h.rows(sets[i].points, sets[i].extra);
     }
     return std::move(h.out());
 }
@@ -265,6 +271,17 @@ std::string orsoWriteRefusal(const std::vector<OrsoDataSet>& sets)
                 if (value < 0 && c != 1)
                     return at + " is below 0";
             }
+        }
+        const std::vector<OrsoColumn>& extra = sets[s].extra;
+        if (extra.size() != sets.front().extra.size())
+            return set + ": other columns than the first data set's";
+        for (std::size_t c = 0; c < extra.size(); ++c) {
+            if (extra[c].entry != sets.front().extra[c].entry)
+                return set + ": other columns than the first data set's";
+            for (std::size_t i = 0; i < extra[c].values.size(); ++i)
+                if (std::isinf(extra[c].values[i]))
+                    return set + ", point " + std::to_string(i + 1) + ": column " + std::to_string(c + 5) +
+                           " = " + number(extra[c].values[i]) + " is not finite";
         }
     }
     return {};

@@ -51,14 +51,24 @@ struct OrsoHeader {
     std::string dataSet;         // the set's identifier, empty for none
 };
 
+// A column after the four leading ones: its entry in the header's `columns` (a YAML flow
+// mapping, "{name: ..., unit: ..., physical_quantity: ...}") and its value at each point.
+struct OrsoColumn {
+    std::string entry;
+    std::vector<double> values;
+};
+
 // The points: Qz and sQz in 1/angstrom, R and sR; a NaN sR or sQz is written "nan" (unknown).
 struct OrsoPoints {
     std::vector<double> qz, r, sR, sQz;
 };
 
+// Further columns, which readers that do not know them skip, follow the four on the same rows
+// (none: the four alone); every set of a file has the same.
 struct OrsoDataSet {
     OrsoHeader header;
     OrsoPoints points;
+    std::vector<OrsoColumn> extra;
 };
 
 // The whole file: the first line, the recommended line "# # <title> | <date> | <sample> | R(Qz)",
@@ -70,7 +80,8 @@ std::string orsoFileText(const std::vector<OrsoDataSet>& sets);
 // Why the sets cannot be written as the reader reads them back, naming the set, the point and
 // the value ("data set 0, point 3: R = -0.002 is below 0"); empty when they can. Refused: no set,
 // a set without points, a Qz or R that is not a number, a value that is infinite, beyond single
-// precision, and a Qz, sR or sQz below 0 (R may be, where a background was subtracted).
+// precision, and a Qz, sR or sQz below 0 (R may be, where a background was subtracted); further
+// columns that differ from the first set's, or hold a value that is infinite.
 std::string orsoWriteRefusal(const std::vector<OrsoDataSet>& sets);
 
 // Writes the file (replacing an existing one through a temporary file). A refusal is a failure

@@ -1,6 +1,8 @@
 // ORSO files of the reduction program.
 #include "reduction/orso_output.h"
 
+#include "reduction/resolution_kernel.h"
+
 #include "common/file_note.h"
 #include "common/nexus_run.h"
 #include "common/number_reading.h"
@@ -113,6 +115,17 @@ std::optional<double> positive(const std::string& box)
     return value;
 }
 
+// The header entry of the kernel's column of abscissa j (from 0) or of its weight: kKernelNodes
+// abscissae (1/angstrom), then as many weights.
+std::string kernelColumnEntry(std::size_t j, bool abscissa)
+{
+    const std::string number = std::to_string(j + 1);
+    return abscissa ? "{name: " + std::string(common::kOrsoKernelAbscissa) + number +
+                          ", unit: 1/angstrom, physical_quantity: resolution kernel abscissa}"
+                    : "{name: " + std::string(common::kOrsoKernelWeight) + number +
+                          ", unit: '1', physical_quantity: resolution kernel weight}";
+}
+
 }  // namespace
 
 std::optional<ResolutionWidths> resolutionWidths(const ReductionControls& c)
@@ -154,6 +167,7 @@ std::optional<double> relativeQzResolution(const ReductionControls& c, double la
 // The environment's texts are UTF-8; the suite keeps Latin-1.
 std::string instrumentSetting() { return common::orsoToLatin1(platform::getEnv("SUITE_INSTRUMENT")); }
 std::string facilitySetting() { return common::orsoToLatin1(platform::getEnv("SUITE_FACILITY")); }
+bool kernelSetting() { return platform::getEnv("SUITE_RESOLUTION_KERNEL") == "1"; }
 
 OrsoOutput orsoOutput(ReductionContext& ctx, double angleDegrees)
 {
@@ -197,6 +211,9 @@ OrsoOutput orsoOutput(ReductionContext& ctx, double angleDegrees)
         theta *= kDegree;
     const double norm = common::numericValue(c.Norm);
     common::OrsoPoints& p = out.set.points;
+    // Each point's kernel, when asked and the geometry gives one: its abscissae, then its weights.
+    const std::optional<KernelGeometry> geometry = kernelSetting() ? kernelGeometry(c) : std::nullopt;
+    std::vector<QzKernel> kernels;
     for (int k = 1; k <= r.NbPoints; ++k) {
         const double lambda = r.XData[k];
         if (lambda == 0) {
@@ -214,6 +231,8 @@ OrsoOutput orsoOutput(ReductionContext& ctx, double angleDegrees)
         p.r.push_back(y);
         p.sR.push_back(dy);
         p.sQz.push_back(resolution ? std::fabs(qz) * *resolution : std::nan(""));
+        if (geometry)
+            kernels.push_back(qzKernel(*geometry, lambda, qz));
         h.wavelengthMin = std::min(h.wavelengthMin.value_or(lambda), lambda);
         h.wavelengthMax = std::max(h.wavelengthMax.value_or(lambda), lambda);
     }
@@ -228,6 +247,18 @@ OrsoOutput orsoOutput(ReductionContext& ctx, double angleDegrees)
         sorted.r.push_back(p.r[i]);
         sorted.sR.push_back(p.sR[i]);
         sorted.sQz.push_back(p.sQz[i]);
+    }
+    if (geometry) {
+        std::vector<common::OrsoColumn>& extra = out.set.extra;
+        for (std::size_t j = 0; j < kKernelNodes; ++j)
+            extra.push_back({kernelColumnEntry(j, true), {}});
+        for (std::size_t j = 0; j < kKernelNodes; ++j)
+            extra.push_back({kernelColumnEntry(j, false), {}});
+        for (std::size_t i : order)
+            for (std::size_t j = 0; j < kKernelNodes; ++j) {
+                extra[j].values.push_back(kernels[i].qz[j]);
+                extra[kKernelNodes + j].values.push_back(kernels[i].weight[j]);
+            }
     }
     p = std::move(sorted);
     return out;

@@ -24,6 +24,10 @@ std::optional<ResolutionWidths> resolutionWidths(const ReductionControls& contro
 std::string instrumentSetting();
 std::string facilitySetting();
 
+// Whether the ORSO files carry each point's resolution kernel (resolution_kernel.h) after the
+// four columns: the environment's SUITE_RESOLUTION_KERNEL set to 1.
+bool kernelSetting();
+
 // The resolution of a point of wavelength `lambda` (Å) as a standard deviation of Qz relative
 // to Qz: the channel width as a wavelength spread and the slits' divergence, each a full width at
 // half maximum, added in quadrature. nullopt when a box it needs holds no usable value.

@@ -106,6 +106,7 @@ void convertAndClean(Spectrum& sp, const FitSettings& s, int number, bool keepWe
         std::reverse(sp.sigma.begin(), sp.sigma.end());
         std::reverse(sp.lambda.begin(), sp.lambda.end());
         std::reverse(sp.sQz.begin(), sp.sQz.end());
+        std::reverse(sp.kernels.begin(), sp.kernels.end());
     }
     for (std::size_t i = 0; i < n; ++i) {
         double tenth = sp.r[i] / 10.0;
@@ -136,6 +137,7 @@ void convertAndClean(Spectrum& sp, const FitSettings& s, int number, bool keepWe
             kept.sigma.push_back(sp.sigma[i]);
             kept.lambda.push_back(sp.lambda[i]);
             if (i < sp.sQz.size()) kept.sQz.push_back(sp.sQz[i]);
+            if (i < sp.kernels.size()) kept.kernels.push_back(sp.kernels[i]);
         }
     }
     if (kept.k.empty())
@@ -239,6 +241,7 @@ bool readMeasuredCurves(const std::string& folder, const FitParameterFile& param
         sp.r = std::move(text.r);
         sp.sigma = std::move(text.sigma);
         sp.sQz = std::move(text.sQz);
+        sp.kernels = std::move(text.kernels);
         convertAndClean(sp, orso ? orsoSettings(settings) : settings, number, keepWeak, leftOut);
     }
     return sigmaMessage;

@@ -15,6 +15,7 @@ struct CurveText {
     std::string title;  // 132 characters
     std::vector<double> x, r, sigma;
     std::vector<double> sQz;  // an ORSO file's σ of Qz (NaN where it has none); empty for a curve file
+    std::vector<reflectivity::TabulatedKernel> kernels;  // an ORSO file's kernel of each point in k, or empty
     bool zeroSigma = false;  // a line's σ is exactly 0
     std::string skippedNote;  // an ORSO file's rows not read ("43 rows of nan skipped"), or empty
 };

@@ -98,7 +98,10 @@ std::string fromTo(long long low, long long high)
 }  // namespace
 
 const char* costName(CostKind cost) { return cost == CostKind::Log ? "log" : "chi2"; }
-const char* smearingName(Smearing smearing) { return smearing == Smearing::Part ? "part" : "gaussian"; }
+const char* smearingName(Smearing smearing)
+{
+    return smearing == Smearing::Part ? "part" : smearing == Smearing::Gaussian ? "gaussian" : "kernel";
+}
 const char* resolutionName(ResolutionSource resolution)
 {
     return resolution == ResolutionSource::Boxes ? "boxes" : "file";
@@ -141,7 +144,9 @@ MethodSettings parseMethodSettings(const std::string& text, FitMethod method)
         case Key::Smearing:
             if (e.value == "part") m.smearing = Smearing::Part;
             else if (e.value == "gaussian") m.smearing = Smearing::Gaussian;
-            else refuse(e, "part or gaussian");
+            else if (e.value == "kernel") m.smearing = Smearing::Kernel;
+            else refuse(e, "part, gaussian or kernel");
+            m.smearingNamed = true;
             break;
         case Key::Resolution:
             if (e.value == "boxes") m.resolution = ResolutionSource::Boxes;

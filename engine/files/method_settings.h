@@ -18,8 +18,9 @@ enum class FitMethod { LeastSquares, Evolution, Sampler };
 enum class CostKind { Log, Chi2 };
 // How a calculated point is smeared: "part" the engine's 21-point resolution window (the step
 // search's curve), "gaussian", the default, the exact Gaussian of the same width, every point's
-// averaged from one fine grid of the data set.
-enum class Smearing { Part, Gaussian };
+// averaged from one fine grid of the data set, "kernel" each point's own resolution kernel that
+// its ORSO data file holds (the instrument's, from the reduction), from such a grid.
+enum class Smearing { Part, Gaussian, Kernel };
 // Where each point's resolution comes from: "boxes" the fit parameter file, "file" the σ of Qz
 // that an ORSO data file gives for each point (smeared by the exact Gaussian).
 enum class ResolutionSource { Boxes, File };
@@ -35,6 +36,9 @@ enum class SamplerStart { LeastSquares, Evolution };
 struct MethodSettings {
     CostKind cost = CostKind::Log;
     Smearing smearing = Smearing::Gaussian;
+    // Whether the file names the smearing: without, a data file that holds each point's kernel
+    // is smeared by it (with resolution = boxes).
+    bool smearingNamed = false;
     ResolutionSource resolution = ResolutionSource::Boxes;
     long long maxEvaluations = 0;      // least squares, differential evolution
     unsigned long long seed = 1;       // differential evolution, sampler

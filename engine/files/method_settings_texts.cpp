@@ -36,7 +36,7 @@ const std::vector<MethodSettingKey>& methodSettingKeys()
 std::vector<std::string> settingWords(const std::string& key)
 {
     if (key == "cost") return {"log", "chi2"};
-    if (key == "smearing") return {"part", "gaussian"};
+    if (key == "smearing") return {"part", "gaussian", "kernel"};
     if (key == "resolution") return {"boxes", "file"};
     if (key == "resume") return {"0", "1"};
     return {};

@@ -23,7 +23,7 @@ struct MethodSettingKey {
 };
 const std::vector<MethodSettingKey>& methodSettingKeys();
 
-// The values a word setting takes ("log", "chi2"; "part", "gaussian"; "boxes", "file"; "0", "1").
+// The values a word setting takes ("log", "chi2"; "part", "gaussian", "kernel"; "boxes", "file"; "0", "1").
 std::vector<std::string> settingWords(const std::string& key);
 
 // The caption of a setting's box in the settings window: "walkers" → "Walkers:".

@@ -102,6 +102,7 @@ ResidualOptions fitResidualOptions(const MethodSettings& settings)
     ResidualOptions o;
     o.cost = settings.cost;
     o.smearing = settings.smearing;
+    o.kernelByDefault = !settings.smearingNamed && settings.resolution == ResolutionSource::Boxes;
     o.resolution = settings.resolution;
     o.fitTerms = true;
     return o;
@@ -851,6 +852,8 @@ void checkFileSigmas(const FitCall& call, const MethodSettings& settings)
 {
     if (settings.resolution == ResolutionSource::File)
         for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(call, number);
+    const ResidualOptions options = fitResidualOptions(settings);
+    for (int number = 1; number <= (call.settings().isDoubleFit() ? 2 : 1); ++number) smearingUsed(call, options, number);
 }
 
 std::string methodLine(const std::string& method, const MethodSettings& settings)
@@ -869,8 +872,13 @@ std::string smearingLine(const FitProblem& problem, const MethodSettings& settin
         for (std::size_t i = 0; file && i < spectrum.sQz.size() && i < spectrum.k.size(); ++i)
             resolution = resolution || spectrum.sQz[i] / 2.0 > reflectivity::GaussianSmearing::kSmallestSigma * spectrum.k[i];
     }
+    bool kernel = false;
+    const bool kernelAsked = settings.smearing == Smearing::Kernel || (!settings.smearingNamed && !file);
+    for (int number = 1; number <= (problem.settings().isDoubleFit() ? 2 : 1); ++number)
+        kernel = kernel || (kernelAsked && !problem.spectrum(number).kernels.empty());
     std::string used = "none, no data set has a resolution";
-    if (resolution && file) used = "exact Gaussian of each point's sQz (data file), from one fine grid a data set";
+    if (kernel) used = "each point's resolution kernel (data file), from one fine grid a data set";
+    else if (resolution && file) used = "exact Gaussian of each point's sQz (data file), from one fine grid a data set";
     else if (resolution && settings.smearing == Smearing::Gaussian)
         used = "exact Gaussian of the boxes' resolution, from one fine grid a data set";
     else if (resolution) used = "the step search's 21-point window (part)";

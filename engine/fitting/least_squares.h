@@ -165,14 +165,14 @@ std::vector<std::string> closingLines(long long evaluations, double cost, const 
 const char* methodHeader(FitMethod method);
 std::string methodName(FitMethod method);
 // With resolution = file, every spectrum's σ its data files give, read before any value moves:
-// a point without one stops the call.
+// a point without one stops the call; so does smearing = kernel on a data file without kernels.
 void checkFileSigmas(const FitCall& call, const MethodSettings& settings);
 
 // The listing line that names the method and its settings.
 std::string methodLine(const std::string& method, const MethodSettings& settings);
 // The listing line after it that names the smearing the problem's curves are computed with: the
-// window, the exact Gaussian of the boxes or of each point's sQz, or none where no data set has a
-// resolution.
+// window, the exact Gaussian of the boxes or of each point's sQz, each point's own kernel from its
+// data file, or none where no data set has a resolution.
 std::string smearingLine(const FitProblem& problem, const MethodSettings& settings);
 
 // The start of a call of a method past the step search, after the settings: the model additions

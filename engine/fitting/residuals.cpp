@@ -254,6 +254,72 @@ std::vector<double> fileSigmas(const FitProblem& problem, int number)
     return sigma;
 }
 
+Smearing smearingUsed(const FitProblem& problem, const ResidualOptions& options, int number)
+{
+    const bool held = !problem.spectrum(number).kernels.empty();
+    if (options.smearing == Smearing::Kernel && !held)
+        throw EngineStop{stopLine(" No resolution kernel for every point of data file :", {problem.parameters().dataFile(number)})};
+    return held && (options.smearing == Smearing::Kernel || options.kernelByDefault) ? Smearing::Kernel : options.smearing;
+}
+
+// Each point's own kernel from one fine grid: the grid, designed for the stack of the problem's
+// values as they stand when the residuals are made (its fringes and critical edges: the same
+// grid in every thread's residuals, whatever values each computes first), and its nodes as a
+// grid without windows.
+struct Residuals::KernelGrid {
+    reflectivity::GaussianSmearing smearing;
+    FineGrid grid;
+};
+
+bool Residuals::kernelSmeared(int number) const
+{
+    return smearingUsed(problem_, options_, number) == Smearing::Kernel;
+}
+
+void Residuals::kernelCurve(const std::vector<LayerLine>& lines, int number, SpectrumModel& model)
+{
+    const Spectrum& spectrum = problem_.spectrum(number);
+    std::unique_ptr<KernelGrid>& kernel = kernels_[number - 1];
+    if (!kernel) {
+        kernel = std::make_unique<KernelGrid>();
+        // The lines as modelLines gives them, without touching the lines of this evaluation.
+        std::vector<LayerLine> base = currentValues(problem_).lines;
+        if (fronting_) {
+            std::vector<LayerLine> shifted;
+            linesUnderFronting(base, problem_.additions().fronting, shifted);
+            base = std::move(shifted);
+        }
+        SpectrumModel densities;
+        densities.setAllDensities(base, number);
+        std::vector<double> thickness, roughness;
+        for (const LayerLine& line : base) {
+            thickness.push_back(line.thickness);
+            roughness.push_back(line.roughness);
+        }
+        reflectivity::LayerStack stack;
+        stack.layers = static_cast<int>(base.size()) - 1;
+        stack.density = densities.densities().data();
+        stack.thickness = thickness.data();
+        stack.roughness = roughness.data();
+        try {
+            kernel->smearing.build(spectrum.kernels.data(), spectrum.kernels.size(), reflectivity::smearingDesignOf(stack));
+        } catch (const std::invalid_argument& refused) {
+            kernels_[number - 1].reset();
+            throw EngineStop{stopLine(std::string(" ") + refused.what() + " of data file :",
+                                      {problem_.parameters().dataFile(number)})};
+        }
+        // The model also copies the first reflectivities to the points: never fewer nodes than
+        // points (the last repeated, which no weight reads).
+        kernel->grid.k = kernel->smearing.nodes();
+        kernel->grid.k.resize(std::max(kernel->grid.k.size(), static_cast<std::size_t>(spectrum.size())),
+                              kernel->grid.k.back());
+    }
+    model.curve(lines, kernel->grid, spectrum, plain_);
+    std::vector<double>& curve = curves_[number - 1];
+    curve.resize(static_cast<std::size_t>(spectrum.size()));
+    kernel->smearing.average(model.fineReflectivity().data(), curve.data());
+}
+
 struct SmearingGrids::Entry {
     std::vector<double> k, sigma;
     reflectivity::SmearingDesign design;
@@ -508,7 +574,9 @@ bool Residuals::at(const Values& given, bool sameCurves, std::vector<double>& t,
             // Each spectrum's model kept from one evaluation to the next: its buffers are reused.
             SpectrumModel& model = models_[number - 1];
             model.setAllDensities(lines, number);
-            if (gaussian) {
+            if (kernelSmeared(number)) {
+                kernelCurve(lines, number, model);
+            } else if (gaussian) {
                 if (!gaussianCurve(v, lines, number, model)) return false;
             } else {
                 const FineGrid* grid = &problem_.grid(number);

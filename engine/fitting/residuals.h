@@ -72,6 +72,9 @@ struct ResidualOptions {
     CostKind cost = CostKind::Log;
     Smearing smearing = Smearing::Part;
     ResolutionSource resolution = ResolutionSource::Boxes;
+    // A spectrum whose data file holds each point's resolution kernel is smeared by it whatever
+    // `smearing` says (the methods' default where their settings name no smearing).
+    bool kernelByDefault = false;
     // With the fit's own terms, as the step search minimises: each residual weighted by the step
     // in k to its point when high-q weight is 1, and the smoothness terms of the constraint as
     // residuals of their own after each spectrum's points. Without them (the end of a fit and the
@@ -137,6 +140,10 @@ public:
 
 private:
     struct GridSmearing;
+    struct KernelGrid;
+    // Whether spectrum `number` is smeared by its points' own kernels.
+    bool kernelSmeared(int number) const;
+    void kernelCurve(const std::vector<LayerLine>& lines, int number, SpectrumModel& model);
     bool reweigh(double fullSpread, int number, FineGrid& out) const;
     bool gaussianCurve(const Values& v, const std::vector<LayerLine>& lines, int number, SpectrumModel& model);
     // The lines the model is computed with: every Nb less the fronting medium's, a top line of
@@ -152,6 +159,7 @@ private:
     SpectrumModel models_[2];
     std::shared_ptr<SmearingGrids> grids_;
     std::unique_ptr<GridSmearing> smearing_[2];
+    std::unique_ptr<KernelGrid> kernels_[2];
     std::unique_ptr<TieEvaluator> ties_;
     std::unique_ptr<ConstraintEvaluator> constraints_;
     bool fronting_ = false;
@@ -163,6 +171,11 @@ private:
 // The σ of each point of spectrum `number` in k (Å⁻¹) for resolution = file: half the σ of Qz
 // its ORSO data file gives. Throws EngineStop naming the data file when a point has none.
 std::vector<double> fileSigmas(const FitProblem& problem, int number);
+
+// The smearing spectrum `number` is computed with on `options`: "kernel" where its points' own
+// kernels are used. Throws EngineStop naming the data file when smearing = kernel and the file
+// holds no kernel.
+Smearing smearingUsed(const FitProblem& problem, const ResidualOptions& options, int number);
 
 // Residuals at many values at once, one Residuals a thread of the engine's workers.
 class ResidualSet {

@@ -2,6 +2,8 @@
 // measured spectra, and the stop that ends a call early with its listing line.
 #pragma once
 
+#include "engine/model/shared_grid_smearing.h"
+
 #include <array>
 #include <complex>
 #include <string>
@@ -94,6 +96,9 @@ struct Spectrum {
     std::vector<double> lambda;         // wavelength of each point where the abscissa defines one
     std::vector<double> scaledR, scaledSigma;  // coef × R, coef × σ
     std::vector<double> sQz;            // σ of Qz of each point from an ORSO file (NaN: none); empty otherwise
+    // Each point's resolution kernel in k from an ORSO file that holds one (abscissae in Å⁻¹,
+    // weights summing to 1); empty otherwise.
+    std::vector<reflectivity::TabulatedKernel> kernels;
 
     int size() const { return static_cast<int>(k.size()); }
     void rescale(double coef)

@@ -31,6 +31,10 @@ constexpr double kFirstPanel = 1e-2;
 // The share of the accuracy asked that the neglected tails of a Gaussian may hold together: a
 // tail can see a reflectivity a hundred times the point's own (a deep fringe minimum).
 constexpr double kTailShare = 1e-3;
+// The grid of a tabulated kernel is made of Gaussians this many of its table's spacings wide at
+// its abscissae: the weights integrate the kernel's straight pieces exactly, so its nodes need
+// only follow the reflectivity.
+constexpr double kKernelWidths = 3.0;
 constexpr double kSmallestSigma = GaussianSmearing::kSmallestSigma;
 
 struct Rule {
@@ -235,6 +239,7 @@ void GaussianSmearing::build(const double* k, const double* sigma, std::size_t c
         if (sigma[i] < kSmallestSigma * std::abs(k[i])) refusePoint("The resolution σ is below 1e-9 of k", i);
     }
     design_ = design;
+    kernels_ = false;
     reach_ = reachFor(design.accuracy * kTailShare);
     k_.resize(count);
     sigma_.assign(sigma, sigma + count);
@@ -419,8 +424,114 @@ double* GaussianSmearing::exponents(std::size_t count)
     return scratch_.data();
 }
 
+// The density of a kernel at x: piecewise linear through each weight over its cell's width.
+static double kernelDensity(const TabulatedKernel& kernel, double x)
+{
+    const std::vector<double>& k = kernel.k;
+    const std::size_t n = k.size();
+    if (!(x >= k.front() && x <= k.back())) return 0.0;
+    auto density = [&](std::size_t j) {
+        const double cell = ((j + 1 < n ? k[j + 1] : k[j]) - (j > 0 ? k[j - 1] : k[j])) / 2.0;
+        return kernel.weight[j] / cell;
+    };
+    std::size_t j = static_cast<std::size_t>(std::upper_bound(k.begin(), k.end(), x) - k.begin());
+    if (j >= n) return density(n - 1);
+    j = std::max<std::size_t>(j, 1);
+    const double t = (x - k[j - 1]) / (k[j] - k[j - 1]);
+    return density(j - 1) * (1.0 - t) + density(j) * t;
+}
+
+void GaussianSmearing::build(const TabulatedKernel* kernels, std::size_t count, const SmearingDesign& design)
+{
+    // The grid of Gaussians kKernelWidths of each table's narrowest spacing wide, one at each
+    // abscissa: together they reach over every kernel.
+    std::vector<double> centres, widths;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TabulatedKernel& kernel = kernels[i];
+        if (kernel.k.size() < 2 || kernel.weight.size() != kernel.k.size())
+            refusePoint("The resolution kernel has fewer than two abscissae or not one weight each", i);
+        double sum = 0.0, spacing = HUGE_VAL;
+        for (std::size_t j = 0; j < kernel.k.size(); ++j) {
+            if (!std::isfinite(kernel.k[j]) || !std::isfinite(kernel.weight[j]))
+                refusePoint("The resolution kernel holds a value that is not a finite number", i);
+            if (j > 0 && !(kernel.k[j] > kernel.k[j - 1])) refusePoint("The resolution kernel's abscissae are out of order", i);
+            if (kernel.weight[j] < 0.0) refusePoint("The resolution kernel has a weight below 0", i);
+            if (j > 0) spacing = std::min(spacing, kernel.k[j] - kernel.k[j - 1]);
+            sum += kernel.weight[j];
+        }
+        if (!(std::abs(sum - 1.0) <= 1e-6)) refusePoint("The resolution kernel's weights do not sum to 1", i);
+        for (double k : kernel.k) {
+            centres.push_back(k);
+            widths.push_back(std::max(kKernelWidths * spacing, kSmallestSigma * std::abs(k) * 2.0));
+        }
+    }
+    SmearingDesign exact = design;
+    exact.headroom = 0.0;
+    build(centres.data(), widths.data(), centres.size(), exact);
+    // Each point's own weights on that grid.
+    kernels_ = true;
+    k_.resize(count);
+    sigma_.assign(count, 0.0);
+    first_.assign(count, 0);
+    counts_.assign(count, 0);
+    weightAt_.assign(count, 0);
+    weights_.clear();
+    const Rule& rule = gaussLegendre();
+    for (std::size_t i = 0; i < count; ++i) {
+        const TabulatedKernel& kernel = kernels[i];
+        k_[i] = std::abs((kernel.k.front() + kernel.k.back()) / 2.0);
+        const double lo = std::max(0.0, kernel.k.front()), hi = std::max(std::abs(kernel.k.front()), kernel.k.back());
+        // The panels over [lo, hi], and where the density turns: at its abscissae and their mirrors.
+        std::size_t panel = static_cast<std::size_t>(
+            std::upper_bound(panels_.begin(), panels_.end(), lo, [](double x, const Panel& q) { return x < q.to; }) -
+            panels_.begin());
+        std::vector<double> turns;
+        for (double k : kernel.k) turns.push_back(std::abs(k));
+        std::sort(turns.begin(), turns.end());
+        first_[i] = panel * kOrder;
+        weightAt_[i] = weights_.size();
+        double total = 0.0;
+        for (; panel < panels_.size() && panels_[panel].from < hi; ++panel) {
+            // Each node's weight is ∫ density·L over the panel, L the node's polynomial among the
+            // panel's nodes (1 there, 0 at the others): the density, straight between its turns,
+            // times a polynomial of the panel's order, integrated exactly piece by piece.
+            const Panel& p = panels_[panel];
+            const double middle = (p.from + p.to) / 2.0, half = (p.to - p.from) / 2.0;
+            std::vector<double> cuts{p.from};
+            for (double t : turns)
+                if (t > p.from && t < p.to) cuts.push_back(t);
+            cuts.push_back(p.to);
+            double w[kOrder] = {};
+            for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+                const double m = (cuts[c] + cuts[c + 1]) / 2.0, h = (cuts[c + 1] - cuts[c]) / 2.0;
+                for (int q = 0; q < kOrder; ++q) {
+                    const double x = m + h * rule.node[q];
+                    const double density = kernelDensity(kernel, x) + kernelDensity(kernel, -x);
+                    if (density == 0.0) continue;
+                    const double t = (x - middle) / half;
+                    for (int j = 0; j < kOrder; ++j) {
+                        double l = 1.0;
+                        for (int n = 0; n < kOrder; ++n)
+                            if (n != j) l *= (t - rule.node[n]) / (rule.node[j] - rule.node[n]);
+                        w[j] += h * rule.weight[q] * density * l;
+                    }
+                }
+            }
+            for (int j = 0; j < kOrder; ++j) {
+                weights_.push_back(w[j]);
+                total += w[j];
+            }
+        }
+        counts_[i] = weights_.size() - weightAt_[i];
+        if (!(total > 0.0)) refusePoint("The resolution kernel is beyond the fine grid", i);
+        for (std::size_t j = weightAt_[i]; j < weights_.size(); ++j) weights_[j] /= total;
+    }
+    layOut();
+}
+
 bool GaussianSmearing::reweigh(const double* sigma)
 {
+    if (kernels_) return false;
     const std::size_t n = k_.size();
     for (std::size_t i = 0; i < n; ++i)
         if (!reaches(i, sigma[i])) return false;

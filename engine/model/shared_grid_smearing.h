@@ -82,6 +82,14 @@ struct SmearingTable {
     std::vector<double> weight;
 };
 
+// A point's own resolution kernel as a table (the instrument's, from the reduction): abscissae
+// in k (Å⁻¹), increasing, and weights summing to 1, each the kernel's probability over its cell
+// (half the spacing either side, within the ends). Its density is taken piecewise linear through
+// each weight over its cell's width, and 0 outside the first and last abscissae.
+struct TabulatedKernel {
+    std::vector<double> k, weight;
+};
+
 class GaussianSmearing {
 public:
     // Designs the grid for the points k[0..count) (Å⁻¹, any order) of Gaussian σ sigma[i]
@@ -93,6 +101,16 @@ public:
     void build(const double* k, const double* sigma, std::size_t count, const SmearingDesign& design);
     // The same for a constant dQ/Q: σ = relative·k at every point.
     void build(const double* k, double relative, std::size_t count, const SmearingDesign& design);
+
+    // Designs the grid for points each averaged over its own kernel, kernels[0..count), and
+    // computes their weights: a node's weight is the integral of the kernel's density (the
+    // mirror's added below k = 0) times the node's interpolating polynomial among its panel's
+    // nodes, exact for the straight pieces of the density and its ends, renormalised to 1. The
+    // grid is as dense as the stack's fringes and each table's narrowest spacing ask. Throws
+    // std::invalid_argument naming the point (from 1) whose kernel has fewer than two
+    // abscissae, abscissae or weights that are not finite, abscissae out of order, a weight
+    // below 0 or weights that do not sum to 1 within 1e-6; or when the design is not (as above).
+    void build(const TabulatedKernel* kernels, std::size_t count, const SmearingDesign& design);
 
     // New σ for every point, on the same grid: true when the grid reaches every new Gaussian
     // (wide and dense enough), and the weights are then those of the new σ. False when it does
@@ -149,6 +167,7 @@ private:
     std::vector<std::size_t> weightAt_;       // where each point's start in weights_
     SmearingTable table_;
     std::vector<double> scratch_;
+    bool kernels_ = false;  // built for tabulated kernels
 };
 
 }  // namespace reflectivity

@@ -94,6 +94,9 @@ TEST(MethodSettings, SlipsAreRefusedNamingTheBox)
          "\"3\" in \"Thin:\" does not divide the steps (\"Steps:\" is empty: 1000 steps, the default): it takes a "
          "divisor of 1000."},
         {[](MethodSettings& s) { s.resume = "yes"; }, "\"yes\" in \"Resume:\" is not a setting of it: it takes 0 or 1."},
+        {[](MethodSettings& s) { s.smearing = "box"; },
+         "\"box\" in \"Smearing:\" is not a setting of it: it takes part or gaussian or kernel."},
+        {[](MethodSettings& s) { s.smearing = "kernel"; }, ""},
         {[](MethodSettings& s) { s.resolution = "sQz"; },
          "\"sQz\" in \"Resolution:\" is not a setting of it: it takes boxes or file."},
         // The engine's ends: what the window writes the engine takes.

@@ -442,3 +442,37 @@ TEST(OrsoFile, RuleCheckFindsWhatTheFormatForbids)
         EXPECT_NE(std::find(faults.begin(), faults.end(), c.fault), faults.end()) << c.fault << "\n" << c.text;
     }
 }
+
+// Columns after the four: described in the header and written on the same rows, kept by a
+// reader that asks for them and skipped by the others; a set whose columns differ from the
+// first's, or an infinite value, is refused.
+TEST(OrsoFile, FurtherColumnsReadByThoseWhoAskSkippedByTheOthers)
+{
+    OrsoDataSet set;
+    set.points = {{0.01, 0.02}, {0.5, 0.25}, {0.01, 0.01}, {1e-4, 2e-4}};
+    set.extra = {{"{name: a, unit: '1', physical_quantity: first}", {1.5, 2.5}},
+                 {"{name: b, unit: '1', physical_quantity: second}", {std::nan(""), 3.5}}};
+    const std::string text = orsoFileText({set});
+    EXPECT_EQ(testsupport::orsoRuleFaults(text), std::vector<std::string>{});
+    EXPECT_NE(text.find("# - {name: b, unit: '1', physical_quantity: second}\n"), std::string::npos) << text;
+    OrsoCurve plain, kept;
+    ASSERT_TRUE(readOrsoText(text, "x.ort", "", plain).ok());
+    OrsoReadOptions options;
+    options.extraColumns = true;
+    ASSERT_TRUE(readOrsoText(text, "x.ort", "", kept, options).ok());
+    EXPECT_TRUE(plain.extraNames.empty());
+    EXPECT_EQ(plain.k, kept.k);
+    EXPECT_EQ(plain.sQz, kept.sQz);
+    EXPECT_EQ(kept.extraNames, (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(kept.extra.size(), 2u);
+    EXPECT_EQ(kept.extra[0], (std::vector<double>{1.5, 2.5}));
+    EXPECT_TRUE(std::isnan(kept.extra[1][0]));
+    EXPECT_EQ(kept.extra[1][1], 3.5);
+
+    OrsoDataSet other = set;
+    other.extra.pop_back();
+    EXPECT_EQ(orsoWriteRefusal({set, other}), "data set 1: other columns than the first data set's");
+    other = set;
+    other.extra[1].values[1] = INFINITY;
+    EXPECT_EQ(orsoWriteRefusal({other}), "data set 0, point 2: column 6 = inf is not finite");
+}

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"cost = lg", FitMethod::LeastSquares, " sepdrin35.cfg line 1: cost must be log or chi2, not \"lg\""},
         Slip{"cost =", FitMethod::Evolution, " sepdrin35.cfg line 1: cost must be log or chi2, not \"\""},
         Slip{"smearing = box", FitMethod::Sampler,
-             " sepdrin35.cfg line 1: smearing must be part or gaussian, not \"box\""},
+             " sepdrin35.cfg line 1: smearing must be part, gaussian or kernel, not \"box\""},
         Slip{"resolution = sQz", FitMethod::LeastSquares,
              " sepdrin35.cfg line 1: resolution must be boxes or file, not \"sQz\""},
         Slip{"max_evaluations = x", FitMethod::LeastSquares,

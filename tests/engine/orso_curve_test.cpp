@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 using namespace sepdrin;
 
 namespace {
@@ -136,4 +138,71 @@ TEST(OrsoMeasuredCurves, RowsOfNanSkippedAndCountedInTheListing)
     EXPECT_EQ(testsupport::readFile(folder.file("sepdrin35.out")),
               " Number of points read :     3\r\n ORSO file: 2 rows of nan skipped\r\n");
     EXPECT_EQ(s1.k, (std::vector<double>{0.01, 0.02, 0.03}));
+}
+
+namespace {
+
+// A file of three points in 1/nm, each with a kernel of three nodes after the four columns; a
+// row's kernel written as `rows[i]` replaces the first point's.
+std::string kernelFile(const std::string& firstKernel = "0.19 0.2 0.21 0.25 0.5 0.25")
+{
+    return "# # ORSO reflectivity data file | 1.0 standard | YAML encoding | https://www.reflectometry.org/\n"
+           "# data_source: {experiment: {title: Film}, sample: {name: Ni}}\n"
+           "# columns: [{name: Qz, unit: 1/nm}, {name: R}, {error_of: R}, {error_of: Qz},\n"
+           "#   {name: kernel_Qz_1}, {name: kernel_Qz_2}, {name: kernel_Qz_3}, {name: kernel_w_1},\n"
+           "#   {name: kernel_w_2}, {name: kernel_w_3}]\n"
+           "0.2 0.5 0.05 0.01 " + firstKernel + "\n"
+           "0.4 0.1 0.01 0.02 0.37 0.4 0.42 0.2 0.6 0.2\n"
+           "0.6 0.01 0.001 0.03 0.58 0.6 0.62 0.3 0.4 0.3\n";
+}
+
+}  // namespace
+
+// Each point's kernel read in k beside its point, and kept with it when the points are cut to
+// the fit range; a file without the columns has none.
+TEST(OrsoMeasuredCurves, EachPointsKernelReadInKAndKeptWithItsPoint)
+{
+    const CurveText text = orsoCurveText(kernelFile(), {"run.ort", ""});
+    ASSERT_EQ(text.kernels.size(), 3u);
+    EXPECT_EQ(text.kernels[1].k, (std::vector<double>{0.37 / 20, 0.4 / 20, 0.42 / 20}));
+    EXPECT_EQ(text.kernels[1].weight, (std::vector<double>{0.2, 0.6, 0.2}));
+    EXPECT_TRUE(orsoCurveText(kFile, {"run.ort", ""}).kernels.empty());
+
+    testsupport::TempFolder folder;
+    testsupport::writeFile(folder.file("run.ort"), kernelFile());
+    enginetest::Parameters p;
+    p.names[0] = "run.ort";
+    p.kMax = 0.02;
+    FitParameterFile f = parseFitParameters(p.text());
+    FitListing listing(folder.file("sepdrin35.out"));
+    Spectrum s1, s2;
+    readMeasuredCurves(folder.path(), f, f.settings, listing, s1, s2);
+    ASSERT_EQ(s1.k.size(), 2u);
+    ASSERT_EQ(s1.kernels.size(), 2u);
+    EXPECT_EQ(s1.kernels[1].weight, (std::vector<double>{0.2, 0.6, 0.2}));
+}
+
+// A damaged kernel stops the call, naming the file and the point.
+TEST(OrsoMeasuredCurves, ADamagedKernelStopsNamingThePoint)
+{
+    const struct {
+        std::string text, stop;
+    } cases[] = {
+        {kernelFile("0.19 0.2 0.21 0.25 0.5 0.2499"), " run.ort: the resolution kernel of point 1 (Qz = 0.2): weights sum to 0.9999, not 1"},
+        {kernelFile("0.19 0.21 0.2 0.25 0.5 0.25"), " run.ort: the resolution kernel of point 1 (Qz = 0.2): abscissae out of order"},
+        {kernelFile("0.19 0.2 0.21 -0.25 1.0 0.25"), " run.ort: the resolution kernel of point 1 (Qz = 0.2): a weight below 0"},
+        {kernelFile("nan nan nan nan nan nan"), " run.ort: point 1 (Qz = 0.2) has no resolution kernel"},
+        {std::regex_replace(kernelFile(), std::regex("kernel_w_3"), "kernel_w_4"),
+         " run.ort: the resolution kernel's columns are not kernel_Qz_1..N and kernel_w_1..N of two nodes or more"},
+    };
+    for (const auto& c : cases) {
+        try {
+            orsoCurveText(c.text, {"run.ort", ""});
+            ADD_FAILURE() << c.stop;
+        } catch (const EngineStop& stop) {
+            EXPECT_EQ(stop.line, c.stop);
+        }
+    }
+    // Within 1e-6 of 1 is whole.
+    EXPECT_NO_THROW(orsoCurveText(kernelFile("0.19 0.2 0.21 0.25 0.5 0.2500005"), {"run.ort", ""}));
 }

@@ -283,4 +283,146 @@ TEST(GaussianSmearing, APointWithoutAFiniteKOrAUsableSigmaIsRefusedByNumber)
     }
 }
 
+// A skewed kernel of each point, as the reduction writes one: a box of wavelengths (8 % of k)
+// under a trapezoid of angles, here a trapezoid of base k·[0.93, 1.05] and top k·[0.97, 1.01],
+// tabulated at 21 abscissae with each cell's probability (Simpson's rule within the cell).
+reflectivity::TabulatedKernel skewedKernel(double k)
+{
+    const double a = 0.93 * k, b = 0.97 * k, c = 1.01 * k, d = 1.05 * k;
+    auto density = [&](double x) {
+        if (x <= a || x >= d) return 0.0;
+        if (x < b) return (x - a) / (b - a);
+        if (x <= c) return 1.0;
+        return (d - x) / (d - c);
+    };
+    reflectivity::TabulatedKernel kernel;
+    const int nodes = 21;
+    const double step = (d - a) / (nodes - 1);
+    double total = 0.0;
+    for (int j = 0; j < nodes; ++j) {
+        const double at = a + step * j;
+        const double from = std::max(a, at - step / 2), to = std::min(d, at + step / 2);
+        double mass = 0.0;
+        constexpr int n = 200;
+        for (int i = 0; i <= n; ++i) {
+            const double x = from + (to - from) * i / n;
+            mass += (i == 0 || i == n ? 1.0 : i % 2 ? 4.0 : 2.0) * density(x) * (to - from) / (3.0 * n);
+        }
+        kernel.k.push_back(at);
+        kernel.weight.push_back(mass);
+        total += mass;
+    }
+    for (double& w : kernel.weight) w /= total;
+    return kernel;
+}
+
+// The table's own density (each weight over its cell's width, straight between abscissae)
+// convolved with R by Simpson's rule on 20,000 intervals.
+double convolvedWithTable(const StackKernel& kernel, const reflectivity::TabulatedKernel& table)
+{
+    const std::vector<double>& x = table.k;
+    auto density = [&](double at) {
+        for (std::size_t j = 1; j < x.size(); ++j) {
+            if (at > x[j]) continue;
+            auto cell = [&](std::size_t i) {
+                return ((i + 1 < x.size() ? x[i + 1] : x[i]) - (i > 0 ? x[i - 1] : x[i])) / 2.0;
+            };
+            const double t = (at - x[j - 1]) / (x[j] - x[j - 1]);
+            return table.weight[j - 1] / cell(j - 1) * (1.0 - t) + table.weight[j] / cell(j) * t;
+        }
+        return 0.0;
+    };
+    constexpr int intervals = 20000;
+    const double h = (x.back() - x.front()) / intervals;
+    std::vector<double> at(intervals + 1), r(at.size());
+    for (int i = 0; i <= intervals; ++i) at[i] = x.front() + i * h;
+    kernel.reflectivity(at.data(), at.size(), r.data());
+    double sum = 0.0, weights = 0.0;
+    for (int i = 0; i <= intervals; ++i) {
+        const double w = (i == 0 || i == intervals ? 1.0 : i % 2 ? 4.0 : 2.0) * density(at[i]);
+        sum += w * r[i];
+        weights += w;
+    }
+    return sum / weights;
+}
+
+// Each point averaged over its own tabulated kernel from the shared grid: the direct convolution
+// with the table's density at every point, on the nickel film and the multilayer; the same bits
+// on one, three and eight threads and when computed twice.
+TEST(KernelSmearing, AgreesWithADirectConvolutionWithEachPointsTable)
+{
+    for (const Case& c : cases()) {
+        if (c.name != cases()[0].name && c.name != cases()[1].name) continue;
+        SCOPED_TRACE(c.name);
+        const Stack stack = c.stack();
+        const StackKernel kernel(stack.layers());
+        std::vector<reflectivity::TabulatedKernel> tables;
+        for (double k : c.k) tables.push_back(skewedKernel(k));
+        GaussianSmearing smearing;
+        smearing.build(tables.data(), tables.size(), reflectivity::smearingDesignOf(stack.layers()));
+        EXPECT_EQ(smearing.points(), c.k.size());
+        EXPECT_FALSE(smearing.reweigh(c.sigma.data()));
+        auto curveOn = [&](int threads) {
+            reflectivity::setEvaluationThreads(threads);
+            std::vector<double> fine, curve(c.k.size());
+            smearing.curve(kernel, fine, curve.data());
+            reflectivity::setEvaluationThreads(0);
+            return curve;
+        };
+        const std::vector<double> curve = curveOn(1);
+        for (int threads : {1, 3, 8}) {
+            EXPECT_EQ(curveOn(threads), curve) << threads << " threads";
+            EXPECT_EQ(curveOn(threads), curve) << threads << " threads, again";
+        }
+        double largest = 0.0;
+        for (std::size_t i = 0; i < c.k.size(); ++i) {
+            const double direct = convolvedWithTable(kernel, tables[i]);
+            EXPECT_NEAR(curve[i] / direct, 1.0, 1e-4) << "point " << i + 1 << " at k " << c.k[i];
+            largest = std::max(largest, std::abs(curve[i] / direct - 1.0));
+            double sum = 0.0;
+            for (std::size_t j = smearing.firstNode(i); j < smearing.firstNode(i) + smearing.nodeCount(i); ++j)
+                sum += smearing.weight(i, j);
+            EXPECT_NEAR(sum, 1.0, 1e-13) << "point " << i + 1;
+        }
+        std::printf("%s, skewed kernels: %zu points, %zu nodes, largest relative difference %.2g\n", c.name,
+                    c.k.size(), smearing.nodes().size(), largest);
+    }
+}
+
+TEST(KernelSmearing, ADamagedKernelIsRefusedNamingThePoint)
+{
+    const Stack stack = nickelFilm();
+    const reflectivity::SmearingDesign design = reflectivity::smearingDesignOf(stack.layers());
+    const reflectivity::TabulatedKernel good = skewedKernel(0.02);
+    auto damaged = [&](const std::function<void(reflectivity::TabulatedKernel&)>& change) {
+        reflectivity::TabulatedKernel k = good;
+        change(k);
+        return k;
+    };
+    const struct {
+        reflectivity::TabulatedKernel kernel;
+        std::string message;
+    } bad[] = {
+        {damaged([](auto& k) { k.weight[3] += 2e-6; }), "The resolution kernel's weights do not sum to 1 at point 2"},
+        {damaged([](auto& k) { std::swap(k.k[4], k.k[5]); }), "The resolution kernel's abscissae are out of order at point 2"},
+        {damaged([](auto& k) { k.k[6] = k.k[5]; }), "The resolution kernel's abscissae are out of order at point 2"},
+        {damaged([](auto& k) { k.k.clear(), k.weight.clear(); }),
+         "The resolution kernel has fewer than two abscissae or not one weight each at point 2"},
+        {damaged([](auto& k) { k.weight[2] = NAN; }), "The resolution kernel holds a value that is not a finite number at point 2"},
+        {damaged([](auto& k) { k.weight[2] -= 0.01, k.weight[3] += 0.02, k.weight[4] -= 0.01; }), ""},
+        {damaged([](auto& k) { k.weight[2] = -k.weight[2], k.weight[3] += 2 * -k.weight[2]; }),
+         "The resolution kernel has a weight below 0 at point 2"},
+    };
+    for (const auto& b : bad) {
+        const reflectivity::TabulatedKernel kernels[] = {skewedKernel(0.01), b.kernel, skewedKernel(0.03)};
+        GaussianSmearing smearing;
+        try {
+            smearing.build(kernels, 3, design);
+            EXPECT_EQ(b.message, "") << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), b.message);
+        }
+    }
+}
+
 }  // namespace

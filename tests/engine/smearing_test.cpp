@@ -175,6 +175,161 @@ TEST(Smearing, TheFilesOwnResolutionFromAFileWithoutItStopsNamingTheFile)
     EXPECT_EQ(f.status(), "0\r\n");
 }
 
+// Each point's own kernel, as the reduction writes it into the ORSO file: a triangle of k that
+// rises from 0.985 k to its peak at 0.995 k and falls to 1.045 k (the long tail of a pulse),
+// tabulated at 21 abscissae with each cell's probability.
+struct TabulatedKernel {
+    std::vector<double> k, weight;
+};
+
+TabulatedKernel skewedKernel(double k)
+{
+    const double a = 0.985 * k, b = 0.995 * k, d = 1.045 * k;
+    auto density = [&](double x) { return x <= a || x >= d ? 0.0 : x < b ? (x - a) / (b - a) : (d - x) / (d - b); };
+    TabulatedKernel kernel;
+    const int nodes = 21;
+    const double step = (d - a) / (nodes - 1);
+    double total = 0.0;
+    for (int j = 0; j < nodes; ++j) {
+        const double at = a + step * j, from = std::max(a, at - step / 2), to = std::min(d, at + step / 2);
+        double mass = 0.0;
+        constexpr int n = 400;
+        for (int i = 0; i <= n; ++i)
+            mass += (i == 0 || i == n ? 1.0 : i % 2 ? 4.0 : 2.0) * density(from + (to - from) * i / n) * (to - from) / (3.0 * n);
+        kernel.k.push_back(at);
+        kernel.weight.push_back(mass);
+        total += mass;
+    }
+    for (double& w : kernel.weight) w /= total;
+    return kernel;
+}
+
+// The reflectivity of `film` averaged over the kernel's density (each weight over its cell's
+// width, straight between abscissae) by Simpson's rule.
+double overKernel(const std::vector<Layer>& film, const TabulatedKernel& t, double& sigma)
+{
+    std::vector<std::complex<double>> rho;
+    std::vector<double> thickness, roughness;
+    for (const Layer& l : film) {
+        rho.emplace_back(l.nb1, -l.absorption / 3.5999999046325684);
+        thickness.push_back(l.thickness);
+        roughness.push_back(l.roughness);
+    }
+    reflectivity::LayerStack stack;
+    stack.layers = static_cast<int>(film.size()) - 1;
+    stack.density = rho.data();
+    stack.thickness = thickness.data();
+    stack.roughness = roughness.data();
+    auto cell = [&](std::size_t i) {
+        return ((i + 1 < t.k.size() ? t.k[i + 1] : t.k[i]) - (i > 0 ? t.k[i - 1] : t.k[i])) / 2.0;
+    };
+    auto density = [&](double x) {
+        std::size_t j = 1;
+        while (j + 1 < t.k.size() && x > t.k[j]) ++j;
+        const double u = (x - t.k[j - 1]) / (t.k[j] - t.k[j - 1]);
+        return t.weight[j - 1] / cell(j - 1) * (1.0 - u) + t.weight[j] / cell(j) * u;
+    };
+    constexpr int intervals = 4000;
+    const double h = (t.k.back() - t.k.front()) / intervals;
+    double sum = 0.0, weights = 0.0, first = 0.0, second = 0.0;
+    for (int i = 0; i <= intervals; ++i) {
+        const double x = t.k.front() + i * h;
+        const double w = (i == 0 || i == intervals ? 1.0 : i % 2 ? 4.0 : 2.0) * density(x);
+        sum += w * reflectivity::reflectivityAt(stack, x);
+        weights += w;
+        first += w * x;
+        second += w * x * x;
+    }
+    sigma = std::sqrt(second / weights - (first / weights) * (first / weights));
+    return sum / weights;
+}
+
+// An ORSO file of `film` measured through each point's skewed kernel, with the kernel's columns
+// and, as sQz, the σ of the same kernel.
+std::string kernelOrsoFile(const std::vector<Layer>& film, const std::vector<double>& k)
+{
+    std::string text = "# # ORSO reflectivity data file | 1.0 standard | YAML encoding | https://www.reflectometry.org/\n"
+                       "# data_source: {experiment: {title: Film}, sample: {name: Ni}}\n"
+                       "# columns:\n# - {name: Qz, unit: 1/angstrom}\n# - {name: R}\n# - {error_of: R}\n# - {error_of: Qz}\n";
+    for (const char* prefix : {"kernel_Qz_", "kernel_w_"})
+        for (int j = 1; j <= 21; ++j) text += "# - {name: " + std::string(prefix) + std::to_string(j) + "}\n";
+    for (double point : k) {
+        const TabulatedKernel t = skewedKernel(point);
+        double sigma = 0.0;
+        const double r = overKernel(film, t, sigma);
+        char row[128];
+        std::snprintf(row, sizeof row, "%.17g %.17g %.17g %.17g", 2 * point, r, 0.01 * r, 2 * sigma);
+        text += row;
+        for (double x : t.k) {
+            std::snprintf(row, sizeof row, " %.17g", 2 * x);
+            text += row;
+        }
+        for (double w : t.weight) {
+            std::snprintf(row, sizeof row, " %.17g", w);
+            text += row;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A nickel film of sharp fringes measured through a skewed kernel: fitted with each point's
+// kernel (the default when the file holds it, or named) its thickness comes back; fitted with
+// the Gaussian of the same σ it is biased.
+TEST(Smearing, EachPointsOwnKernelRecoversTheFilmWhereItsGaussianIsBiased)
+{
+    const std::vector<Layer> truth{{0, 0, 0.0941, 0.0941, 0, 0, 0, 800.0, 0, 3.0}, {0, 0, 0.0207, 0.0207, 0, 0, 0, 0.0, 0, 2.0}};
+    std::vector<double> k;
+    for (int i = 0; i < 120; ++i) k.push_back(0.012 + 0.0004 * i);
+    const std::string file = kernelOrsoFile(truth, k);
+    auto fitted = [&](const std::string& settings, std::string* listing = nullptr, std::string* files = nullptr) {
+        Parameters p = constantResolution();
+        p.names[0] = "film.ort";
+        p.layers = truth;
+        p.layers[0].thickness = 790.0;
+        p.layers[0].thicknessMark = 1;
+        FitFolder f(p, "");
+        testsupport::writeFile(f.folder.file("film.ort"), file);
+        testsupport::writeFile(f.folder.file("sepdrin35.cfg"), settings);
+        EXPECT_TRUE(sepdrin::runLeastSquares(f.folder.path())) << f.read("sepdrin35.out");
+        if (listing) *listing = f.read("sepdrin35.out");
+        if (files) *files = f.read("sepdrin35.ou2") + f.read("calc1.dat");
+        return readResult(f).rows.at(0).thickness;
+    };
+    std::string listing;
+    std::string files;
+    const double byDefault = fitted("", &listing, &files);
+    EXPECT_NE(listing.find(" Smearing used    : each point's resolution kernel (data file), from one fine grid a data set\r\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NEAR(byDefault, 800.0, 0.2);
+    EXPECT_EQ(fitted("smearing = kernel\r\n"), byDefault);
+    // The same bits on one, three and eight threads, and when fitted again.
+    for (int threads : {1, 3, 8, 8}) {
+        reflectivity::setEvaluationThreads(threads);
+        std::string again;
+        fitted("", nullptr, &again);
+        EXPECT_EQ(again, files) << threads << " threads";
+    }
+    reflectivity::setEvaluationThreads(0);
+    const double gaussian = fitted("resolution = file\r\n");
+    EXPECT_GT(std::abs(gaussian - 800.0), 2.0) << gaussian;
+    std::printf("800 A nickel through a skewed kernel: %.3f A with the kernel, %.3f A with its Gaussian\n", byDefault,
+                gaussian);
+}
+
+// smearing = kernel on a data file without kernels stops the call, naming the file.
+TEST(Smearing, TheKernelFromAFileWithoutItStopsNamingTheFile)
+{
+    std::vector<Point> points;
+    for (double k : ks()) points.push_back({k, exactReflectivity(k), 0.1 * exactReflectivity(k)});
+    FitFolder f(constantResolution(), curveFile("TV0100.00 nickel", points));
+    testsupport::writeFile(f.folder.file("sepdrin35.cfg"), "smearing = kernel\r\n");
+    EXPECT_FALSE(sepdrin::runLeastSquares(f.folder.path()));
+    EXPECT_EQ(f.listing().back(), " No resolution kernel for every point of data file : data1.dat");
+    EXPECT_EQ(f.status(), "0\r\n");
+}
+
 // The film's folder, its call prepared as a method prepares it, at points `k` of data file σ
 // `sQz` (an ORSO file) or, without, at the constant 5 % dQ/Q of the boxes.
 struct PreparedFilm {
