@@ -503,9 +503,10 @@ BENCHMARK(additionsEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->M
 
 // One evaluation of the residuals of a DMPC bilayer on silicon oxide against D₂O, 120 points, one
 // thread: with its components (Arg 1: the oxide with solvent, two leaflets whose lines take their
-// Nb from the area per molecule) and the same model typed as plain lines (Arg 0: the Nb the
-// components give written into the layer table, the floor). Both have the fronting medium and the
-// ties of the thicknesses, so that the difference is what the components cost.
+// Nb from the area per molecule, and two constraints between thicknesses and roughnesses) and the
+// same model typed as plain lines (Arg 0: the Nb the components give written into the layer
+// table, the floor). Both have the fronting medium and the ties of the thicknesses, so that the
+// difference is what the components cost.
 void componentsEvaluation(benchmark::State& state)
 {
     const bool components = state.range(0) == 1;
@@ -532,7 +533,8 @@ void componentsEvaluation(benchmark::State& state)
     write(std::filesystem::path(withComponents.path()) / "sepdrin35.ou1", "0\r\n");
     write(std::filesystem::path(withComponents.path()) / "sepdrin35.mdl",
           ties + "solvent = 1 0.15 0 0.6\nleaflet = 2 DMPC 60 40 90\nleaflet = 4 DMPC 60 reverse\n"
-                 "tie = area_per_molecule_4 = area_per_molecule_2\n");
+                 "tie = area_per_molecule_4 = area_per_molecule_2\n"
+                 "constraint = thickness_3 >= thickness_2\nconstraint = roughness_2 <= 0.5 * thickness_2\n");
     sepdrin::FitCall mixed(withComponents.path());
     prepare(mixed);
     // The plain model: the Nb the components give, typed.
@@ -555,7 +557,7 @@ void componentsEvaluation(benchmark::State& state)
     std::vector<double> t, costs;
     for (auto _ : state) benchmark::DoNotOptimize(residuals.at(values, false, t, costs));
     reflectivity::setEvaluationThreads(0);
-    state.SetLabel(components ? "DMPC bilayer: solvent and two leaflets" : "DMPC bilayer typed as plain lines (floor)");
+    state.SetLabel(components ? "DMPC bilayer: solvent, two leaflets and two constraints" : "DMPC bilayer typed as plain lines (floor)");
 }
 BENCHMARK(componentsEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
