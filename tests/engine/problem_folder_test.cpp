@@ -50,6 +50,7 @@ sepdrin::FolderReading methodReading(const OxideFilmFit& fit)
     sepdrin::FolderReading reading;
     reading.keepWeakPoints = fit.settings.cost == sepdrin::CostKind::Chi2;
     reading.checkStart = sepdrin::refuseInvalidStartTies;
+    reading.data = {true, fit.settings.dq == sepdrin::DqKind::Sigma, sepdrin::kMaxMethodPoints};
     return reading;
 }
 
