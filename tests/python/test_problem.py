@@ -73,9 +73,12 @@ def test_curve_residuals_and_cost_are_those_of_reflectivity_at_the_values(dq, mo
     p = problem(r=r, dr=dr, dq=dq)
     x = p.values + MOVES[move]
     expected = sepdrin.reflectivity(Q, layers_at(p, x), dq=dq)
-    np.testing.assert_allclose(p.curve(x), expected, rtol=1e-12, atol=0)
-    np.testing.assert_allclose(p.residuals(x), (expected - r) / dr, rtol=1e-9, atol=1e-12)
-    assert p.cost(x) == pytest.approx(np.sum(((expected - r) / dr) ** 2), rel=1e-12)
+    # A smeared curve is averaged from the problem's fine grid, made for its start while it serves
+    # the values: within the exact Gaussian's accuracy of a grid made for the values alone.
+    rtol = 1e-12 if dq is None else 2e-5
+    np.testing.assert_allclose(p.curve(x), expected, rtol=rtol, atol=0)
+    np.testing.assert_allclose(p.residuals(x), (expected - r) / dr, rtol=max(rtol, 1e-9), atol=1e-12 if dq is None else 1e-6)
+    assert p.cost(x) == pytest.approx(np.sum(((expected - r) / dr) ** 2), rel=max(rtol, 1e-12))
     # Without priors, the log likelihood is −cost/2; the log prior is uniform within the bounds.
     assert p.logl(x) == pytest.approx(-0.5 * p.cost(x), rel=1e-15)
     assert p.logp(x) == pytest.approx(-sum(math.log(b[1] - b[0]) for b in p.bounds), rel=1e-15)
@@ -89,8 +92,8 @@ def test_the_background_the_log_cost_and_dq_as_sigma():
     np.testing.assert_array_equal(p.bounds[1], [0, 1e-5])
     x = np.array([305.0, 3e-6])
     expected = sepdrin.reflectivity(Q, layers_at(p, [305.0]), dq=DQ) + 3e-6
-    np.testing.assert_allclose(p.curve(x), expected, rtol=1e-9)
-    np.testing.assert_allclose(p.residuals(x), (np.log(expected) - np.log(r)) * r / dr, rtol=1e-8, atol=1e-12)
+    np.testing.assert_allclose(p.curve(x), expected, rtol=2e-5)
+    np.testing.assert_allclose(p.residuals(x), (np.log(expected) - np.log(r)) * r / dr, rtol=2e-5, atol=1e-6)
 
 
 def test_a_tie_moves_its_value_with_the_others():
