@@ -21,6 +21,25 @@ namespace {
 {
     throw EngineStop{jointSlip(line, text)};
 }
+bool isFolder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(platform::nativePath(path), error);
+}
+
+bool isFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(platform::nativePath(path), error);
+}
+
+// Two paths of one folder, whatever their texts ("d2o", "./d2o", a link to it).
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(platform::nativePath(a), platform::nativePath(b), error);
+}
+
 
 // "<member>.<name>" split at its last point; the member must be one of the file's.
 JointEntry entryOf(const JointFile& file, int line, const std::string& word)
@@ -169,6 +188,25 @@ JointFile readJointFileText(const std::string& bytes, const std::string& folder,
         }
     }
     return file;
+}
+
+JointFile readJointFile(const std::string& folder)
+{
+    std::string bytes;
+    if (!common::readWholeFile(platform::joinPath(folder, kJointFileName), bytes))
+        throw EngineStop{std::string(" Cannot read file : ") + kJointFileName};
+    return readJointFileText(bytes, folder, [](const JointFile& file, const JointFile::Member& member) {
+        const int line = member.line;
+        const std::string& name = member.name;
+        if (!isFolder(member.folder)) slip(line, "member " + name + ": no such folder");
+        if (isFile(platform::joinPath(member.folder, kJointFileName)))
+            slip(line, "member " + name + " is itself a joint folder (" + kJointFileName + ")");
+        // One folder under two names would count its data twice.
+        for (const JointFile::Member& earlier : file.members)
+            if (sameFolder(earlier.folder, member.folder))
+                slip(line, "member " + name + " is the folder of member " + earlier.name + " (line " +
+                               std::to_string(earlier.line) + ")");
+    });
 }
 
 std::string readJointText(const std::string& bytes, JointSetup& setup)

@@ -76,6 +76,10 @@ using JointMemberCheck = std::function<void(const JointFile& file, const JointFi
 // in the order of the lines, before those of the other keys.
 JointFile readJointFileText(const std::string& bytes, const std::string& folder, const JointMemberCheck& check = {});
 
+// Reads and checks the file of `folder` as far as it stands alone (the members' folders exist, no
+// folder is named twice under two names, and none is itself a joint folder). Throws EngineStop with the listing line of the first slip.
+JointFile readJointFile(const std::string& folder);
+
 // " sepdrin35.jnt line <n>: <text>".
 std::string jointSlip(int line, const std::string& text);
 

@@ -1,5 +1,5 @@
-// The joint file of a folder read and checked against the members' folders (the file's reader
-// is engine/files/joint_file.h), and the names of the fitted values it names.
+// The names of the fitted values a joint file names (the file's reader is
+// engine/files/joint_file.h).
 #pragma once
 
 #include "engine/files/joint_file.h"
@@ -9,10 +9,6 @@
 #include <vector>
 
 namespace sepdrin {
-
-// Reads and checks the file of `folder` as far as it stands alone (the members' folders exist, no
-// folder is named twice under two names, and none is itself a joint folder). Throws EngineStop with the listing line of the first slip.
-JointFile readJointFile(const std::string& folder);
 
 // The name of a fitted value in the chain, "sepdrin35.ou3" and the joint file: thickness_N,
 // roughness_N, Nb1_N, Nb2_N (N the line from 1), coef, resolution, background_S (S the spectrum).
