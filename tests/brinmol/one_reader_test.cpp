@@ -6,11 +6,14 @@
 #include "brinmol/files/fit_result_file.h"
 #include "brinmol/files/joint_file.h"
 #include "brinmol/files/method_settings_file.h"
+#include "brinmol/files/series_file.h"
 #include "brinmol/files/uncertainty_file.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/method_settings.h"
 #include "engine/files/result_files.h"
 #include "engine/joint/joint_file.h"
+#include "engine/files/series_file_texts.h"
+#include "engine/series/series_file.h"
 #include "engine/model/engine_data.h"
 #include "platform/trim.h"
 
@@ -693,6 +696,85 @@ TEST(JointFileRoundTrip, TheEngineReadsWhatTheWindowWrote)
     brinmol::removeMember(setup, "cmw");
     ASSERT_EQ(brinmol::writeJointFolder(joint.folder.path(), setup), "");
     EXPECT_EQ(joint.engineReads(), jointRecord(setup));
+}
+
+// ---- "sepdrin35.ser" ----
+
+// A series folder beside a model folder that holds the window's example fit parameter file.
+struct SeriesFolders {
+    testsupport::TempFolder root;
+    SeriesFolders()
+    {
+        std::filesystem::create_directories(root.file("series"));
+        std::filesystem::create_directories(root.file("model"));
+        testsupport::writeFile(root.file("model/sepdrin35.in"), brinmol::formatFitParameterFile(brinmol::test::exampleSetup()));
+    }
+    // The series the engine's call of `method` reads, or "slip:" and its listing line.
+    std::string engineReads(const std::string& bytes, sepdrin::FitMethod method) const
+    {
+        try {
+            const sepdrin::SeriesFile f = sepdrin::parseSeriesFile(bytes, root.file("series"), method);
+            std::string text = "runs";
+            for (const sepdrin::SeriesRun& r : f.runs) text += " " + r.data;
+            return text + " start " + (f.start == sepdrin::SeriesStart::Model ? "model" : "previous") + " recentre " +
+                   std::to_string(f.recentre) + " from " + std::to_string(f.from) + " resume " + std::to_string(f.resume);
+        } catch (const sepdrin::EngineStop& stop) {
+            return "slip:" + stop.line;
+        }
+    }
+};
+
+const std::pair<brinmol::FitMethod, sepdrin::FitMethod> kSeriesMethods[] = {
+    {brinmol::FitMethod::LeastSquares, sepdrin::FitMethod::LeastSquares},
+    {brinmol::FitMethod::DifferentialEvolution, sepdrin::FitMethod::Evolution},
+    {brinmol::FitMethod::PosteriorSampling, sepdrin::FitMethod::Sampler}};
+
+// The method the window reads from a series file ("Fit again from run" calls its entry point)
+// is the one method whose call the engine lets read the file: by the one grammar, whatever the
+// file's byte-order mark, tabs, carriage returns and comments.
+TEST(SeriesFileReadAlike, TheWindowsMethodIsTheOneTheEngineTakes)
+{
+    const SeriesFolders folders;
+    const std::string texts[] = {
+        "model = ../model\r\nrun = a.05\r\nmethod = evolution\r\n",
+        "\xEF\xBB\xBF" "method = sampling\r\nmodel = ../model\r\nrun = a.05\r\n",
+        "model = ../model\nrun = a.05\n\tmethod\t=\tleast_squares\t# the default\n",
+        "model = ../model\r\nrun = a.05\r\nmethod = evolution\r\r\n",
+        "model = ../model\r\nrun = a.05\r\n# method = sampling\r\n",
+    };
+    for (const std::string& text : texts) {
+        const std::optional<brinmol::FitMethod> window = brinmol::seriesFileMethod(text);
+        for (const auto& [windowMethod, engineMethod] : kSeriesMethods) {
+            const bool takes = folders.engineReads(text, engineMethod).rfind("slip:", 0) != 0;
+            // A file that names no method is read by every call; the window then keeps its own.
+            EXPECT_EQ(takes, !window || *window == windowMethod) << text << " " << sepdrin::seriesMethodWord(engineMethod);
+        }
+    }
+}
+
+// The file the window writes, and the same made to fit again from a run on, are read back by
+// the engine into the series the window held, the run it fits again from among it.
+TEST(SeriesFileRoundTrip, TheEngineReadsWhatTheWindowWrote)
+{
+    const SeriesFolders folders;
+    brinmol::SeriesSettings settings;
+    settings.modelFolder = "../model";
+    settings.files = {{"tv0001.05", ""}, {"tv0002.05", ""}, {"tv0003.05", ""}};
+    settings.startFromModel = true;
+    settings.recentre = true;
+    settings.method = brinmol::FitMethod::DifferentialEvolution;
+    ASSERT_EQ(brinmol::checkSeriesSettings(settings), "");
+    const std::string written = brinmol::formatSeriesFile(settings);
+    const std::string series = "runs tv0001.05 tv0002.05 tv0003.05 start model recentre 1";
+    EXPECT_EQ(folders.engineReads(written, sepdrin::FitMethod::Evolution), series + " from 0 resume 0");
+    EXPECT_EQ(brinmol::seriesFileMethod(written), settings.method);
+    // Fit again from run 2: from a file as written, and from one edited by hand whose first line,
+    // after its byte-order mark, is a "from" or "resume" line.
+    const std::string existing[] = {written, written + "resume = 1\r\n", "\xEF\xBB\xBF" "from = 3\r\n" + written,
+                                    "\xEF\xBB\xBFresume = 1\r\n" + written, "\xEF\xBB\xBF from\t= 1 # first\r\n" + written};
+    for (const std::string& e : existing)
+        EXPECT_EQ(folders.engineReads(brinmol::seriesFileFrom(e, 2), sepdrin::FitMethod::Evolution), series + " from 2 resume 0")
+            << e;
 }
 
 }  // namespace
