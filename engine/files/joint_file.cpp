@@ -21,6 +21,7 @@ namespace {
 {
     throw EngineStop{jointSlip(line, text)};
 }
+
 bool isFolder(const std::string& path)
 {
     std::error_code error;
@@ -39,7 +40,6 @@ bool sameFolder(const std::string& a, const std::string& b)
     std::error_code error;
     return std::filesystem::equivalent(platform::nativePath(a), platform::nativePath(b), error);
 }
-
 
 // "<member>.<name>" split at its last point; the member must be one of the file's.
 JointEntry entryOf(const JointFile& file, int line, const std::string& word)
