@@ -5,6 +5,7 @@
 #pragma once
 
 #include "brinmol/files/fit_setup.h"
+#include "engine/files/joint_file.h"
 
 #include <string>
 #include <vector>
@@ -12,40 +13,16 @@
 namespace brinmol {
 
 inline constexpr const char* kJointFileName = "sepdrin35.jnt";
-inline constexpr int kMostJointMembers = 20;
-// The range of a member's weight, as the engine takes it.
-inline constexpr double kLeastJointWeight = 1e-6, kMostJointWeight = 1e6;
-
-// One value of one member: "<member>.<name>", the name as "sepdrin35.ou3" gives it.
-struct JointCell {
-    std::string member, name;
-    std::string text() const { return member + "." + name; }
-    bool operator==(const JointCell&) const = default;
-};
-
-struct JointWeight {
-    std::string member, weight;  // the weight as the file gives it
-};
-
-// What the window shows and edits of the joint file, in the file's order.
-struct JointSetup {
-    std::vector<std::string> members;
-    std::vector<JointWeight> weights;
-    std::vector<std::vector<std::string>> shares;  // each line's names
-    std::vector<std::vector<JointCell>> links;     // each group's entries
-};
-
-// Reads the file's text as the engine reads it (its reader of the settings files: CR LF or LF, "#"
-// comments, a byte-order mark; "<member>.<name>" split at the last point). Lines of other keys
-// ("value", "tie") are left to the engine. Returns an empty text, or the first line the window cannot read ("line 4:
-// ..."), the lines before it read.
-std::string readJointText(const std::string& bytes, JointSetup& setup);
-
-// The file's text after the window changed `setup`, CR LF: a member, weight, share or link line
-// that still says what `setup` holds stays as it stood (its comment too), one that no longer
-// does goes, and the new ones follow the last line of their kind (the file's end when it has
-// none); comments, blank lines and lines of other keys stay where they are.
-std::string updatedJointText(const std::string& existing, const JointSetup& setup);
+// The joint file's reader and writer, and the set-up the window shows and edits of it, are the
+// engine library's (engine/files/joint_file.h).
+using sepdrin::JointCell;
+using sepdrin::JointSetup;
+using sepdrin::JointWeight;
+using sepdrin::kLeastJointWeight;
+using sepdrin::kMostJointMembers;
+using sepdrin::kMostJointWeight;
+using sepdrin::readJointText;
+using sepdrin::updatedJointText;
 
 // The weight of a member as the file gives it, "1" when it gives none.
 std::string memberWeight(const JointSetup& setup, const std::string& member);

@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "brinmol/files/fit_parameter_file.h"
 #include "common/number_reading.h"
+#include "engine/files/series_file_texts.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/trim.h"
@@ -125,9 +126,9 @@ std::vector<SeriesRun> runsOfLines(const std::string& text)
 std::string seriesMethodWord(FitMethod method)
 {
     switch (method) {
-    case FitMethod::DifferentialEvolution: return "evolution";
-    case FitMethod::PosteriorSampling: return "sampling";
-    default: return "least_squares";
+    case FitMethod::DifferentialEvolution: return sepdrin::seriesMethodWord(sepdrin::FitMethod::Evolution);
+    case FitMethod::PosteriorSampling: return sepdrin::seriesMethodWord(sepdrin::FitMethod::Sampler);
+    default: return sepdrin::seriesMethodWord(sepdrin::FitMethod::LeastSquares);
     }
 }
 
@@ -211,38 +212,19 @@ std::string checkSeriesFolders(const std::string& seriesFolder, const std::strin
 
 std::string seriesFileFrom(const std::string& existing, int from)
 {
-    std::string text;
-    bool fromWritten = false;
-    const std::string fromLine = "from = " + std::to_string(from) + "\r\n";
-    for (const std::string& line : common::splitLines(existing)) {
-        const std::string trimmed = platform::trimBlanksAndTabs(line);
-        const size_t equals = trimmed.find('=');
-        const std::string key =
-            equals == std::string::npos || trimmed.starts_with('#') ? std::string() : platform::trimBlanksAndTabs(trimmed.substr(0, equals));
-        if (key == "resume") continue;
-        if (key == "from") {
-            if (!fromWritten) text += fromLine;
-            fromWritten = true;
-            continue;
-        }
-        text += line + "\r\n";
-    }
-    if (!fromWritten) text += fromLine;
-    return text;
+    return sepdrin::seriesFileFrom(existing, from);
 }
 
 std::optional<FitMethod> seriesFileMethod(const std::string& text)
 {
-    std::optional<FitMethod> named;
-    for (const std::string& line : common::splitLines(text)) {
-        const std::string trimmed = platform::trimBlanksAndTabs(line.substr(0, line.find('#')));
-        const size_t equals = trimmed.find('=');
-        if (equals == std::string::npos || platform::trimBlanksAndTabs(trimmed.substr(0, equals)) != "method") continue;
-        const std::string word = platform::trimBlanksAndTabs(trimmed.substr(equals + 1));
-        for (const FitMethod m : {FitMethod::LeastSquares, FitMethod::DifferentialEvolution, FitMethod::PosteriorSampling})
-            if (word == seriesMethodWord(m)) named = m;
+    const std::optional<sepdrin::FitMethod> named = sepdrin::seriesFileMethod(text);
+    if (!named) return std::nullopt;
+    switch (*named) {
+    case sepdrin::FitMethod::LeastSquares: return FitMethod::LeastSquares;
+    case sepdrin::FitMethod::Evolution: return FitMethod::DifferentialEvolution;
+    case sepdrin::FitMethod::Sampler: return FitMethod::PosteriorSampling;
     }
-    return named;
+    return std::nullopt;
 }
 
 std::string readSeriesTableText(const std::string& bytes, SeriesTable& table)

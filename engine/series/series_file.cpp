@@ -5,6 +5,7 @@
 #include "common/orso_file.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/key_value_lines.h"
+#include "engine/files/series_file_texts.h"
 #include "engine/model/engine_data.h"
 #include "engine/series/series_fit.h"
 
@@ -33,16 +34,6 @@ std::optional<long long> wholeNumber(const std::string& text)
     return n;
 }
 
-
-const char* methodWord(FitMethod method)
-{
-    switch (method) {
-    case FitMethod::LeastSquares: return "least_squares";
-    case FitMethod::Evolution: return "evolution";
-    case FitMethod::Sampler: return "sampling";
-    }
-    return "";
-}
 
 // The header entries of the data sets of one ORSO file, read once per file.
 class OrsoEntries {
@@ -206,7 +197,8 @@ SeriesFile parseSeriesFile(const std::string& bytes, const std::string& folder, 
         const int named = oneOf(*method_, {"least_squares", "evolution", "sampling"});
         const FitMethod asked = named == 0 ? FitMethod::LeastSquares : named == 1 ? FitMethod::Evolution : FitMethod::Sampler;
         if (asked != method)
-            slip(method_->line, std::string("method = ") + methodWord(asked) + ", but the call fits by " + methodWord(method));
+            slip(method_->line,
+                 std::string("method = ") + seriesMethodWord(asked) + ", but the call fits by " + seriesMethodWord(method));
     }
     if (const KeyValueLine* start = given("start"))
         series.start = oneOf(*start, {"previous", "model"}) == 0 ? SeriesStart::Previous : SeriesStart::Model;

@@ -4,11 +4,16 @@
 #include "brinmol/files/fit_numbers.h"
 #include "brinmol/files/fit_parameter_file.h"
 #include "brinmol/files/fit_result_file.h"
+#include "brinmol/files/joint_file.h"
 #include "brinmol/files/method_settings_file.h"
+#include "brinmol/files/series_file.h"
 #include "brinmol/files/uncertainty_file.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/method_settings.h"
 #include "engine/files/result_files.h"
+#include "engine/joint/joint_file.h"
+#include "engine/files/series_file_texts.h"
+#include "engine/series/series_file.h"
 #include "engine/model/engine_data.h"
 #include "platform/trim.h"
 
@@ -20,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -492,6 +498,283 @@ TEST(FitResultFileReadAlike, ACostOfAsterisks)
     sepdrin::readResultCost("", reduced, counter);
     EXPECT_TRUE(std::isnan(reduced));
     EXPECT_EQ(counter, 0);
+}
+
+// ---- "sepdrin35.jnt" ----
+
+// What the joint window shows of a joint file, as one text: the members with their weights, the
+// shared names, the link groups.
+std::string jointRecord(const std::vector<std::string>& members, const std::vector<double>& weights,
+                        const std::vector<std::vector<std::string>>& shares,
+                        const std::vector<std::vector<std::string>>& links)
+{
+    std::string text;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        char weight[32];
+        std::snprintf(weight, sizeof weight, "%.17g", weights[m]);
+        text += "member " + members[m] + " " + weight + "\n";
+    }
+    for (const auto& names : shares) {
+        text += "share";
+        for (const std::string& n : names) text += " " + n;
+        text += "\n";
+    }
+    for (const auto& group : links) {
+        text += "link";
+        for (const std::string& e : group) text += " " + e;
+        text += "\n";
+    }
+    return text;
+}
+
+std::string jointRecord(const sepdrin::JointFile& file)
+{
+    std::vector<std::string> members;
+    std::vector<double> weights;
+    for (const auto& m : file.members) {
+        members.push_back(m.name);
+        weights.push_back(m.weight);
+    }
+    std::vector<std::vector<std::string>> shares, links;
+    for (const auto& s : file.shares) shares.push_back(s.names);
+    for (const auto& l : file.links) {
+        links.emplace_back();
+        for (const auto& e : l.entries) links.back().push_back(e.text());
+    }
+    return jointRecord(members, weights, shares, links);
+}
+
+std::string jointRecord(const brinmol::JointSetup& setup)
+{
+    std::vector<double> weights;
+    for (const std::string& m : setup.members) weights.push_back(*brinmol::typedNumber(brinmol::memberWeight(setup, m)));
+    std::vector<std::vector<std::string>> links;
+    for (const auto& group : setup.links) {
+        links.emplace_back();
+        for (const auto& c : group) links.back().push_back(c.text());
+    }
+    return jointRecord(setup.members, weights, setup.shares, links);
+}
+
+// A joint folder holding the file and a folder for each of `members`.
+struct JointFolder {
+    testsupport::TempFolder folder;
+    JointFolder(const std::string& bytes, const std::vector<std::string>& members)
+    {
+        for (const std::string& m : members) std::filesystem::create_directories(folder.file(m));
+        testsupport::writeFile(folder.file(sepdrin::kJointFileName), bytes);
+    }
+    // The record the engine's call reads, or "slip:" and its listing line.
+    std::string engineReads() const
+    {
+        try {
+            return jointRecord(sepdrin::readJointFile(folder.path()));
+        } catch (const sepdrin::EngineStop& stop) {
+            return "slip:" + stop.line;
+        }
+    }
+    // The record the window shows, or its message.
+    std::string windowReads() const
+    {
+        brinmol::JointSetup setup;
+        const std::string why = brinmol::readJointText(testsupport::readFile(folder.file(sepdrin::kJointFileName)), setup);
+        return why.empty() ? jointRecord(setup) : "message:" + why;
+    }
+};
+
+struct JointText {
+    const char* what;
+    std::string bytes;
+    std::string engineSays;  // the engine's slip, "" when it reads the file
+    std::string windowSays;  // the window's message, "" when it shows the file
+};
+
+void PrintTo(const JointText& c, std::ostream* os) { *os << c.what; }
+
+class JointFileReadAlike : public testing::TestWithParam<JointText> {};
+
+// The engine's call and the window read the file through the one library; where both take it,
+// they hold one record. The window shows a file the engine refuses at the fit's start (a member
+// or weight given twice, a weight out of its range, an unknown key, a folder not there): it names
+// no folder and leaves the keys it does not show to the engine.
+TEST_P(JointFileReadAlike, ByTheEngineAndByTheWindow)
+{
+    const JointText& c = GetParam();
+    const JointFolder joint(c.bytes, {"d2o", "h2o", "h2o.v2"});
+    const std::string engine = joint.engineReads(), window = joint.windowReads();
+    EXPECT_EQ(engine.rfind("slip:", 0) == 0 ? engine.substr(5) : "", c.engineSays);
+    EXPECT_EQ(window.rfind("message:", 0) == 0 ? window.substr(8) : "", c.windowSays);
+    if (c.engineSays.empty() && c.windowSays.empty()) {
+        EXPECT_EQ(window, engine);
+    }
+}
+
+const std::string kTwoMembers = "member = d2o\r\nmember = h2o\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JointFileReadAlike,
+    testing::Values(
+        JointText{"plain", kTwoMembers + "weight = h2o 2\r\nshare = thickness_1 Nb1_2\r\nlink = d2o.roughness_1 h2o.roughness_2\r\n", "", ""},
+        JointText{"lf_only", "member = d2o\nmember = h2o\nshare = coef\n", "", ""},
+        JointText{"cr_in_a_line", kTwoMembers + "share = thickness_1\rNb1_2\r\n", "", ""},
+        JointText{"byte_order_mark", "\xEF\xBB\xBF" + kTwoMembers + "link = d2o.coef h2o.coef\r\n", "", ""},
+        JointText{"tabs", "member\t=\td2o\t\r\n\tmember =h2o\r\nlink\t= d2o.Nb1_1\th2o.Nb1_1\r\n", "", ""},
+        JointText{"comments", "# two contrasts\r\nmember = d2o # heavy\r\n\r\nmember = h2o\r\n# share = coef\r\n", "", ""},
+        JointText{"value_and_tie", kTwoMembers + "value = ratio 1 0 2\r\ntie = h2o.coef = ratio * d2o.coef\r\n", "", ""},
+        JointText{"entry_split_at_the_last_point", "member = d2o\r\nmember = h2o.v2\r\nlink = d2o.coef h2o.v2.coef\r\n", "", ""},
+        JointText{"weights_at_the_edges", kTwoMembers + "weight = d2o 1E-6\r\nweight = h2o 1E6\r\n", "", ""},
+        JointText{"weight_past_the_edge", kTwoMembers + "weight = d2o 1.000001E6\r\n",
+                  " sepdrin35.jnt line 3: weight d2o 1.000001E6: w must lie from 1E-6 to 1E6", ""},
+        JointText{"weight_not_a_number", kTwoMembers + "weight = d2o two\r\n",
+                  " sepdrin35.jnt line 3: weight d2o two: w must lie from 1E-6 to 1E6",
+                  "line 3: a weight line gives a member and a number"},
+        JointText{"member_twice", kTwoMembers + "member = d2o\r\n", " sepdrin35.jnt line 3: member d2o is named twice", ""},
+        JointText{"weight_twice", kTwoMembers + "weight = d2o 2\r\nweight = d2o 3\r\n",
+                  " sepdrin35.jnt line 4: weight d2o is given twice", ""},
+        JointText{"unknown_key", kTwoMembers + "colour = red\r\n", " sepdrin35.jnt line 3: unknown key colour", ""},
+        JointText{"no_such_folder", "member = d2o\r\nmember = d2o_new\r\n",
+                  " sepdrin35.jnt line 2: member d2o_new: no such folder", ""},
+        JointText{"entry_without_a_point", kTwoMembers + "link = d2o.coef h2o\r\n", " sepdrin35.jnt line 3: h2o is not <member>.<name>",
+                  "line 3: \"h2o\" is not <member>.<name>"}),
+    [](const testing::TestParamInfo<JointText>& info) { return testsupport::caseName(info.index, info.param.what); });
+
+// The member lines' slips come in the order of the lines, the folder checks among them, before
+// the other keys' slips.
+TEST(JointFileReadAlike, TheEnginesSlipsComeInTheOrderOfTheMemberLines)
+{
+    struct Case {
+        std::string bytes;
+        std::string slip;       // the engine's call, the members' folders checked
+        std::string linesSlip;  // the library's reader handed no check of the folders
+    };
+    const Case cases[] = {
+        {"member = gone\r\nmember =\r\n", " sepdrin35.jnt line 1: member gone: no such folder",
+         " sepdrin35.jnt line 2: member names no folder"},
+        {"member = d2o\r\nmember =\r\nmember = gone\r\n", " sepdrin35.jnt line 2: member names no folder",
+         " sepdrin35.jnt line 2: member names no folder"},
+        {"link = a b\r\nmember = d2o\r\nmember = ./d2o\r\n",
+         " sepdrin35.jnt line 3: member ./d2o is the folder of member d2o (line 2)",
+         " sepdrin35.jnt line 1: a is not <member>.<name>"},
+        {"member = d2o\r\nno pair here\r\nmember = gone\r\n", " sepdrin35.jnt line 2: no pair here is not key = value",
+         " sepdrin35.jnt line 2: no pair here is not key = value"},
+    };
+    for (const Case& c : cases) {
+        const JointFolder joint(c.bytes, {"d2o"});
+        EXPECT_EQ(joint.engineReads(), "slip:" + c.slip) << c.bytes;
+        std::string linesSlip;
+        try {
+            sepdrin::readJointFileText(c.bytes, joint.folder.path());
+        } catch (const sepdrin::EngineStop& stop) {
+            linesSlip = stop.line;
+        }
+        EXPECT_EQ(linesSlip, c.linesSlip) << c.bytes;
+    }
+}
+
+// What the window writes after its edits (members added, weights, links, shares) is read back by
+// the engine into the set-up the window held; the lines it does not show stay for the engine.
+TEST(JointFileRoundTrip, TheEngineReadsWhatTheWindowWrote)
+{
+    const std::string existing = "\xEF\xBB\xBF# contrasts\r\nmember = d2o\r\nmember = h2o # light\r\n"
+                                 "value = ratio 1 0 2\r\nlink = d2o.coef h2o.coef\r\ntie = h2o.resolution = ratio\r\n";
+    const JointFolder joint(existing, {"d2o", "h2o", "cmw"});
+    brinmol::JointSetup setup;
+    ASSERT_EQ(brinmol::readJointFolder(joint.folder.path(), setup), "");
+    ASSERT_EQ(brinmol::addMember(setup, "cmw"), "");
+    ASSERT_EQ(brinmol::setMemberWeight(setup, "cmw", "2.5E-1"), "");
+    ASSERT_EQ(brinmol::setMemberWeight(setup, "d2o", "1E6"), "");
+    ASSERT_EQ(brinmol::linkCells(setup, {{"d2o", "Nb1_1"}, {"cmw", "Nb1_2"}}), "");
+    ASSERT_EQ(brinmol::shareCells(setup, {{"h2o", "thickness_1"}, {"cmw", "roughness_2"}}), "");
+    ASSERT_EQ(brinmol::writeJointFolder(joint.folder.path(), setup), "");
+    EXPECT_EQ(joint.engineReads(), jointRecord(setup));
+    const sepdrin::JointFile file = sepdrin::readJointFile(joint.folder.path());
+    ASSERT_EQ(file.values.size(), 1u);
+    EXPECT_EQ(file.values[0].name, "ratio");
+    ASSERT_EQ(file.ties.size(), 1u);
+    EXPECT_EQ(file.ties[0].target.text() + " = " + file.ties[0].expression, "h2o.resolution = ratio");
+    // A member removed takes its weight and entries with it, and the engine reads that too.
+    brinmol::removeMember(setup, "cmw");
+    ASSERT_EQ(brinmol::writeJointFolder(joint.folder.path(), setup), "");
+    EXPECT_EQ(joint.engineReads(), jointRecord(setup));
+}
+
+// ---- "sepdrin35.ser" ----
+
+// A series folder beside a model folder that holds the window's example fit parameter file.
+struct SeriesFolders {
+    testsupport::TempFolder root;
+    SeriesFolders()
+    {
+        std::filesystem::create_directories(root.file("series"));
+        std::filesystem::create_directories(root.file("model"));
+        testsupport::writeFile(root.file("model/sepdrin35.in"), brinmol::formatFitParameterFile(brinmol::test::exampleSetup()));
+    }
+    // The series the engine's call of `method` reads, or "slip:" and its listing line.
+    std::string engineReads(const std::string& bytes, sepdrin::FitMethod method) const
+    {
+        try {
+            const sepdrin::SeriesFile f = sepdrin::parseSeriesFile(bytes, root.file("series"), method);
+            std::string text = "runs";
+            for (const sepdrin::SeriesRun& r : f.runs) text += " " + r.data;
+            return text + " start " + (f.start == sepdrin::SeriesStart::Model ? "model" : "previous") + " recentre " +
+                   std::to_string(f.recentre) + " from " + std::to_string(f.from) + " resume " + std::to_string(f.resume);
+        } catch (const sepdrin::EngineStop& stop) {
+            return "slip:" + stop.line;
+        }
+    }
+};
+
+const std::pair<brinmol::FitMethod, sepdrin::FitMethod> kSeriesMethods[] = {
+    {brinmol::FitMethod::LeastSquares, sepdrin::FitMethod::LeastSquares},
+    {brinmol::FitMethod::DifferentialEvolution, sepdrin::FitMethod::Evolution},
+    {brinmol::FitMethod::PosteriorSampling, sepdrin::FitMethod::Sampler}};
+
+// The method the window reads from a series file ("Fit again from run" calls its entry point)
+// is the one method whose call the engine lets read the file: by the one grammar, whatever the
+// file's byte-order mark, tabs, carriage returns and comments.
+TEST(SeriesFileReadAlike, TheWindowsMethodIsTheOneTheEngineTakes)
+{
+    const SeriesFolders folders;
+    const std::string texts[] = {
+        "model = ../model\r\nrun = a.05\r\nmethod = evolution\r\n",
+        "\xEF\xBB\xBF" "method = sampling\r\nmodel = ../model\r\nrun = a.05\r\n",
+        "model = ../model\nrun = a.05\n\tmethod\t=\tleast_squares\t# the default\n",
+        "model = ../model\r\nrun = a.05\r\nmethod = evolution\r\r\n",
+        "model = ../model\r\nrun = a.05\r\n# method = sampling\r\n",
+    };
+    for (const std::string& text : texts) {
+        const std::optional<brinmol::FitMethod> window = brinmol::seriesFileMethod(text);
+        for (const auto& [windowMethod, engineMethod] : kSeriesMethods) {
+            const bool takes = folders.engineReads(text, engineMethod).rfind("slip:", 0) != 0;
+            // A file that names no method is read by every call; the window then keeps its own.
+            EXPECT_EQ(takes, !window || *window == windowMethod) << text << " " << sepdrin::seriesMethodWord(engineMethod);
+        }
+    }
+}
+
+// The file the window writes, and the same made to fit again from a run on, are read back by
+// the engine into the series the window held, the run it fits again from among it.
+TEST(SeriesFileRoundTrip, TheEngineReadsWhatTheWindowWrote)
+{
+    const SeriesFolders folders;
+    brinmol::SeriesSettings settings;
+    settings.modelFolder = "../model";
+    settings.files = {{"tv0001.05", ""}, {"tv0002.05", ""}, {"tv0003.05", ""}};
+    settings.startFromModel = true;
+    settings.recentre = true;
+    settings.method = brinmol::FitMethod::DifferentialEvolution;
+    ASSERT_EQ(brinmol::checkSeriesSettings(settings), "");
+    const std::string written = brinmol::formatSeriesFile(settings);
+    const std::string series = "runs tv0001.05 tv0002.05 tv0003.05 start model recentre 1";
+    EXPECT_EQ(folders.engineReads(written, sepdrin::FitMethod::Evolution), series + " from 0 resume 0");
+    EXPECT_EQ(brinmol::seriesFileMethod(written), settings.method);
+    // Fit again from run 2: from a file as written, and from one edited by hand whose first line,
+    // after its byte-order mark, is a "from" or "resume" line.
+    const std::string existing[] = {written, written + "resume = 1\r\n", "\xEF\xBB\xBF" "from = 3\r\n" + written,
+                                    "\xEF\xBB\xBFresume = 1\r\n" + written, "\xEF\xBB\xBF from\t= 1 # first\r\n" + written};
+    for (const std::string& e : existing)
+        EXPECT_EQ(folders.engineReads(brinmol::seriesFileFrom(e, 2), sepdrin::FitMethod::Evolution), series + " from 2 resume 0")
+            << e;
 }
 
 }  // namespace
