@@ -793,6 +793,15 @@ TEST(ModelAdditionsWindow, TheComponentsPageWritesWhatWasChosen)
         EXPECT_EQ(w.collectSetup().layers[c.line - 1][Nb1Column], "4.5") << c.line;
     }
     EXPECT_EQ(g.item(1, Nb1Column - 1)->text(), "2.07");
+    // A thickness typed gives the line its new Nb at once: the heads' 50 A become 40.
+    g.setRow(3);
+    g.setCol(ThicknessColumn);
+    for (int key : {8, 8, int('4'), int('0')}) emit g.KeyPress(key);
+    ASSERT_EQ(g.textMatrix(3, ThicknessColumn), "40");
+    double thinner = 0.0;
+    ASSERT_TRUE(leafletLineNb("DMPC", true, 60.0, 40.0, 2.07, thinner));
+    EXPECT_EQ(g.item(2, Nb1Column - 1)->text().toStdString(), platform::trimBlanks(generalText(thinner)) + " (DMPC heads)");
+    EXPECT_EQ(g.textMatrix(3, Nb1Column), "4.5");
     EXPECT_TRUE(g.item(1, Nb1Column - 1)->toolTip().startsWith("Solvent 0.1 of the backing medium"));
     EXPECT_NE(g.item(1, Nb1Column - 1)->foreground().color(), QColor(Qt::gray));
 
