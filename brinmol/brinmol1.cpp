@@ -350,7 +350,11 @@ void Brinmol1::buildControls()
         connect(Picture1[i], &platform::PictureBox::mouseUp, this, [this, i] { drawProfileSketch(i); });
     connect(MSFlexGrid1, &platform::FlexGrid::KeyPress, this,
             [this](int ch) { LayerGridEditor::typeIntoRangeGrid(*rangeView_, ch); });
-    connect(MSFlexGrid2, &platform::FlexGrid::KeyPress, this, [this](int ch) { editor_->typeIntoLayerGrid(ch); });
+    connect(MSFlexGrid2, &platform::FlexGrid::KeyPress, this, [this](int ch) {
+        editor_->typeIntoLayerGrid(ch);
+        // A thickness typed changes a leaflet's Nb.
+        showComponentsInLayerGrid();
+    });
     connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this] { editor_->click(); });
     connect(MSFlexGrid2, &platform::FlexGrid::KeyDown, this, [this](int key, int shift) {
         editor_->keyDown(key, shift);
@@ -510,6 +514,7 @@ void Brinmol1::showComponentsInLayerGrid()
             if (QTableWidgetItem* item = g.item(r - 1, c - 1)) {
                 item->setForeground(g.palette().brush(QPalette::Text));
                 item->setToolTip({});
+                item->setText(shown(g.textMatrix(r, c)));
             }
     std::string bytes;
     const std::string path = platform::joinPath(workingFolder_, kModelAdditionsFileName);
@@ -539,11 +544,20 @@ void Brinmol1::showComponentsInLayerGrid()
                 std::string tip = l.lipid + (heads ? " head groups" : " tails") + " (leaflet of the model additions)";
                 const std::optional<double> thickness = number(line, ThicknessColumn), solvent = number(lines, c);
                 double nb = 0.0;
-                if (area && thickness && solvent && leafletLineNb(l.lipid, heads, *area, *thickness, *solvent, nb))
-                    tip += ": Nb " + platform::trimBlanks(generalText(nb)) + " from the area per molecule " + l.area +
-                           " A2 and the thickness; this cell is not used";
-                else
-                    tip += ": Nb from the area per molecule and the thickness; this cell is not used";
+                // The cell shows the derived Nb and its part; the grid keeps the typed Nb, which is
+                // what the fit parameter file holds.
+                const std::string part = " (" + l.lipid + (heads ? " heads)" : " tails)");
+                if (area && thickness && solvent && leafletLineNb(l.lipid, heads, *area, *thickness, *solvent, nb)) {
+                    const std::string derived = platform::trimBlanks(generalText(nb));
+                    tip += ": Nb " + derived + " from the area per molecule " + l.area +
+                           " A2 and the thickness; the typed Nb " + platform::trimBlanks(g.textMatrix(line, c)) +
+                           " is not used";
+                    item->setText(shown(derived + part));
+                } else {
+                    tip += ": Nb from the area per molecule and the thickness; the typed Nb " +
+                           platform::trimBlanks(g.textMatrix(line, c)) + " is not used";
+                    item->setText(shown("?" + part));
+                }
                 item->setToolTip(shown(tip));
             }
         }

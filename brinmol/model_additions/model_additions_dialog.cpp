@@ -242,9 +242,9 @@ QTableWidget* makeTable(QWidget* parent, const char* name, const QStringList& he
     auto* grid = platform::makeControl<QTableWidget>(parent, name, left, top, width, height);
     grid->setColumnCount(int(heads.size()));
     grid->setHorizontalHeaderLabels(heads);
-    // The headers in the form's font, as the cells (a cell's combo box would otherwise set theirs).
-    grid->horizontalHeader()->setFont(parent->font());
-    grid->verticalHeader()->setFont(parent->font());
+    // The headers in the form's font, as the cells: the page has no form yet to take it from.
+    platform::setFormFont(grid->horizontalHeader());
+    platform::setFormFont(grid->verticalHeader());
     for (size_t c = 0; c < widths.size(); ++c) grid->setColumnWidth(int(c), widths[c] / platform::kTwipsPerPixel);
     grid->verticalHeader()->setDefaultSectionSize(300 / platform::kTwipsPerPixel);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

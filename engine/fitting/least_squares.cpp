@@ -23,6 +23,7 @@
 #include <Eigen/Dense>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <tuple>
 #include <cmath>
@@ -947,15 +948,33 @@ void readAdditions(FitCall& call, const MethodSettings& settings)
 
 namespace {
 
-// " fitted from 50 to 70" or " held".
-std::string rangeWords(double low, double high)
+// " fitted from 50 to 70", " held", or, for a value a tie sets, " tied" (the tie's line names
+// the expression).
+std::string rangeWords(const ModelAdditions& a, const FittedParameter& p, double low, double high)
 {
+    if (a.tied(p)) return " tied";
     return low < high ? " fitted from " + freeItem(low) + " to " + freeItem(high) : " held";
 }
 
-// The range a value of a leaflet takes in a fit: its bounds where it is fitted, else its value.
-void fitRange(const FittedVector& vector, const FittedParameter& p, double& low, double& high)
+// The range a value of a leaflet reaches in a fit: its bounds where it is fitted; where a tie
+// copies another value, that value's range; where a tie computes it, the tie's range; else its
+// value.
+void fitRange(const FittedVector& vector, const ModelAdditions& a, const FittedParameter& p, double& low,
+              double& high)
 {
+    for (const Tie& t : a.ties) {
+        if (!sameValue(t.parameter, p)) continue;
+        const auto sameName = [](const std::string& x, const std::string& y) {
+            return std::ranges::equal(x, y, [](char l, char r) {
+                return std::tolower(static_cast<unsigned char>(l)) == std::tolower(static_cast<unsigned char>(r));
+            });
+        };
+        if (t.uses.size() == 1 && sameName(t.expression, valueName(t.uses[0])))
+            return fitRange(vector, a, t.uses[0], low, high);
+        low = t.low;
+        high = t.high;
+        return;
+    }
     for (std::size_t j = 0; j < vector.size(); ++j)
         if (sameValue(vector.parameters[j], p)) {
             low = vector.low[j];
@@ -972,25 +991,28 @@ std::vector<std::string> componentLines(const FitProblem& problem, const FittedV
     const ModelAdditions& a = problem.additions();
     std::vector<std::string> lines;
     for (const FreeValue& f : a.values)
-        lines.push_back(" Free value       : " + f.name + " = " + freeItem(f.value) + rangeWords(f.low, f.high));
+        lines.push_back(" Free value       : " + f.name + " = " + freeItem(f.value) +
+                        (f.low < f.high ? " fitted from " + freeItem(f.low) + " to " + freeItem(f.high) : " held"));
     for (const SolventComponent& c : a.solvents)
         lines.push_back(" Solvent          : " + valueName({ParameterKind::Solvent, c.layer, false}) + " = " +
-                        freeItem(c.fraction) + rangeWords(c.low, c.high) + ", of " +
+                        freeItem(c.fraction) + rangeWords(a, {ParameterKind::Solvent, c.layer, false}, c.low, c.high) +
+                        ", of " +
                         (c.nbGiven ? "Nb " + freeItem(c.nb) : std::string("the backing medium")));
     for (const LeafletComponent& c : a.leaflets) {
         const std::string area = valueName({ParameterKind::Area, c.first, false});
         lines.push_back(" Leaflet          : " + c.lipid + ", head groups on line " + std::to_string(c.headLayer() + 1) +
                         ", tails on line " + std::to_string(c.tailLayer() + 1) + ", " + area + " = " + freeItem(c.area) +
-                        rangeWords(c.low, c.high));
+                        rangeWords(a, {ParameterKind::Area, c.first, false}, c.low, c.high));
         // Where the bounds reach thicknesses the molecules overfill (t < V/A), the fit keeps out.
+        // An area a tie computes with no max of its own may reach any size: nothing is said.
         double areaLow = 0.0, areaHigh = 0.0;
-        fitRange(vector, {ParameterKind::Area, c.first, false}, areaLow, areaHigh);
+        fitRange(vector, a, {ParameterKind::Area, c.first, false}, areaLow, areaHigh);
+        if (!std::isfinite(areaHigh)) continue;
         for (const auto& [layer, part, name] : {std::tuple{c.headLayer(), &c.head, "head groups"},
                                                 std::tuple{c.tailLayer(), &c.tail, "tails"}}) {
             double low = 0.0, high = 0.0;
             const FittedParameter thickness{ParameterKind::Thickness, layer, false};
-            fitRange(vector, thickness, low, high);
-            if (a.tied(thickness)) low = 0.0;
+            fitRange(vector, a, thickness, low, high);
             if (!(areaHigh * low < part->volume)) continue;
             lines.push_back(" Leaflet domain   : the " + std::string(name) + " overfill " + valueName(thickness) +
                             " below " + freeItem(part->volume) + "/" + area + " (" +

@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -716,6 +718,16 @@ TEST(ModelAdditionsWindow, TheComponentsPageWritesWhatWasChosen)
     EXPECT_GE(lipid->findText("DMPC"), 0);
     EXPECT_GE(lipid->findText("POPC"), 0);
     lipid->setCurrentText("DMPC");
+    // Every table's headers in the font of its cells and of the page's other controls.
+    for (QTableWidget* table : {values, solvents, leaflets})
+        for (QWidget* shownText : {static_cast<QWidget*>(table->horizontalHeader()), static_cast<QWidget*>(table->verticalHeader()),
+                                   static_cast<QWidget*>(lipid), static_cast<QWidget*>(constraint)})
+            for (const auto& [shown, cells] : {std::pair{QFontInfo(shownText->font()), QFontInfo(table->font())}}) {
+                EXPECT_EQ(shown.family(), cells.family()) << table->objectName().toStdString() << " "
+                                                          << shownText->metaObject()->className();
+                EXPECT_EQ(shown.pointSizeF(), cells.pointSizeF()) << table->objectName().toStdString() << " "
+                                                                  << shownText->metaObject()->className();
+            }
     leaflets->item(0, 0)->setText("3");
     EXPECT_EQ(leaflets->item(0, 2)->text(), "heads 3, tails 4");
     leaflets->item(0, 7)->setCheckState(Qt::Checked);
@@ -766,6 +778,30 @@ TEST(ModelAdditionsWindow, TheComponentsPageWritesWhatWasChosen)
     ASSERT_TRUE(leafletLineNb("DMPC", true, 60.0, 50.0, 2.07, heads));
     EXPECT_TRUE(g.item(2, Nb1Column - 1)->toolTip().contains(QString::fromStdString(": Nb " + platform::trimBlanks(generalText(heads)))))
         << g.item(2, Nb1Column - 1)->toolTip().toStdString();
+    // The cells show the derived Nb and the part; the grid and the fit parameter file keep the typed Nb.
+    double tails = 0.0;
+    ASSERT_TRUE(leafletLineNb("DMPC", false, 60.0, 20.0, 2.07, tails));
+    const struct {
+        int line;
+        double nb;
+        const char* part;
+    } derived[] = {{3, heads, " (DMPC heads)"}, {4, tails, " (DMPC tails)"}};
+    for (const auto& c : derived) {
+        EXPECT_EQ(g.item(c.line - 1, Nb1Column - 1)->text().toStdString(),
+                  platform::trimBlanks(generalText(c.nb)) + c.part);
+        EXPECT_EQ(g.textMatrix(c.line, Nb1Column), "4.5") << c.line;
+        EXPECT_EQ(w.collectSetup().layers[c.line - 1][Nb1Column], "4.5") << c.line;
+    }
+    EXPECT_EQ(g.item(1, Nb1Column - 1)->text(), "2.07");
+    // A thickness typed gives the line its new Nb at once: the heads' 50 A become 40.
+    g.setRow(3);
+    g.setCol(ThicknessColumn);
+    for (int key : {8, 8, int('4'), int('0')}) emit g.KeyPress(key);
+    ASSERT_EQ(g.textMatrix(3, ThicknessColumn), "40");
+    double thinner = 0.0;
+    ASSERT_TRUE(leafletLineNb("DMPC", true, 60.0, 40.0, 2.07, thinner));
+    EXPECT_EQ(g.item(2, Nb1Column - 1)->text().toStdString(), platform::trimBlanks(generalText(thinner)) + " (DMPC heads)");
+    EXPECT_EQ(g.textMatrix(3, Nb1Column), "4.5");
     EXPECT_TRUE(g.item(1, Nb1Column - 1)->toolTip().startsWith("Solvent 0.1 of the backing medium"));
     EXPECT_NE(g.item(1, Nb1Column - 1)->foreground().color(), QColor(Qt::gray));
 

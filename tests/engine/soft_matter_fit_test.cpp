@@ -168,6 +168,52 @@ TEST(LipidLeaflet, ListingSaysWhereTheBoundsReachAnOverfilledPart)
     }
 }
 
+TEST(LipidLeaflet, ListingCallsATiedAreaTiedAndGivesTheDomainItsTieReaches)
+{
+    const Bilayer b;
+    const std::string leaflet = " Leaflet          : DMPC, head groups on line 5, tails on line 4, area_per_molecule_4 = 60 tied";
+    const struct {
+        std::string ties;
+        std::vector<std::string> lines;  // of the outer leaflet, whose area a tie sets
+    } cases[] = {
+        // A copy of the inner area reaches its max of 90; the thicknesses copy the inner ones, down
+        // to the layer table's min of 1 Å.
+        {"",
+         {leaflet,
+          " Leaflet domain   : the head groups overfill thickness_5 below 319/area_per_molecule_4 (3.544 at its max), "
+          "which the bounds allow: no method goes there",
+          " Leaflet domain   : the tails overfill thickness_4 below 782/area_per_molecule_4 (8.689 at its max), which "
+          "the bounds allow: no method goes there"}},
+        // A computed area with no max of its own: the domain is not known.
+        {"tie = area_per_molecule_4 = 1 * area_per_molecule_2\n", {leaflet}},
+        // A computed area with a bounds line: its max.
+        {"tie = area_per_molecule_4 = 1 * area_per_molecule_2\nbounds = area_per_molecule_4 50 70\n",
+         {leaflet,
+          " Leaflet domain   : the head groups overfill thickness_5 below 319/area_per_molecule_4 (4.557 at its max), "
+          "which the bounds allow: no method goes there",
+          " Leaflet domain   : the tails overfill thickness_4 below 782/area_per_molecule_4 (11.17 at its max), which "
+          "the bounds allow: no method goes there"}},
+    };
+    for (const auto& c : cases) {
+        // The outer leaflet's area with a range of its own, which its tie overrides.
+        std::string additions = bilayerAdditions(b);
+        const std::string outerLeaflet = "leaflet = 4 DMPC 60 reverse";
+        additions.replace(additions.find(outerLeaflet), outerLeaflet.size(), "leaflet = 4 DMPC 60 40 90 reverse");
+        if (!c.ties.empty()) {
+            const std::string plain = "tie = area_per_molecule_4 = area_per_molecule_2\n";
+            additions.replace(additions.find(plain), plain.size(), c.ties);
+        }
+        FitFolder folder(bilayer(b, kHeavyWater), gridData(40, 0.006, 0.004));
+        testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), additions);
+        PreparedCall call(folder.folder.path());
+        std::vector<std::string> outer;
+        for (const std::string& line :
+             sepdrin::componentLines(call.call, sepdrin::FittedVector(call.call, sepdrin::currentValues(call.call))))
+            if (line.find("area_per_molecule_4") != std::string::npos) outer.push_back(line);
+        EXPECT_EQ(outer, c.lines) << c.ties;
+    }
+}
+
 TEST(LipidLeaflet, FitWritesTheSameFilesAtOneThreeAndEightThreads)
 {
     const Bilayer truth;
