@@ -168,7 +168,7 @@ void boundedMinimumFits(benchmark::State& state)
         evaluations = most = 0;
         for (std::size_t s = 0; s < starts.size(); ++s) {
             const sepdrin::LeastSquaresResult r = sepdrin::leastSquaresFrom(
-                *call, fit.settings, vector.valuesAt(starts[s].data()), fit.settings.maxEvaluations, false);
+                *call, *call, fit.settings, vector.valuesAt(starts[s].data()), fit.settings.maxEvaluations, false);
             ours[s] = r.cost;
             evaluations += r.evaluations;
             most = std::max(most, r.evaluations);

@@ -241,6 +241,13 @@ void FitCall::postProgress(ProgressModel model, bool iterationBlock)
     });
 }
 
+void FitCall::improved(const Values& v, long long counter, double cost, const Residuals& curves)
+{
+    const ProgressModel model = progressModelAt(*this, v, counter, cost, &curves);
+    postProgress(model);
+    writeImprovement(*this, v, model.counter, model.cost);
+}
+
 void FitCall::settleProgress()
 {
     std::vector<std::vector<std::string>> written;

@@ -11,6 +11,7 @@
 #include "engine/model/resolution.h"
 #include "engine/files/result_files.h"
 #include "engine/files/model_additions.h"
+#include "engine/fitting/method_host.h"
 #include "engine/problem/fit_problem.h"
 #include "engine/problem/problem_evaluation.h"
 
@@ -22,7 +23,7 @@
 
 namespace sepdrin {
 
-class FitCall : public FitProblem {
+class FitCall : public FitProblem, public MethodHost {
 public:
     explicit FitCall(std::string folder);
 
@@ -47,7 +48,10 @@ public:
     using EvaluationState = ProblemEvaluation::State;
     EvaluationState currentState() const { return evaluation_.currentState(); }
     double costOf(EvaluationState& state) const { return evaluation_.costOf(state); }
-    void countEvaluation(double cost) { evaluation_.countEvaluation(cost); }
+    void countEvaluation(double cost) override { evaluation_.countEvaluation(cost); }
+    // An improvement of a method: posted as the progress model at `v` and written as the
+    // listing's iteration block, as the step search writes one.
+    void improved(const Values& v, long long counter, double cost, const Residuals& curves) override;
     void countEvaluations(long long count) { evaluation_.countEvaluations(count); }
     void refreshDensities(std::size_t line) { evaluation_.refreshDensities(line); }
     void refreshAllDensities() { evaluation_.refreshAllDensities(); }

@@ -179,7 +179,7 @@ void evolutionCall(FitCall& call, const MethodSettings& settings)
             1, polishEvaluations(found, settings) / static_cast<long long>(found.islandBests.size() + 1));
         double lowest = HUGE_VAL;
         for (const Values& island : found.islandBests) {
-            const LeastSquaresResult end = leastSquaresFrom(call, settings, island, share, false);
+            const LeastSquaresResult end = leastSquaresFrom(call, call, settings, island, share, false);
             spent.evaluations += end.evaluations;
             if (end.ok && end.cost < lowest) {
                 lowest = end.cost;
@@ -188,7 +188,7 @@ void evolutionCall(FitCall& call, const MethodSettings& settings)
         }
     }
     const LeastSquaresResult polished =
-        leastSquaresFrom(call, settings, start, polishEvaluations(spent, settings), true, found.generations);
+        leastSquaresFrom(call, call, settings, start, polishEvaluations(spent, settings), true, found.generations);
     for (const std::string& line : evolutionClosingLines(spent, &polished)) summary.push_back(line);
     finishMethod(call, settings, polished.values, found.generations + polished.iterations, summary);
 }

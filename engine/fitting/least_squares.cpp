@@ -302,16 +302,17 @@ void setBounds(const FitProblem& problem, FittedVector& vector, bool finite)
     }
 }
 
-LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& settings, const Values& start,
-                                    long long maxEvaluations, bool report, long long counterFrom)
+LeastSquaresResult leastSquaresFrom(const FitProblem& problem, MethodHost& host, const MethodSettings& settings,
+                                    const Values& start, long long maxEvaluations, bool report,
+                                    long long counterFrom)
 {
     const ResidualOptions options = fitResidualOptions(settings);
-    FittedVector vector(call, start);
+    FittedVector vector(problem, start);
     const FreeValues free(vector, vector.start());
     LeastSquaresResult result;
     result.values = vector.valuesAt(free.full.data());
     if (free.size() == 0) {
-        Residuals residuals(call, options);
+        Residuals residuals(problem, options);
         std::vector<double> t, costs;
         result.ok = residuals.at(result.values, false, t, costs);
         result.cost = sumOfSquares(t);
@@ -321,7 +322,7 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
     }
     std::vector<double> x;
     for (std::size_t j : free.index) x.push_back(free.full[j]);
-    ResidualSet set(call, options);
+    ResidualSet set(problem, options);
     BoundedResiduals residuals;
     for (std::size_t j : free.index) {
         residuals.low.push_back(vector.low[j]);
@@ -334,19 +335,16 @@ LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& setting
         std::vector<Values> values;
         for (const std::vector<double>& point : points) values.push_back(free.at(point.data()));
         set.atEach(values, t, ok);
-        for (std::size_t i = 0; i < values.size(); ++i) call.countEvaluation(ok[i] ? sumOfSquares(t[i]) : NAN);
+        for (std::size_t i = 0; i < values.size(); ++i) host.countEvaluation(ok[i] ? sumOfSquares(t[i]) : NAN);
     };
-    // Each better iteration written as the step search writes an improvement.
-    Residuals curves(call, options);
+    // Each better iteration handed to the host as an improvement.
+    Residuals curves(problem, options);
     if (report)
         residuals.improved = [&](long long iteration, const double* at) {
             const Values v = free.at(at);
             std::vector<double> t, costs;
             if (!curves.at(v, false, t, costs)) return;
-            const FitCall::ProgressModel model =
-                progressModelAt(call, v, iteration + counterFrom, sumOfSquares(t), &curves);
-            call.postProgress(model);
-            writeImprovement(call, v, model.counter, model.cost);
+            host.improved(v, iteration + counterFrom, sumOfSquares(t), curves);
         };
     const BoundedMinimum found = boundedLeastSquares(residuals, x, maxEvaluations);
     static_cast<LeastSquaresEnd&>(result) = found;
@@ -828,7 +826,7 @@ BoundedMinimum boundedLeastSquares(const BoundedResiduals& residuals, const std:
 
 LeastSquaresResult leastSquaresMinimum(FitCall& call, const MethodSettings& settings)
 {
-    return leastSquaresFrom(call, settings, currentValues(call), settings.maxEvaluations, false);
+    return leastSquaresFrom(call, call, settings, currentValues(call), settings.maxEvaluations, false);
 }
 
 const char* methodHeader(FitMethod method)
@@ -1066,7 +1064,7 @@ void leastSquaresCall(FitCall& call, const MethodSettings& settings)
     call.listing().line(methodLine(methodName(FitMethod::LeastSquares), settings));
     checkFileSigmas(call, settings);
     call.listing().line(smearingLine(call, settings));
-    const LeastSquaresResult r = leastSquaresFrom(call, settings, currentValues(call), settings.maxEvaluations, true);
+    const LeastSquaresResult r = leastSquaresFrom(call, call, settings, currentValues(call), settings.maxEvaluations, true);
     std::vector<std::string> summary = closingLines(r.evaluations, r.cost, r.stopReason);
     for (const std::string& line : boundEndLines(FittedVector(call, r.values), r.values)) summary.push_back(line);
     for (const std::string& line : activeConstraintLines(call.additions().constraints, r.values)) summary.push_back(line);

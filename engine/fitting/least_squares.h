@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/files/method_settings.h"
+#include "engine/fitting/method_host.h"
 #include "engine/fitting/residuals.h"
 #include "engine/fitting/uncertainties.h"
 #include "engine/calls/fit_call.h"
@@ -127,14 +128,15 @@ struct LeastSquaresResult : LeastSquaresEnd {
     Values values;
 };
 
-// The minimum that least squares reaches from `start` within the bounds, with at most about
-// `maxEvaluations` evaluations (the last iteration ends). With `report`, each better iteration
-// is written as the step search writes an improvement (progress files, iteration block) and
-// counted in the progress query, its iterations numbered from `counterFrom` + 1. The stop of
-// the calling thread (MethodStop: a call's stop file) ends it with the best values met. Values
-// held at their bound stay there. The call's own values are left as they are.
-LeastSquaresResult leastSquaresFrom(FitCall& call, const MethodSettings& settings, const Values& start,
-                                    long long maxEvaluations, bool report, long long counterFrom = 0);
+// The minimum that least squares reaches on `problem` from `start` within the bounds, with at
+// most about `maxEvaluations` evaluations (the last iteration ends). Every evaluation is counted
+// in `host`; with `report`, each better iteration is handed to it as an improvement, its
+// iterations numbered from `counterFrom` + 1. The stop of the calling thread (MethodStop: a
+// call's stop file) ends it with the best values met. Values held at their bound stay there. The
+// problem's own values are left as they are, and nothing is written.
+LeastSquaresResult leastSquaresFrom(const FitProblem& problem, MethodHost& host, const MethodSettings& settings,
+                                    const Values& start, long long maxEvaluations, bool report,
+                                    long long counterFrom = 0);
 
 // The listing's iteration block of an improvement to `v` (the call's values shown, then put back).
 void writeImprovement(FitCall& call, const Values& v, long long counter, double cost);

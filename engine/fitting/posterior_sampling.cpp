@@ -268,7 +268,7 @@ Values samplingStart(FitCall& call, const MethodSettings& m, const FittedVector&
         const EvolutionResult found = evolutionMinimum(call, evolution, false);
         listing.line(" Evolution start, cost :" + fields.e(found.cost, 15, 6) + ", evaluations " +
                      freeItem(found.evaluations));
-        minimum = leastSquaresFrom(call, m, found.values, m.maxEvaluations, false);
+        minimum = leastSquaresFrom(call, call, m, found.values, m.maxEvaluations, false);
         if (!minimum.ok) return found.values;
     } else {
         minimum = leastSquaresMinimum(call, m);

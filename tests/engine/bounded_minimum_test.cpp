@@ -198,7 +198,7 @@ TEST_F(BoundedMinimum, EveryStartReachesTheReferenceMinimumWithTheOxideOnItsBoun
     for (std::size_t s = 0; s < starts.size(); ++s) {
         sepdrin::Values start = vector.valuesAt(starts[s].data());
         const sepdrin::LeastSquaresResult r =
-            sepdrin::leastSquaresFrom(*call, fit.settings, start, fit.settings.maxEvaluations, false);
+            sepdrin::leastSquaresFrom(*call, *call, fit.settings, start, fit.settings.maxEvaluations, false);
         ASSERT_TRUE(r.ok) << s;
         EXPECT_LT(r.cost - best, 0.01) << "start " << s << ": " << r.cost << " against " << best << " after "
                                        << r.evaluations << " evaluations, " << r.stopReason;

@@ -44,7 +44,7 @@ TEST(BackgroundStatistics, RoughnessOverABackgroundIsFittedWithoutBias)
         sepdrin::readAdditions(call, settings);
         call.prepareData(" statistics");
         const sepdrin::LeastSquaresResult r =
-            sepdrin::leastSquaresFrom(call, settings, sepdrin::currentValues(call), settings.maxEvaluations, false);
+            sepdrin::leastSquaresFrom(call, call, settings, sepdrin::currentValues(call), settings.maxEvaluations, false);
         ASSERT_TRUE(r.ok) << set;
         sepdrin::ResidualOptions plain = sepdrin::fitResidualOptions(settings);
         plain.fitTerms = false;
