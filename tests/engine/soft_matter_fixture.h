@@ -37,7 +37,6 @@ struct PreparedCall {
     {
         sepdrin::ResidualOptions o;
         o.cost = sepdrin::CostKind::Chi2;
-        o.smearing = sepdrin::Smearing::Gaussian;  // the methods' default: each point's exact Gaussian
         sepdrin::Residuals r(call, o);
         std::vector<double> t, costs;
         EXPECT_TRUE(r.at(v, false, t, costs));

@@ -18,7 +18,8 @@ namespace {
 using namespace enginetest;
 
 // The joint folder of the bilayer against D₂O, a water matched to silicon and H₂O, started away
-// from the truth; the thicknesses, the roughness, the oxide's solvent and the area shared.
+// from the truth; the thicknesses, the roughness, the oxide's solvent and the area shared. The
+// data are made with the window, so the fits smear with it too (smearing = part).
 void writeBilayerContrasts(const fs::path& joint, const Bilayer& truth, const Bilayer& start, const std::string& settings)
 {
     std::string file;
@@ -63,7 +64,7 @@ TEST(LipidLeaflet, BilayerAtThreeContrastsIsFittedBackAndItsAreaSigmaMatchesTheP
     start.oxide = 13.0, start.oxideSolvent = 0.2, start.heads = 7.5, start.tails = 15.8, start.area = 63.0;
     start.roughness = 4.0;
     ScratchFolder fit, sample;
-    writeBilayerContrasts(fit.path(), truth, start, "cost = chi2\n");
+    writeBilayerContrasts(fit.path(), truth, start, "cost = chi2\nsmearing = part\n");
     ASSERT_TRUE(sepdrin::runLeastSquares(fit.path().string())) << readText(fit.path() / "sepdrin35.out");
     const std::map<std::string, FileValue> values = uncertaintyValues(readText(fit.path() / "sepdrin35.ou3"));
     const std::map<std::string, double> truths = {{"d2o.thickness_1", truth.oxide},   {"d2o.roughness_1", truth.roughness},
@@ -87,7 +88,7 @@ TEST(LipidLeaflet, BilayerAtThreeContrastsIsFittedBackAndItsAreaSigmaMatchesTheP
     // The sampler from the same start: the posterior of the area is Gaussian enough that its
     // spread is the σ of the curvature at the best values.
     writeBilayerContrasts(sample.path(), truth, start,
-                          "cost = chi2\nwalkers = 24\nsteps = 2500\nburn = 500\nseed = 7\n");
+                          "cost = chi2\nsmearing = part\nwalkers = 24\nsteps = 2500\nburn = 500\nseed = 7\n");
     ASSERT_TRUE(sepdrin::runPosteriorSampling(sample.path().string())) << readText(sample.path() / "sepdrin35.out");
     const std::map<std::string, double> sd = posteriorSd(readText(sample.path() / "sepdrin35.ou4"));
     ASSERT_EQ(sd.count("d2o.area_per_molecule_2"), 1u) << readText(sample.path() / "sepdrin35.ou4");
