@@ -436,16 +436,10 @@ std::string tieInFileUnits(const TieAddition& grid)
     return isNbName(trimmedText(grid.name)) ? "(" + read + ")/100" : read;
 }
 
-std::string tieInGridUnits(const TieAddition& file)
+// An expression the window wrote in the file's unit, each Nb it read as "(Nb1_2*100)" named
+// again as typed; other brackets stay as they are.
+std::string withoutGridUnits(std::string typed)
 {
-    const std::string expression = trimmedText(file.expression);
-    if (sameInBothUnits(file)) return expression;
-    // The window's own writing shows again as it was typed.
-    const bool nbValue = isNbName(trimmedText(file.name));
-    std::string inner = expression;
-    if (nbValue && inner.size() > 5 && inner.front() == '(' && inner.compare(inner.size() - 5, 5, ")/100") == 0)
-        inner = inner.substr(1, inner.size() - 6);
-    std::string typed = inner;
     for (size_t at = typed.find("*100)"); at != std::string::npos; at = typed.find("*100)", at)) {
         const size_t open = typed.rfind('(', at);
         const std::string name = open == std::string::npos ? std::string() : typed.substr(open + 1, at - open - 1);
@@ -456,6 +450,19 @@ std::string tieInGridUnits(const TieAddition& file)
         typed.replace(open, at + 5 - open, name);
         at = open + name.size();
     }
+    return typed;
+}
+
+std::string tieInGridUnits(const TieAddition& file)
+{
+    const std::string expression = trimmedText(file.expression);
+    if (sameInBothUnits(file)) return expression;
+    // The window's own writing shows again as it was typed.
+    const bool nbValue = isNbName(trimmedText(file.name));
+    std::string inner = expression;
+    if (nbValue && inner.size() > 5 && inner.front() == '(' && inner.compare(inner.size() - 5, 5, ")/100") == 0)
+        inner = inner.substr(1, inner.size() - 6);
+    const std::string typed = withoutGridUnits(inner);
     if (tieInFileUnits({file.name, typed}) == expression) return typed;
     const std::string read = withNbNames(expression, "(X/100)");
     return nbValue ? "100*(" + read + ")" : read;
@@ -808,18 +815,8 @@ std::string constraintInFileUnits(const std::string& grid)
 std::string constraintInGridUnits(const std::string& file)
 {
     if (constraintSameInBothUnits(joined(wordsOf(file)))) return joined(wordsOf(file));
-    std::string typed = joined(wordsOf(file));
     // The window's own writing shows again as it was typed.
-    for (size_t at = typed.find("*100)"); at != std::string::npos; at = typed.find("*100)", at)) {
-        const size_t open = typed.rfind('(', at);
-        const std::string name = open == std::string::npos ? std::string() : typed.substr(open + 1, at - open - 1);
-        if (!isNbName(name) || !isValueName(name)) {
-            ++at;
-            continue;
-        }
-        typed.replace(open, at + 5 - open, name);
-        at = open + name.size();
-    }
+    const std::string typed = withoutGridUnits(joined(wordsOf(file)));
     if (constraintInFileUnits(typed) == joined(wordsOf(file))) return typed;
     return withNbNames(joined(wordsOf(file)), "(X/100)");
 }
