@@ -1,66 +1,27 @@
 // The files of a posterior sampling as the fitting window shows them: the chain "sepdrin35.chn"
 // (every kept sample of every walker) and the summary "sepdrin35.ou4" (percentiles, τ, effective
-// sample size, acceptance fraction, correlations, convergence line), whether they belong to the
-// fit result file beside them, the values named as the layer grid names them, and the counts
-// of the corner plot.
+// sample size, acceptance fraction, correlations, convergence line), both read by the engine
+// library (engine/files/chain_file.h); whether they belong to the fit result file beside them,
+// the values named as the layer grid names them, and the counts of the corner plot.
 #pragma once
 
 #include "brinmol/files/fit_setup.h"
+#include "engine/files/chain_file.h"
 
 #include <string>
 #include <vector>
 
 namespace brinmol {
 
-inline constexpr const char* kChainFileName = "sepdrin35.chn";
-inline constexpr const char* kPosteriorSummaryFileName = "sepdrin35.ou4";
+inline constexpr const char* kChainFileName = sepdrin::kChainFileName;
+inline constexpr const char* kPosteriorSummaryFileName = sepdrin::kSummaryFileName;
 
-struct PosteriorChain {
-    long long walkers = 0;
-    long long thin = 1;
-    std::string seed, cost;
-    std::vector<std::string> names;  // "thickness_2", "Nb1_2", "coef_0", in the summary's order
-    std::vector<long long> step;     // per sample
-    std::vector<long long> walker;
-    std::vector<double> logLike;
-    std::vector<double> values;  // per sample, names.size() values in a row
-    size_t samples() const { return step.size(); }
-    double value(size_t sample, size_t j) const { return values[sample * names.size() + j]; }
-};
-
-// Reads the chain's text: its two header lines, then "step walker loglike v1 … vn" lines.
-// Returns an empty text, or why it cannot be read (naming the line).
-std::string readChainText(const std::string& bytes, PosteriorChain& chain);
-
-struct PosteriorValue {
-    int line = 0;
-    std::string name;  // thickness, roughness, Nb1, Nb2, coef, resolution
-    double median = 0, low = 0, high = 0;  // the 50, 15.87 and 84.13 % percentiles
-    double mean = 0, deviation = 0, tau = 0, ess = 0;
-};
-
-struct PosteriorSummary {
-    long long walkers = 0, stepsDone = 0, burn = 0, thin = 1;
-    double acceptance = 0;
-    std::vector<PosteriorValue> values;
-    std::vector<std::vector<double>> correlation;
-    std::string convergence;  // the convergence line, as the engine wrote it
-    // The best sample's line (absent in the summaries of older engines): its reduced cost, over
-    // how many points and fitted values; and the poor start's line, when the engine wrote one
-    // (the best sample's cost far above what the data's errors allow: a side minimum).
-    bool bestSampleGiven = false;
-    double bestReducedCost = 0;
-    long long bestPoints = 0, bestValues = 0;
-    std::string poorStart;
-    // No summary was written (the sampling ended before it, as on a full disk): these numbers
-    // are those of the chain's whole steps alone, without τ, effective sample size, acceptance
-    // or correlations.
-    bool fromChainOnly = false;
-    // The sampling of the folder still runs: the chain is that of the steps written so far.
-    bool underWay = false;
-};
-
-std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary& summary);
+// The chain and the summary as the window holds them, read by the engine library's reader.
+using sepdrin::PosteriorChain;
+using sepdrin::PosteriorSummary;
+using sepdrin::PosteriorValue;
+using sepdrin::readChainText;
+using sepdrin::readPosteriorSummaryText;
 
 // Both files of the working folder when they belong to the last fit: an empty text, or what the
 // window says instead (the summary missing, older than the fit parameter file that every start

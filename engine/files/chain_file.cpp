@@ -2,12 +2,15 @@
 #include "engine/files/chain_file.h"
 
 #include "common/fixed_fields.h"
+#include "common/number_reading.h"
 #include "engine/files/method_settings.h"
 #include "engine/files/result_files.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -68,15 +71,36 @@ namespace {
     throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
-std::vector<std::string_view> words(std::string_view line)
+// The lines of a chain's or a summary's text without their line ends, as views into it: each
+// ended by CR LF (`crLf`: a lone CR or LF stays in its line, and the text after the last CR LF
+// is no line), or by LF with one CR before it dropped (`crLf` false: a last line without its
+// end comes too).
+std::vector<std::string_view> textLines(std::string_view text, bool crLf)
+{
+    std::vector<std::string_view> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find(crLf ? "\r\n" : "\n", at);
+        if (end == std::string_view::npos && crLf) break;
+        std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        if (!crLf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        at = end + (crLf ? 2 : 1);
+    }
+    return lines;
+}
+
+// The words of a line, split at any of `blanks`.
+std::vector<std::string_view> words(std::string_view line, std::string_view blanks = " ")
 {
     std::vector<std::string_view> out;
     std::size_t at = 0;
     while (at < line.size()) {
-        while (at < line.size() && line[at] == ' ') ++at;
-        const std::size_t end = line.find(' ', at);
-        const std::size_t stop = end == std::string_view::npos ? line.size() : end;
-        if (stop > at) out.push_back(line.substr(at, stop - at));
+        at = line.find_first_not_of(blanks, at);
+        if (at == std::string_view::npos) break;
+        const std::size_t stop = std::min(line.find_first_of(blanks, at), line.size());
+        out.push_back(line.substr(at, stop - at));
         at = stop;
     }
     return out;
@@ -120,15 +144,14 @@ T setting(std::string_view word, std::string_view key, T low, T high, int line)
 ChainContents readChain(const std::string& text)
 {
     ChainContents c;
+    const std::vector<std::string_view> lines = textLines(text, true);
     std::size_t at = 0;
     int lineNumber = 0;
     // The next line ended by CR LF, or false at the end; an unended last line is left unread.
     auto next = [&](std::string_view& line) {
-        const std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) return false;
-        line = std::string_view(text).substr(at, end - at);
-        at = end + 2;
-        ++lineNumber;
+        if (static_cast<std::size_t>(lineNumber) == lines.size()) return false;
+        line = lines[static_cast<std::size_t>(lineNumber++)];
+        at = static_cast<std::size_t>(line.data() - text.data()) + line.size() + 2;
         return true;
     };
     std::string_view line;
@@ -148,7 +171,8 @@ ChainContents readChain(const std::string& text)
         damaged(2, "not the names of the values");
     for (std::size_t i = 4; i < w.size(); ++i) c.header.names.emplace_back(w[i]);
     // The problem's line, in a chain written since chains named their problem.
-    if (text.compare(at, 9, "# problem") == 0 && next(line)) {
+    if (static_cast<std::size_t>(lineNumber) < lines.size() &&
+        lines[static_cast<std::size_t>(lineNumber)].substr(0, 9) == "# problem" && next(line)) {
         c.header.problem = readProblemLine(std::string(line));
         if (c.header.problem.empty()) damaged(lineNumber, "not the problem's line");
     }
@@ -195,6 +219,202 @@ ChainContents readChain(const std::string& text)
     return c;
 }
 
+// ---- The posterior window's reading ----
+
+namespace {
+
+// The blanks between the words of the window's lines: tabs too, and a CR within a header line.
+constexpr std::string_view kHeaderBlanks = " \t\r";
+constexpr std::string_view kSampleBlanks = " \t";
+
+// The most walkers the window takes, and far more steps than a chain of them can hold.
+constexpr long long kMostWalkers = 100000;
+constexpr long long kMostSteps = 1000000000000LL;
+constexpr long long kMostValues = 10000;
+
+std::string lineProblem(std::size_t number, const std::string& what)
+{
+    return "line " + std::to_string(number) + ": " + what;
+}
+
+// The lines as the window takes them: LF or CR LF, blank lines at the end left out.
+std::vector<std::string_view> windowLines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines = textLines(bytes, false);
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string_view::npos) lines.pop_back();
+    return lines;
+}
+
+std::vector<std::string> fieldsOf(std::string_view line)
+{
+    std::vector<std::string> fields;
+    for (std::string_view w : words(line, kHeaderBlanks)) fields.emplace_back(w);
+    return fields;
+}
+
+// The text after "key=" of the first header word that gives it, or empty.
+std::string_view headerValue(const std::vector<std::string_view>& fields, std::string_view key)
+{
+    for (std::string_view f : fields)
+        if (f.size() > key.size() && f.substr(0, key.size()) == key && f[key.size()] == '=')
+            return f.substr(key.size() + 1);
+    return {};
+}
+
+// A header count of digits alone within [low, high], or nothing.
+std::optional<long long> headerCount(std::string_view text, long long low, long long high)
+{
+    long long value = 0;
+    bool inRange = false;
+    if (!wholeNumber(text, low, high, value, inRange) || !inRange) return std::nullopt;
+    return value;
+}
+
+// A whole number of a summary's field within [low, high], or nothing (also for numbers too large
+// for the whole types, which a damaged file may hold).
+std::optional<long long> wholeWithin(const std::optional<double>& v, double low, double high)
+{
+    if (!v || !(*v >= low && *v <= high) || *v != std::floor(*v)) return std::nullopt;
+    return static_cast<long long>(*v);
+}
+
+}  // namespace
+
+std::string readChainText(const std::string& bytes, PosteriorChain& chain)
+{
+    chain = PosteriorChain{};
+    const std::vector<std::string_view> lines = windowLines(bytes);
+    if (lines.size() < 2) return "the file holds no header of two lines";
+    const std::vector<std::string_view> head = words(lines[0], kHeaderBlanks);
+    const auto walkers = headerCount(headerValue(head, "walkers"), 1, kMostWalkers);
+    const auto count = headerCount(headerValue(head, "values"), 0, kMostValues);
+    const auto thin = headerCount(headerValue(head, "thin"), 1, std::numeric_limits<long long>::max());
+    if (head.size() < 2 || head[0] != "#" || head[1] != "sepdrin35.chn" || !walkers || !count || !thin)
+        return lineProblem(1, "\"" + std::string(lines[0]) + "\" is not the header of a chain");
+    chain.walkers = *walkers;
+    chain.thin = *thin;
+    chain.seed = headerValue(head, "seed");
+    chain.cost = headerValue(head, "cost");
+    const std::vector<std::string_view> names = words(lines[1], kHeaderBlanks);
+    const std::size_t n = static_cast<std::size_t>(*count);
+    if (names.size() != 4 + n || names[0] != "#" || names[1] != "step" || names[2] != "walker" || names[3] != "loglike")
+        return lineProblem(2, "\"" + std::string(lines[1]) + "\" does not name the " + std::to_string(n) + " values");
+    chain.names.assign(names.begin() + 4, names.end());
+
+    // Room for the samples the text can hold: every number takes two bytes at least, whatever a
+    // damaged header claims.
+    const std::size_t samples = std::min(lines.size() - 2, bytes.size() / (2 * (3 + n)) + 1);
+    chain.step.reserve(samples);
+    chain.walker.reserve(samples);
+    chain.logLike.reserve(samples);
+    chain.values.reserve(samples * n);
+    for (std::size_t k = 2; k < lines.size(); ++k) {
+        const std::string_view line = lines[k];
+        // The third header line names the problem the chain samples; the window has no use for it.
+        if (k == 2 && line.substr(0, 10) == "# problem ") continue;
+        // A last line without its line end is a step the sampler is still writing (or was writing
+        // when it was cut off): it is left out.
+        if (k + 1 == lines.size() && bytes.back() != '\n') break;
+        const std::vector<std::string_view> w = words(line, kSampleBlanks);
+        long long step = 0, walker = 0;
+        bool stepInRange = false, walkerInRange = false;
+        double logLike = 0;
+        bool sample = w.size() == n + 3 && wholeNumber(w[0], 1LL, kMostSteps, step, stepInRange) && stepInRange &&
+                      wholeNumber(w[1], 1LL, chain.walkers, walker, walkerInRange) && walkerInRange &&
+                      number(w[2], logLike);
+        for (std::size_t j = 0; sample && j < n; ++j) {
+            double v = 0;
+            sample = number(w[3 + j], v) && std::isfinite(v);
+            if (sample) chain.values.push_back(v);
+        }
+        if (!sample) return lineProblem(k + 1, "\"" + std::string(line) + "\" is not a sample of the chain");
+        chain.step.push_back(step);
+        chain.walker.push_back(walker);
+        chain.logLike.push_back(logLike);
+    }
+    return {};
+}
+
+std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary& s)
+{
+    s = PosteriorSummary{};
+    const std::vector<std::string_view> lines = windowLines(bytes);
+    if (lines.empty()) return "the file is empty";
+    const std::vector<std::string> head = fieldsOf(lines[0]);
+    std::optional<double> h[6];
+    if (head.size() == 6)
+        for (int k = 0; k < 6; ++k) h[k] = common::parseNumber(head[std::size_t(k)]);
+    std::optional<long long> whole[5];
+    if (head.size() == 6) {
+        for (int k = 0; k < 4; ++k) whole[k] = wholeWithin(h[k], 0, double(kMostSteps) * double(kMostWalkers));
+        whole[4] = wholeWithin(h[4], 0, double(kMostValues));
+    }
+    if (head.size() != 6 || !whole[0] || !whole[1] || !whole[2] || !whole[3] || !whole[4] || !h[5])
+        return lineProblem(1, "\"" + std::string(lines[0]) +
+                                  "\" is not the walkers, steps done, burn, thin, values and acceptance fraction");
+    s.walkers = *whole[0];
+    s.stepsDone = *whole[1];
+    s.burn = *whole[2];
+    s.thin = *whole[3];
+    s.acceptance = *h[5];
+    const std::size_t n = static_cast<std::size_t>(*whole[4]);
+    // The convergence line, then the best sample's line and the poor start's of newer engines.
+    const std::size_t tail = lines.size() >= 2 + 2 * n ? lines.size() - (2 + 2 * n) : 0;
+    if (lines.size() < 2 + 2 * n || tail > 2)
+        return "the file holds " + std::to_string(lines.size()) + " lines, not " + std::to_string(2 + 2 * n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::vector<std::string> f = fieldsOf(lines[1 + j]);
+        std::optional<double> x[9];
+        bool ok = f.size() == 9;
+        for (std::size_t k = 0; ok && k < 9; ++k)
+            if (k != 1) ok = (x[k] = common::parseNumber(f[k])).has_value();
+        const std::optional<long long> line = ok ? wholeWithin(x[0], 0, 100000) : std::nullopt;
+        if (!ok || !line) return lineProblem(2 + j, "\"" + std::string(lines[1 + j]) + "\" is not a value's summary");
+        s.values.push_back({static_cast<int>(*line), f[1], *x[2], *x[3], *x[4], *x[5], *x[6], *x[7], *x[8]});
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        std::vector<double> row;
+        for (const std::string& field : fieldsOf(lines[1 + n + j])) {
+            const std::optional<double> r = common::parseNumber(field);
+            if (!r) return lineProblem(2 + n + j, "\"" + field + "\" is not a correlation");
+            row.push_back(*r);
+        }
+        if (row.size() != n)
+            return lineProblem(2 + n + j, "a row of the correlations holds " + std::to_string(row.size()) +
+                                              " numbers, not " + std::to_string(n));
+        s.correlation.push_back(row);
+    }
+    const std::size_t at = 1 + 2 * n;
+    s.convergence = std::string(lines[at]);
+    if (s.convergence.rfind("Converged", 0) != 0 && s.convergence.rfind("Not converged", 0) != 0)
+        return lineProblem(at + 1, "\"" + s.convergence + "\" is not the convergence line");
+    if (tail >= 1) {
+        // "Best sample: reduced cost <E12.5> over <n> points and <p> values"
+        const std::string line(lines[at + 1]);
+        const std::string opening = "Best sample: reduced cost";
+        const std::vector<std::string> f = line.rfind(opening, 0) == 0
+                                               ? fieldsOf(std::string_view(line).substr(opening.size()))
+                                               : std::vector<std::string>{};
+        const bool shaped = f.size() == 7 && f[1] == "over" && f[3] == "points" && f[4] == "and" && f[6] == "values";
+        const std::optional<double> cost = shaped ? common::parseNumber(f[0]) : std::nullopt;
+        const std::optional<long long> points = shaped ? wholeWithin(common::parseNumber(f[2]), 0, 1e15) : std::nullopt;
+        const std::optional<long long> values =
+            shaped ? wholeWithin(common::parseNumber(f[5]), 0, double(kMostValues)) : std::nullopt;
+        if (!cost || !points || !values)
+            return lineProblem(at + 2, "\"" + line + "\" is not the best sample's line");
+        s.bestSampleGiven = true;
+        s.bestReducedCost = *cost;
+        s.bestPoints = *points;
+        s.bestValues = *values;
+    }
+    if (tail == 2) {
+        s.poorStart = std::string(lines[at + 2]);
+        if (s.poorStart.rfind("Poor start:", 0) != 0)
+            return lineProblem(at + 3, "\"" + s.poorStart + "\" is not the poor start's line");
+    }
+    return {};
+}
+
 std::string summaryFileText(int walkers, long long stepsDone, long long burn, long long thin, double acceptance,
                             const std::vector<SummaryValue>& values, const ChainSummary& summary)
 {
@@ -220,9 +440,9 @@ std::string summaryFileText(int walkers, long long stepsDone, long long burn, lo
 
 long long acceptedMovesOfSummary(const std::string& text, int walkers, long long stepsDone)
 {
-    const std::size_t end = text.find("\r\n");
-    if (end == std::string::npos) return -1;
-    const std::vector<std::string_view> w = words(std::string_view(text).substr(0, end));
+    const std::vector<std::string_view> lines = textLines(text, true);
+    if (lines.empty()) return -1;
+    const std::vector<std::string_view> w = words(lines[0]);
     int fileWalkers = 0;
     long long fileSteps = 0;
     double fraction = 0.0;

@@ -68,6 +68,29 @@ inline constexpr long long kMaxChainStep = 1000000000000000000LL;
 // refused before any of its samples is read.
 ChainContents readChain(const std::string& text);
 
+// The chain as the fitting program's posterior window reads it, from the same lines, words and
+// numbers as readChain, more leniently: LF or CR LF, blank lines at the end, tabs between the
+// words and a CR between the header's, the header's settings in any order and seed and cost
+// left out, the problem's line unread, steps in any order, a last line without its line end left
+// out (a step still being written). The window's ranges: up to 100000 walkers, 10000 values and
+// step 10^12; the values finite.
+struct PosteriorChain {
+    long long walkers = 0;
+    long long thin = 1;
+    std::string seed, cost;
+    std::vector<std::string> names;  // "thickness_2", "Nb1_2", "coef_0", in the summary's order
+    std::vector<long long> step;     // per sample
+    std::vector<long long> walker;
+    std::vector<double> logLike;
+    std::vector<double> values;  // per sample, names.size() values in a row
+    std::size_t samples() const { return step.size(); }
+    double value(std::size_t sample, std::size_t j) const { return values[sample * names.size() + j]; }
+};
+
+// Reads the chain's text: its two header lines, then "step walker loglike v1 … vn" lines.
+// Returns an empty text, or why it cannot be read (naming the line).
+std::string readChainText(const std::string& bytes, PosteriorChain& chain);
+
 // sepdrin35.ou4: "<W> <steps done> <burn> <thin> <n> <acceptance fraction>", one line per value
 // ("<line> <name> <median> <p15.87> <p84.13> <mean> <std> <tau> <ess>"), the correlation rows
 // in F7.3 fields, and the convergence line; CR LF.
@@ -77,6 +100,40 @@ struct SummaryValue {
 };
 std::string summaryFileText(int walkers, long long stepsDone, long long burn, long long thin, double acceptance,
                             const std::vector<SummaryValue>& values, const ChainSummary& summary);
+
+// sepdrin35.ou4 as the posterior window reads it, from the same lines and words as
+// acceptedMovesOfSummary: LF or CR LF, tabs, numbers in any form a number box takes, and the
+// best sample's and the poor start's lines after the convergence line when the engine wrote them.
+struct PosteriorValue {
+    int line = 0;
+    std::string name;  // thickness, roughness, Nb1, Nb2, coef, resolution
+    double median = 0, low = 0, high = 0;  // the 50, 15.87 and 84.13 % percentiles
+    double mean = 0, deviation = 0, tau = 0, ess = 0;
+};
+
+struct PosteriorSummary {
+    long long walkers = 0, stepsDone = 0, burn = 0, thin = 1;
+    double acceptance = 0;
+    std::vector<PosteriorValue> values;
+    std::vector<std::vector<double>> correlation;
+    std::string convergence;  // the convergence line, as the engine wrote it
+    // The best sample's line (absent in the summaries of older engines): its reduced cost, over
+    // how many points and fitted values; and the poor start's line, when the engine wrote one
+    // (the best sample's cost far above what the data's errors allow: a side minimum).
+    bool bestSampleGiven = false;
+    double bestReducedCost = 0;
+    long long bestPoints = 0, bestValues = 0;
+    std::string poorStart;
+    // No summary was written (the sampling ended before it, as on a full disk): these numbers
+    // are those of the chain's whole steps alone, without τ, effective sample size, acceptance
+    // or correlations.
+    bool fromChainOnly = false;
+    // The sampling of the folder still runs: the chain is that of the steps written so far.
+    bool underWay = false;
+};
+
+// Returns an empty text, or why the summary cannot be read (naming the line).
+std::string readPosteriorSummaryText(const std::string& bytes, PosteriorSummary& summary);
 
 // The acceptance fraction that a summary file gives for a chain of `walkers` and `stepsDone`
 // steps, as accepted moves; -1 when the file is not one of that chain.

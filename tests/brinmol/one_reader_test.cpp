@@ -6,8 +6,10 @@
 #include "brinmol/files/fit_result_file.h"
 #include "brinmol/files/joint_file.h"
 #include "brinmol/files/method_settings_file.h"
+#include "brinmol/files/posterior_file.h"
 #include "brinmol/files/series_file.h"
 #include "brinmol/files/uncertainty_file.h"
+#include "engine/files/chain_file.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/method_settings.h"
 #include "engine/files/result_files.h"
@@ -27,7 +29,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -776,5 +780,260 @@ TEST(SeriesFileRoundTrip, TheEngineReadsWhatTheWindowWrote)
         EXPECT_EQ(folders.engineReads(brinmol::seriesFileFrom(e, 2), sepdrin::FitMethod::Evolution), series + " from 2 resume 0")
             << e;
 }
+
+}  // namespace
+
+namespace {
+
+// ---- "sepdrin35.chn" and "sepdrin35.ou4" ----
+
+// A chain as one text: its header, then each sample "step walker loglike v1 … vn", the numbers
+// in the shortest form that reads back to the same double (so "-0" stays apart from "0").
+std::string chainRecord(long long walkers, long long thin, const std::string& seed, const std::string& cost,
+                        const std::vector<std::string>& names)
+{
+    std::string text = "walkers=" + std::to_string(walkers) + " thin=" + std::to_string(thin) + " seed=" + seed +
+                       " cost=" + cost + " names=";
+    for (const std::string& name : names) text += name + ",";
+    return text + "\n";
+}
+
+std::string sampleRecord(long long step, long long walker, double loglike, const double* values, std::size_t n)
+{
+    std::string text = std::to_string(step) + " " + std::to_string(walker) + " " + sepdrin::shortestNumber(loglike);
+    for (std::size_t d = 0; d < n; ++d) text += " " + sepdrin::shortestNumber(values[d]);
+    return text + "\n";
+}
+
+// What the engine reads from a chain to resume it: the header and every whole step, or why not.
+std::string engineChain(const std::string& bytes)
+{
+    try {
+        const sepdrin::ChainContents c = sepdrin::readChain(bytes);
+        std::string text = chainRecord(c.header.walkers, c.header.thin, std::to_string(c.header.seed), c.header.cost,
+                                       c.header.names);
+        const std::size_t walkers = static_cast<std::size_t>(c.header.walkers);
+        const std::size_t n = static_cast<std::size_t>(c.header.values);
+        for (std::size_t s = 0; s < c.steps.size(); ++s)
+            for (std::size_t w = 0; w < walkers; ++w)
+                text += sampleRecord(c.steps[s], static_cast<long long>(w) + 1, c.loglike[s * walkers + w],
+                                     &c.values[(s * walkers + w) * n], n);
+        return text;
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+}
+
+// What the posterior window shows of a chain: the same, its whole steps alone, or its message.
+std::string windowChain(const std::string& bytes)
+{
+    brinmol::PosteriorChain chain;
+    if (std::string why = brinmol::readChainText(bytes, chain); !why.empty()) return why;
+    brinmol::keepWholeSteps(chain);
+    std::string text = chainRecord(chain.walkers, chain.thin, chain.seed, chain.cost, chain.names);
+    for (std::size_t k = 0; k < chain.samples(); ++k)
+        text += sampleRecord(chain.step[k], chain.walker[k], chain.logLike[k], &chain.values[k * chain.names.size()],
+                             chain.names.size());
+    return text;
+}
+
+const std::string kChainHead = "# sepdrin35.chn walkers=2 values=2 thin=1 seed=7 cost=chi2\r\n";
+const std::string kChainNames = "# step walker loglike thickness_2 Nb1_2\r\n";
+const std::string kChainRows = "1 1 -3.5 500.1 0.09\r\n1 2 -3.25 499.5 0.08\r\n2 1 -3 500 0.085\r\n2 2 -4 501 0.07\r\n";
+
+// A chain the engine writes, its numbers at the edges of a double.
+std::string writtenChain()
+{
+    sepdrin::ChainHeader header;
+    header.walkers = 2;
+    header.values = 2;
+    header.thin = 3;
+    header.seed = sepdrin::kMaxSeed;
+    header.cost = "log";
+    header.names = {"coef_0", "resolution_0"};
+    header.problem = {{"data_1", "film 1.dat"}, {"Nb1_3", "0.0207"}};
+    return sepdrin::chainHeaderText(header) +
+           sepdrin::chainStepText(3, header, {1.7976931348623157e308, 4.9406564584124654e-324, -0.0, 0.1},
+                                  {-1e-300, -std::numeric_limits<double>::infinity()}) +
+           sepdrin::chainStepText(6, header, {1, 2, 3, 4}, {0, -2.5});
+}
+
+struct ChainText {
+    const char* what;
+    std::string bytes;
+    std::string engineSays;  // the engine's reason, "" when it reads the chain
+    std::string windowSays;  // the window's message or what it shows, "" when it shows what the engine reads
+    std::string cleanBytes = {};  // the chain as the engine writes it, which the window reads alike ("": `bytes`)
+};
+
+void PrintTo(const ChainText& c, std::ostream* os) { *os << c.what; }
+
+class ChainFileReadAlike : public testing::TestWithParam<ChainText> {};
+
+// The engine resuming a chain and the posterior window showing it read one text through the one
+// reader: where the engine reads a chain, the window shows the same header and whole steps, bit
+// for bit. The window takes more than the engine (LF ends, tabs, a CR between the header's words,
+// seed or cost left out, blank lines at the end, a first step other than the thin): it then shows
+// what the engine reads of the chain written as the engine writes it. Numbers run together
+// neither takes.
+TEST_P(ChainFileReadAlike, ByTheEngineAndByTheWindow)
+{
+    const ChainText& c = GetParam();
+    const std::string engine = engineChain(c.bytes);
+    const std::string window = windowChain(c.bytes);
+    if (c.engineSays.empty()) EXPECT_EQ(engine.substr(0, 8), "walkers=") << engine;
+    else EXPECT_EQ(engine, c.engineSays);
+    if (c.windowSays.empty()) EXPECT_EQ(window, engineChain(c.cleanBytes.empty() ? c.bytes : c.cleanBytes));
+    else EXPECT_EQ(window, c.windowSays);
+}
+
+std::string withLf(std::string text)
+{
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+const ChainText kChainTexts[] = {
+    {"as the engine writes it", writtenChain(), "", ""},
+    {"as a sampling wrote it by hand", kChainHead + kChainNames + kChainRows, "", ""},
+    {"LF line ends", withLf(kChainHead + kChainNames + kChainRows), "line 1: no header", "",
+     kChainHead + kChainNames + kChainRows},
+    {"a CR in a header line", "# sepdrin35.chn walkers=2\rvalues=2 thin=1 seed=7 cost=chi2\r\n" + kChainNames + kChainRows,
+     "line 1: not the chain's header", "", kChainHead + kChainNames + kChainRows},
+    {"a CR in a sample line", kChainHead + kChainNames + "1 1 -3.5\r500.1 0.09\r\n", "line 3: not a sample",
+     "line 3: \"1 1 -3.5\r500.1 0.09\" is not a sample of the chain"},
+    {"a byte-order mark", "\xEF\xBB\xBF" + kChainHead + kChainNames + kChainRows, "line 1: not the chain's header",
+     "line 1: \"\xEF\xBB\xBF# sepdrin35.chn walkers=2 values=2 thin=1 seed=7 cost=chi2\" is not the header of a chain"},
+    {"tabs", kChainHead + "#\tstep walker loglike thickness_2\tNb1_2\r\n" + "1\t1 -3.5 500.1\t0.09\r\n1 2 -3.25 499.5 0.08\r\n",
+     "line 2: not the names of the values", "", kChainHead + kChainNames + "1 1 -3.5 500.1 0.09\r\n1 2 -3.25 499.5 0.08\r\n"},
+    {"seed and cost left out", "# sepdrin35.chn walkers=2 values=2 thin=1\r\n" + kChainNames + kChainRows,
+     "line 1: not the chain's header",
+     "walkers=2 thin=1 seed= cost= names=thickness_2,Nb1_2,\n1 1 -3.5 500.1 0.09\n1 2 -3.25 499.5 0.08\n2 1 -3 500 "
+     "0.085\n2 2 -4 501 0.07\n"},
+    {"the settings in another order", "# sepdrin35.chn values=2 walkers=2 thin=1 seed=7 cost=chi2\r\n" + kChainNames + kChainRows,
+     "line 1: not walkers=<number>", "", kChainHead + kChainNames + kChainRows},
+    {"a header field missing", "# sepdrin35.chn walkers=2 thin=1 seed=7 cost=chi2\r\n" + kChainNames,
+     "line 1: not the chain's header",
+     "line 1: \"# sepdrin35.chn walkers=2 thin=1 seed=7 cost=chi2\" is not the header of a chain"},
+    {"a name missing", kChainHead + "# step walker loglike thickness_2\r\n", "line 2: not the names of the values",
+     "line 2: \"# step walker loglike thickness_2\" does not name the 2 values"},
+    {"the most walkers", "# sepdrin35.chn walkers=100000 values=1 thin=1 seed=0 cost=log\r\n# step walker loglike a_1\r\n"
+     "1 100000 0 0\r\n", "line 3: walker 1 expected", "",
+     "# sepdrin35.chn walkers=100000 values=1 thin=1 seed=0 cost=log\r\n# step walker loglike a_1\r\n"},
+    {"walkers past the most", "# sepdrin35.chn walkers=100001 values=1 thin=1 seed=0 cost=log\r\n# step walker loglike a_1\r\n",
+     "line 1: walkers=100001 is not a whole number from 2 to 100000",
+     "line 1: \"# sepdrin35.chn walkers=100001 values=1 thin=1 seed=0 cost=log\" is not the header of a chain"},
+    {"the highest step the window takes", kChainHead + kChainNames + "1000000000000 1 -1 1 2\r\n1000000000000 2 -1 1 2\r\n",
+     "line 3: step 1 expected",
+     "walkers=2 thin=1 seed=7 cost=chi2 names=thickness_2,Nb1_2,\n1000000000000 1 -1 1 2\n1000000000000 2 -1 1 2\n"},
+    {"a step past the window's", kChainHead + kChainNames + "1000000000001 1 -1 1 2\r\n", "line 3: step 1 expected",
+     "line 3: \"1000000000001 1 -1 1 2\" is not a sample of the chain"},
+    {"a step 0", kChainHead + kChainNames + "0 1 -1 1 2\r\n", "line 3: 0 is not a step from 1 to 1000000000000000000",
+     "line 3: \"0 1 -1 1 2\" is not a sample of the chain"},
+    {"a walker past the header's", kChainHead + kChainNames + "1 3 -1 1 2\r\n", "line 3: walker 1 expected",
+     "line 3: \"1 3 -1 1 2\" is not a sample of the chain"},
+    {"a value past a double", kChainHead + kChainNames + "1 1 -1 1e309 2\r\n", "line 3: not a sample",
+     "line 3: \"1 1 -1 1e309 2\" is not a sample of the chain"},
+    {"a value not a number", kChainHead + kChainNames + "1 1 nan 1 nan\r\n1 2 -1 1 2\r\n", "",
+     "line 3: \"1 1 nan 1 nan\" is not a sample of the chain"},
+    {"numbers run together", kChainHead + kChainNames + "1 1 -3.5 500.1-0.09\r\n", "line 3: not a sample",
+     "line 3: \"1 1 -3.5 500.1-0.09\" is not a sample of the chain"},
+    {"a signed step", kChainHead + kChainNames + "+1 1 -1 1 2\r\n", "line 3: not a sample",
+     "line 3: \"+1 1 -1 1 2\" is not a sample of the chain"},
+    {"a truncated last row", kChainHead + kChainNames + kChainRows + "3 1 -3.5 500.", "", ""},
+    {"a step not every walker reached", kChainHead + kChainNames + kChainRows + "3 1 -3.5 500.1 0.09\r\n", "", ""},
+    {"blank lines at the end", kChainHead + kChainNames + kChainRows + "\r\n  \r\n", "line 7: not a sample", "",
+     kChainHead + kChainNames + kChainRows},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, ChainFileReadAlike, testing::ValuesIn(kChainTexts),
+                         [](const testing::TestParamInfo<ChainText>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// The accepted moves the engine takes from a summary to resume a chain of 4 walkers and 6
+// steps, or -1; and what the window shows of the summary: walkers, steps, burn, thin, the
+// acceptance and the values' names and medians, or its message.
+std::string engineSummary(const std::string& bytes) { return std::to_string(sepdrin::acceptedMovesOfSummary(bytes, 4, 6)); }
+
+std::string windowSummary(const std::string& bytes)
+{
+    brinmol::PosteriorSummary s;
+    if (std::string why = brinmol::readPosteriorSummaryText(bytes, s); !why.empty()) return why;
+    std::string text = std::to_string(s.walkers) + " " + std::to_string(s.stepsDone) + " " + std::to_string(s.burn) +
+                       " " + std::to_string(s.thin) + " " + sepdrin::shortestNumber(s.acceptance);
+    for (const brinmol::PosteriorValue& v : s.values)
+        text += " " + v.name + "_" + std::to_string(v.line) + "=" + sepdrin::shortestNumber(v.median);
+    return text + (s.bestSampleGiven ? " best" : "") + " | " + s.convergence;
+}
+
+// A summary the engine writes, of two values, at the edges of its fields.
+std::string writtenSummary(double acceptance)
+{
+    sepdrin::ChainSummary summary;
+    summary.values = {{512.25, 500, 520, 511, 6.5, 1.25, 99999.9}, {-0.5, -1, 0, -0.5, 0.25, 0, 4.5}};
+    summary.correlation = {1, -1, -1, 1};
+    summary.stepsUsed = 4;
+    summary.moreSteps = 1000000;
+    return sepdrin::summaryFileText(4, 6, 2, 1, acceptance, {{300, "thickness"}, {0, "coef"}}, summary);
+}
+
+struct SummaryText {
+    const char* what;
+    std::string bytes;
+    std::string engineSays;  // the accepted moves the engine takes, or -1
+    std::string windowSays;
+};
+
+void PrintTo(const SummaryText& c, std::ostream* os) { *os << c.what; }
+
+class SummaryFileReadAlike : public testing::TestWithParam<SummaryText> {};
+
+// The engine takes the first line of a summary when it resumes a chain, the window the whole
+// file, through the one reader's lines and words. The window takes more than the engine (LF ends,
+// tabs, a CR within a line, counts written as reals, a fraction past 1).
+TEST_P(SummaryFileReadAlike, ByTheEngineAndByTheWindow)
+{
+    const SummaryText& c = GetParam();
+    EXPECT_EQ(engineSummary(c.bytes), c.engineSays);
+    EXPECT_EQ(windowSummary(c.bytes), c.windowSays);
+}
+
+const std::string kReadSummary =
+    "4 6 2 1 0.5 thickness_300=512.25 coef_0=-0.5 | Not converged: 1000000 more steps make the chain longer than 50 "
+    "tau for every value";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    return text.replace(text.find(from), from.size(), to);
+}
+
+const SummaryText kSummaryTexts[] = {
+    {"as the engine writes it", writtenSummary(0.5), "12", kReadSummary},
+    {"an acceptance of 0", writtenSummary(0), "0", replaced(kReadSummary, " 0.5 ", " 0 ")},
+    {"an acceptance of 1", writtenSummary(1), "24", replaced(kReadSummary, " 0.5 ", " 1 ")},
+    {"an acceptance past 1", replaced(writtenSummary(0.5), " 0.5\r\n", " 1.5\r\n"), "-1",
+     replaced(kReadSummary, " 0.5 ", " 1.5 ")},
+    {"LF line ends", withLf(writtenSummary(0.5)), "-1", kReadSummary},
+    {"a CR in a line", replaced(writtenSummary(0.5), "4 6 2 1", "4 6 2\r1"), "-1", kReadSummary},
+    {"tabs", replaced(replaced(writtenSummary(0.5), "4 6 2 1", "4\t6\t2\t1"), "  0", "\t0"), "-1", kReadSummary},
+    {"a byte-order mark", "\xEF\xBB\xBF" + writtenSummary(0.5), "-1",
+     "line 1: \"\xEF\xBB\xBF" "4 6 2 1 2 0.5\" is not the walkers, steps done, burn, thin, values and acceptance fraction"},
+    {"counts written as reals", replaced(writtenSummary(0.5), "4 6 2 1", "4.0 6 2 1"), "-1", kReadSummary},
+    {"a header field missing", replaced(writtenSummary(0.5), "4 6 2 1 2", "4 6 2 2"), "-1",
+     "line 1: \"4 6 2 2 0.5\" is not the walkers, steps done, burn, thin, values and acceptance fraction"},
+    {"another chain's summary", replaced(writtenSummary(0.5), "4 6", "4 7"), "-1",
+     replaced(kReadSummary, "4 6", "4 7")},
+    {"a truncated last row",
+     writtenSummary(0.5).substr(0, writtenSummary(0.5).rfind("Not") + 7), "12",
+     "line 6: \"Not con\" is not the convergence line"},
+    {"rows missing", writtenSummary(0.5).substr(0, writtenSummary(0.5).find("\r\n") + 2), "12",
+     "the file holds 1 lines, not 6"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, SummaryFileReadAlike, testing::ValuesIn(kSummaryTexts),
+                         [](const testing::TestParamInfo<SummaryText>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
 
 }  // namespace
