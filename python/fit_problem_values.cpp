@@ -381,6 +381,7 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromArrays(const ArrayProble
 
 std::vector<double> FitProblemValues::start() const
 {
+    if (joint_) return joint_->start();
     std::vector<double> x = vector_->start();
     for (std::size_t j = 0; j < x.size(); ++j) x[j] *= scale_[j];
     return x;
@@ -388,6 +389,7 @@ std::vector<double> FitProblemValues::start() const
 
 int FitProblemValues::residualCount() const
 {
+    if (joint_) return joint_->residualCount();
     const std::lock_guard<std::mutex> hold(lock_);
     return residuals_->count();
 }
@@ -406,6 +408,7 @@ bool FitProblemValues::evaluate(const double* x, std::vector<double>& t, std::ve
 
 bool FitProblemValues::residuals(const double* x, std::vector<double>& t) const
 {
+    if (joint_) return joint_->residuals(x, t);
     const std::lock_guard<std::mutex> hold(lock_);
     const int count = residuals_->count();
     if (!evaluate(x, t, costs_)) {
@@ -417,6 +420,7 @@ bool FitProblemValues::residuals(const double* x, std::vector<double>& t) const
 
 double FitProblemValues::cost(const double* x) const
 {
+    if (joint_) return joint_->cost(x);
     const std::lock_guard<std::mutex> hold(lock_);
     if (!evaluate(x, t_, costs_)) return kInfinity;
     double cost = 0.0;
@@ -426,6 +430,7 @@ double FitProblemValues::cost(const double* x) const
 
 double FitProblemValues::logLikelihood(const double* x) const
 {
+    if (joint_) return joint_->logLikelihood(x);
     const std::lock_guard<std::mutex> hold(lock_);
     if (!evaluate(x, t_, costs_)) return -kInfinity;
     // The points' share of each spectrum, then the priors' terms (last in t) of the values that
@@ -441,6 +446,7 @@ double FitProblemValues::logLikelihood(const double* x) const
 
 double FitProblemValues::logPrior(const double* x) const
 {
+    if (joint_) return joint_->logPrior(x);
     const std::vector<GaussianPrior>& priors = problem_->additions().priors;
     double lp = 0.0;
     for (std::size_t j = 0; j < size(); ++j) {
@@ -461,6 +467,7 @@ double FitProblemValues::logPrior(const double* x) const
 
 void FitProblemValues::priorTransform(const double* u, double* x) const
 {
+    if (joint_) return joint_->priorTransform(u, x);
     const std::vector<GaussianPrior>& priors = problem_->additions().priors;
     for (std::size_t j = 0; j < size(); ++j) {
         if (!(low_[j] < high_[j])) {
@@ -481,13 +488,18 @@ void FitProblemValues::priorTransform(const double* u, double* x) const
 
 std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string& folder)
 {
-    // A joint or a series folder is no single fit: its members' and runs' folders are.
-    for (const char* name : {kJointFileName, kSeriesFileName}) {
+    // A joint folder's problem is its joint problem.
+    {
         std::error_code error;
-        if (std::filesystem::exists(std::filesystem::path(folder) / name, error))
-            refuse("path: " + folder + " holds " + name + ", a " +
-                   (name == kJointFileName ? "joint folder" : "series folder") +
-                   "; Problem.from_folder reads a single fit's folder");
+        if (std::filesystem::exists(std::filesystem::path(folder) / kJointFileName, error))
+            return std::unique_ptr<FitProblemValues>(new FitProblemValues(JointProblemValues::fromFolder(folder)));
+    }
+    // A series folder is no single fit: its runs' folders are.
+    {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::path(folder) / kSeriesFileName, error))
+            refuse("path: " + folder + " holds " + kSeriesFileName +
+                   ", a series folder; Problem.from_folder reads a single fit's folder or a joint folder");
     }
     // As the least squares call reads its folder: the settings, the problem (its listing lines
     // kept here), then the fitted values against the points and each point's σ of Q where the
@@ -519,8 +531,21 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string
         new FitProblemValues(std::move(problem), options, std::move(names), std::move(scale)));
 }
 
+FitProblemValues::FitProblemValues(std::unique_ptr<JointProblemValues> joint)
+    : names_(joint->names()), low_(joint->low()), high_(joint->high()), joint_(std::move(joint))
+{
+}
+
 bool FitProblemValues::curve(const double* x, std::vector<double>& r) const
 {
+    if (joint_) {
+        // The members' curves one after the other.
+        std::vector<std::vector<double>> curves;
+        if (!joint_->curves(x, curves)) return false;
+        r.clear();
+        for (const std::vector<double>& c : curves) r.insert(r.end(), c.begin(), c.end());
+        return true;
+    }
     const std::lock_guard<std::mutex> hold(lock_);
     if (!evaluate(x, t_, costs_)) return false;
     r = residuals_->curve(1);

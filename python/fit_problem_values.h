@@ -9,6 +9,7 @@
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/residuals.h"
 #include "engine/problem/fit_problem.h"
+#include "python/joint_problem_values.h"
 
 #include <cstddef>
 #include <map>
@@ -43,8 +44,9 @@ public:
     // begins with the argument's name ("bounds: ...").
     static std::unique_ptr<FitProblemValues> fromArrays(const ArrayProblemInput& input);
     // The problem of a fit folder, read as the least squares reads it (sepdrin35.in, its data,
-    // sepdrin35.cfg, sepdrin35.mdl); a slip throws EngineStop with the listing's line, a joint or
-    // a series folder std::invalid_argument ("path: ...").
+    // sepdrin35.cfg, sepdrin35.mdl), or of a joint folder (sepdrin35.jnt) as the joint least
+    // squares reads it; a slip throws EngineStop with the listing's line, a series folder
+    // std::invalid_argument ("path: ...").
     static std::unique_ptr<FitProblemValues> fromFolder(const std::string& folder);
 
     std::size_t size() const { return names_.size(); }
@@ -77,9 +79,14 @@ public:
 
     const FitProblem& problem() const { return *problem_; }
 
+    // A joint folder's problem: its joint values are the values above, and each member has a
+    // curve of its own (JointProblemValues); null for a single problem, which problem() gives.
+    const JointProblemValues* joint() const { return joint_.get(); }
+
 private:
     FitProblemValues(std::unique_ptr<FitProblem> problem, const ResidualOptions& options,
                      std::vector<std::string> names, std::vector<double> scale);
+    explicit FitProblemValues(std::unique_ptr<JointProblemValues> joint);
     // The engine's values at x (the problem's units divided back), under `lock_`.
     Values valuesAt(const double* x) const;
     bool evaluate(const double* x, std::vector<double>& t, std::vector<double>& costs) const;
@@ -94,6 +101,7 @@ private:
     mutable std::mutex lock_;       // one evaluation at a time in `residuals_`
     mutable std::unique_ptr<Residuals> residuals_;
     mutable std::vector<double> t_, costs_;
+    std::unique_ptr<JointProblemValues> joint_;
 };
 
 // Φ⁻¹(p), the standard normal quantile, to a few units in the last place.

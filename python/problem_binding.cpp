@@ -186,13 +186,23 @@ The fit problem of a fit folder, read as the least squares (``sepdrin39``) reads
 folder's units (Nb in the unit of ``sepdrin35.in``, the resolution in degrees), named as
 ``sepdrin35.ou3`` and the chain name them. Nothing is written in the folder.
 
+A joint folder (one that holds ``sepdrin35.jnt``) gives its joint problem, read as the joint
+least squares reads it: the joint file, the joint folder's ``sepdrin35.cfg`` and each member's
+folder. Its values are the joint values, named as the joint ``sepdrin35.ou3`` names them
+(``<member>.<name>``, a link or a share by its first entry, or the joint file's own ``value``
+names), held ones included (their bounds meet). ``residuals`` joins the members' residuals in
+member order, each scaled by √w; ``cost`` is the joint cost Σ w·cost that the joint listing
+gives; ``logl`` is −cost/2, the members' Gaussian priors among its terms; ``logp`` and
+``prior_transform`` are uniform within the joint bounds; ``curve`` gives a list of one array a
+member.
+
 Raises
 ------
 sepdrin.EngineError
-    A slip of a file that the entry point would stop on; the text is its listing line.
+    A slip of a file that the entry point would stop on; the text is its listing line (a
+    member's own slip as ``" Member <name>: ..."``).
 ValueError
-    A joint or a series folder (``sepdrin35.jnt``, ``sepdrin35.ser``): their members' and runs'
-    folders are single fits.
+    A series folder (``sepdrin35.ser``): its runs' folders are single fits.
 )";
 
 const char* const kResidualsDoc = R"(residuals(x)
@@ -237,7 +247,9 @@ ValueError
 const char* const kCurveDoc = R"(curve(x)
 
 The model reflectivity at the measured points at ``x``, smeared as the cost takes it and with
-its background. Raises ValueError where ``x`` gives no model.
+its background: an array of shape (points,), spectrum 1 then spectrum 2 of a double fit. For a
+joint folder's problem a list with one such array a member, in the order of the joint file's
+``member`` lines. Raises ValueError where ``x`` gives no model.
 )";
 
 }  // namespace
@@ -329,8 +341,21 @@ void bindProblem(py::module_& module)
             py::arg("u"), kPriorTransformDoc)
         .def(
             "curve",
-            [](const FitProblemValues& p, const py::object& xArgument) {
+            [](const FitProblemValues& p, const py::object& xArgument) -> py::object {
                 const std::vector<double> x = point(p, xArgument, "x");
+                // A joint problem's curves, one array a member.
+                if (const JointProblemValues* joint = p.joint()) {
+                    std::vector<std::vector<double>> curves;
+                    bool made;
+                    {
+                        py::gil_scoped_release released;
+                        made = joint->curves(x.data(), curves);
+                    }
+                    if (!made) throw py::value_error("x: these values give no model");
+                    py::list members;
+                    for (const std::vector<double>& curve : curves) members.append(array(curve));
+                    return members;
+                }
                 std::vector<double> r;
                 bool made;
                 {

@@ -41,14 +41,14 @@ void jointEvaluation(benchmark::State& state)
     settings.cost = sepdrin::CostKind::Chi2;
     sepdrin::JointProblem problem(threeContrasts().string(), settings);
     std::vector<std::string> notes;
-    problem.prepareData(" bench", notes);
+    problem.readData(notes);
     sepdrin::ResidualOptions options;
     options.cost = sepdrin::CostKind::Chi2;
     sepdrin::JointFunction joint(problem, options, 1);
     std::vector<sepdrin::Residuals> members;
     std::vector<sepdrin::Values> values;
     for (const sepdrin::JointMember& m : problem.members()) {
-        members.emplace_back(*m.call, options);
+        members.emplace_back(m.problem, options);
         values.push_back(m.vector->base);
     }
     // Two points in turn, every joint value moved between them, as the sampler's walkers move:
@@ -86,9 +86,9 @@ const fs::path& threeContrastsWithSigmas()
         fs::copy(threeContrasts(), scratch.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         sepdrin::JointProblem problem(threeContrasts().string(), sepdrin::MethodSettings{});
         std::vector<std::string> notes;
-        problem.prepareData(" bench", notes);
+        problem.readData(notes);
         for (std::size_t m = 0; m < problem.members().size(); ++m) {
-            const sepdrin::FitCall& call = *problem.members()[m].call;
+            const sepdrin::FitProblem& call = problem.members()[m].problem;
             const sepdrin::Spectrum& spectrum = call.spectrum(1);
             std::string text = "# # ORSO reflectivity data file | 1.0 standard | YAML encoding | https://www.reflectometry.org/\n"
                                "# data_source: {experiment: {title: Contrast}, sample: {name: film}}\n"
@@ -125,7 +125,7 @@ void jointSmearing(benchmark::State& state)
     settings.resolution = file ? sepdrin::ResolutionSource::File : sepdrin::ResolutionSource::Boxes;
     sepdrin::JointProblem problem((file ? threeContrastsWithSigmas() : threeContrasts()).string(), settings);
     std::vector<std::string> notes;
-    problem.prepareData(" bench", notes);
+    problem.readData(notes);
     sepdrin::JointFunction joint(problem, sepdrin::fitResidualOptions(settings), 1);
     const std::vector<double> start = problem.start();
     std::vector<double> moved = start;

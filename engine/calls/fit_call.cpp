@@ -58,6 +58,11 @@ void FitCall::prepare(const std::string& headerLine, const std::string& iteratio
 void FitCall::readParameters()
 {
     readProblemParameters(folder_, *this);
+    removeEarlierUncertainties();
+}
+
+void FitCall::removeEarlierUncertainties()
+{
     // A call that stops before its end leaves no uncertainties of an earlier call behind: the
     // file goes once no name of this call can stand for it, and only when it is a file.
     const std::string uncertainties = platform::nativePath(path(kUncertaintyFileName));
@@ -72,7 +77,18 @@ void FitCall::prepareData(const std::string& headerLine, const std::string& iter
     reading.profiles = profiles;
     reading.checkStart = refuseInvalidStartTies;
     sigmaMessage_ = readProblemData(folder_, *this, listing_, reading);
+    writeOpening(headerLine, iterationsLabel);
+}
 
+void FitCall::takeProblem(const FitProblem& problem, bool sigmaMessage, const std::string& headerLine)
+{
+    static_cast<FitProblem&>(*this) = problem;
+    sigmaMessage_ = sigmaMessage;
+    writeOpening(headerLine, kMaxIterationsLabel);
+}
+
+void FitCall::writeOpening(const std::string& headerLine, const std::string& iterationsLabel)
+{
     const FitSettings& s = parameters_.settings;
     const bool twoSpectra = s.isDoubleFit();
     if (!sigmaMessage_) listing_.line("  OK  for sigma:type error:" + common::fortranI(s.errorFlag, 5));

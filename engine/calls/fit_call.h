@@ -43,6 +43,13 @@ public:
 
     static constexpr const char* kMaxIterationsLabel = " Maximum number of iterations    : ";
 
+    // A call on a problem read elsewhere (a joint call's member, read with its listing lines
+    // already in the listing): the problem made the call's, then the rest of prepareData's
+    // listing. `sigmaMessage`: whether the reading's lines hold the zero-σ line.
+    void takeProblem(const FitProblem& problem, bool sigmaMessage, const std::string& headerLine);
+    // The uncertainties of an earlier call removed, as readParameters() removes them.
+    void removeEarlierUncertainties();
+
     // The total cost at the current values, and what goes with it: see ProblemEvaluation.
     double totalCost() { return evaluation_.totalCost(); }
     using EvaluationState = ProblemEvaluation::State;
@@ -154,6 +161,8 @@ private:
                             bool onDisk = true) const;
     void noteUndefined(const std::string& name);
     void writeStatus(char status);
+    // The opening part of the listing after the reading's lines.
+    void writeOpening(const std::string& headerLine, const std::string& iterationsLabel);
     void writeLayerRows();
     // The lines of the listing's iteration block.
     std::vector<std::string> iterationBlock(long long counter, double cost, double halfAngularSpread, double coef,

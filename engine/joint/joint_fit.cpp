@@ -111,6 +111,50 @@ double jointReducedCost(const JointProblem& problem, const JointFunction& functi
     return reducedCostOfPoints(cost, points, moving);
 }
 
+// The listing lines of a member's reading, kept until its call's listing takes them: start()
+// where the reading opened its first data file, which is where the listing is created.
+struct MemberReading : CollectedLines {
+    bool started = false;
+    bool start() override { return started = true; }
+};
+
+// Each member's problem read with its data through the joint problem, and its listing written as
+// a single call writes it: the reading's lines, the opening part and the lines of its model
+// additions. A member's slip ends its listing with the slip's line and stops the call.
+void readMembers(JointProblem& problem, MemberCalls& calls, const MethodSettings& settings,
+                 const std::string& headerLine, std::vector<std::string>& notes)
+{
+    for (std::size_t m = 0; m < calls.size(); ++m) {
+        FitCall& call = *calls[m];
+        MemberReading reading;
+        // The reading's lines in the listing, created where the reading began it.
+        auto writeReading = [&] {
+            if (reading.started && !call.listing().create())
+                throw EngineStop{stopLine(" Cannot create the fit listing sepdrin35.out", {})};
+            for (const std::string& line : reading.lines) call.listing().line(line);
+        };
+        try {
+            bool sigmaMessage = false;
+            try {
+                problem.readMemberParameters(m);
+                call.removeEarlierUncertainties();
+                sigmaMessage = problem.readMemberData(m, reading);
+            } catch (const EngineStop&) {
+                writeReading();
+                throw;
+            }
+            writeReading();
+            call.takeProblem(problem.members()[m].problem, sigmaMessage, headerLine);
+            writeAdditionLines(call, settings);
+        } catch (const EngineStop& stop) {
+            call.listing().writeStop(stop.line);
+            call.listing().close();
+            throw EngineStop{" Member " + problem.members()[m].name + ":" + stop.line};
+        }
+    }
+    problem.dataRead(notes);
+}
+
 }  // namespace
 
 double jointReducedCost(JointProblem& problem, const ResidualOptions& plain, const std::vector<double>& values)
@@ -214,8 +258,8 @@ JointUncertainties jointUncertainties(JointProblem& problem, const ResidualOptio
         // The residuals' own scale, R/σ of every point, as for a single fit.
         double weight = 0.0;
         for (const JointMember& m : problem.members())
-            for (int number = 1; number <= (m.call->settings().isDoubleFit() ? 2 : 1); ++number) {
-                const Spectrum& sp = m.call->spectrum(number);
+            for (int number = 1; number <= (m.problem.settings().isDoubleFit() ? 2 : 1); ++number) {
+                const Spectrum& sp = m.problem.spectrum(number);
                 for (std::size_t i = 0; i < sp.r.size(); ++i) weight += m.weight * std::pow(sp.r[i] / sp.sigma[i], 2);
             }
         weight = std::sqrt(weight);
@@ -267,8 +311,8 @@ void writeJointFile(const JointProblem& problem, const std::string& name, const 
         throw EngineStop{" Cannot create file : " + name};
 }
 
-void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListing& listing, const std::vector<double>& best,
-                 long long counter, const std::vector<std::string>& summary)
+void finishJoint(JointProblem& problem, MemberCalls& calls, const MethodSettings& settings, FitListing& listing,
+                 const std::vector<double>& best, long long counter, const std::vector<std::string>& summary)
 {
     ResidualOptions plain = fitResidualOptions(settings);
     plain.fitTerms = false;
@@ -300,13 +344,11 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
     }
     FieldWriter fields;
     const int jointPoints = problem.points();
-    double jointCost = 0.0;
-    for (std::size_t m = 0; m < problem.members().size(); ++m) jointCost += problem.members()[m].weight * memberCosts[m];
-    if (!evaluated) jointCost = NAN;
+    const double jointCost = evaluated ? jointCostOf(problem, memberCosts) : NAN;
     std::vector<std::string> memberLines;
     for (std::size_t m = 0; m < problem.members().size(); ++m) {
         JointMember& member = problem.members()[m];
-        FitCall& call = *member.call;
+        FitCall& call = *calls[m];
         const Values v = member.vector->valuesAt(x[m].data());
         const FitCall::ProgressModel model = progressModelAt(call, v, counter, evaluated ? memberCosts[m] : NAN,
                                                              evaluated ? &function.memberResiduals(0, m) : nullptr);
@@ -377,11 +419,12 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
     writeJointFile(problem, kStatusFileName, "2\r\n");
 }
 
-void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod method, FitListing& listing)
+void jointCall(JointProblem& problem, MemberCalls& calls, const MethodSettings& settings, FitMethod method,
+               FitListing& listing)
 {
     for (const std::string& line : problemLines(problem)) listing.line(line);
     std::vector<std::string> notes;
-    problem.prepareData(methodHeader(method), notes);
+    readMembers(problem, calls, settings, methodHeader(method), notes);
     for (const std::string& line : notes) listing.line(line);
     for (const JointValue& v : problem.values())
         if (v.held())
@@ -390,11 +433,11 @@ void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod 
     listing.line(line);
     // The smearing of each member in its own listing, each different one once in the joint one.
     std::vector<std::string> smearings;
-    for (JointMember& m : problem.members()) {
-        m.call->listing().line(line);
-        checkFileSigmas(*m.call, settings);
-        const std::string smearing = smearingLine(*m.call, settings);
-        m.call->listing().line(smearing);
+    for (const std::unique_ptr<FitCall>& call : calls) {
+        call->listing().line(line);
+        checkFileSigmas(*call, settings);
+        const std::string smearing = smearingLine(*call, settings);
+        call->listing().line(smearing);
         if (std::find(smearings.begin(), smearings.end(), smearing) == smearings.end()) {
             smearings.push_back(smearing);
             listing.line(smearing);
@@ -403,7 +446,8 @@ void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod 
     writeJointFile(problem, kStatusFileName, "1\r\n");
     if (method == FitMethod::LeastSquares) {
         const JointLeastSquares r = jointLeastSquares(problem, settings, problem.start(), settings.maxEvaluations);
-        finishJoint(problem, settings, listing, r.values, r.iterations, closingLines(r.evaluations, r.cost, r.stopReason));
+        finishJoint(problem, calls, settings, listing, r.values, r.iterations,
+                    closingLines(r.evaluations, r.cost, r.stopReason));
         return;
     }
     if (method == FitMethod::Evolution) {
@@ -412,15 +456,15 @@ void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod 
             evolutionLines(found, evolutionPopulation(settings, problem.freeIndices().size()), settings);
         if (found.stopped) {
             for (const std::string& line : evolutionClosingLines(found, nullptr)) summary.push_back(line);
-            finishJoint(problem, settings, listing, found.values, found.generations, summary);
+            finishJoint(problem, calls, settings, listing, found.values, found.generations, summary);
             return;
         }
         const JointLeastSquares polished = jointLeastSquares(problem, settings, found.values, polishEvaluations(found, settings));
         for (const std::string& line : evolutionClosingLines(found, &polished)) summary.push_back(line);
-        finishJoint(problem, settings, listing, polished.values, found.generations + polished.iterations, summary);
+        finishJoint(problem, calls, settings, listing, polished.values, found.generations + polished.iterations, summary);
         return;
     }
-    jointSampling(problem, settings, listing);
+    jointSampling(problem, calls, settings, listing);
 }
 
 bool runJoint(const std::string& folder, FitMethod method)
@@ -450,15 +494,17 @@ bool runJoint(const std::string& folder, FitMethod method)
         marks.push_back(std::make_unique<common::FitFolderLock>(m.folder));
         if (!marks.back()->held()) return refuse(stopLine(" A fit runs in the folder of member :", {m.name}));
     }
+    MemberCalls calls;
+    for (const JointMember& m : problem->members()) calls.push_back(std::make_unique<FitCall>(m.folder));
     ProgressReport running;
     StopFileWatch stop(folder);
     FitListing listing(listingPath);
     const bool ran = runWritingStop(listing, [&] {
         if (!listing.create()) throw EngineStop{" Cannot create file : sepdrin35.out"};
-        jointCall(*problem, settings, method, listing);
+        jointCall(*problem, calls, settings, method, listing);
     });
     listing.close();
-    for (JointMember& m : problem->members()) m.call->listing().close();
+    for (const std::unique_ptr<FitCall>& call : calls) call->listing().close();
     stop.remove();
     return ran;
 }

@@ -1,15 +1,21 @@
 // The methods past the step search on the one joint residual vector, and the end of a joint call.
 #pragma once
 
+#include "engine/calls/fit_call.h"
 #include "engine/files/listing.h"
 #include "engine/files/method_settings.h"
 #include "engine/fitting/evolution.h"
 #include "engine/joint/joint_problem.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sepdrin {
+
+// The calls of a joint call's members, in member order: each writes its member's listing and, at
+// the end, the files of a single fit into the member's folder.
+using MemberCalls = std::vector<std::unique_ptr<FitCall>>;
 
 // Its cost Σ w·cost of the members, with the fit's terms; its evaluations of the joint vector.
 struct JointLeastSquares : LeastSquaresEnd {
@@ -54,13 +60,14 @@ void writeJointFile(const JointProblem& problem, const std::string& name, const 
 
 // The end of a joint call at `best`: in each member the files of a single fit (σ and correlations
 // from the joint covariance), then the joint listing's lines, "sepdrin35.ou3" and the status.
-void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListing& listing,
+void finishJoint(JointProblem& problem, MemberCalls& calls, const MethodSettings& settings, FitListing& listing,
                  const std::vector<double>& best, long long counter, const std::vector<std::string>& summary);
 
 // The posterior sampling of the joint values: chain and summary in the joint folder.
-void jointSampling(JointProblem& problem, const MethodSettings& settings, FitListing& listing);
+void jointSampling(JointProblem& problem, MemberCalls& calls, const MethodSettings& settings, FitListing& listing);
 
-// The call, the joint problem read.
-void jointCall(JointProblem& problem, const MethodSettings& settings, FitMethod method, FitListing& listing);
+// The call, the joint problem read (each member's data then read through it, as `calls` write).
+void jointCall(JointProblem& problem, MemberCalls& calls, const MethodSettings& settings, FitMethod method,
+               FitListing& listing);
 
 }  // namespace sepdrin

@@ -5,9 +5,11 @@
 #include "engine/files/fit_parameters.h"
 #include "engine/files/listing.h"
 #include "engine/files/model_additions.h"
+#include "engine/fitting/ties.h"
 #include "engine/model/expression.h"
 #include "engine/model/kernel.h"
 #include "engine/model/worker_pool.h"
+#include "engine/problem/problem_folder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +28,7 @@ namespace {
 // The tie of the member's own model additions that sets the value `name`, or none.
 const Tie* memberTie(const JointMember& member, const std::string& name)
 {
-    for (const Tie& tie : member.call->additions().ties)
+    for (const Tie& tie : member.problem.additions().ties)
         if (valueName(tie.parameter) == name) return &tie;
     return nullptr;
 }
@@ -37,6 +39,14 @@ std::string tiedByMember(const JointMember& member, const Tie& tie)
     return "member " + member.name + "'s " + kModelAdditionsFileName + " ties it (line " + std::to_string(tie.line) + ")";
 }
 
+// The model additions of a member's folder, read as the methods past the step search read them,
+// and how its data files are read.
+void readMemberAdditions(const JointMember& member, FitProblem& problem, const MethodSettings& settings)
+{
+    readProblemAdditions(member.folder, problem, settings.cost == CostKind::Chi2);
+    problem.readDataAs({true, settings.dq == DqKind::Sigma, kMaxMethodPoints});
+}
+
 }  // namespace
 
 double jointSumOfSquares(const std::vector<double>& t)
@@ -44,6 +54,13 @@ double jointSumOfSquares(const std::vector<double>& t)
     double sum = 0.0;
     for (double x : t) sum += x * x;
     return sum;
+}
+
+double jointCostOf(const JointProblem& problem, const std::vector<double>& memberCosts)
+{
+    double cost = 0.0;
+    for (std::size_t m = 0; m < problem.members().size(); ++m) cost += problem.members()[m].weight * memberCosts[m];
+    return cost;
 }
 
 // The ties of the joint file, evaluated in their order after each move: one evaluator a thread,
@@ -60,12 +77,12 @@ public:
             const int lines = static_cast<int>(bases[m].lines.size());
             for (const std::string& name : possibleValueNames(bases[m].lines.size())) {
                 FittedParameter p;
-                if (!parseValueName(name, lines, members[m].call->settings().isDoubleFit(), p)) continue;
+                if (!parseValueName(name, lines, members[m].problem.settings().isDoubleFit(), p)) continue;
                 index[members[m].name + "." + name] = named.size();
                 named.emplace_back(members[m].name + "." + name, valueOf(bases[m], p));
             }
             // The values of the member's components: its free values, solvents and leaflets.
-            for (const FittedParameter& p : componentValueList(members[m].call->additions())) {
+            for (const FittedParameter& p : componentValueList(members[m].problem.additions())) {
                 index[members[m].name + "." + valueName(p)] = named.size();
                 named.emplace_back(members[m].name + "." + valueName(p), valueOf(bases[m], p));
             }
@@ -164,15 +181,14 @@ JointProblem::JointProblem(std::string folder, const MethodSettings& settings)
         m.name = fm.name;
         m.folder = fm.folder;
         m.weight = fm.weight;
-        m.call = std::make_unique<FitCall>(fm.folder);
-        // The file alone, the member's folder left as it is: the call reads it again with its data.
+        // The file alone: the member's problem is read again with its data.
         try {
-            m.call->parameters() = readFitParameters(fm.folder);
-            readAdditions(*m.call, settings_);
+            m.problem.parameters() = readFitParameters(fm.folder);
+            readMemberAdditions(m, m.problem, settings_);
         } catch (const EngineStop& stop) {
             slip(fm.line, "member " + fm.name + ":" + stop.line);
         }
-        m.parameters = fittedValueList(*m.call, m.call->lines());
+        m.parameters = fittedValueList(m.problem, m.problem.lines());
         for (const FittedParameter& p : m.parameters) m.names.push_back(fittedValueName(p));
         m.source.assign(m.parameters.size(), -2);
         members_.push_back(std::move(m));
@@ -182,7 +198,7 @@ JointProblem::JointProblem(std::string folder, const MethodSettings& settings)
         const auto at = std::find(m.names.begin(), m.names.end(), e.name);
         if (at != m.names.end()) return std::make_pair(file_.memberIndex(e.member), static_cast<int>(at - m.names.begin()));
         if (const Tie* own = memberTie(m, e.name)) slip(line, e.text() + " is no fitted value: " + tiedByMember(m, *own));
-        const std::vector<std::string> possible = possibleValueNames(m.call->lines().size());
+        const std::vector<std::string> possible = possibleValueNames(m.problem.lines().size());
         if (std::find(possible.begin(), possible.end(), e.name) != possible.end())
             slip(line, e.text() + " is not fitted in member " + e.member);
         slip(line, e.text() + " is no value of member " + e.member);
@@ -287,28 +303,47 @@ JointProblem::~JointProblem() = default;
 void JointProblem::makeSlots(int slots)
 {
     std::vector<Values> bases;
-    for (const JointMember& m : members_) bases.push_back(m.vector ? m.vector->base : currentValues(*m.call));
+    for (const JointMember& m : members_) bases.push_back(m.vector ? m.vector->base : currentValues(m.problem));
     ties_.clear();
     for (int i = 0; i < std::max(1, slots); ++i)
         ties_.push_back(std::make_unique<JointTies>(file_, members_, values_, bases));
 }
 
-void JointProblem::prepareData(const std::string& headerLine, std::vector<std::string>& notes)
+void JointProblem::readData(std::vector<std::string>& notes)
 {
     for (std::size_t m = 0; m < members_.size(); ++m) {
-        JointMember& member = members_[m];
+        CollectedLines listing;
         try {
-            member.call->readParameters();
-            readAdditions(*member.call, settings_);
-            member.call->prepareData(headerLine);
-            writeAdditionLines(*member.call, settings_);
+            readMemberParameters(m);
+            readMemberData(m, listing);
         } catch (const EngineStop& stop) {
-            member.call->listing().writeStop(stop.line);
-            member.call->listing().close();
-            throw EngineStop{" Member " + member.name + ":" + stop.line};
+            throw EngineStop{" Member " + members_[m].name + ":" + stop.line};
         }
-        member.vector = std::make_unique<FittedVector>(*member.call, currentValues(*member.call));
     }
+    dataRead(notes);
+}
+
+void JointProblem::readMemberParameters(std::size_t m)
+{
+    JointMember& member = members_[m];
+    member.vector.reset();
+    member.problem = FitProblem();
+    readProblemParameters(member.folder, member.problem);
+}
+
+bool JointProblem::readMemberData(std::size_t m, ListingLines& listing)
+{
+    JointMember& member = members_[m];
+    readMemberAdditions(member, member.problem, settings_);
+    FolderReading reading;
+    reading.checkStart = refuseInvalidStartTies;
+    const bool sigmaMessage = readProblemData(member.folder, member.problem, listing, reading);
+    member.vector = std::make_unique<FittedVector>(member.problem, currentValues(member.problem));
+    return sigmaMessage;
+}
+
+void JointProblem::dataRead(std::vector<std::string>& notes)
+{
     setBounds(false);
     for (const JointValue& v : values_) {
         for (std::size_t e = 1; e < v.entries.size(); ++e) {
@@ -330,7 +365,7 @@ void JointProblem::prepareData(const std::string& headerLine, std::vector<std::s
 
 void JointProblem::setBounds(bool finite)
 {
-    for (JointMember& m : members_) sepdrin::setBounds(*m.call, *m.vector, finite);
+    for (JointMember& m : members_) sepdrin::setBounds(m.problem, *m.vector, finite);
     for (JointValue& v : values_) {
         if (v.entries.empty()) continue;
         v.low = -HUGE_VAL;
@@ -378,8 +413,8 @@ void JointProblem::memberValues(const double* joint, int slot, std::vector<std::
 
 int JointProblem::memberPoints(std::size_t m) const
 {
-    const FitCall& call = *members_[m].call;
-    return call.spectrum(1).size() + (call.settings().isDoubleFit() ? call.spectrum(2).size() : 0);
+    const FitProblem& problem = members_[m].problem;
+    return problem.spectrum(1).size() + (problem.settings().isDoubleFit() ? problem.spectrum(2).size() : 0);
 }
 
 int JointProblem::points() const
@@ -396,7 +431,7 @@ JointFunction::JointFunction(JointProblem& problem, const ResidualOptions& optio
     // One fine grid of the exact smearing for every set, and for the members on the same points.
     const auto grids = std::make_shared<SmearingGrids>();
     for (std::size_t set = 0; set < residuals_.size(); ++set)
-        for (const JointMember& m : problem_.members()) residuals_[set].emplace_back(*m.call, options, grids);
+        for (const JointMember& m : problem_.members()) residuals_[set].emplace_back(m.problem, options, grids);
     for (std::size_t m = 0; m < problem_.members().size(); ++m) {
         offset_.push_back(count_);
         count_ += residuals_[0][m].count();
@@ -431,7 +466,7 @@ bool JointFunction::member(std::size_t m, const std::vector<double>& x, std::siz
 bool JointFunction::curvesKept(std::size_t m, const std::vector<double>& x, const std::vector<double>& base) const
 {
     const JointMember& member = problem_.members()[m];
-    if (!member.call->additions().ties.empty()) return false;
+    if (!member.problem.additions().ties.empty()) return false;
     for (std::size_t j = 0; j < x.size(); ++j) {
         const ParameterKind kind = member.vector->parameters[j].kind;
         if (x[j] != base[j] && kind != ParameterKind::Coef && kind != ParameterKind::Background) return false;
@@ -448,6 +483,13 @@ bool JointFunction::at(const double* joint, int slot, std::vector<double>& t, st
     for (std::size_t m = 0; m < x.size(); ++m)
         if (!member(m, x[m], static_cast<std::size_t>(slot), t.data() + offset_[m], memberCosts[m])) return false;
     return true;
+}
+
+double JointFunction::cost(const double* joint, int slot)
+{
+    std::vector<double> t, memberCosts;
+    if (!at(joint, slot, t, memberCosts)) return NAN;
+    return jointCostOf(problem_, memberCosts);
 }
 
 void JointFunction::atEach(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,

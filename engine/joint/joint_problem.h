@@ -1,11 +1,13 @@
-// The joint problem: the members' calls, the joint values (the members' fitted values with links
-// and shares merged, the joint file's own values, the tied entries left out) and the one joint
-// residual vector, the members' residuals joined in member order, each scaled by √w.
+// The joint problem: the members' fit problems, the joint values (the members' fitted values with
+// links and shares merged, the joint file's own values, the tied entries left out) and the one
+// joint residual vector, the members' residuals joined in member order, each scaled by √w. It is
+// read from a joint folder and writes nothing: a joint call (joint_fit.h) reads through it.
 #pragma once
 
+#include "engine/files/listing.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/joint/joint_file.h"
-#include "engine/calls/fit_call.h"
+#include "engine/problem/fit_problem.h"
 
 #include <memory>
 #include <string>
@@ -13,12 +15,13 @@
 
 namespace sepdrin {
 
-// One member: its call, its fitted values and where each comes from.
+// One member: its fit problem, its fitted values and where each comes from.
 struct JointMember {
     std::string name;
     std::string folder;
     double weight = 1.0;
-    std::unique_ptr<FitCall> call;
+    // Its fit parameter file and model additions, then, once read, its data too.
+    FitProblem problem;
     std::vector<FittedParameter> parameters;  // as the member fits them
     std::vector<std::string> names;           // of each, as the chain names them
     std::vector<int> source;                  // joint value of each, or −1 − tie when tied
@@ -40,14 +43,22 @@ class JointProblem {
 public:
     // Reads the joint file and every member's fit parameter file and model additions, and checks
     // the links, shares and ties against the members' fitted values, before any data is read.
-    // Throws EngineStop with the one listing line of a slip.
+    // Throws EngineStop with the one listing line of a slip. Nothing is written.
     JointProblem(std::string folder, const MethodSettings& settings);
     ~JointProblem();
 
-    // Reads every member's data (each member's listing opened with `headerLine`), then the
-    // joint values' starts and bounds (`finite`: as a search that needs every bound). Listing
-    // lines for starts that differ within a group go to `notes`.
-    void prepareData(const std::string& headerLine, std::vector<std::string>& notes);
+    // Reads every member's problem again with its data, then the joint values' starts and
+    // bounds; listing lines for starts that differ within a group go to `notes`. A member's slip
+    // throws EngineStop with " Member <name>:" before its line. Nothing is written.
+    void readData(std::vector<std::string>& notes);
+    // The same in its steps, for a call that acts between them (member by member: the fit
+    // parameter file alone, with its names checked against the engine's own files, then the
+    // model additions and the data, their listing lines to `listing`, which returns whether the
+    // zero-σ line was among them), then the end once every member is read.
+    void readMemberParameters(std::size_t m);
+    bool readMemberData(std::size_t m, ListingLines& listing);
+    void dataRead(std::vector<std::string>& notes);
+    // The joint values' bounds (`finite`: as a search that needs every bound) and starts.
     void setBounds(bool finite);
 
     const std::string& folder() const { return folder_; }
@@ -69,6 +80,7 @@ public:
     int points() const;
     // Evaluators of the ties, for `slots` threads at once.
     void makeSlots(int slots);
+    const MethodSettings& settings() const { return settings_; }
 
 private:
     std::string folder_;
@@ -94,6 +106,9 @@ public:
     // background alone moved keeps its curves of points[0].
     void atEach(const std::vector<std::vector<double>>& points, std::vector<std::vector<double>>& t,
                 std::vector<char>& ok);
+    // The joint cost Σ w·cost at the joint values `joint` on `slot`, as the joint listing gives it
+    // (on the plain cost: the end of a fit); NaN where the values give no residuals.
+    double cost(const double* joint, int slot);
     // The residuals of member `m` on `slot`, with its model curves of their last evaluation.
     const Residuals& memberResiduals(int slot, std::size_t m) const { return residuals_[static_cast<std::size_t>(slot)][m]; }
 
@@ -116,5 +131,7 @@ private:
 
 // Σ t².
 double jointSumOfSquares(const std::vector<double>& t);
+// Σ w·cost of the members' shares of the cost `memberCosts` (before their weights): the joint cost.
+double jointCostOf(const JointProblem& problem, const std::vector<double>& memberCosts);
 
 }  // namespace sepdrin

@@ -53,7 +53,7 @@ ChainHeader jointChainHeader(const JointProblem& problem, const MethodSettings& 
     header.cost = costName(m.cost);
     for (std::size_t v : free) header.names.push_back(problem.values()[v].name);
     for (const JointMember& member : problem.members()) {
-        for (const auto& [key, value] : problemEntries(*member.call, m, member.folder))
+        for (const auto& [key, value] : problemEntries(member.problem, m, member.folder))
             header.problem.emplace_back(member.name + "." + key, value);
         header.problem.emplace_back(member.name + ".weight", shortestNumber(member.weight));
     }
@@ -93,7 +93,7 @@ EarlierJointChain readJointChain(const std::string& folder, const ChainHeader& h
 
 }  // namespace
 
-void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& listing)
+void jointSampling(JointProblem& problem, MemberCalls& calls, const MethodSettings& m, FitListing& listing)
 {
     const ChainHeader header = jointChainHeader(problem, m);
     const std::vector<std::size_t> free = problem.freeIndices();
@@ -186,7 +186,7 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
         }
         bool constrained = false;
         for (const JointMember& member : problem.members())
-            constrained = constrained || !member.call->additions().constraints.empty();
+            constrained = constrained || !member.problem.additions().constraints.empty();
         if (constrained) {
             // No walker starts outside a member's constraint: each is drawn towards the minimum.
             std::vector<double> centre(n);
@@ -248,7 +248,7 @@ void jointSampling(JointProblem& problem, const MethodSettings& m, FitListing& l
     std::vector<std::string> lines =
         samplingLines(thisCall, m.steps, stepsDone, tally.evaluations(), acceptance, stopped, summary, bestReduced);
     if (poorStart) lines.push_back(poorStartListingLine());
-    finishJoint(problem, m, listing, bestValues, stepsDone, lines);
+    finishJoint(problem, calls, m, listing, bestValues, stepsDone, lines);
 }
 
 }  // namespace sepdrin

@@ -2,6 +2,8 @@
 // the engine's own curves, the same member listed twice, and the covariance of the joint χ².
 #include "engine/calls/method_calls.h"
 #include "engine/files/method_progress.h"
+#include "engine/files/result_files.h"
+#include "engine/problem/problem_folder.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/joint/joint_fit.h"
 #include "engine/joint/joint_methods.h"
@@ -238,7 +240,7 @@ TEST(JointFit, TheMembersOnTheSamePointsShareTheExactSmearingsGrid)
     const sepdrin::MethodSettings settings;
     sepdrin::JointProblem problem(joint.string(), settings);
     std::vector<std::string> notes;
-    problem.prepareData(" test", notes);
+    problem.readData(notes);
     const sepdrin::ResidualOptions options = sepdrin::fitResidualOptions(settings);
     ASSERT_EQ(options.smearing, sepdrin::Smearing::Gaussian);
     sepdrin::JointFunction function(problem, options, 1);
@@ -246,7 +248,7 @@ TEST(JointFit, TheMembersOnTheSamePointsShareTheExactSmearingsGrid)
     std::vector<double> t, costs;
     ASSERT_TRUE(function.at(start.data(), 0, t, costs));
     for (std::size_t m = 0; m < problem.members().size(); ++m) {
-        sepdrin::Residuals alone(*problem.members()[m].call, options);
+        sepdrin::Residuals alone(problem.members()[m].problem, options);
         std::vector<double> own;
         ASSERT_TRUE(alone.at(problem.members()[m].vector->base, false, own, costs));
         const std::vector<double>& shared = function.memberResiduals(0, m).curve(1);
@@ -408,6 +410,84 @@ TEST(JointFit, OneMemberGivesTheSingleFitsSigmas)
     }
     const double s2 = std::stod(textLines(readText(single / "sepdrin35.ou3"))[0].substr(12));
     EXPECT_NEAR(std::stod(textLines(readText(joint / "sepdrin35.ou3"))[0].substr(12)), s2, 1e-4 * s2);
+}
+
+// Every file under `folder`, by its path there, with its bytes.
+std::map<std::string, std::string> folderBytes(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files[e.path().lexically_relative(folder).string()] = readText(e.path());
+    return files;
+}
+
+// The joint problem is a list of the members' problems read from the folder writing nothing (an
+// earlier fit's uncertainties stay, no listing is made), and its joint cost is Σ w·cost of the
+// members each read alone, to the bit, and the one the joint call writes. Every value held, the
+// call ends where it starts.
+TEST(JointFit, TheJointProblemIsReadWritingNothingAndGivesTheCallsJointCost)
+{
+    ScratchFolder scratch;
+    const fs::path joint = scratch.path();
+    writeThreeContrasts(joint, 50);
+    std::string file;
+    for (const Contrast& c : threeContrastSet()) {
+        Parameters held = contrastFilm(c.solventNb, false);
+        held.names = {"data1.dat", "", "calc1.dat", "", "", ""};
+        held.fitCoef = 0;
+        for (Layer& l : held.layers) l.thicknessMark = l.roughnessMark = l.nbMark = 0;
+        writeText(joint / c.name / "sepdrin35.in", held.text());
+        writeText(joint / c.name / "sepdrin35.mdl", "fronting = 0.0207\nbackground = 1.5E-6\n");
+        writeText(joint / c.name / "sepdrin35.ou3", "earlier\r\n");
+        file += std::string("member = ") + c.name + "\n";
+    }
+    writeText(joint / "sepdrin35.jnt", file + "weight = h2o 2\n");
+    writeText(joint / "sepdrin35.cfg", "cost = chi2\nsmearing = part\n");
+    const std::map<std::string, std::string> before = folderBytes(joint);
+
+    const sepdrin::MethodSettings settings = sepdrin::readMethodSettings(joint.string(), sepdrin::FitMethod::LeastSquares);
+    sepdrin::JointProblem problem(joint.string(), settings);
+    std::vector<std::string> notes;
+    problem.readData(notes);
+    EXPECT_EQ(folderBytes(joint), before);
+    ASSERT_EQ(problem.members().size(), 3u);
+    sepdrin::ResidualOptions plain = sepdrin::fitResidualOptions(settings);
+    plain.fitTerms = false;
+    sepdrin::JointFunction function(problem, plain, 1);
+    const std::vector<double> start = problem.start();
+    const double cost = function.cost(start.data(), 0);
+
+    double alone = 0.0;
+    for (const sepdrin::JointMember& m : problem.members()) {
+        sepdrin::CollectedLines lines;
+        sepdrin::FolderReading reading;
+        reading.keepWeakPoints = true;
+        reading.data = {true, false, sepdrin::kMaxMethodPoints};
+        const sepdrin::FitProblem own = sepdrin::readFolderProblem(m.folder, lines, reading);
+        sepdrin::Residuals residuals(own, plain);
+        std::vector<double> t, costs;
+        ASSERT_TRUE(residuals.at(sepdrin::currentValues(own), false, t, costs)) << m.name;
+        double memberCost = 0.0;
+        for (double c : costs) memberCost += c;
+        alone += m.weight * memberCost;
+    }
+    EXPECT_EQ(cost, alone);
+    for (int threads : {1, 3, 8, 1, 3, 8}) {
+        reflectivity::setEvaluationThreads(threads);
+        sepdrin::JointFunction each(problem, plain, threads);
+        EXPECT_EQ(each.cost(start.data(), threads - 1), cost) << threads << " threads";
+        reflectivity::setEvaluationThreads(0);
+    }
+    EXPECT_EQ(folderBytes(joint), before);
+
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+    sepdrin::FieldWriter fields;
+    const std::vector<std::string> listing = textLines(readText(joint / "sepdrin35.out"));
+    const std::string costLine = " Joint cost       :" + fields.cost(cost, 15, 6) + ",";
+    EXPECT_NE(std::find_if(listing.begin(), listing.end(),
+                           [&](const std::string& line) { return line.rfind(costLine, 0) == 0; }),
+              listing.end())
+        << costLine << "\n" << readText(joint / "sepdrin35.out");
 }
 
 // A member whose data file is named past the 44 columns of its fit parameter file reads it by the

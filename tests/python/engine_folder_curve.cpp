@@ -1,10 +1,12 @@
 // The engine's calculated curve of a folder in full precision, for the Python module's tests:
 // the folder read and prepared as the least squares (sepdrin39) prepares its call (settings,
 // model additions, data, resolution), nothing moved, and the curve of spectrum 1 that the end of
-// the call writes into the calculated-curve file, printed one value a line.
-//     engine_folder_curve FOLDER
+// the call writes into the calculated-curve file, printed one value a line. With "joint", the
+// joint cost of a joint folder at its start, as the joint least squares' end computes it.
+//     engine_folder_curve FOLDER [cost | joint]
 #include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
+#include "engine/joint/joint_problem.h"
 
 #include <cstdio>
 #include <string>
@@ -14,8 +16,25 @@ int main(int argc, char** argv)
 {
     using namespace sepdrin;
     const bool costWanted = argc == 3 && std::string(argv[2]) == "cost";
+    if (argc == 3 && std::string(argv[2]) == "joint") {
+        try {
+            const MethodSettings settings = readMethodSettings(argv[1], FitMethod::LeastSquares);
+            JointProblem problem(argv[1], settings);
+            std::vector<std::string> notes;
+            problem.readData(notes);
+            ResidualOptions plain = fitResidualOptions(settings);
+            plain.fitTerms = false;
+            JointFunction function(problem, plain, 1);
+            const std::vector<double> start = problem.start();
+            std::printf("%.17g\n", function.cost(start.data(), 0));
+            return 0;
+        } catch (const EngineStop& stop) {
+            std::fprintf(stderr, "%s\n", stop.line.c_str());
+            return 1;
+        }
+    }
     if (argc != 2 && !costWanted) {
-        std::fprintf(stderr, "usage: engine_folder_curve FOLDER [cost]\n");
+        std::fprintf(stderr, "usage: engine_folder_curve FOLDER [cost | joint]\n");
         return 2;
     }
     std::vector<double> curve;

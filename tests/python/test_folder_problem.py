@@ -179,8 +179,8 @@ def test_each_slip_raises_the_listing_line_and_writes_nothing(tmp_path, monkeypa
     assert snapshot(folder) == before
 
 
-@pytest.mark.parametrize("name", ["sepdrin35.jnt", "sepdrin35.ser"])
-def test_a_joint_or_series_folder_is_refused_naming_its_file(tmp_path, name):
+def test_a_series_folder_is_refused_naming_its_file(tmp_path):
+    name = "sepdrin35.ser"
     folder = write_folder(tmp_path / "folder")
     (folder / name).write_bytes(b"member = a\r\n")
     before = snapshot(folder)
