@@ -9,6 +9,7 @@
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/evolution.h"
 #include "engine/fitting/island_evolution.h"
 #include "engine/calls/stop_file.h"
@@ -303,7 +304,7 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
     double jointCost = 0.0;
     for (std::size_t m = 0; m < problem.members().size(); ++m) jointCost += problem.members()[m].weight * memberCosts[m];
     if (!evaluated) jointCost = NAN;
-    std::vector<std::string> memberLines;
+    std::vector<std::string> memberLines, activeLines;
     for (std::size_t m = 0; m < problem.members().size(); ++m) {
         JointMember& member = problem.members()[m];
         FitCall& call = *member.call;
@@ -349,6 +350,13 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
         call.settleProgress();
         for (const std::string& line : heldValueLines(*member.vector)) call.listing().line(line);
         for (const std::string& line : summary) call.listing().line(line);
+        // A member's constraint met at the end, in its listing and, naming its file, in the joint one.
+        for (std::string line : activeConstraintLines(call.additions().constraints, v)) {
+            call.listing().line(line);
+            const std::size_t file = line.find("(" + std::string(kModelAdditionsFileName));
+            if (file != std::string::npos) line.insert(file + 1, member.name + "/");
+            activeLines.push_back(line);
+        }
         for (const std::string& line : derivedNbLines(call, v)) call.listing().line(line);
         std::vector<LayerLine> derived;
         if (call.additions().hasComponents() && componentLines(call, v, derived)) call.profileWith(derived);
@@ -362,6 +370,7 @@ void finishJoint(JointProblem& problem, const MethodSettings& settings, FitListi
     }
     for (const std::string& line : memberLines) listing.line(line);
     for (const std::string& line : summary) listing.line(line);
+    for (const std::string& line : activeLines) listing.line(line);
     // The reduced cost counts each member's points as often as its weight: the count it divides
     // by is named when weights make it differ from the points measured.
     double weightedPoints = 0.0;
