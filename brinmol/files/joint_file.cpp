@@ -190,10 +190,29 @@ JointMember readJointMember(const std::string& jointFolder, const std::string& m
     std::string additionBytes;
     if (common::readWholeFile(platform::joinPath(m.folder, kModelAdditionsFileName), additionBytes))
         readModelAdditionsText(additionBytes, additions);
+    ComponentAdditions components;
+    readComponentAdditionsText(additionBytes, components);
+    // A value the member's own additions tie is no fitted value: it is not offered for linking.
+    auto tied = [&](const std::string& name) {
+        return std::any_of(additions.ties.begin(), additions.ties.end(), [&](const TieAddition& t) { return t.name == name; });
+    };
+    // The Nb of a leaflet's line follows from the leaflet: no value of its own either.
+    auto leafletNb = [&](const std::string& name) {
+        for (const LeafletAddition& l : components.leaflets)
+            for (int line : {l.line, l.line + 1})
+                for (const char* nb : {"Nb1_", "Nb2_"})
+                    if (name == nb + std::to_string(line)) return true;
+        return false;
+    };
+    // After a fit, a component's value as its uncertainty file gives it.
+    auto fittedText = [&](const std::string& name, const std::string& start) {
+        if (haveUncertainties)
+            for (const UncertaintyEntry& e : uncertainties.entries)
+                if ((e.line > 0 ? e.name + "_" + std::to_string(e.line) : e.name) == name) return generalText(e.value);
+        return start;
+    };
     for (const AdditionValue& v : additionValues(m.setup)) {
-        // A value the member's own additions tie is no fitted value: it is not offered for linking.
-        if (std::any_of(additions.ties.begin(), additions.ties.end(), [&](const TieAddition& t) { return t.name == v.name; }))
-            continue;
+        if (tied(v.name) || leafletNb(v.name)) continue;
         std::string text = fittedValueText(m.setup, v.name);
         if (v.name.rfind("background_", 0) == 0) {
             const BackgroundAddition& b = additions.background[v.name == "background_2" ? 1 : 0];
@@ -206,6 +225,19 @@ JointMember readJointMember(const std::string& jointFolder, const std::string& m
         m.valueNames.push_back(v.name);
         m.valueTexts.push_back(text);
     }
+    // The components' fitted values, in the engine's order: free values, solvents, leaflets.
+    auto component = [&](const std::string& name, bool fitted, const std::string& start) {
+        if (!fitted || tied(name)) return;
+        m.valueNames.push_back(name);
+        m.valueTexts.push_back(fittedText(name, start));
+    };
+    for (const FreeValueAddition& v : components.values) {
+        const std::optional<double> low = typedNumber(v.min), high = typedNumber(v.max);
+        component(v.name, low && high && *low < *high, v.value);
+    }
+    for (const SolventAddition& s : components.solvents) component("solvent_" + std::to_string(s.line), s.fit, s.fraction);
+    for (const LeafletAddition& l : components.leaflets)
+        component("area_per_molecule_" + std::to_string(l.line), l.fit, l.area);
     return m;
 }
 

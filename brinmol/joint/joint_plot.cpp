@@ -4,7 +4,9 @@
 #include "common/curve_file.h"
 #include "common/file_io.h"
 #include "common/orso_file.h"
+#include "engine/files/plain_columns.h"
 #include "platform/latin1.h"
+#include "platform/trim.h"
 
 #include <QPainter>
 
@@ -19,15 +21,33 @@ namespace {
 
 constexpr std::size_t kMostPoints = 1000000;
 
-// A curve file or one data set of an ORSO file, as x, y, dy.
-std::string readPoints(const std::string& folder, const std::string& name, common::CurveData& curve)
+// A curve file, one data set of an ORSO file or plain Q R dR [dQ] columns, as x, y, dy, x in k
+// (ORSO's Qz and plain columns' Q halved). `inQ`: the file gives Q (an ORSO file or plain columns).
+std::string readPoints(const std::string& folder, const std::string& name, common::CurveData& curve, bool& inQ)
 {
     const std::string path = common::pathInFolder(folder, name);
-    if (common::isOrsoName(name)) {
+    inQ = common::isOrsoName(name);
+    if (inQ) {
         common::OrsoCurve orso;
         const common::OrsoReadResult read = common::readOrsoFile(path, orso);
         if (!read.ok()) return read.error == common::OrsoReadError::Open ? path + ": " + read.description : read.message;
         curve = common::orsoCurveData(orso);
+        return {};
+    }
+    std::string bytes;
+    if (common::readWholeFile(path, bytes) && sepdrin::dataFileKind(name, bytes) == sepdrin::DataFileKind::PlainColumns) {
+        inQ = true;
+        try {
+            const sepdrin::CurveText text = sepdrin::plainColumnsText(bytes, name, false, kMostPoints);
+            curve = common::CurveData{};
+            for (std::size_t j = 0; j < text.x.size(); ++j) {
+                curve.x.push_back(0.5 * text.x[j]);
+                curve.y.push_back(text.r[j]);
+                curve.dy.push_back(text.sigma[j]);
+            }
+        } catch (const sepdrin::EngineStop& stop) {
+            return platform::trimBlanks(stop.line);
+        }
         return {};
     }
     std::string message;
@@ -51,11 +71,19 @@ std::optional<double> curveAt(const std::vector<double>& xs, const std::vector<d
 JointPlot jointPlot(const std::vector<JointMember>& members)
 {
     JointPlot plot;
-    // The ORSO data sets give Qz (read as k = Qz/2): the plot shows Qz when every member's data is one.
-    plot.qz = std::any_of(members.begin(), members.end(), [](const JointMember& m) { return m.problem.empty(); }) &&
-              std::all_of(members.begin(), members.end(), [](const JointMember& m) {
-                  return !m.problem.empty() || common::isOrsoName(m.setup.dataFile1);
-              });
+    // The ORSO data sets and plain columns give Q (read as k = Q/2): the plot shows Qz when every
+    // member's data is one of them.
+    std::vector<common::CurveData> data(members.size());
+    std::vector<std::string> problems(members.size());
+    bool anyRead = false, allInQ = true;
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (!members[i].problem.empty()) continue;
+        bool inQ = false;
+        problems[i] = readPoints(members[i].folder, members[i].setup.dataFile1, data[i], inQ);
+        anyRead = true;
+        allInQ = allInQ && inQ;
+    }
+    plot.qz = anyRead && allInQ;
     const double abscissa = plot.qz ? 2.0 : 1.0;
     for (size_t i = 0; i < members.size(); ++i) {
         const JointMember& m = members[i];
@@ -67,19 +95,21 @@ JointPlot jointPlot(const std::vector<JointMember>& members)
             plot.curves.push_back(c);
             continue;
         }
-        common::CurveData data, fit;
-        c.problem = readPoints(m.folder, m.setup.dataFile1, data);
+        common::CurveData fit;
+        c.problem = problems[i];
+        const common::CurveData& points = data[i];
         if (c.problem.empty()) {
-            for (size_t j = 0; j < data.size(); ++j) {
-                c.x.push_back(data.x[j] * abscissa);
-                c.y.push_back(data.y[j] * c.factor);
-                c.dy.push_back(data.dy[j] * c.factor);
+            for (size_t j = 0; j < points.size(); ++j) {
+                c.x.push_back(points.x[j] * abscissa);
+                c.y.push_back(points.y[j] * c.factor);
+                c.dy.push_back(points.dy[j] * c.factor);
             }
         }
         // The calculated curve is there after a fit only.
         std::error_code error;
+        bool fitInQ = false;
         const std::string fitPath = common::pathInFolder(m.folder, m.setup.calculatedFile1);
-        if (m.fitted && std::filesystem::is_regular_file(fitPath, error) && readPoints(m.folder, m.setup.calculatedFile1, fit).empty()) {
+        if (m.fitted && std::filesystem::is_regular_file(fitPath, error) && readPoints(m.folder, m.setup.calculatedFile1, fit, fitInQ).empty()) {
             std::vector<size_t> order(fit.size());
             for (size_t j = 0; j < order.size(); ++j) order[j] = j;
             std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fit.x[a] < fit.x[b]; });

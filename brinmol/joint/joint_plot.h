@@ -1,7 +1,7 @@
 // The plot of the "Joint fit" window: every member's data with its error bars and calculated curve
 // on one logarithmic scale, member i lowered by i decades so none hides another, and under them
 // each member's residuals (data − curve)/σ, against the data's own abscissa: Qz where every
-// member's data is an ORSO data set, k otherwise. The points are read from the members' files;
+// member's data is an ORSO data set or plain Q R dR [dQ] columns, k otherwise. The points are read from the members' files;
 // the picture is drawn from them once.
 #pragma once
 
@@ -25,7 +25,7 @@ struct JointPlotCurve {
 
 struct JointPlot {
     std::vector<JointPlotCurve> curves;  // x in the plot's abscissa
-    bool qz = false;                     // the abscissa is Qz = 2k (ORSO data), else k
+    bool qz = false;                     // the abscissa is Qz = 2k (ORSO data, plain columns), else k
     // The axes' titles, UTF-8: the abscissa with its unit, the reflectivity, the residuals.
     std::string xTitle() const { return qz ? "Qz (\u00c5\u207b\u00b9)" : "k (\u00c5\u207b\u00b9)"; }
     static constexpr const char* yTitle = "Reflectivity";

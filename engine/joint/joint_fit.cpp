@@ -9,6 +9,7 @@
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
+#include "engine/fitting/constraints.h"
 #include "engine/fitting/evolution.h"
 #include "engine/fitting/island_evolution.h"
 #include "engine/calls/stop_file.h"
@@ -345,7 +346,7 @@ void finishJoint(JointProblem& problem, MemberCalls& calls, const MethodSettings
     FieldWriter fields;
     const int jointPoints = problem.points();
     const double jointCost = evaluated ? jointCostOf(problem, memberCosts) : NAN;
-    std::vector<std::string> memberLines;
+    std::vector<std::string> memberLines, activeLines;
     for (std::size_t m = 0; m < problem.members().size(); ++m) {
         JointMember& member = problem.members()[m];
         FitCall& call = *calls[m];
@@ -391,6 +392,13 @@ void finishJoint(JointProblem& problem, MemberCalls& calls, const MethodSettings
         call.settleProgress();
         for (const std::string& line : heldValueLines(*member.vector)) call.listing().line(line);
         for (const std::string& line : summary) call.listing().line(line);
+        // A member's constraint met at the end, in its listing and, naming its file, in the joint one.
+        for (std::string line : activeConstraintLines(call.additions().constraints, v)) {
+            call.listing().line(line);
+            const std::size_t file = line.find("(" + std::string(kModelAdditionsFileName));
+            if (file != std::string::npos) line.insert(file + 1, member.name + "/");
+            activeLines.push_back(line);
+        }
         for (const std::string& line : derivedNbLines(call, v)) call.listing().line(line);
         std::vector<LayerLine> derived;
         if (call.additions().hasComponents() && componentLines(call, v, derived)) call.profileWith(derived);
@@ -404,6 +412,7 @@ void finishJoint(JointProblem& problem, MemberCalls& calls, const MethodSettings
     }
     for (const std::string& line : memberLines) listing.line(line);
     for (const std::string& line : summary) listing.line(line);
+    for (const std::string& line : activeLines) listing.line(line);
     // The reduced cost counts each member's points as often as its weight: the count it divides
     // by is named when weights make it differ from the points measured.
     double weightedPoints = 0.0;

@@ -230,6 +230,39 @@ TEST(JointFile, AMembersFittedValuesComeFromItsFitParameterFile)
     EXPECT_EQ(tied.valueTexts, (std::vector<std::string>{"1", "100", "4.5"}));
 }
 
+// The components' fitted values are values the member fits, as the engine lists them: a free
+// value and a solvent fitted where min < max, a leaflet's area where it is marked; not one its
+// additions tie, nor the Nb of a leaflet's line.
+TEST(JointFile, AMembersFittedComponentsAreOfferedForLinking)
+{
+    struct Case {
+        const char* additions;
+        std::vector<std::string> names, texts;
+    };
+    const Case cases[] = {
+        {"value = phi 0.3 0 1\r\nvalue = held 2\r\nsolvent = 2 0.1 0 0.5\r\nsolvent = 3 0.2\r\n",
+         {"coef", "thickness_2", "roughness_3", "Nb1_3", "phi", "solvent_2"},
+         {"1", "100", "5", "4.5", "0.3", "0.1"}},
+        {"leaflet = 2 DMPC 55 40 80\r\n",
+         {"coef", "thickness_2", "roughness_3", "area_per_molecule_2"},
+         {"1", "100", "5", "55"}},
+        {"leaflet = 2 DMPC 55 40 80\r\ntie = area_per_molecule_2 = 60\r\n",
+         {"coef", "thickness_2", "roughness_3"},
+         {"1", "100", "5"}},
+        {"leaflet = 2 DMPC 55\r\nsolvent = 2 0.1 0.1 0.1\r\n", {"coef", "thickness_2", "roughness_3"}, {"1", "100", "5"}},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder folder;
+        FitSetup model = exampleSetup();
+        model.fitCoef = 1;
+        ASSERT_EQ(makeMemberFolder(folder.path(), "d2o", model, folder.path()), "");
+        testsupport::writeFile(folder.file("d2o/sepdrin35.mdl"), c.additions);
+        const JointMember m = readJointMember(folder.path(), "d2o");
+        EXPECT_EQ(m.valueNames, c.names) << c.additions;
+        EXPECT_EQ(m.valueTexts, c.texts) << c.additions;
+    }
+}
+
 TEST(JointFile, TheJointUncertaintiesAreNamedByMemberAndValue)
 {
     struct Case {

@@ -310,6 +310,21 @@ TEST(JointWindow, ThePlotShowsTheDataInTheirOwnAbscissaOnTitledAxes)
         }
         EXPECT_DOUBLE_EQ(plot.curves[0].dy[1], 0.01f);
     }
+    // Plain Q R dR [dQ] columns are in Q as the ORSO data sets are: beside one, the plot stays in Qz.
+    {
+        FitSetup s = contrastSetup("6.36", "190", "X");
+        s.dataFile1 = "data.txt";
+        writeFile(f.root.file("joint/d2o/sepdrin35.in"), formatFitParameterFile(s));
+        writeFile(f.root.file("joint/d2o/data.txt"), "# Q R dR dQ\n0.02 0.5 0.05 0.001\n0.04, 0.1, 0.01, 0.002\n"
+                                                     "0.06\t0.01\t0.001\t0.003\n");
+        ASSERT_TRUE(f.window->openJointFolder(f.root.file("joint")));
+        const JointPlot& plot = f.window->plot();
+        EXPECT_TRUE(plot.qz);
+        ASSERT_EQ(plot.curves[0].problem, "");
+        ASSERT_EQ(plot.curves[0].x.size(), 3u);
+        for (size_t j = 0; j < 3; ++j) EXPECT_NEAR(plot.curves[0].x[j], 0.02 * double(j + 1), 1e-7);
+        EXPECT_FLOAT_EQ(float(plot.curves[0].dy[1]), 0.01f);
+    }
     // The picture draws the error bars and the abscissa's title.
     JointPlot plot = f.window->plot();
     const QImage shown = jointPlotImage(plot, 466, 573);

@@ -299,6 +299,34 @@ TEST(JointFit, AMembersPriorAndTieCountInTheJointProblem)
     EXPECT_EQ(b.back().substr(b.back().size() - 5), " tied") << b.back();
 }
 
+// A member's constraint that holds the shared thickness below its truth is met at the end: the
+// member's listing names it as a single fit's does, and the joint listing names it with the
+// member's file.
+TEST(JointFit, AMembersActiveConstraintIsNamedInBothListings)
+{
+    ScratchFolder scratch;
+    const fs::path joint = scratch.path();
+    const Parameters p = filmOfTwoNb();
+    writeMember(joint / "a", withNb(p, 0.0941), truthOf(p, 0.0941), 60, kK0, kDk, 0.05, 1);
+    writeMember(joint / "b", withNb(p, 0.05), truthOf(p, 0.05), 60, kK0, kDk, 0.05, 2);
+    writeText(joint / "a" / "sepdrin35.mdl", "# thinner than its truth\nconstraint = thickness_1 <= 245\n");
+    writeText(joint / "sepdrin35.jnt", "member = a\nmember = b\nshare = thickness_1\n");
+    ASSERT_TRUE(sepdrin::runLeastSquares(joint.string())) << readText(joint / "sepdrin35.out");
+    struct Case {
+        fs::path listing;
+        std::string start;
+    };
+    const Case cases[] = {{joint / "a" / "sepdrin35.out", " Constraint active : thickness_1 <= 245 (sepdrin35.mdl line 2), margin "},
+                          {joint / "sepdrin35.out", " Constraint active : thickness_1 <= 245 (a/sepdrin35.mdl line 2), margin "}};
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = textLines(readText(c.listing));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(c.start, 0) == 0; }), 1)
+            << readText(c.listing);
+    }
+    const std::vector<std::string> b = textLines(readText(joint / "b" / "sepdrin35.out"));
+    EXPECT_EQ(std::count_if(b.begin(), b.end(), [](const std::string& l) { return l.find("Constraint active") != std::string::npos; }), 0);
+}
+
 // A joint value and a tie over it: b's Nb as φ times a's is the same problem as the two Nb
 // free, so the same minimum; b's σ is the one the tie carries from the joint covariance.
 TEST(JointFit, ATiedEntryFollowsItsExpressionOfJointValues)
