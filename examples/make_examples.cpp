@@ -11,6 +11,8 @@
 //   contrasts.ort                     the same film against D2O, a water matched to silicon and
 //                                     H2O: the data sets "d2o", "cmw" and "h2o" of one ORSO file,
 //                                     each with its own background and scale
+//   multilayer.ort                    a Ni/Ti multilayer of 1000 A on silicon, each point with
+//                                     its own resolution sQz, from 1 % to 2.5 % of Qz (ORSO file)
 //   bilayer_d2o.txt, bilayer_smw.txt, a DMPC bilayer on the oxide of a silicon block, measured
 //   bilayer_h2o.txt                   through the silicon against D2O, a water matched to silicon
 //                                     and H2O: plain Q R dR dQ columns (dQ the FWHM)
@@ -517,6 +519,44 @@ bool writeContrasts(const std::string& path)
     return common::writeOrsoFile(path, sets, failure) ? true : fail(path + ": " + failure.text);
 }
 
+// A nickel/titanium multilayer of 1000 A on silicon under vacuum: seven periods of nickel (75 A,
+// Nb 9.41) on titanium (68 A, Nb -1.95), nickel on top, every roughness 4 A. Each point has its
+// own resolution, as time-of-flight data have: sQz from 1 % of Qz at the first point to 2.5 % at
+// the last, the exact reflectivity averaged over a Gaussian of that sQz, plus a flat background
+// of 5e-7, with 5 % noise (ORSO file).
+bool writeMultilayer(const std::string& path)
+{
+    const double nickel = 9.41e-6, titanium = -1.95e-6, roughness = 4.0, background = 5e-7, noise = 0.05;
+    std::vector<Layer> layers;
+    for (int period = 0; period < 7; ++period) {
+        layers.push_back({75.0, nickel, roughness});
+        layers.push_back({68.0, titanium, roughness});
+    }
+    layers.push_back({0.0, kSilicon, roughness});
+    constexpr int kPoints = 200;
+    common::OrsoDataSet set;
+    common::OrsoHeader& h = set.header;
+    h.title = "example: Ni/Ti multilayer 1000 A on silicon, each point's own resolution, made up, not measured";
+    h.startDate = "2026-12-16";
+    h.sample = "7 x (Ni 75 A / Ti 68 A) on Si";
+    h.software = "make_examples";
+    h.version = common::suiteVersion();
+    h.timestamp = "2026-12-16T10:00:00";
+    Counts draws(20261220);
+    for (int i = 0; i < kPoints; ++i) {
+        const double along = static_cast<double>(i) / (kPoints - 1);
+        const double qz = 0.01 * std::pow(25.0, along);  // 0.01 to 0.25
+        const double sQz = (0.01 + 0.015 * along) * qz;
+        const double truth = smearedReflectivity(layers, 0.0, qz, sQz) + background;
+        set.points.qz.push_back(qz);
+        set.points.r.push_back(truth * (1 + noise * draws.normal()));
+        set.points.sR.push_back(noise * truth);
+        set.points.sQz.push_back(sQz);
+    }
+    common::FileFailure failure;
+    return common::writeOrsoFile(path, {set}, failure) ? true : fail(path + ": " + failure.text);
+}
+
 // A DMPC bilayer on the native oxide of a silicon block, measured through the silicon against
 // D2O, a water matched to silicon (SMW) and H2O, as the lipid leaflets of the model additions
 // describe it: the head groups (C10H18NO8P, 319 A^3) and the tails (C26H54, 782 A^3) of DMPC,
@@ -668,10 +708,10 @@ int main(int argc, char** argv)
         return 1;
 
     // Reflectivities computed by the engine's kernel: a film measured through silicon against
-    // D2O, the same against three waters, a series of a swelling film, and a lipid bilayer
-    // against three waters.
+    // D2O, the same against three waters, a series of a swelling film, a lipid bilayer against
+    // three waters, and a multilayer with each point's own resolution.
     if (!writeFilmAgainstD2O(folder + "/film_d2o.ort") || !writeContrasts(folder + "/contrasts.ort") ||
-        !writeSwellingSeries(folder) || !writeBilayer(folder))
+        !writeSwellingSeries(folder) || !writeBilayer(folder) || !writeMultilayer(folder + "/multilayer.ort"))
         return 1;
     return 0;
 }

@@ -202,4 +202,41 @@ void smearingBuild(benchmark::State& state)
 BENCHMARK(smearingBuild)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime()
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
+// A fit's evaluations with the exact Gaussian, each of the residuals at the film's values moved
+// by a difference step in turn (its thickness, then its Nb), as a least squares' Jacobian moves
+// them: with the film's Nb 6 % above the start's, its critical edge past what the grid of the
+// start serves, beside the same steps around the start (the floor, the start's grid serving
+// every step).
+void movingNb(benchmark::State& state)
+{
+    const int number = static_cast<int>(state.range(0));
+    const bool moved = state.range(1) != 0;
+    reflectivity::setEvaluationThreads(1);
+    sepdrin::FitCall& call = callOf(number);
+    sepdrin::ResidualOptions options;
+    options.cost = sepdrin::CostKind::Chi2;
+    options.smearing = sepdrin::Smearing::Gaussian;
+    sepdrin::Residuals residuals(call, options);
+    std::vector<sepdrin::Values> steps;
+    for (int step = 0; step < 3; ++step) {
+        sepdrin::Values v = sepdrin::currentValues(call);
+        sepdrin::LayerLine& film = v.lines[0];
+        if (moved) film.nb1 = film.nb2 = film.nb1 * 1.06;
+        if (step == 1) film.thickness *= 1.0 + 1e-4;
+        if (step == 2) film.nb1 = film.nb2 = film.nb1 * (1.0 + 1e-4);
+        steps.push_back(v);
+    }
+    std::vector<double> t, costs;
+    std::size_t at = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(residuals.at(steps[at], false, t, costs));
+        at = (at + 1) % steps.size();
+    }
+    reflectivity::setEvaluationThreads(0);
+    state.SetLabel(std::string(number == 0 ? "5 %, 135 points: " : "8.6 %, 251 points: ") +
+                   (moved ? "film's Nb +6 %, steps" : "steps at the start (floor)"));
+}
+BENCHMARK(movingNb)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime()
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+
 }  // namespace

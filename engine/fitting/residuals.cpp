@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -282,13 +283,8 @@ void Residuals::kernelCurve(const std::vector<LayerLine>& lines, int number, Spe
     std::unique_ptr<KernelGrid>& kernel = kernels_[number - 1];
     if (!kernel) {
         kernel = std::make_unique<KernelGrid>();
-        // The lines as modelLines gives them, without touching the lines of this evaluation.
-        std::vector<LayerLine> base = currentValues(problem_).lines;
-        if (fronting_) {
-            std::vector<LayerLine> shifted;
-            linesUnderFronting(base, problem_.additions().fronting, shifted);
-            base = std::move(shifted);
-        }
+        // The lines of the start values, without touching the lines of this evaluation.
+        const std::vector<LayerLine> base = startLines();
         SpectrumModel densities;
         densities.setAllDensities(base, number);
         std::vector<double> thickness, roughness;
@@ -363,14 +359,19 @@ struct Residuals::GridSmearing {
     std::vector<double> baseSigma;  // theirs at the problem's resolution
     std::size_t number = 0;         // of the shared grid, made for baseSigma
     std::shared_ptr<const reflectivity::GaussianSmearing> base;
-    // The grid when the shared one does not serve the values: the shared one's nodes weighed for
-    // other σ, or one made for the values' own stack and σ. Either is the same bits as made anew
-    // for the same σ and stack: a curve never depends on what was evaluated before.
-    enum class Own { None, Reweighed, Made };
-    Own own = Own::None;
-    reflectivity::GaussianSmearing grid;
-    std::vector<double> ownSigma;
-    reflectivity::SmearingDesign ownDesign;
+    // Where the shared grid does not serve the values' stack: the grid made at the base σ for
+    // the rounded design of the values (reflectivity::roundedDesign), which serves every step of
+    // a fit that rounds alike.
+    reflectivity::GaussianSmearing rounded;
+    std::optional<reflectivity::SmearingDesign> roundedFor;
+    // The panels of the shared or the rounded grid weighed for the values' σ, while they reach
+    // them; past their reach, a grid made for the values' own stack and σ. Each is the same bits
+    // as made anew for the same σ and stack: a curve never depends on what was evaluated before.
+    reflectivity::GaussianSmearing reweighed;
+    const reflectivity::GaussianSmearing* reweighedFrom = nullptr;
+    std::vector<double> reweighedSigma;
+    reflectivity::GaussianSmearing own;
+    std::optional<std::pair<std::vector<double>, reflectivity::SmearingDesign>> ownFor;
     const reflectivity::GaussianSmearing* inUse = nullptr;  // whose nodes `fine` holds
     FineGrid fine;  // the nodes, then the points without σ
     std::vector<double> sigma, averaged, thickness;
@@ -389,7 +390,7 @@ Residuals::Residuals(const FitProblem& problem, ResidualOptions options, std::sh
     fronting_ = additions.frontingGiven[0] || additions.frontingGiven[1];
     if (options_.smearing == Smearing::Gaussian || options_.resolution == ResolutionSource::File) {
         if (!grids_) grids_ = std::make_shared<SmearingGrids>();
-        const std::vector<LayerLine>& lines = modelLines(problem_.lines());
+        const std::vector<LayerLine> lines = startLines();
         for (int number = 1; number <= spectra_; ++number) {
             const Spectrum& spectrum = problem_.spectrum(number);
             std::vector<double> sigma;
@@ -429,8 +430,33 @@ const std::vector<LayerLine>& Residuals::modelLines(const std::vector<LayerLine>
     return shifted_;
 }
 
+std::vector<LayerLine> Residuals::startLines() const
+{
+    Values v = currentValues(problem_);
+    if (ties_) {
+        Values tied = v;
+        if (ties_->apply(tied) && !ties_->invalid(tied)) v = std::move(tied);
+    }
+    std::vector<LayerLine> lines = v.lines;
+    if (problem_.additions().hasComponents()) {
+        std::vector<LayerLine> mixed;
+        if (componentLines(problem_, v, mixed)) lines = std::move(mixed);
+    }
+    if (!fronting_) return lines;
+    std::vector<LayerLine> shifted;
+    linesUnderFronting(lines, problem_.additions().fronting, shifted);
+    return shifted;
+}
+
 Residuals::~Residuals() = default;
 Residuals::Residuals(Residuals&&) noexcept = default;
+
+const std::vector<double>& Residuals::fineNodes(int number) const
+{
+    static const std::vector<double> none;
+    const GridSmearing* s = smearing_[number - 1].get();
+    return s && s->inUse ? s->inUse->nodes() : none;
+}
 
 int Residuals::count() const
 {
@@ -493,38 +519,48 @@ bool Residuals::gaussianCurve(const Values& v, const std::vector<LayerLine>& lin
     try {
         if (!s.base) s.base = grids_->grid(s.number);
         const reflectivity::SmearingDesign design = smearingDesignOf(model, lines, s.thickness);
-        const reflectivity::GaussianSmearing* grid = nullptr;
+        // The panels: the shared grid's, or the rounded design's.
+        const reflectivity::GaussianSmearing* panels = nullptr;
         if (s.base->serves(design)) {
-            if (*sigma == s.baseSigma) {
-                grid = s.base.get();
-            } else if (s.own == GridSmearing::Own::Reweighed && s.ownSigma == *sigma) {
-                grid = &s.grid;
-            } else {
-                // The shared grid's nodes, weighed for the values' σ while they reach them.
-                if (s.own != GridSmearing::Own::Reweighed) {
-                    if (s.inUse == &s.grid) s.inUse = nullptr;
-                    s.grid = *s.base;
-                    s.own = GridSmearing::Own::Reweighed;
-                    s.ownSigma = s.baseSigma;
-                }
-                if (s.grid.reweigh(sigma->data())) {
-                    s.ownSigma = *sigma;
-                    grid = &s.grid;
-                }
+            panels = s.base.get();
+        } else {
+            reflectivity::SmearingDesign rounded = reflectivity::roundedDesign(design);
+            if (!s.roundedFor || !(*s.roundedFor == rounded)) {
+                s.roundedFor.reset();
+                if (s.inUse == &s.rounded) s.inUse = nullptr;
+                if (s.reweighedFrom == &s.rounded) s.reweighedFrom = nullptr;
+                s.rounded.build(s.k.data(), s.baseSigma.data(), s.k.size(), rounded);
+                s.roundedFor = std::move(rounded);
+            }
+            if (s.rounded.serves(design)) panels = &s.rounded;
+        }
+        const reflectivity::GaussianSmearing* grid = nullptr;
+        if (panels && *sigma == s.baseSigma) {
+            grid = panels;
+        } else if (panels && s.reweighedFrom == panels && s.reweighedSigma == *sigma) {
+            grid = &s.reweighed;
+        } else if (panels) {
+            // The panels' nodes, weighed for the values' σ while they reach them.
+            if (s.reweighedFrom != panels) {
+                if (s.inUse == &s.reweighed) s.inUse = nullptr;
+                s.reweighed = *panels;
+                s.reweighedFrom = panels;
+                s.reweighedSigma = s.baseSigma;
+            }
+            if (s.reweighed.reweigh(sigma->data())) {
+                s.reweighedSigma = *sigma;
+                grid = &s.reweighed;
             }
         }
         if (!grid) {
-            // Past the shared grid's reach, or a critical edge moved past what its panels were
-            // made for: a grid made for the values.
-            if (s.own != GridSmearing::Own::Made || s.ownSigma != *sigma || !(s.ownDesign == design)) {
-                s.own = GridSmearing::Own::None;
-                if (s.inUse == &s.grid) s.inUse = nullptr;
-                s.grid.build(s.k.data(), sigma->data(), s.k.size(), design);
-                s.own = GridSmearing::Own::Made;
-                s.ownSigma = *sigma;
-                s.ownDesign = design;
+            // Past the panels' reach, or a corner of the curve moved: a grid made for the values.
+            if (!s.ownFor || s.ownFor->first != *sigma || !(s.ownFor->second == design)) {
+                s.ownFor.reset();
+                if (s.inUse == &s.own) s.inUse = nullptr;
+                s.own.build(s.k.data(), sigma->data(), s.k.size(), design);
+                s.ownFor.emplace(*sigma, design);
             }
-            grid = &s.grid;
+            grid = &s.own;
         }
         if (s.inUse != grid) {
             s.fine.k = grid->nodes();

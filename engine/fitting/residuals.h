@@ -134,6 +134,9 @@ public:
     // The model curve of spectrum `number` at the data points, of the last evaluation, with its
     // background.
     const std::vector<double>& curve(int number) const { return curves_[number - 1]; }
+    // The fine k values of the exact Gaussian's grid that served spectrum `number` at the last
+    // evaluation (empty with the window or its own kernels).
+    const std::vector<double>& fineNodes(int number) const;
     // The residuals a call of `at` gives.
     int count() const;
     const ResidualOptions& options() const { return options_; }
@@ -149,6 +152,9 @@ private:
     // The lines the model is computed with: every Nb less the fronting medium's, a top line of
     // thickness 0 taken as the fronting medium itself.
     const std::vector<LayerLine>& modelLines(const std::vector<LayerLine>& lines);
+    // The lines the model is computed with at the problem's start values, as `at` makes them:
+    // ties applied, components mixed, under the fronting medium. The fine grids are made for them.
+    std::vector<LayerLine> startLines() const;
 
     const FitProblem& problem_;
     ResidualOptions options_;

@@ -209,6 +209,44 @@ SmearingDesign smearingDesignOf(const LayerStack& stack, double accuracy)
     return design;
 }
 
+namespace {
+
+// x on the lattice of ratio `step` nearest to it in proportion (its sign kept, 0 as it is), or,
+// `upwards`, the lattice value at or above it.
+double onLattice(double x, double step, bool upwards)
+{
+    if (!(x != 0.0) || !std::isfinite(x)) return x;
+    const double steps = std::log(std::abs(x)) / std::log(step);
+    return std::copysign(std::pow(step, upwards ? std::ceil(steps) : std::round(steps)), x);
+}
+
+}  // namespace
+
+SmearingDesign roundedDesign(const SmearingDesign& design)
+{
+    constexpr double edgeStep = 1.0 + GaussianSmearing::kEdgeMove;
+    auto corner = [&](double x) {
+        return std::any_of(design.corners.begin(), design.corners.end(),
+                           [&](double c) { return std::abs(c) == std::abs(x); });
+    };
+    auto edge = [&](double x) { return corner(x) ? x : onLattice(x, edgeStep, false); };
+    auto lines = [&](std::vector<SmearingDesign::Lines> given) {
+        for (SmearingDesign::Lines& l : given) {
+            l.thickness = onLattice(l.thickness, kThicknessStep, true);
+            const double k = std::sqrt(std::abs(l.criticalSquare));
+            l.criticalSquare = std::copysign(edge(k) * edge(k), l.criticalSquare);
+        }
+        return given;
+    };
+    SmearingDesign rounded = design;
+    rounded.lines = lines(design.lines);
+    for (std::vector<SmearingDesign::Lines>& other : rounded.others) other = lines(other);
+    for (double& e : rounded.edges) e = edge(e);
+    std::sort(rounded.edges.begin(), rounded.edges.end());
+    rounded.edges.erase(std::unique(rounded.edges.begin(), rounded.edges.end()), rounded.edges.end());
+    return rounded;
+}
+
 double GaussianSmearing::panelWidthFor(double sigma, double thickness) const
 {
     const double gaussian = std::sqrt(2.0 * std::log(2.0 / design_.accuracy)) / sigma;

@@ -68,6 +68,15 @@ struct SmearingDesign {
 // critical wave vector of each line of positive density (k² = densityFactor·Re ρ).
 SmearingDesign smearingDesignOf(const LayerStack& stack, double accuracy = 1e-5);
 
+// The design a grid is made for that serves every design which rounds to the same: each critical
+// wave vector other than a corner on a lattice of ratio 1 + GaussianSmearing::kEdgeMove (within
+// half a step of its own), each line's k² with it, each line's thickness up to a lattice of ratio
+// kThicknessStep, and the corners as they are. A fit whose steps move an Nb or a thickness past
+// what the grid of its start serves takes one grid for all the steps that round alike, and the
+// grid depends on the values alone, never on the values evaluated before.
+SmearingDesign roundedDesign(const SmearingDesign& design);
+inline constexpr double kThicknessStep = 1.05;
+
 // Every point's weights laid out for the vector path. A point's nodes are consecutive, so its
 // average is one dot product of its weights with the reflectivities from its first node on:
 // the weights of point i start at at[i], `length[i]` of them (a whole number of vector steps of

@@ -5,6 +5,7 @@
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/residuals.h"
 #include "engine/methods/fit_methods.h"
+#include "engine/model/gaussian_smearing.h"
 #include "engine/model/kernel.h"
 #include "engine/model/worker_pool.h"
 
@@ -493,3 +494,91 @@ TEST(Smearing, TheExactGaussianIsTheSameBitsOnAnyNumberOfThreads)
 }
 
 }  // namespace
+
+// A fit's steps that move the film's critical edge (its Nb) and its thickness past what the grid
+// of the start serves. Steps that round alike take one grid; each curve is within 1e-4 of the
+// convolution of its own stack; every residual is the same bits as a fresh evaluation at those
+// values alone, whatever ran before, and side by side on 1, 3 and 8 threads, twice. With the film
+// mixed with the backing medium, the grid of the start is the one made for the mixed film.
+TEST(Smearing, StepsOfAFitPastTheStartsGridShareOneGridWhateverRanBefore)
+{
+    std::vector<double> k;
+    for (int i = 0; i < 100; ++i) k.push_back(0.004 + 0.0005 * i);
+    const double mixed = 0.7 * kFilm[0].nb1 + 0.3 * kFilm[1].nb1;  // 30 % of the silicon under it
+    const struct {
+        const char* what;
+        const char* additions;
+        double filmNb;  // the Nb the curve is made of at factor 1
+    } setups[] = {{"nickel", "", kFilm[0].nb1}, {"nickel with 30 % silicon", "solvent = 1 0.3\n", mixed}};
+    const struct {
+        double nb, thickness;  // factors of the start's
+        int step;              // the steps of one number take one grid
+    } values[] = {{1.0, 1.0, 0},         {1.06, 1.0, 1},     {1.06 * (1 + 1e-4), 1.0, 1}, {1.06, 1.0002, 1},
+                  {0.93, 1.0, 2},        {0.93, 0.99, 2},    {1.06, 1.0, 1},              {1.0, 1.0 + 1e-4, 0}};
+    for (const auto& setup : setups) {
+        FitFolder folder(PreparedFilm::filmParameters({}, kFilm), "");
+        std::vector<Point> points;
+        for (double x : k) points.push_back({x, exactReflectivity(x), 0.1 * exactReflectivity(x)});
+        testsupport::writeFile(folder.folder.file("data1.dat"), curveFile("TV0100.00 nickel", points));
+        if (*setup.additions) testsupport::writeFile(folder.folder.file("sepdrin35.mdl"), setup.additions);
+        sepdrin::FitCall call(folder.folder.path());
+        prepareMethodCall(call, sepdrin::MethodSettings{}, " CURVE");
+        const sepdrin::Values base = sepdrin::currentValues(call);
+        std::vector<sepdrin::Values> all;
+        for (const auto& c : values) {
+            sepdrin::Values v = base;
+            v.lines[0].nb1 = v.lines[0].nb2 = base.lines[0].nb1 * c.nb;
+            v.lines[0].thickness = base.lines[0].thickness * c.thickness;
+            all.push_back(v);
+        }
+        sepdrin::Residuals running(call, optionsOf(""));
+        std::vector<std::vector<double>> alone, nodes(3);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const std::string what = std::string(setup.what) + ", values " + std::to_string(i);
+            std::vector<double> t, costs;
+            ASSERT_TRUE(running.at(all[i], false, t, costs)) << what;
+            std::vector<double>& grid = nodes[static_cast<std::size_t>(values[i].step)];
+            if (grid.empty()) grid = running.fineNodes(1);
+            EXPECT_EQ(running.fineNodes(1), grid) << what;
+            if (i == 1 || i == 4) {
+                // The film's own stack: its Nb (mixed, as the components give it, scaled alike:
+                // the silicon's share holds still) and thickness.
+                std::vector<Layer> moved = kFilm;
+                moved[0].nb1 = setup.filmNb + (values[i].nb - 1.0) * (*setup.additions ? 0.7 : 1.0) * kFilm[0].nb1;
+                moved[0].thickness *= values[i].thickness;
+                std::vector<double> sigma;
+                for (double x : k) sigma.push_back(0.05 * x * kSigmaPerFullWidth);
+                EXPECT_LT(largestApart(running.curve(1), k, sigma, moved), 1e-4) << what;
+            }
+            sepdrin::Residuals fresh(call, optionsOf(""));
+            std::vector<double> own;
+            ASSERT_TRUE(fresh.at(all[i], false, own, costs)) << what;
+            EXPECT_EQ(t, own) << what;
+            alone.push_back(own);
+        }
+        // The start's grid is made for the start's own stack, mixed: the grid that exactly
+        // serves it, as the film typed with the mixed Nb would have.
+        std::vector<sepdrin::LayerLine> lines;
+        ASSERT_TRUE(sepdrin::componentLines(call, base, lines));
+        sepdrin::SpectrumModel model;
+        model.setAllDensities(lines, 1);
+        std::vector<double> thickness, sigma;
+        const sepdrin::Spectrum& spectrum = call.spectrum(1);
+        for (std::size_t i = 0; i < spectrum.k.size(); ++i)
+            sigma.push_back(sepdrin::halfWidth(call.resolution(), spectrum.k[i], spectrum.lambda[i]) *
+                            sepdrin::kSigmaPerHalfWidth);
+        reflectivity::GaussianSmearing own;
+        own.build(spectrum.k.data(), sigma.data(), sigma.size(), sepdrin::smearingDesignOf(model, lines, thickness));
+        EXPECT_EQ(nodes[0], own.nodes()) << setup.what;
+        for (int threads : {1, 3, 8, 1, 3, 8}) {
+            reflectivity::setEvaluationThreads(threads);
+            sepdrin::ResidualSet set(call, optionsOf(""));
+            std::vector<std::vector<double>> t;
+            std::vector<char> ok;
+            set.atEach(all, t, ok);
+            for (char one : ok) ASSERT_TRUE(one) << setup.what << ", " << threads << " threads";
+            EXPECT_EQ(t, alone) << setup.what << ", " << threads << " threads";
+        }
+        reflectivity::setEvaluationThreads(0);
+    }
+}

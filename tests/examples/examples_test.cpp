@@ -189,6 +189,23 @@ TEST(Examples, ContrastsAreThreeNamedSetsWithTheirResolution)
     EXPECT_EQ(testsupport::orsoRuleFaults(testsupport::readFile(kExamples + "/contrasts.ort")), std::vector<std::string>{});
 }
 
+TEST(Examples, MultilayerHasEachPointsOwnResolution)
+{
+    common::OrsoCurve orso;
+    const common::OrsoReadResult read = common::readOrsoFile(kExamples + "/multilayer.ort", orso);
+    ASSERT_TRUE(read.ok()) << read.message;
+    ASSERT_EQ(orso.size(), 200u);
+    EXPECT_TRUE(orso.hasUncertainty && orso.hasResolution);
+    EXPECT_NEAR(2 * orso.k.front(), 0.01, 1e-12);
+    EXPECT_NEAR(2 * orso.k.back(), 0.25, 1e-12);
+    // sQz from 1 % of Qz to 2.5 %: a σ of its own at every point.
+    for (std::size_t i = 0; i < orso.size(); ++i) {
+        EXPECT_GT(orso.r[i], 0.0) << i;
+        EXPECT_NEAR(orso.sQz[i] / (2 * orso.k[i]), 0.01 + 0.015 * double(i) / 199.0, 1e-9) << i;
+    }
+    EXPECT_EQ(testsupport::orsoRuleFaults(testsupport::readFile(kExamples + "/multilayer.ort")), std::vector<std::string>{});
+}
+
 TEST(Examples, TwoSpectraJoinedInK)
 {
     darnoch::JoinSettings settings;

@@ -103,7 +103,9 @@ def test_a_tie_moves_its_value_with_the_others():
     x = np.array([280.0, 9.0])
     layers = layers_at(p, x)
     layers[2, [0, 1]] = [140.0, -2.25]
-    np.testing.assert_allclose(p.curve(x), sepdrin.reflectivity(Q, layers, dq=DQ), rtol=1e-12)
+    # A smeared curve is averaged from a fine grid made for the values rounded where the start's
+    # grid does not serve them: within the exact Gaussian's accuracy of a grid made for them alone.
+    np.testing.assert_allclose(p.curve(x), sepdrin.reflectivity(Q, layers, dq=DQ), rtol=2e-5)
 
 
 PRIORS = {"sld_1": (9.3, 0.2), "thickness_2": (160.0, 30.0), "roughness_3": (12.0, 2.0)}
