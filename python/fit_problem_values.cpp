@@ -59,13 +59,6 @@ double truncatedQuantile(double a, double b, double u)
     return std::clamp(normalQuantile(pa + u * (pb - pa)), a, b);
 }
 
-// log(Φ(b) − Φ(a)), the mass of [a, b].
-double logMass(double a, double b)
-{
-    if (a > 0.0) return std::log(normalUpper(a) - normalUpper(b));
-    return std::log(normalCdf(b) - normalCdf(a));
-}
-
 // A name of an array problem's value: thickness_i, sld_i, roughness_i (i the row of the slab
 // table) or background; the engine's value and the factor to the problem's units.
 struct NamedValue {
@@ -213,19 +206,8 @@ FitProblemValues::FitProblemValues(std::unique_ptr<FitProblem> problem, const Re
     : problem_(std::move(problem)), names_(std::move(names)), scale_(std::move(scale))
 {
     vector_ = std::make_unique<FittedVector>(*problem_, currentValues(*problem_));
-    residuals_ = std::make_unique<Residuals>(*problem_, options);
-    const std::vector<GaussianPrior>& priors = problem_->additions().priors;
-    fittedPrior_.assign(priors.size(), 0);
-    for (std::size_t j = 0; j < vector_->size(); ++j) {
-        low_.push_back(scale_[j] * vector_->low[j]);
-        high_.push_back(scale_[j] * vector_->high[j]);
-        priorOf_.push_back(-1);
-        for (std::size_t i = 0; i < priors.size(); ++i)
-            if (sameValue(priors[i].parameter, vector_->parameters[j])) {
-                priorOf_[j] = static_cast<int>(i);
-                fittedPrior_[i] = 1;
-            }
-    }
+    posterior_ = std::make_unique<LogPosterior>(*problem_, *vector_, options, scale_);
+    place_ = std::make_unique<LogPosterior::Place>(posterior_->place());
 }
 
 std::unique_ptr<FitProblemValues> FitProblemValues::fromArrays(const ArrayProblemInput& in)
@@ -389,7 +371,7 @@ std::vector<double> FitProblemValues::start() const
 int FitProblemValues::residualCount() const
 {
     const std::lock_guard<std::mutex> hold(lock_);
-    return residuals_->count();
+    return place_->residuals.count();
 }
 
 Values FitProblemValues::valuesAt(const double* x) const
@@ -401,13 +383,13 @@ Values FitProblemValues::valuesAt(const double* x) const
 
 bool FitProblemValues::evaluate(const double* x, std::vector<double>& t, std::vector<double>& costs) const
 {
-    return residuals_->at(valuesAt(x), false, t, costs);
+    return place_->residuals.at(valuesAt(x), false, t, costs);
 }
 
 bool FitProblemValues::residuals(const double* x, std::vector<double>& t) const
 {
     const std::lock_guard<std::mutex> hold(lock_);
-    const int count = residuals_->count();
+    const int count = place_->residuals.count();
     if (!evaluate(x, t, costs_)) {
         t.assign(static_cast<std::size_t>(count), std::numeric_limits<double>::quiet_NaN());
         return false;
@@ -427,53 +409,29 @@ double FitProblemValues::cost(const double* x) const
 double FitProblemValues::logLikelihood(const double* x) const
 {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (!evaluate(x, t_, costs_)) return -kInfinity;
-    // The points' share of each spectrum, then the priors' terms (last in t) of the values that
-    // are not fitted: a prior of a fitted value is the log prior's.
-    const std::size_t priors = fittedPrior_.size();
-    const std::size_t spectra = costs_.size() - (priors > 0 ? 1 : 0);
-    double cost = 0.0;
-    for (std::size_t s = 0; s < spectra; ++s) cost += costs_[s];
-    for (std::size_t i = 0; i < priors; ++i)
-        if (!fittedPrior_[i]) cost += t_[t_.size() - priors + i] * t_[t_.size() - priors + i];
-    return std::isfinite(cost) ? -0.5 * cost : -kInfinity;
+    return posterior_->logLikelihood(*place_, x);
 }
 
-double FitProblemValues::logPrior(const double* x) const
-{
-    const std::vector<GaussianPrior>& priors = problem_->additions().priors;
-    double lp = 0.0;
-    for (std::size_t j = 0; j < size(); ++j) {
-        if (!(x[j] >= low_[j] && x[j] <= high_[j])) return -kInfinity;
-        if (!(low_[j] < high_[j])) continue;  // held at its bound
-        if (priorOf_[j] >= 0) {
-            const GaussianPrior& prior = priors[static_cast<std::size_t>(priorOf_[j])];
-            const double s = scale_[j], mean = s * prior.mean, sd = s * prior.sd;
-            const double z = (x[j] - mean) / sd;
-            lp += -0.5 * z * z - std::log(sd * std::sqrt(2.0 * std::numbers::pi)) -
-                  logMass((low_[j] - mean) / sd, (high_[j] - mean) / sd);
-        } else if (std::isfinite(low_[j]) && std::isfinite(high_[j])) {
-            lp -= std::log(high_[j] - low_[j]);
-        }
-    }
-    return lp;
-}
+double FitProblemValues::logPrior(const double* x) const { return posterior_->logPrior(x); }
 
 void FitProblemValues::priorTransform(const double* u, double* x) const
 {
     const std::vector<GaussianPrior>& priors = problem_->additions().priors;
+    const std::vector<double>& low = posterior_->low();
+    const std::vector<double>& high = posterior_->high();
+    const std::vector<int>& priorOf = posterior_->priorOf();
     for (std::size_t j = 0; j < size(); ++j) {
-        if (!(low_[j] < high_[j])) {
-            x[j] = low_[j];
-        } else if (priorOf_[j] >= 0) {
-            const GaussianPrior& prior = priors[static_cast<std::size_t>(priorOf_[j])];
+        if (!(low[j] < high[j])) {
+            x[j] = low[j];
+        } else if (priorOf[j] >= 0) {
+            const GaussianPrior& prior = priors[static_cast<std::size_t>(priorOf[j])];
             const double s = scale_[j], mean = s * prior.mean, sd = s * prior.sd;
-            x[j] = std::clamp(mean + sd * truncatedQuantile((low_[j] - mean) / sd, (high_[j] - mean) / sd, u[j]),
-                              low_[j], high_[j]);
-        } else if (std::isfinite(low_[j]) && std::isfinite(high_[j])) {
-            x[j] = low_[j] + u[j] * (high_[j] - low_[j]);
+            x[j] = std::clamp(mean + sd * truncatedQuantile((low[j] - mean) / sd, (high[j] - mean) / sd, u[j]),
+                              low[j], high[j]);
+        } else if (std::isfinite(low[j]) && std::isfinite(high[j])) {
+            x[j] = low[j] + u[j] * (high[j] - low[j]);
         } else {
-            refuse("prior_transform: " + names_[j] + " from " + number(low_[j]) + " to " + number(high_[j]) +
+            refuse("prior_transform: " + names_[j] + " from " + number(low[j]) + " to " + number(high[j]) +
                    " has no end to be uniform within: give it bounds or a Gaussian prior");
         }
     }
@@ -523,8 +481,8 @@ bool FitProblemValues::curve(const double* x, std::vector<double>& r) const
 {
     const std::lock_guard<std::mutex> hold(lock_);
     if (!evaluate(x, t_, costs_)) return false;
-    r = residuals_->curve(1);
-    if (problem_->settings().isDoubleFit()) r.insert(r.end(), residuals_->curve(2).begin(), residuals_->curve(2).end());
+    r = place_->residuals.curve(1);
+    if (problem_->settings().isDoubleFit()) r.insert(r.end(), place_->residuals.curve(2).begin(), place_->residuals.curve(2).end());
     return true;
 }
 

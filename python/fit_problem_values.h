@@ -7,6 +7,7 @@
 
 #include "engine/files/method_settings.h"
 #include "engine/fitting/least_squares.h"
+#include "engine/fitting/log_posterior.h"
 #include "engine/fitting/residuals.h"
 #include "engine/problem/fit_problem.h"
 
@@ -51,8 +52,8 @@ public:
     const std::vector<std::string>& names() const { return names_; }
     // The start values (within their bounds) and the bounds, in the problem's units.
     std::vector<double> start() const;
-    const std::vector<double>& low() const { return low_; }
-    const std::vector<double>& high() const { return high_; }
+    const std::vector<double>& low() const { return posterior_->low(); }
+    const std::vector<double>& high() const { return posterior_->high(); }
     // Residuals a call of residuals() gives: the points, then one per Gaussian prior.
     int residualCount() const;
 
@@ -88,11 +89,9 @@ private:
     std::unique_ptr<FittedVector> vector_;
     std::vector<std::string> names_;
     std::vector<double> scale_;     // a value in the problem's units is scale × the engine's
-    std::vector<double> low_, high_;
-    std::vector<int> priorOf_;      // the Gaussian prior of each fitted value, −1 none
-    std::vector<char> fittedPrior_; // each prior names a fitted value
-    mutable std::mutex lock_;       // one evaluation at a time in `residuals_`
-    mutable std::unique_ptr<Residuals> residuals_;
+    std::unique_ptr<LogPosterior> posterior_;
+    mutable std::mutex lock_;       // one evaluation at a time in `place_`
+    mutable std::unique_ptr<LogPosterior::Place> place_;
     mutable std::vector<double> t_, costs_;
 };
 
