@@ -2,6 +2,7 @@
 // by the engine's residuals.
 #include "python/fit_problem_values.h"
 
+#include "common/file_io.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/model_additions.h"
 #include "engine/fitting/ties.h"
@@ -357,8 +358,12 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromArrays(const ArrayProble
         names.push_back(arrayName(p));
         scale.push_back(p.kind == ParameterKind::Nb1 ? kSldPerNb : 1.0);
     }
-    return std::unique_ptr<FitProblemValues>(
+    auto values = std::unique_ptr<FitProblemValues>(
         new FitProblemValues(std::move(problem), options, std::move(names), std::move(scale)));
+    // The settings that give the sampler these residuals.
+    values->settingsText_ = std::string("cost = ") + costName(options.cost) + "\nsmearing = " +
+                            smearingName(options.smearing) + "\nresolution = " + resolutionName(options.resolution) + "\n";
+    return values;
 }
 
 std::vector<double> FitProblemValues::start() const
@@ -473,8 +478,79 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string
     std::vector<std::string> names;
     for (const FittedParameter& p : fittedValueList(*problem, problem->lines())) names.push_back(valueName(p));
     std::vector<double> scale(names.size(), 1.0);
-    return std::unique_ptr<FitProblemValues>(
+    auto values = std::unique_ptr<FitProblemValues>(
         new FitProblemValues(std::move(problem), options, std::move(names), std::move(scale)));
+    values->folder_ = folder;
+    common::readWholeFile(common::pathInFolder(folder, kMethodSettingsFileName), values->settingsText_);
+    return values;
+}
+
+namespace {
+
+// The key of a settings line, "" for a comment or a blank line.
+std::string settingsKey(const std::string& line)
+{
+    const std::string text = line.substr(0, line.find('#'));
+    const std::size_t equals = text.find('=');
+    std::string key = text.substr(0, equals);
+    const std::size_t first = key.find_first_not_of(" \t\r\xef\xbb\xbf");
+    if (first == std::string::npos) return "";
+    const std::size_t last = key.find_last_not_of(" \t\r");
+    return key.substr(first, last - first + 1);
+}
+
+// A least squares that hands its evaluations to no one.
+struct QuietHost : MethodHost {
+    void countEvaluation(double) override {}
+    void improved(const Values&, long long, double, const Residuals&) override {}
+};
+
+}  // namespace
+
+MethodSettings FitProblemValues::samplingSettings(const std::vector<std::pair<std::string, std::string>>& keys) const
+{
+    static const std::regex word("[a-z_0-9]+");
+    std::string given;
+    std::vector<std::string> names;
+    for (const auto& [key, value] : keys) {
+        if (!std::regex_match(key, word)) refuse(key + ": no setting of the sampler");
+        for (const char* own : {"cost", "smearing", "resolution", "dq", "data_file_1", "data_file_2"})
+            if (key == own)
+                refuse(key + ": the problem's own (" +
+                       (folder_.empty() ? std::string("the arguments it was made with") : std::string(kMethodSettingsFileName)) +
+                       "), not a setting of a sampling");
+        if (key == "resume") refuse("resume: a sampling from Python begins its own chain; the entry point resumes a folder's");
+        if (value.find_first_of("\r\n#") != std::string::npos) refuse(key + ": \"" + value + "\" is not one value");
+        given += key + " = " + value + "\n";
+        names.push_back(key);
+    }
+    // The problem's settings less the keys given, then those.
+    std::string text;
+    std::size_t at = 0;
+    while (at < settingsText_.size()) {
+        std::size_t end = settingsText_.find('\n', at);
+        end = end == std::string::npos ? settingsText_.size() : end + 1;
+        const std::string line = settingsText_.substr(at, end - at);
+        if (std::find(names.begin(), names.end(), settingsKey(line)) == names.end()) text += line;
+        at = end;
+    }
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return parseMethodSettings(text + given, FitMethod::Sampler);
+}
+
+PosteriorSample FitProblemValues::sample(const MethodSettings& settings, const std::vector<double>& start,
+                                         const SamplingHooks& hooks) const
+{
+    SamplingStart from;
+    if (!start.empty()) {
+        from.minimum = valuesAt(start.data());
+    } else {
+        QuietHost host;
+        const LeastSquaresResult minimum =
+            leastSquaresFrom(*problem_, host, settings, currentValues(*problem_), settings.maxEvaluations, false);
+        from.minimum = minimum.ok ? minimum.values : vector_->base;
+    }
+    return samplePosterior(*problem_, settings, from, hooks);
 }
 
 bool FitProblemValues::curve(const double* x, std::vector<double>& r) const

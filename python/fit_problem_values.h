@@ -8,6 +8,7 @@
 #include "engine/files/method_settings.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/fitting/log_posterior.h"
+#include "engine/fitting/posterior_sampling.h"
 #include "engine/fitting/residuals.h"
 #include "engine/problem/fit_problem.h"
 
@@ -78,6 +79,23 @@ public:
 
     const FitProblem& problem() const { return *problem_; }
 
+    // The sampler's settings: the problem's own (its folder's sepdrin35.cfg, or the cost and the
+    // smearing its arrays give) with each of `keys` (key, value) in place of the file's. A key
+    // that would change the problem (its cost, smearing, resolution, data files) or that writes
+    // (resume) throws std::invalid_argument naming it; a slip of the settings EngineStop with
+    // the listing's line.
+    MethodSettings samplingSettings(const std::vector<std::pair<std::string, std::string>>& keys) const;
+    // The posterior sampled with `settings` from a small ball around `start` (the values in the
+    // problem's units; empty: the least-squares minimum from the start values, as the sampling
+    // call starts), writing nothing. The chain, its summary and its best sample in the engine's
+    // units (unit() converts).
+    PosteriorSample sample(const MethodSettings& settings, const std::vector<double>& start,
+                           const SamplingHooks& hooks = {}) const;
+    // A value in the problem's units is unit(j) × the engine's.
+    double unit(std::size_t j) const { return scale_[j]; }
+    // The fit folder the problem was read from; empty for arrays.
+    const std::string& folder() const { return folder_; }
+
 private:
     FitProblemValues(std::unique_ptr<FitProblem> problem, const ResidualOptions& options,
                      std::vector<std::string> names, std::vector<double> scale);
@@ -89,6 +107,8 @@ private:
     std::unique_ptr<FittedVector> vector_;
     std::vector<std::string> names_;
     std::vector<double> scale_;     // a value in the problem's units is scale × the engine's
+    std::string folder_;            // of a folder's problem
+    std::string settingsText_;      // the settings the problem was read with, as a file gives them
     std::unique_ptr<LogPosterior> posterior_;
     mutable std::mutex lock_;       // one evaluation at a time in `place_`
     mutable std::unique_ptr<LogPosterior::Place> place_;
