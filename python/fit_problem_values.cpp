@@ -2,6 +2,7 @@
 // by the engine's residuals.
 #include "python/fit_problem_values.h"
 
+#include "common/file_io.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/model_additions.h"
 #include "engine/fitting/ties.h"
@@ -57,13 +58,6 @@ double truncatedQuantile(double a, double b, double u)
     if (a > 0.0) return -truncatedQuantile(-b, -a, 1.0 - u);
     const double pa = normalCdf(a), pb = normalCdf(b);
     return std::clamp(normalQuantile(pa + u * (pb - pa)), a, b);
-}
-
-// log(Φ(b) − Φ(a)), the mass of [a, b].
-double logMass(double a, double b)
-{
-    if (a > 0.0) return std::log(normalUpper(a) - normalUpper(b));
-    return std::log(normalCdf(b) - normalCdf(a));
 }
 
 // A name of an array problem's value: thickness_i, sld_i, roughness_i (i the row of the slab
@@ -213,19 +207,8 @@ FitProblemValues::FitProblemValues(std::unique_ptr<FitProblem> problem, const Re
     : problem_(std::move(problem)), names_(std::move(names)), scale_(std::move(scale))
 {
     vector_ = std::make_unique<FittedVector>(*problem_, currentValues(*problem_));
-    residuals_ = std::make_unique<Residuals>(*problem_, options);
-    const std::vector<GaussianPrior>& priors = problem_->additions().priors;
-    fittedPrior_.assign(priors.size(), 0);
-    for (std::size_t j = 0; j < vector_->size(); ++j) {
-        low_.push_back(scale_[j] * vector_->low[j]);
-        high_.push_back(scale_[j] * vector_->high[j]);
-        priorOf_.push_back(-1);
-        for (std::size_t i = 0; i < priors.size(); ++i)
-            if (sameValue(priors[i].parameter, vector_->parameters[j])) {
-                priorOf_[j] = static_cast<int>(i);
-                fittedPrior_[i] = 1;
-            }
-    }
+    posterior_ = std::make_unique<LogPosterior>(*problem_, *vector_, options, scale_);
+    place_ = std::make_unique<LogPosterior::Place>(posterior_->place());
 }
 
 std::unique_ptr<FitProblemValues> FitProblemValues::fromArrays(const ArrayProblemInput& in)
@@ -375,8 +358,12 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromArrays(const ArrayProble
         names.push_back(arrayName(p));
         scale.push_back(p.kind == ParameterKind::Nb1 ? kSldPerNb : 1.0);
     }
-    return std::unique_ptr<FitProblemValues>(
+    auto values = std::unique_ptr<FitProblemValues>(
         new FitProblemValues(std::move(problem), options, std::move(names), std::move(scale)));
+    // The settings that give the sampler these residuals.
+    values->settingsText_ = std::string("cost = ") + costName(options.cost) + "\nsmearing = " +
+                            smearingName(options.smearing) + "\nresolution = " + resolutionName(options.resolution) + "\n";
+    return values;
 }
 
 std::vector<double> FitProblemValues::start() const
@@ -391,7 +378,7 @@ int FitProblemValues::residualCount() const
 {
     if (joint_) return joint_->residualCount();
     const std::lock_guard<std::mutex> hold(lock_);
-    return residuals_->count();
+    return place_->residuals.count();
 }
 
 Values FitProblemValues::valuesAt(const double* x) const
@@ -403,14 +390,14 @@ Values FitProblemValues::valuesAt(const double* x) const
 
 bool FitProblemValues::evaluate(const double* x, std::vector<double>& t, std::vector<double>& costs) const
 {
-    return residuals_->at(valuesAt(x), false, t, costs);
+    return place_->residuals.at(valuesAt(x), false, t, costs);
 }
 
 bool FitProblemValues::residuals(const double* x, std::vector<double>& t) const
 {
     if (joint_) return joint_->residuals(x, t);
     const std::lock_guard<std::mutex> hold(lock_);
-    const int count = residuals_->count();
+    const int count = place_->residuals.count();
     if (!evaluate(x, t, costs_)) {
         t.assign(static_cast<std::size_t>(count), std::numeric_limits<double>::quiet_NaN());
         return false;
@@ -432,55 +419,34 @@ double FitProblemValues::logLikelihood(const double* x) const
 {
     if (joint_) return joint_->logLikelihood(x);
     const std::lock_guard<std::mutex> hold(lock_);
-    if (!evaluate(x, t_, costs_)) return -kInfinity;
-    // The points' share of each spectrum, then the priors' terms (last in t) of the values that
-    // are not fitted: a prior of a fitted value is the log prior's.
-    const std::size_t priors = fittedPrior_.size();
-    const std::size_t spectra = costs_.size() - (priors > 0 ? 1 : 0);
-    double cost = 0.0;
-    for (std::size_t s = 0; s < spectra; ++s) cost += costs_[s];
-    for (std::size_t i = 0; i < priors; ++i)
-        if (!fittedPrior_[i]) cost += t_[t_.size() - priors + i] * t_[t_.size() - priors + i];
-    return std::isfinite(cost) ? -0.5 * cost : -kInfinity;
+    return posterior_->logLikelihood(*place_, x);
 }
 
 double FitProblemValues::logPrior(const double* x) const
 {
     if (joint_) return joint_->logPrior(x);
-    const std::vector<GaussianPrior>& priors = problem_->additions().priors;
-    double lp = 0.0;
-    for (std::size_t j = 0; j < size(); ++j) {
-        if (!(x[j] >= low_[j] && x[j] <= high_[j])) return -kInfinity;
-        if (!(low_[j] < high_[j])) continue;  // held at its bound
-        if (priorOf_[j] >= 0) {
-            const GaussianPrior& prior = priors[static_cast<std::size_t>(priorOf_[j])];
-            const double s = scale_[j], mean = s * prior.mean, sd = s * prior.sd;
-            const double z = (x[j] - mean) / sd;
-            lp += -0.5 * z * z - std::log(sd * std::sqrt(2.0 * std::numbers::pi)) -
-                  logMass((low_[j] - mean) / sd, (high_[j] - mean) / sd);
-        } else if (std::isfinite(low_[j]) && std::isfinite(high_[j])) {
-            lp -= std::log(high_[j] - low_[j]);
-        }
-    }
-    return lp;
+    return posterior_->logPrior(x);
 }
 
 void FitProblemValues::priorTransform(const double* u, double* x) const
 {
     if (joint_) return joint_->priorTransform(u, x);
     const std::vector<GaussianPrior>& priors = problem_->additions().priors;
+    const std::vector<double>& low = posterior_->low();
+    const std::vector<double>& high = posterior_->high();
+    const std::vector<int>& priorOf = posterior_->priorOf();
     for (std::size_t j = 0; j < size(); ++j) {
-        if (!(low_[j] < high_[j])) {
-            x[j] = low_[j];
-        } else if (priorOf_[j] >= 0) {
-            const GaussianPrior& prior = priors[static_cast<std::size_t>(priorOf_[j])];
+        if (!(low[j] < high[j])) {
+            x[j] = low[j];
+        } else if (priorOf[j] >= 0) {
+            const GaussianPrior& prior = priors[static_cast<std::size_t>(priorOf[j])];
             const double s = scale_[j], mean = s * prior.mean, sd = s * prior.sd;
-            x[j] = std::clamp(mean + sd * truncatedQuantile((low_[j] - mean) / sd, (high_[j] - mean) / sd, u[j]),
-                              low_[j], high_[j]);
-        } else if (std::isfinite(low_[j]) && std::isfinite(high_[j])) {
-            x[j] = low_[j] + u[j] * (high_[j] - low_[j]);
+            x[j] = std::clamp(mean + sd * truncatedQuantile((low[j] - mean) / sd, (high[j] - mean) / sd, u[j]),
+                              low[j], high[j]);
+        } else if (std::isfinite(low[j]) && std::isfinite(high[j])) {
+            x[j] = low[j] + u[j] * (high[j] - low[j]);
         } else {
-            refuse("prior_transform: " + names_[j] + " from " + number(low_[j]) + " to " + number(high_[j]) +
+            refuse("prior_transform: " + names_[j] + " from " + number(low[j]) + " to " + number(high[j]) +
                    " has no end to be uniform within: give it bounds or a Gaussian prior");
         }
     }
@@ -527,12 +493,84 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string
     std::vector<std::string> names;
     for (const FittedParameter& p : fittedValueList(*problem, problem->lines())) names.push_back(valueName(p));
     std::vector<double> scale(names.size(), 1.0);
-    return std::unique_ptr<FitProblemValues>(
+    auto values = std::unique_ptr<FitProblemValues>(
         new FitProblemValues(std::move(problem), options, std::move(names), std::move(scale)));
+    values->folder_ = folder;
+    common::readWholeFile(common::pathInFolder(folder, kMethodSettingsFileName), values->settingsText_);
+    return values;
+}
+
+namespace {
+
+// The key of a settings line, "" for a comment or a blank line.
+std::string settingsKey(const std::string& line)
+{
+    const std::string text = line.substr(0, line.find('#'));
+    const std::size_t equals = text.find('=');
+    std::string key = text.substr(0, equals);
+    const std::size_t first = key.find_first_not_of(" \t\r\xef\xbb\xbf");
+    if (first == std::string::npos) return "";
+    const std::size_t last = key.find_last_not_of(" \t\r");
+    return key.substr(first, last - first + 1);
+}
+
+// A least squares that hands its evaluations to no one.
+struct QuietHost : MethodHost {
+    void countEvaluation(double) override {}
+    void improved(const Values&, long long, double, const Residuals&) override {}
+};
+
+}  // namespace
+
+MethodSettings FitProblemValues::samplingSettings(const std::vector<std::pair<std::string, std::string>>& keys) const
+{
+    if (joint_) refuse("sample: a joint folder is sampled by its entry point; sample() takes a single fit's problem");
+    static const std::regex word("[a-z_0-9]+");
+    std::string given;
+    std::vector<std::string> names;
+    for (const auto& [key, value] : keys) {
+        if (!std::regex_match(key, word)) refuse(key + ": no setting of the sampler");
+        for (const char* own : {"cost", "smearing", "resolution", "dq", "data_file_1", "data_file_2"})
+            if (key == own)
+                refuse(key + ": the problem's own (" +
+                       (folder_.empty() ? std::string("the arguments it was made with") : std::string(kMethodSettingsFileName)) +
+                       "), not a setting of a sampling");
+        if (key == "resume") refuse("resume: a sampling from Python begins its own chain; the entry point resumes a folder's");
+        if (value.find_first_of("\r\n#") != std::string::npos) refuse(key + ": \"" + value + "\" is not one value");
+        given += key + " = " + value + "\n";
+        names.push_back(key);
+    }
+    // The problem's settings less the keys given, then those.
+    std::string text;
+    std::size_t at = 0;
+    while (at < settingsText_.size()) {
+        std::size_t end = settingsText_.find('\n', at);
+        end = end == std::string::npos ? settingsText_.size() : end + 1;
+        const std::string line = settingsText_.substr(at, end - at);
+        if (std::find(names.begin(), names.end(), settingsKey(line)) == names.end()) text += line;
+        at = end;
+    }
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return parseMethodSettings(text + given, FitMethod::Sampler);
+}
+
+PosteriorSample FitProblemValues::sample(const MethodSettings& settings, const std::vector<double>& start,
+                                         const SamplingHooks& hooks) const
+{
+    SamplingStart from;
+    if (!start.empty()) {
+        from.minimum = valuesAt(start.data());
+    } else {
+        QuietHost host;
+        const LeastSquaresResult minimum =
+            leastSquaresFrom(*problem_, host, settings, currentValues(*problem_), settings.maxEvaluations, false);
+        from.minimum = minimum.ok ? minimum.values : vector_->base;
+    }
+    return samplePosterior(*problem_, settings, from, hooks);
 }
 
 FitProblemValues::FitProblemValues(std::unique_ptr<JointProblemValues> joint)
-    : names_(joint->names()), low_(joint->low()), high_(joint->high()), joint_(std::move(joint))
+    : names_(joint->names()), joint_(std::move(joint))
 {
 }
 
@@ -548,8 +586,8 @@ bool FitProblemValues::curve(const double* x, std::vector<double>& r) const
     }
     const std::lock_guard<std::mutex> hold(lock_);
     if (!evaluate(x, t_, costs_)) return false;
-    r = residuals_->curve(1);
-    if (problem_->settings().isDoubleFit()) r.insert(r.end(), residuals_->curve(2).begin(), residuals_->curve(2).end());
+    r = place_->residuals.curve(1);
+    if (problem_->settings().isDoubleFit()) r.insert(r.end(), place_->residuals.curve(2).begin(), place_->residuals.curve(2).end());
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include "engine/files/method_settings.h"
 #include "engine/fitting/least_squares.h"
+#include "engine/fitting/log_posterior.h"
+#include "engine/fitting/posterior_sampling.h"
 #include "engine/fitting/residuals.h"
 #include "engine/problem/fit_problem.h"
 #include "python/joint_problem_values.h"
@@ -53,8 +55,8 @@ public:
     const std::vector<std::string>& names() const { return names_; }
     // The start values (within their bounds) and the bounds, in the problem's units.
     std::vector<double> start() const;
-    const std::vector<double>& low() const { return low_; }
-    const std::vector<double>& high() const { return high_; }
+    const std::vector<double>& low() const { return joint_ ? joint_->low() : posterior_->low(); }
+    const std::vector<double>& high() const { return joint_ ? joint_->high() : posterior_->high(); }
     // Residuals a call of residuals() gives: the points, then one per Gaussian prior.
     int residualCount() const;
 
@@ -82,6 +84,22 @@ public:
     // A joint folder's problem: its joint values are the values above, and each member has a
     // curve of its own (JointProblemValues); null for a single problem, which problem() gives.
     const JointProblemValues* joint() const { return joint_.get(); }
+    // The sampler's settings: the problem's own (its folder's sepdrin35.cfg, or the cost and the
+    // smearing its arrays give) with each of `keys` (key, value) in place of the file's. A key
+    // that would change the problem (its cost, smearing, resolution, data files) or that writes
+    // (resume) throws std::invalid_argument naming it; a slip of the settings EngineStop with
+    // the listing's line.
+    MethodSettings samplingSettings(const std::vector<std::pair<std::string, std::string>>& keys) const;
+    // The posterior sampled with `settings` from a small ball around `start` (the values in the
+    // problem's units; empty: the least-squares minimum from the start values, as the sampling
+    // call starts), writing nothing. The chain, its summary and its best sample in the engine's
+    // units (unit() converts).
+    PosteriorSample sample(const MethodSettings& settings, const std::vector<double>& start,
+                           const SamplingHooks& hooks = {}) const;
+    // A value in the problem's units is unit(j) × the engine's.
+    double unit(std::size_t j) const { return scale_[j]; }
+    // The fit folder the problem was read from; empty for arrays.
+    const std::string& folder() const { return folder_; }
 
 private:
     FitProblemValues(std::unique_ptr<FitProblem> problem, const ResidualOptions& options,
@@ -95,11 +113,11 @@ private:
     std::unique_ptr<FittedVector> vector_;
     std::vector<std::string> names_;
     std::vector<double> scale_;     // a value in the problem's units is scale × the engine's
-    std::vector<double> low_, high_;
-    std::vector<int> priorOf_;      // the Gaussian prior of each fitted value, −1 none
-    std::vector<char> fittedPrior_; // each prior names a fitted value
-    mutable std::mutex lock_;       // one evaluation at a time in `residuals_`
-    mutable std::unique_ptr<Residuals> residuals_;
+    std::string folder_;            // of a folder's problem
+    std::string settingsText_;      // the settings the problem was read with, as a file gives them
+    std::unique_ptr<LogPosterior> posterior_;
+    mutable std::mutex lock_;       // one evaluation at a time in `place_`
+    mutable std::unique_ptr<LogPosterior::Place> place_;
     mutable std::vector<double> t_, costs_;
     std::unique_ptr<JointProblemValues> joint_;
 };

@@ -7,7 +7,7 @@
 #include "engine/files/method_progress.h"
 #include "engine/fitting/evolution.h"
 #include "engine/fitting/least_squares.h"
-#include "engine/fitting/posterior_sampling.h"
+#include "engine/calls/sampling_call.h"
 #include "engine/calls/stop_file.h"
 #include "engine/joint/joint_fit.h"
 #include "engine/series/series_fit.h"

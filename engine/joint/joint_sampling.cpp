@@ -12,6 +12,7 @@
 #include "engine/fitting/constraints.h"
 #include "engine/fitting/ensemble_sampler.h"
 #include "engine/fitting/posterior_sampling.h"
+#include "engine/calls/sampling_call.h"
 #include "engine/calls/stop_file.h"
 #include "engine/joint/joint_fit.h"
 #include "engine/joint/joint_methods.h"

@@ -32,7 +32,6 @@ const std::vector<std::pair<std::string, std::string>> kStillUpward = {
     {"fitting/evolution.cpp", "calls/fit_call.h"},
     {"fitting/least_squares.cpp", "calls/fit_call.h"},
     {"fitting/least_squares.h", "calls/fit_call.h"},
-    {"fitting/posterior_sampling.cpp", "calls/fit_call.h"},
 };
 
 struct Include {
