@@ -9,7 +9,7 @@
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
 #include "engine/files/result_files.h"
-#include "engine/fitting/evolution.h"
+#include "engine/calls/evolution_call.h"
 #include "engine/fitting/island_evolution.h"
 #include "engine/calls/stop_file.h"
 #include "engine/joint/joint_methods.h"
