@@ -27,7 +27,7 @@
 #include "engine/model/random.h"
 #include "engine/model/worker_pool.h"
 #include "engine_fixture.h"
-#include "engine/fitting/evolution.h"
+#include "engine/calls/evolution_call.h"
 #include "engine/fitting/least_squares.h"
 #include "method_fixture.h"
 #include "evolution_seeds.h"

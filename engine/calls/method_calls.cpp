@@ -5,7 +5,7 @@
 #include "engine/calls/fit_call.h"
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
-#include "engine/fitting/evolution.h"
+#include "engine/calls/evolution_call.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/calls/sampling_call.h"
 #include "engine/calls/stop_file.h"

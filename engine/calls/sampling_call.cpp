@@ -234,7 +234,7 @@ Values samplingStart(FitCall& call, const MethodSettings& m, const FittedVector&
     if (m.start == SamplerStart::Evolution) {
         MethodSettings evolution = m;
         evolution.maxEvaluations = kEvolutionEvaluations;
-        const EvolutionResult found = evolutionMinimum(call, evolution, false);
+        const EvolutionResult found = evolutionMinimum(call, call, evolution, currentValues(call), false);
         listing.line(" Evolution start, cost :" + fields.e(found.cost, 15, 6) + ", evaluations " +
                      freeItem(found.evaluations));
         minimum = leastSquaresFrom(call, call, m, found.values, m.maxEvaluations, false);

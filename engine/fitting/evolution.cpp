@@ -1,16 +1,12 @@
-// Differential evolution (sepdrin40) within the bounds of the fit parameter file: the search on
-// islands (island_evolution.h) on the method's residuals, its progress and improvements written
-// as it goes, the best of each island polished at its end by the least squares.
+// Differential evolution within the bounds of a problem's fitted values: the search on islands
+// (island_evolution.h) on the method's residuals, its evaluations and improvements handed to the
+// method's host as it goes, the best of each island polished at its end by the least squares.
 #include "engine/fitting/evolution.h"
 
-#include "common/fixed_fields.h"
 #include "engine/files/chain_file.h"
-#include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
-#include "engine/files/result_files.h"
 #include "engine/fitting/island_evolution.h"
 #include "engine/fitting/method_stop.h"
-#include "engine/calls/fit_call.h"
 #include "engine/model/worker_pool.h"
 
 #include <algorithm>
@@ -20,20 +16,26 @@ namespace sepdrin {
 
 namespace {
 
-// The fit as the search sees it: the cost of the method's residuals at the free values, each
+// The problem as the search sees it: the cost of the method's residuals at the free values, each
 // island in residuals of its own; after each epoch (and between the generations of a long one)
-// the progress, the improvement's files and the stop file.
-class FitIslands : public IslandSearchHooks {
+// the progress, the evaluations made since, island by island, and the improvement handed to the
+// host, and the stop.
+class ProblemIslands : public IslandSearchHooks {
 public:
-    FitIslands(FitCall& call, const FreeValues& free, const ResidualOptions& options, bool report, MethodStop* stop)
-        : call_(call), free_(free), curves_(call, options), report_(report), stop_(stop)
+    ProblemIslands(const FitProblem& problem, MethodHost& host, const FreeValues& free, const ResidualOptions& options,
+                   bool report, MethodStop* stop)
+        : host_(host), free_(free), curves_(problem, options), report_(report), stop_(stop), costs_(kIslands)
     {
-        for (int i = 0; i < kIslands; ++i) islands_.emplace_back(call, options);
+        for (int i = 0; i < kIslands; ++i) islands_.emplace_back(problem, options);
     }
 
     double cost(const double* x, int island) override
     {
-        if (stopRequested(stop_)) return kNoCost;
+        std::vector<double>& made = costs_[static_cast<std::size_t>(island)];
+        if (stopRequested(stop_)) {
+            made.push_back(NAN);
+            return kNoCost;
+        }
         Residuals& residuals = islands_[static_cast<std::size_t>(island)];
         std::vector<double> t, costs;
         double sum = NAN;
@@ -41,6 +43,7 @@ public:
             sum = 0.0;
             for (double c : costs) sum += c;
         }
+        made.push_back(sum);
         return searchCost(sum);
     }
 
@@ -52,24 +55,33 @@ public:
     bool epochDone(const IslandEpoch& epoch) override
     {
         ProgressReport::setSteps(epoch.generations, epoch.generationsAllowed);
+        countEvaluations();
         if (report_ && epoch.improved) {
             const Values v = free_.at(epoch.best);
             std::vector<double> t, costs;
-            if (curves_.at(v, false, t, costs)) {
-                call_.postProgress(progressModelAt(call_, v, epoch.generations, epoch.bestCost, &curves_));
-                writeImprovement(call_, v, epoch.generations, epoch.bestCost);
-            }
+            if (curves_.at(v, false, t, costs)) host_.improved(v, epoch.generations, epoch.bestCost, curves_);
         }
         return !stopRequested(stop_);
     }
 
+    // The evaluations made since the last count handed to the host, island by island in the
+    // order each made them, so that the host sees the same at any thread count.
+    void countEvaluations()
+    {
+        for (std::vector<double>& made : costs_) {
+            for (double c : made) host_.countEvaluation(c);
+            made.clear();
+        }
+    }
+
 private:
-    FitCall& call_;
+    MethodHost& host_;
     const FreeValues& free_;
     Residuals curves_;
     bool report_;
     MethodStop* stop_;
     std::vector<Residuals> islands_;
+    std::vector<std::vector<double>> costs_;  // of each island, made since the last count
 };
 
 }  // namespace
@@ -129,11 +141,12 @@ long long evolutionPopulation(const MethodSettings& settings, std::size_t fitted
     return std::max<long long>(20, 5 * static_cast<long long>(fittedValues));
 }
 
-EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, bool report)
+EvolutionResult evolutionMinimum(const FitProblem& problem, MethodHost& host, const MethodSettings& settings,
+                                 const Values& start, bool report)
 {
     const ResidualOptions options = fitResidualOptions(settings);
-    FittedVector vector(call, currentValues(call));
-    setBounds(call, vector, true);
+    FittedVector vector(problem, start);
+    setBounds(problem, vector, true);
     const FreeValues free(vector, vector.start());
     EvolutionResult result;
     result.values = vector.valuesAt(free.full.data());
@@ -145,73 +158,47 @@ EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, 
         high.push_back(vector.high[j]);
     }
     MethodStop* stop = MethodStop::ofThisThread();
-    FitIslands islands(call, free, options, report, stop);
+    ProblemIslands islands(problem, host, free, options, report, stop);
     const IslandSearchResult found = searchIslands(low, high, evolutionPopulation(settings, vector.size()), settings, islands);
-    call.countEvaluations(found.evaluations);
+    islands.countEvaluations();
     result.values = free.at(found.best.data());
     for (const std::vector<double>& x : found.islandBests) result.islandBests.push_back(free.at(x.data()));
     static_cast<EvolutionEnd&>(result) = evolutionEnd(found, stop);
     return result;
 }
 
-void evolutionCall(FitCall& call, const MethodSettings& settings)
+EvolutionResult evolutionFrom(const FitProblem& problem, MethodHost& host, const MethodSettings& settings,
+                              const Values& start)
 {
-    prepareMethodCall(call, settings, methodHeader(FitMethod::Evolution));
-    refuseTooFewPoints(call);
-    call.listing().line(methodLine(methodName(FitMethod::Evolution), settings));
-    checkFileSigmas(call, settings);
-    call.listing().line(smearingLine(call, settings));
-    const EvolutionResult found = evolutionMinimum(call, settings, true);
-    std::vector<std::string> summary =
-        evolutionLines(found, evolutionPopulation(settings, fittedValueList(call, call.lines()).size()), settings);
-    if (found.stopped) {
-        // No polish: the best met so far is the result.
-        for (const std::string& line : evolutionClosingLines(found, nullptr)) summary.push_back(line);
-        finishMethod(call, settings, found.values, found.generations, summary);
-        return;
-    }
-    // The islands end in the basins they found: each island's best is polished, with an equal
-    // share of the evaluations left, and the polish from the one that ends lowest is the call's.
-    EvolutionEnd spent = found;
-    Values start = found.values;
+    EvolutionResult found = evolutionMinimum(problem, host, settings, start, true);
+    // No polish once stopped: the best met so far is the result.
+    if (found.stopped) return found;
+    Values from = found.values;
     if (found.islandBests.size() > 1) {
         const long long share = std::max<long long>(
             1, polishEvaluations(found, settings) / static_cast<long long>(found.islandBests.size() + 1));
         double lowest = HUGE_VAL;
         for (const Values& island : found.islandBests) {
-            const LeastSquaresResult end = leastSquaresFrom(call, call, settings, island, share, false);
-            spent.evaluations += end.evaluations;
+            const LeastSquaresResult end = leastSquaresFrom(problem, host, settings, island, share, false);
+            found.islandPolishEvaluations += end.evaluations;
             if (end.ok && end.cost < lowest) {
                 lowest = end.cost;
-                start = island;
+                from = island;
             }
         }
     }
+    EvolutionEnd spent = found;
+    spent.evaluations += found.islandPolishEvaluations;
     const LeastSquaresResult polished =
-        leastSquaresFrom(call, call, settings, start, polishEvaluations(spent, settings), true, found.generations);
-    for (const std::string& line : evolutionClosingLines(spent, &polished)) summary.push_back(line);
-    finishMethod(call, settings, polished.values, found.generations + polished.iterations, summary);
-}
-
-std::vector<std::string> evolutionLines(const EvolutionEnd& found, long long population, const MethodSettings& settings)
-{
-    FieldWriter fields;
-    return {freeLine({"Generations      :", freeItem(found.generations), "population", freeItem(population),
-                      "per island, seed", freeItem(static_cast<long long>(settings.seed)) + ",", "islands drawn afresh",
-                      freeItem(found.restarts)}),
-            " Evolution cost   :" + fields.e(found.cost, 15, 6), " Evolution ended  : " + found.stopReason};
+        leastSquaresFrom(problem, host, settings, from, polishEvaluations(spent, settings), true, found.generations);
+    found.values = polished.values;
+    found.polish = static_cast<const LeastSquaresEnd&>(polished);
+    return found;
 }
 
 long long polishEvaluations(const EvolutionEnd& found, const MethodSettings& settings)
 {
     return std::max<long long>(1, settings.maxEvaluations - found.evaluations);
-}
-
-std::vector<std::string> evolutionClosingLines(const EvolutionEnd& found, const LeastSquaresEnd* polished)
-{
-    if (!polished) return closingLines(found.evaluations, found.cost, std::string("stop file ") + kStopFileName);
-    return closingLines(found.evaluations + polished->evaluations, polished->cost,
-                        std::string(polished->stopped ? "" : "least squares polish: ") + polished->stopReason);
 }
 
 }  // namespace sepdrin

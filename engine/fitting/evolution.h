@@ -1,11 +1,13 @@
-// Differential evolution (sepdrin40): a global search within the bounds of the fit parameter
-// file on islands of self-adaptive DE (in the evolution's own library, loaded on first use), the
-// same seed giving the same result at any thread count; the best of each island polished at its
-// end by the least squares.
+// Differential evolution: a global search within the bounds of a problem's fitted values on
+// islands of self-adaptive DE (in the evolution's own library, loaded on first use), the same
+// seed giving the same result at any thread count; the best of each island polished at its end by
+// the least squares. Its call (sepdrin40) is calls/evolution_call.h.
 #pragma once
 
 #include "engine/fitting/island_evolution.h"
 #include "engine/fitting/least_squares.h"
+
+#include <optional>
 
 namespace sepdrin {
 
@@ -45,26 +47,34 @@ class MethodStop;
 // The end of the island search `found`, stopped where the stop file `stop` watches for is seen.
 EvolutionEnd evolutionEnd(const IslandSearchResult& found, MethodStop* stop);
 
-// The listing's lines of an evolution's end: its generations, its population an island and seed,
-// the islands drawn afresh, its cost and why it ended.
-std::vector<std::string> evolutionLines(const EvolutionEnd& found, long long population, const MethodSettings& settings);
 // The evaluations the least squares that polishes the evolution's end may use: those left, at least 1.
 long long polishEvaluations(const EvolutionEnd& found, const MethodSettings& settings);
-// The closing lines after the evolution: after its polish `polished`, or without one (nullptr)
-// when the stop file ended it.
-std::vector<std::string> evolutionClosingLines(const EvolutionEnd& found, const LeastSquaresEnd* polished);
 
 struct EvolutionResult : EvolutionEnd {
     Values values;
     std::vector<Values> islandBests;  // the best of each island, `values` first
+    // After evolutionFrom: the evaluations of the least squares from each island's best, and the
+    // polish from the one that ends lowest, whose end `values` are; none when the stop ended the
+    // search, whose best met so far `values` then are.
+    long long islandPolishEvaluations = 0;
+    std::optional<LeastSquaresEnd> polish;
 };
 
-// The best model the evolution finds within the bounds (with `report`, each better one is
-// written as the step search writes an improvement). Values held at their bound stay there. The
-// stop file of the calling thread's call ends it with the best met. The call's own values are
-// left as they are. Throws EngineStop when the evolution's library cannot be loaded.
-EvolutionResult evolutionMinimum(FitCall& call, const MethodSettings& settings, bool report);
+// The best model the evolution finds on `problem` within the bounds from `start` (the values held
+// at their bound stay there): every evaluation counted in `host` and, with `report`, each better
+// one handed to it as an improvement, numbered by its generations. The stop of the calling thread
+// (MethodStop: a call's stop file) ends it with the best met. The problem's own values are left
+// as they are, and nothing is written. Throws EngineStop when the evolution's library cannot be
+// loaded.
+EvolutionResult evolutionMinimum(const FitProblem& problem, MethodHost& host, const MethodSettings& settings,
+                                 const Values& start, bool report);
 
-void evolutionCall(FitCall& call, const MethodSettings& settings);
+// The evolution with its polish: the search as evolutionMinimum, reporting; then the islands end
+// in the basins they found: each island's best is polished by the least squares with an equal
+// share of the evaluations left, and the least squares from the one that ends lowest, with the
+// evaluations left after those, is the result (its improvements handed to `host` numbered after
+// the search's generations). No polish once the stop has ended the search.
+EvolutionResult evolutionFrom(const FitProblem& problem, MethodHost& host, const MethodSettings& settings,
+                              const Values& start);
 
 }  // namespace sepdrin
