@@ -637,6 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
         JointText{"unknown_key", kTwoMembers + "colour = red\r\n", " sepdrin35.jnt line 3: unknown key colour", ""},
         JointText{"no_such_folder", "member = d2o\r\nmember = d2o_new\r\n",
                   " sepdrin35.jnt line 2: member d2o_new: no such folder", ""},
+        JointText{"member_of_two_words", kTwoMembers + "member = h2o v2\r\n", " sepdrin35.jnt line 3: member h2o v2: no such folder",
+                  "line 3: a member line names one folder"},
         JointText{"entry_without_a_point", kTwoMembers + "link = d2o.coef h2o\r\n", " sepdrin35.jnt line 3: h2o is not <member>.<name>",
                   "line 3: \"h2o\" is not <member>.<name>"}),
     [](const testing::TestParamInfo<JointText>& info) { return testsupport::caseName(info.index, info.param.what); });
@@ -671,6 +673,42 @@ TEST(JointFileReadAlike, TheEnginesSlipsComeInTheOrderOfTheMemberLines)
             linesSlip = stop.line;
         }
         EXPECT_EQ(linesSlip, c.linesSlip) << c.bytes;
+    }
+}
+
+// A member's values the joint window offers for linking are those the engine fits of it, its
+// additions read by the one grammar: none they tie, a background only where they fit it.
+TEST(JointMemberReadAlike, TheWindowOffersTheValuesTheEngineFits)
+{
+    const brinmol::FitSetup setup = brinmol::test::exampleSetup();
+    const std::string parameterFile = brinmol::formatFitParameterFile(setup);
+    const sepdrin::FitParameterFile parameters = sepdrin::parseFitParameters(parameterFile);
+    const std::vector<brinmol::AdditionValue> values = brinmol::additionValues(setup);
+    ASSERT_GE(values.size(), 3u);
+    const std::string first = values[0].name, second = values[1].name;
+    const std::string texts[] = {
+        "tie = " + first + " = 2\r\n",
+        "\xEF\xBB\xBF# tied\r\n\ttie\t=\t" + first + " = 2 # held\r\nbackground = 1E-6\t0\t1E-5\r\n",
+        "# tie = " + first + " = 2\nbackground = 1E-6\n",
+        "tie = " + first + " = 2\r\r\ntie = " + second + " = " + first + "\r\nbackground = 1E-6 0 1E-5\r\r\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        testsupport::TempFolder joint;
+        std::filesystem::create_directories(joint.file("m"));
+        testsupport::writeFile(joint.file("m/sepdrin35.in"), parameterFile);
+        testsupport::writeFile(joint.file("m/sepdrin35.mdl"), text);
+        const sepdrin::ModelAdditions additions = sepdrin::parseModelAdditions(text, parameters);
+        std::vector<std::string> fitted;
+        for (const brinmol::AdditionValue& v : values) {
+            sepdrin::FittedParameter p;
+            ASSERT_TRUE(sepdrin::parseValueName(v.name, int(parameters.lines.size()), parameters.settings.isDoubleFit(), p));
+            const bool heldBackground = p.kind == sepdrin::ParameterKind::Background && !additions.background[p.line].fitted();
+            if (!additions.tied(p) && !heldBackground) fitted.push_back(v.name);
+        }
+        const brinmol::JointMember member = brinmol::readJointMember(joint.path(), "m");
+        ASSERT_EQ(member.problem, "");
+        EXPECT_EQ(member.valueNames, fitted);
     }
 }
 
