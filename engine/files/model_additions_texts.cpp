@@ -50,7 +50,8 @@ std::string trimmed(std::string_view text) { return std::string(trimmedText(text
 // vertical tab or a form feed within them a blank as well (the engine keeps those in the word).
 std::vector<std::string> wordsOf(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\v' || c == '\f' || c == '\n'; }, ' ');
+    auto blank = [](char c) { return c == '\r' || c == '\v' || c == '\f' || c == '\n'; };
+    std::replace_if(text.begin(), text.end(), blank, ' ');
     return valueWords(text);
 }
 
@@ -175,18 +176,14 @@ std::vector<std::pair<std::string, std::string>> keyedIdentities(const ModelAddi
     return list;
 }
 
-std::string_view withoutByteOrderMark(std::string_view bytes)
-{
-    return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
-}
-
 // Each line of `bytes` as it stands (its byte-order mark left out), with what the engine's
 // grammar reads in it: null for a comment or an empty line.
 std::vector<std::pair<std::string, const KeyValueLine*>> linesAsRead(const std::string& bytes,
                                                                       const std::vector<KeyValueLine>& read)
 {
     std::vector<std::pair<std::string, const KeyValueLine*>> lines;
-    for (std::string& line : common::splitLines(withoutByteOrderMark(bytes))) lines.emplace_back(std::move(line), nullptr);
+    for (std::string& line : common::splitLines(withoutByteOrderMark(bytes)))
+        lines.emplace_back(std::move(line), nullptr);
     for (const KeyValueLine& kv : read) lines[static_cast<size_t>(kv.line) - 1].second = &kv;
     return lines;
 }
