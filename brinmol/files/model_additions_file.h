@@ -1,12 +1,11 @@
 // The model additions of the fitting window and their file "sepdrin35.mdl" in the working
-// folder, read by the methods past the step search: the fronting medium the beam comes from, a
-// background of each spectrum, the range and the Gaussian prior of single values, and values tied
-// to an expression of others. One "key = value" a line, "#" comments, as "sepdrin35.cfg".
-// Values are named as "sepdrin35.ou3" names them: thickness_2, roughness_1, Nb1_3, Nb2_3, coef,
-// resolution, background_1, background_2.
+// folder, whose reader and writer of the boxes' texts are the engine library's
+// (engine/files/model_additions_texts.h): here, what the window checks against its layer grid
+// and the lipid table, the values it offers, and the fitted backgrounds it takes into the file.
 #pragma once
 
 #include "brinmol/files/fit_setup.h"
+#include "engine/files/model_additions_texts.h"
 
 #include <string>
 #include <vector>
@@ -15,42 +14,23 @@ namespace brinmol {
 
 inline constexpr const char* kModelAdditionsFileName = "sepdrin35.mdl";
 
-// The background of one spectrum: its value, and its min and max when it is fitted. Texts.
-struct BackgroundAddition {
-    std::string value, min, max;
-    bool fit = false;  // "background = value min max", min < max; otherwise "background = value"
-};
-
-// The range and the prior of one value, by name; an empty text: not given.
-struct ValueAddition {
-    std::string name, min, max, priorMean, priorSd;
-};
-
-// "tie = name = expression".
-struct TieAddition {
-    std::string name, expression;
-};
-
-// The file's additions as texts. Nb texts and ties are in the file's unit, 10-4 A-2, unless
-// converted with inGridUnits.
-struct ModelAdditions {
-    std::string fronting, fronting2;  // spectrum 2 alone; empty: that of spectrum 1
-    BackgroundAddition background[2];
-    std::vector<ValueAddition> values;  // in the file's order
-    std::vector<TieAddition> ties;
-};
-
-// The additions a file holds (a byte-order mark, CR LF or LF, comments). A line the window cannot
-// show (another key, a name it does not know, words it cannot read) is left out of `additions`
-// and kept in the file by updatedModelAdditions. Returns an empty text, or the first such line's
-// number and why.
-std::string readModelAdditionsText(const std::string& bytes, ModelAdditions& additions);
-
-// The file's text after the window changed the additions, CR LF: each line of `existing` that
-// sets what `additions` holds takes its new value, kept as it stood (comment and all) when its
-// value did not change, and goes when the value is now empty; comments, empty lines and lines
-// the window does not show stay; what is not in the file yet follows at its end.
-std::string updatedModelAdditions(const std::string& existing, const ModelAdditions& additions);
+// The additions as the window's boxes hold them, and the file's reader and writer.
+using ModelAdditions = sepdrin::ModelAdditionTexts;
+using sepdrin::BackgroundAddition;
+using sepdrin::ComponentAdditions;
+using sepdrin::componentsInFileUnits;
+using sepdrin::componentsInGridUnits;
+using sepdrin::FreeValueAddition;
+using sepdrin::inFileUnits;
+using sepdrin::inGridUnits;
+using sepdrin::LeafletAddition;
+using sepdrin::readComponentAdditionsText;
+using sepdrin::readModelAdditionsText;
+using sepdrin::SolventAddition;
+using sepdrin::TieAddition;
+using sepdrin::updatedComponentAdditions;
+using sepdrin::updatedModelAdditions;
+using sepdrin::ValueAddition;
 
 // A value the window offers in its table: the file's name, the caption the grid gives it
 // ("Layer 2 Thic(A)", "N.F.", "dT°", "Background 1"), and whether it is an Nb.
@@ -66,15 +46,6 @@ std::vector<AdditionValue> additionValues(const FitSetup& setup);
 
 // Whether the set-up fits two spectra ("File to fit :" of spectrum 2 given).
 bool isDoubleFit(const FitSetup& setup);
-
-// The additions with every Nb text (fronting, ranges and priors of Nb1_ and Nb2_ values) and
-// every tie in the grid's unit, 10-6 A-2 (toGrid), or back in the file's (from the grid). A tie
-// that means the same in both units ("Nb1_2 = Nb1_3", "thickness_3 = 300 - thickness_2") keeps
-// its text; another reads each Nb as 100 times the file's value and, for an Nb, gives 100 times
-// less: "Nb1_2 = 0.5*Nb1_3 + 3" in the grid is "(0.5*(Nb1_3*100) + 3)/100" in the file. Back in
-// the file's unit, a text the window left as it showed it keeps the file's own text from `before`.
-ModelAdditions inGridUnits(const ModelAdditions& fileUnits);
-ModelAdditions inFileUnits(const ModelAdditions& gridUnits, const ModelAdditions& before);
 
 // The captions of the window's boxes, by which a slip is named.
 inline constexpr const char* kFrontingBox = "Fronting Nb(10-6):";
@@ -101,45 +72,6 @@ std::string checkTiesAsTheEngine(const ModelAdditions& gridUnits, const ModelAdd
 inline constexpr double kLeastFrontingNb = 1e-4;
 inline constexpr double kFarAboveGridNb = 10.0;
 std::string frontingQuestion(const ModelAdditions& gridUnits, const FitSetup& setup);
-
-// The components of the additions, texts as the window shows them: free values, the solvent in
-// a line, lipid leaflets over two lines and constraints between values ("value", "solvent",
-// "leaflet" and "constraint" lines). Lines count from 1 as the layer grid's rows; an empty
-// fraction, area or name is no component.
-struct FreeValueAddition {
-    std::string name, value, min, max;  // fitted when min < max; held: min and max the value
-};
-struct SolventAddition {
-    int line = 0;
-    std::string fraction, min, max;  // a range written when fitted
-    bool fit = false;
-    std::string nb;  // empty: the backing medium's
-};
-struct LeafletAddition {
-    int line = 0;  // the first of its two lines: head groups, then tails (tails first when reversed)
-    std::string lipid, area, min, max;
-    bool fit = false, reverse = false;
-};
-struct ComponentAdditions {
-    std::vector<FreeValueAddition> values;
-    std::vector<SolventAddition> solvents;
-    std::vector<LeafletAddition> leaflets;
-    std::vector<std::string> constraints;  // "thickness_2 >= 4*roughness_2"
-};
-
-// The components a file holds; what the window cannot show stays in the file as it is. Returns
-// an empty text, or the first such line's number and why.
-std::string readComponentAdditionsText(const std::string& bytes, ComponentAdditions& components);
-
-// The file's text with the components the window now holds, as updatedModelAdditions treats the
-// other keys: a line keeps its text and comment when its component did not change, takes the new
-// value (comment kept) when it did, goes when the component went; new ones follow at the end.
-std::string updatedComponentAdditions(const std::string& existing, const ComponentAdditions& components);
-
-// The solvents' Nb and the Nb the constraints read in the grid's unit, 10-6 A-2, or back in the
-// file's (10-4 A-2), as inGridUnits and inFileUnits convert the fronting and the ties.
-ComponentAdditions componentsInGridUnits(const ComponentAdditions& fileUnits);
-ComponentAdditions componentsInFileUnits(const ComponentAdditions& gridUnits, const ComponentAdditions& before);
 
 // Why the engine would refuse the components with the ties (all in the file's unit) for the
 // layer table of `setup`, naming the page and the row as the window shows them (`gridUnits`);

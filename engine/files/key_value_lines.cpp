@@ -16,12 +16,16 @@ std::string_view trimmedText(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+std::string_view withoutByteOrderMark(std::string_view bytes)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark ? bytes.substr(kByteOrderMark.size()) : bytes;
+}
+
 std::vector<KeyValueLine> keyValueLines(const std::string& bytes)
 {
     // A byte-order mark of UTF-8 before the first line is no part of it.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    const std::vector<std::string> lines = common::splitLines(
-        bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? bytes.substr(kByteOrderMark.size()) : bytes);
+    const std::vector<std::string> lines = common::splitLines(withoutByteOrderMark(bytes));
     std::vector<KeyValueLine> out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];

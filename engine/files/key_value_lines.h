@@ -19,6 +19,9 @@ struct KeyValueLine {
     std::string text;
 };
 
+// `bytes` without the UTF-8 byte-order mark before its first line, when it has one.
+std::string_view withoutByteOrderMark(std::string_view bytes);
+
 // The lines of `bytes` that hold more than a comment or blanks, in order.
 std::vector<KeyValueLine> keyValueLines(const std::string& bytes);
 

@@ -12,15 +12,6 @@
 
 namespace sepdrin {
 
-namespace {
-
-std::string_view withoutByteOrderMark(std::string_view bytes)
-{
-    return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
-}
-
-}  // namespace
-
 const std::vector<MethodSettingKey>& methodSettingKeys()
 {
     static const std::vector<MethodSettingKey> keys{

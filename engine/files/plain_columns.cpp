@@ -17,12 +17,6 @@ namespace {
 // 2√(2 ln 2): a Gaussian's full width at half maximum over its σ.
 const double kFwhmPerSigma = 2.0 * std::sqrt(2.0 * std::log(2.0));
 
-std::string_view withoutByteOrderMark(std::string_view bytes)
-{
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    return bytes;
-}
-
 bool commentLine(std::string_view line)
 {
     const std::size_t first = line.find_first_not_of(" \t");

@@ -6,12 +6,14 @@
 #include "brinmol/files/fit_result_file.h"
 #include "brinmol/files/joint_file.h"
 #include "brinmol/files/method_settings_file.h"
+#include "brinmol/files/model_additions_file.h"
 #include "brinmol/files/posterior_file.h"
 #include "brinmol/files/series_file.h"
 #include "brinmol/files/uncertainty_file.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/method_settings.h"
+#include "engine/files/model_additions.h"
 #include "engine/files/result_files.h"
 #include "engine/joint/joint_file.h"
 #include "engine/files/series_file_texts.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -638,6 +641,8 @@ INSTANTIATE_TEST_SUITE_P(
         JointText{"unknown_key", kTwoMembers + "colour = red\r\n", " sepdrin35.jnt line 3: unknown key colour", ""},
         JointText{"no_such_folder", "member = d2o\r\nmember = d2o_new\r\n",
                   " sepdrin35.jnt line 2: member d2o_new: no such folder", ""},
+        JointText{"member_of_two_words", kTwoMembers + "member = h2o v2\r\n", " sepdrin35.jnt line 3: member h2o v2: no such folder",
+                  "line 3: a member line names one folder"},
         JointText{"entry_without_a_point", kTwoMembers + "link = d2o.coef h2o\r\n", " sepdrin35.jnt line 3: h2o is not <member>.<name>",
                   "line 3: \"h2o\" is not <member>.<name>"}),
     [](const testing::TestParamInfo<JointText>& info) { return testsupport::caseName(info.index, info.param.what); });
@@ -675,6 +680,42 @@ TEST(JointFileReadAlike, TheEnginesSlipsComeInTheOrderOfTheMemberLines)
     }
 }
 
+// A member's values the joint window offers for linking are those the engine fits of it, its
+// additions read by the one grammar: none they tie, a background only where they fit it.
+TEST(JointMemberReadAlike, TheWindowOffersTheValuesTheEngineFits)
+{
+    const brinmol::FitSetup setup = brinmol::test::exampleSetup();
+    const std::string parameterFile = brinmol::formatFitParameterFile(setup);
+    const sepdrin::FitParameterFile parameters = sepdrin::parseFitParameters(parameterFile);
+    const std::vector<brinmol::AdditionValue> values = brinmol::additionValues(setup);
+    ASSERT_GE(values.size(), 3u);
+    const std::string first = values[0].name, second = values[1].name;
+    const std::string texts[] = {
+        "tie = " + first + " = 2\r\n",
+        "\xEF\xBB\xBF# tied\r\n\ttie\t=\t" + first + " = 2 # held\r\nbackground = 1E-6\t0\t1E-5\r\n",
+        "# tie = " + first + " = 2\nbackground = 1E-6\n",
+        "tie = " + first + " = 2\r\r\ntie = " + second + " = " + first + "\r\nbackground = 1E-6 0 1E-5\r\r\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        testsupport::TempFolder joint;
+        std::filesystem::create_directories(joint.file("m"));
+        testsupport::writeFile(joint.file("m/sepdrin35.in"), parameterFile);
+        testsupport::writeFile(joint.file("m/sepdrin35.mdl"), text);
+        const sepdrin::ModelAdditions additions = sepdrin::parseModelAdditions(text, parameters);
+        std::vector<std::string> fitted;
+        for (const brinmol::AdditionValue& v : values) {
+            sepdrin::FittedParameter p;
+            ASSERT_TRUE(sepdrin::parseValueName(v.name, int(parameters.lines.size()), parameters.settings.isDoubleFit(), p));
+            const bool heldBackground = p.kind == sepdrin::ParameterKind::Background && !additions.background[p.line].fitted();
+            if (!additions.tied(p) && !heldBackground) fitted.push_back(v.name);
+        }
+        const brinmol::JointMember member = brinmol::readJointMember(joint.path(), "m");
+        ASSERT_EQ(member.problem, "");
+        EXPECT_EQ(member.valueNames, fitted);
+    }
+}
+
 // What the window writes after its edits (members added, weights, links, shares) is read back by
 // the engine into the set-up the window held; the lines it does not show stay for the engine.
 TEST(JointFileRoundTrip, TheEngineReadsWhatTheWindowWrote)
@@ -700,6 +741,260 @@ TEST(JointFileRoundTrip, TheEngineReadsWhatTheWindowWrote)
     brinmol::removeMember(setup, "cmw");
     ASSERT_EQ(brinmol::writeJointFolder(joint.folder.path(), setup), "");
     EXPECT_EQ(joint.engineReads(), jointRecord(setup));
+}
+
+// ---- "sepdrin35.mdl" ----
+// The engine's call reads the file into numbers and stops at its first slip; the window reads
+// the texts of its boxes line by line, by the same grammar of lines and keys, and leaves a line
+// it cannot show in the file. Both give one record: an item a line, sorted (the engine orders
+// its ties by what they read).
+
+std::string numberItem(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+std::string numberItem(const std::string& text)
+{
+    const std::optional<double> value = brinmol::typedNumber(text);
+    return value ? numberItem(*value) : "not a number " + text;
+}
+
+// A constraint without its blanks: the engine names it "a >= b", the window keeps it as typed.
+std::string unblanked(std::string text)
+{
+    std::erase(text, ' ');
+    return text;
+}
+
+std::string sortedItems(std::vector<std::string> items)
+{
+    std::sort(items.begin(), items.end());
+    std::string text;
+    for (const std::string& item : items) text += item + "\n";
+    return text;
+}
+
+std::string additionsRecord(const sepdrin::ModelAdditions& a, bool doubleFit)
+{
+    std::vector<std::string> items;
+    for (int s = 0; s < 2; ++s)
+        if (a.frontingGiven[s]) items.push_back((s == 0 ? "fronting " : "fronting_2 ") + numberItem(a.fronting[s]));
+    for (int s = 0; s < (doubleFit ? 2 : 1); ++s) {
+        const sepdrin::Background& b = a.background[s];
+        items.push_back("background_" + std::to_string(s + 1) + " " + numberItem(b.value) + " " + numberItem(b.low) + " " +
+                        numberItem(b.high));
+    }
+    for (const sepdrin::ValueBounds& b : a.bounds)
+        items.push_back("bounds " + sepdrin::valueName(b.parameter) + " " + numberItem(b.low) + " " + numberItem(b.high));
+    for (const sepdrin::GaussianPrior& p : a.priors)
+        items.push_back("prior " + sepdrin::valueName(p.parameter) + " " + numberItem(p.mean) + " " + numberItem(p.sd));
+    for (const sepdrin::Tie& t : a.ties) items.push_back("tie " + sepdrin::valueName(t.parameter) + " = " + t.expression);
+    for (const sepdrin::Constraint& c : a.constraints) items.push_back("constraint " + unblanked(c.text()));
+    for (const sepdrin::FreeValue& v : a.values)
+        items.push_back("value " + v.name + " " + numberItem(v.value) + " " + numberItem(v.low) + " " + numberItem(v.high));
+    for (const sepdrin::SolventComponent& s : a.solvents)
+        items.push_back("solvent " + std::to_string(s.layer + 1) + " " + numberItem(s.fraction) + " " + numberItem(s.low) +
+                        " " + numberItem(s.high) + (s.nbGiven ? " nb " + numberItem(s.nb) : ""));
+    for (const sepdrin::LeafletComponent& l : a.leaflets)
+        items.push_back("leaflet " + std::to_string(l.first + 1) + " " + l.lipid + " " + numberItem(l.area) + " " +
+                        numberItem(l.low) + " " + numberItem(l.high) + (l.reverse ? " reverse" : ""));
+    return sortedItems(items);
+}
+
+std::string additionsRecord(const brinmol::ModelAdditions& a, const brinmol::ComponentAdditions& c, bool doubleFit)
+{
+    std::vector<std::string> items;
+    if (!a.fronting.empty()) items.push_back("fronting " + numberItem(a.fronting));
+    if (!a.fronting2.empty()) items.push_back("fronting_2 " + numberItem(a.fronting2));
+    for (int s = 0; s < (doubleFit ? 2 : 1); ++s) {
+        const brinmol::BackgroundAddition& b = a.background[s];
+        const std::string value = b.value.empty() ? "0" : b.value;
+        items.push_back("background_" + std::to_string(s + 1) + " " + numberItem(value) + " " +
+                        numberItem(b.fit ? b.min : value) + " " + numberItem(b.fit ? b.max : value));
+    }
+    for (const brinmol::ValueAddition& v : a.values) {
+        if (!v.min.empty() || !v.max.empty()) items.push_back("bounds " + v.name + " " + numberItem(v.min) + " " + numberItem(v.max));
+        if (!v.priorMean.empty() || !v.priorSd.empty())
+            items.push_back("prior " + v.name + " " + numberItem(v.priorMean) + " " + numberItem(v.priorSd));
+    }
+    for (const brinmol::TieAddition& t : a.ties) items.push_back("tie " + t.name + " = " + t.expression);
+    for (const std::string& t : c.constraints) items.push_back("constraint " + unblanked(t));
+    for (const brinmol::FreeValueAddition& v : c.values) {
+        const bool held = v.min.empty() && v.max.empty();
+        items.push_back("value " + v.name + " " + numberItem(v.value) + " " + numberItem(held ? v.value : v.min) + " " +
+                        numberItem(held ? v.value : v.max));
+    }
+    for (const brinmol::SolventAddition& s : c.solvents)
+        items.push_back("solvent " + std::to_string(s.line) + " " + numberItem(s.fraction) + " " +
+                        numberItem(s.fit ? s.min : s.fraction) + " " + numberItem(s.fit ? s.max : s.fraction) +
+                        (s.nb.empty() ? "" : " nb " + numberItem(s.nb)));
+    for (const brinmol::LeafletAddition& l : c.leaflets)
+        items.push_back("leaflet " + std::to_string(l.line) + " " + l.lipid + " " + numberItem(l.area) + " " +
+                        numberItem(l.fit ? l.min : l.area) + " " + numberItem(l.fit ? l.max : l.area) +
+                        (l.reverse ? " reverse" : ""));
+    return sortedItems(items);
+}
+
+// What the engine's call reads for a layer table of four lines (the last the backing medium):
+// the record, or "slip:" and its listing line.
+std::string engineReadsAdditions(const std::string& bytes, bool doubleFit)
+{
+    sepdrin::FitParameterFile parameters;
+    parameters.lines.resize(4);
+    parameters.settings.doubleFit = doubleFit ? 1 : 0;
+    try {
+        return additionsRecord(sepdrin::parseModelAdditions(bytes, parameters), doubleFit);
+    } catch (const sepdrin::EngineStop& stop) {
+        return "slip:" + stop.line;
+    }
+}
+
+// What the window reads: its record, and the messages of its two readers (the keys of the
+// additions page, the components page), each the first line it cannot show.
+struct WindowReads {
+    std::string record, additionsSay, componentsSay;
+};
+
+WindowReads windowReadsAdditions(const std::string& bytes, bool doubleFit)
+{
+    brinmol::ModelAdditions a;
+    brinmol::ComponentAdditions c;
+    WindowReads read;
+    read.additionsSay = brinmol::readModelAdditionsText(bytes, a);
+    read.componentsSay = brinmol::readComponentAdditionsText(bytes, c);
+    read.record = additionsRecord(a, c, doubleFit);
+    return read;
+}
+
+struct AdditionsText {
+    const char* what;
+    std::string bytes;
+    bool doubleFit;
+    std::string engineSays;     // the engine's slip, "" when it reads the file
+    std::string additionsSay;   // the window's messages: its reader of the additions page's keys
+    std::string componentsSay;  //   and that of the components page's
+    std::string windowShows;    // where the engine refuses the file, the window's record of it
+};
+
+void PrintTo(const AdditionsText& c, std::ostream* os) { *os << c.what; }
+
+class AdditionsFileReadAlike : public testing::TestWithParam<AdditionsText> {};
+
+// Where the engine takes the file, the window shows the same additions. Where the engine stops
+// the call, the window still shows what it can, leaving the rest of the file as it stands: a
+// carriage return within a value is a blank between its words to the window, and a key given
+// twice shows its first value.
+TEST_P(AdditionsFileReadAlike, ByTheEngineAndByTheWindow)
+{
+    const AdditionsText& c = GetParam();
+    const std::string engine = engineReadsAdditions(c.bytes, c.doubleFit);
+    const WindowReads window = windowReadsAdditions(c.bytes, c.doubleFit);
+    EXPECT_EQ(engine.rfind("slip:", 0) == 0 ? engine.substr(5) : "", c.engineSays);
+    EXPECT_EQ(window.additionsSay, c.additionsSay);
+    EXPECT_EQ(window.componentsSay, c.componentsSay);
+    if (c.engineSays.empty()) {
+        EXPECT_EQ(window.record, engine);
+    } else {
+        EXPECT_EQ(window.record, c.windowShows);
+    }
+}
+
+const std::string kNoBackground = "background_1 0 0 0\n";
+const std::string kComponentKey = "\"value\" is not a key of the model additions";
+
+const AdditionsText kAdditionsTexts[] = {
+    {"a CR in a line", "fronting = 2.07\r\r\nbounds = thickness_1\r10 20\r\n", false,
+     " sepdrin35.mdl line 2: bounds: must be <name> <min> <max>", "", "",
+     kNoBackground + "bounds thickness_1 10 20\nfronting 2.07\n"},
+    {"a CR at a line's end", "fronting = 2.07\r\r\nbackground = 1E-6\r\r\n", false, "", "", "", ""},
+    {"a byte-order mark", "\xEF\xBB\xBF" "fronting = 2.07\r\nbackground = 4e-7 0 1e-5\r\n", false, "", "", "", ""},
+    {"tabs", "\tbounds\t=\tthickness_2\t0\t300\nprior =\troughness_1 gaussian\t5 1\n\tsolvent\t= 3\t0.2\n", false, "",
+     "line 3: \"solvent\" is not a key of the model additions", "", ""},
+    {"comments", "# the film\nfronting = 2.07 # silicon\n\n   # end\ntie = thickness_2 = thickness_1 # the same\n", false,
+     "", "", "", ""},
+    {"a line not key = value", "fronting 2.07\n", false,
+     " sepdrin35.mdl line 1: \"fronting 2.07\" is not key = value; keys: fronting, fronting_2, background, background_2, "
+     "bounds, prior, tie, constraint, value, solvent, leaflet",
+     "line 1: \"fronting 2.07\" is not a key = value line", "", kNoBackground},
+    {"a key twice", "fronting = 2.07\nfronting = 3.47\n", false, " sepdrin35.mdl line 2: fronting: given twice",
+     "line 2: fronting is given twice", "", kNoBackground + "fronting 2.07\n"},
+    {"a value bounded twice", "bounds = coef 0.5 2\nbounds = coef 1 3\n", false,
+     " sepdrin35.mdl line 2: bounds: coef given twice (first on line 1)", "line 2: bounds coef is given twice", "",
+     kNoBackground + "bounds coef 0.5 2\n"},
+    {"a component twice", "solvent = 2 0.3\nsolvent = 2 0.4\n", false,
+     " sepdrin35.mdl line 2: solvent: line 2 is already taken by the solvent of line 1", "line 1: \"solvent\" is not a key of the model additions",
+     "line 2: solvent 2 is given twice", kNoBackground + "solvent 2 0.3 0.3 0.3\n"},
+    {"an unknown key", "colour = red\n", false, " sepdrin35.mdl line 1: unknown key \"colour\"; keys: fronting, fronting_2, "
+     "background, background_2, bounds, prior, tie, constraint, value, solvent, leaflet",
+     "line 1: \"colour\" is not a key of the model additions", "", kNoBackground},
+    {"the fronting Nb at the edges", "fronting = -9.9999999\n", false, "", "", "", ""},
+    {"the fronting Nb past its edge", "fronting = 100\n", false,
+     " sepdrin35.mdl line 1: fronting: the Nb of the fronting medium must be above -10 and below 100, not 100", "", "",
+     kNoBackground + "fronting 100\n"},
+    {"numbers in the forms the engine writes", "background = 1D-6 0 .5E-5\nbounds = Nb1_2 -5. +5\n", false, "", "", "", ""},
+    {"a number past a double", "background = 1E400\n", false,
+     " sepdrin35.mdl line 1: background: the value must be a number, not \"1E400\"",
+     "line 1: background takes a value, or a value, a min and a max, not \"1E400\"", "", kNoBackground},
+    {"a number with a comma", "fronting = 2,07\n", false,
+     " sepdrin35.mdl line 1: fronting: the Nb of the fronting medium must be a number, not \"2,07\"",
+     "line 1: fronting takes one Nb, not \"2,07\"", "", kNoBackground},
+    {"a prior's sd at 0", "prior = thickness_1 gaussian 10 0\n", false,
+     " sepdrin35.mdl line 1: prior: thickness_1: the sd must be above 0, not 0", "", "",
+     kNoBackground + "prior thickness_1 10 0\n"},
+    {"solvent fractions at the edges", "solvent = 2 0 0 1\nsolvent = 3 1\n", false, "",
+     "line 1: \"solvent\" is not a key of the model additions", "", ""},
+    {"a solvent fraction past its edge", "solvent = 2 1.0000001\n", false,
+     " sepdrin35.mdl line 1: solvent: the fraction: 1.0000001 is not from 0 to 1",
+     "line 1: \"solvent\" is not a key of the model additions", "",
+     kNoBackground + "solvent 2 1.0000001 1.0000001 1.0000001\n"},
+    {"the component keys",
+     "value = ratio 1 0 2\nsolvent = 3 0.2 0 0.5 0.0635\nleaflet = 1 DPPC 60 50 70 reverse\n"
+     "constraint = thickness_2 >= 4*roughness_2\ntie = thickness_3 = ratio*thickness_1\n",
+     false, "", "line 1: " + kComponentKey, "", ""},
+    {"spectrum 2", "fronting = 2.07\nfronting_2 = 0.0635\nbackground_2 = 1E-6 0 1E-5\nbounds = Nb2_3 0 0.07\n", true, "",
+     "", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, AdditionsFileReadAlike, testing::ValuesIn(kAdditionsTexts),
+                         [](const testing::TestParamInfo<AdditionsText>& info) {
+                             return testsupport::caseName(info.index, info.param.what);
+                         });
+
+// What the window writes from its boxes (in the grid's unit), into a new file or over one of
+// the user's, the engine reads back into the additions the window held, and the window reads
+// it back into the same boxes.
+TEST(AdditionsFileRoundTrip, TheEngineReadsWhatTheWindowWrote)
+{
+    brinmol::ModelAdditions boxes;
+    boxes.fronting = "347";
+    boxes.background[0] = {"2E-6", "0", "1E-5", true};
+    boxes.values = {{"thickness_2", "10", "30", "20", "2"}, {"Nb1_4", "500", "700", "", ""}, {"coef", "", "", "1", "0.1"}};
+    boxes.ties = {{"Nb1_3", "0.5*Nb1_4 + 3"}, {"roughness_2", "thickness_2/4"}};
+    brinmol::ComponentAdditions components;
+    components.values = {{"ratio", "1", "0", "2"}, {"scale", "3", "", ""}};
+    components.solvents = {{3, "0.2", "0", "0.5", true, "635"}};
+    components.leaflets = {{1, "DPPC", "60", "50", "70", true, true}};
+    components.constraints = {"thickness_3 >= 4*roughness_3", "Nb1_3 <= Nb1_4 - 1"};
+    const std::string existing[] = {
+        "", "\xEF\xBB\xBF# the film\r\nfronting = 2.07 # silicon\r\nbounds = thickness_1 0 50\r\n\r\nvalue = ratio 1 0 3\r\n"};
+    for (const std::string& e : existing) {
+        SCOPED_TRACE(e);
+        brinmol::ModelAdditions before;
+        brinmol::ComponentAdditions componentsBefore;
+        brinmol::readModelAdditionsText(e, before);
+        brinmol::readComponentAdditionsText(e, componentsBefore);
+        ASSERT_EQ(brinmol::checkModelAdditions(boxes, {}), "");
+        const brinmol::ModelAdditions inFile = brinmol::inFileUnits(boxes, before);
+        const brinmol::ComponentAdditions componentsInFile = brinmol::componentsInFileUnits(components, componentsBefore);
+        const std::string written =
+            brinmol::updatedComponentAdditions(brinmol::updatedModelAdditions(e, inFile), componentsInFile);
+        const std::string held = additionsRecord(inFile, componentsInFile, false);
+        EXPECT_EQ(engineReadsAdditions(written, false), held);
+        EXPECT_EQ(windowReadsAdditions(written, false).record, held);
+    }
 }
 
 // ---- "sepdrin35.ser" ----
