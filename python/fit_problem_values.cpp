@@ -499,16 +499,8 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string
     reading.checkStart = refuseInvalidStartTies;
     reading.data = {true, settings.dq == DqKind::Sigma, kMaxMethodPoints};
     auto problem = std::make_unique<FitProblem>(readFolderProblem(folder, listing, reading));
-    // The least squares' refusal of a fit of fewer points than its fitted values and one
-    // (refuseTooFewPoints, which takes its call), made on the problem.
-    const long long fitted = static_cast<long long>(fittedValueList(*problem, problem->lines()).size());
-    const long long points =
-        problem->spectrum(1).size() + (problem->settings().isDoubleFit() ? problem->spectrum(2).size() : 0);
-    if (fitted > 0 && points < fitted + 1)
-        throw EngineStop{" Too few points to fit: " + std::to_string(points) + " points for " + std::to_string(fitted) +
-                         " fitted values (at least " + std::to_string(fitted + 1) + ")"};
-    if (settings.resolution == ResolutionSource::File)
-        for (int number = 1; number <= (problem->settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(*problem, number);
+    refuseTooFewPoints(*problem);
+    checkFileSigmas(*problem, settings);
 
     ResidualOptions options = fitResidualOptions(settings);
     options.fitTerms = false;

@@ -28,7 +28,7 @@
 #include "engine/model/worker_pool.h"
 #include "engine_fixture.h"
 #include "engine/fitting/evolution.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "method_fixture.h"
 #include "evolution_seeds.h"
 #include "model_folder.h"

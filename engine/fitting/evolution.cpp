@@ -11,6 +11,7 @@
 #include "engine/fitting/island_evolution.h"
 #include "engine/fitting/method_stop.h"
 #include "engine/calls/fit_call.h"
+#include "engine/calls/method_end.h"
 #include "engine/model/worker_pool.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include "engine/fitting/ensemble_sampler.h"
 #include "engine/fitting/evolution.h"
 #include "engine/calls/fit_call.h"
+#include "engine/calls/method_end.h"
 #include "engine/fitting/large_array.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/files/method_progress.h"

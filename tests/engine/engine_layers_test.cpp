@@ -30,9 +30,9 @@ const std::vector<std::pair<std::string, int>> kLayers = {
 // (including file, included header), relative to engine/.
 const std::vector<std::pair<std::string, std::string>> kStillUpward = {
     {"fitting/evolution.cpp", "calls/fit_call.h"},
-    {"fitting/least_squares.cpp", "calls/fit_call.h"},
-    {"fitting/least_squares.h", "calls/fit_call.h"},
+    {"fitting/evolution.cpp", "calls/method_end.h"},
     {"fitting/posterior_sampling.cpp", "calls/fit_call.h"},
+    {"fitting/posterior_sampling.cpp", "calls/method_end.h"},
 };
 
 struct Include {

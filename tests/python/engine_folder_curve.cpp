@@ -4,7 +4,7 @@
 // the call writes into the calculated-curve file, printed one value a line.
 //     engine_folder_curve FOLDER
 #include "engine/calls/method_calls.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 
 #include <cstdio>
 #include <string>
