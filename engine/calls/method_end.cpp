@@ -50,21 +50,21 @@ FitCall::ProgressModel progressModelAt(const FitCall& call, const Values& v, lon
     return model;
 }
 
-void finishMethod(FitCall& call, const MethodSettings& settings, const Values& best, long long counter,
-                  const std::vector<std::string>& summary)
+FitUncertainty finishMethod(FitCall& call, const MethodSettings& settings, const Values& best, long long counter,
+                            const std::vector<std::string>& summary)
 {
     ResidualOptions plain = fitResidualOptions(settings);
     plain.fitTerms = false;
     Residuals residuals(call, plain);
     std::vector<double> t, costs;
     const bool evaluated = residuals.at(best, false, t, costs);
-    double cost = 0.0;
-    for (double c : costs) cost += c;
+    // The cost and uncertainties at the end, on the call's own resolution and grids, before the
+    // call takes the values.
+    FitUncertainty end = fitUncertainty(call, settings, best);
     // Values that give no curve (a width not positive): the files show asterisks, and the listing
     // says so.
-    const FitCall::ProgressModel model = progressModelAt(call, best, counter, cost, evaluated ? &residuals : nullptr);
-    // On the call's own resolution and grids, before the call takes the values.
-    const std::string uncertainties = uncertaintyFileText(computeUncertainties(call, best, plain));
+    const FitCall::ProgressModel model = progressModelAt(call, best, counter, end.cost, evaluated ? &residuals : nullptr);
+    const std::string uncertainties = uncertaintyFileText(end.uncertainties);
     call.settleProgress();
     for (const std::string& line : heldValueLines(FittedVector(call, best))) call.listing().line(line);
     for (const std::string& line : summary) call.listing().line(line);
@@ -72,6 +72,7 @@ void finishMethod(FitCall& call, const MethodSettings& settings, const Values& b
     std::vector<LayerLine> derived;
     if (call.additions().hasComponents() && componentLines(call, best, derived)) call.profileWith(derived);
     call.finishWith(model, uncertainties);
+    return end;
 }
 
 void readAdditions(FitCall& call, const MethodSettings& settings)
@@ -117,18 +118,26 @@ void prepareMethodCall(FitCall& call, const MethodSettings& settings, const std:
     writeAdditionLines(call, settings);
 }
 
-void leastSquaresCall(FitCall& call, const MethodSettings& settings)
+LeastSquaresCallEnd leastSquaresCallEnd(FitCall& call, const MethodSettings& settings)
 {
     prepareMethodCall(call, settings, methodHeader(FitMethod::LeastSquares));
     refuseTooFewPoints(call);
     call.listing().line(methodLine(methodName(FitMethod::LeastSquares), settings));
     checkFileSigmas(call, settings);
     call.listing().line(smearingLine(call, settings));
-    const LeastSquaresResult r = leastSquaresFrom(call, call, settings, currentValues(call), settings.maxEvaluations, true);
+    LeastSquaresCallEnd end;
+    end.fit = leastSquaresFrom(call, call, settings, currentValues(call), settings.maxEvaluations, true);
+    const LeastSquaresResult& r = end.fit;
     std::vector<std::string> summary = closingLines(r.evaluations, r.cost, r.stopReason);
     for (const std::string& line : boundEndLines(FittedVector(call, r.values), r.values)) summary.push_back(line);
     for (const std::string& line : activeConstraintLines(call.additions().constraints, r.values)) summary.push_back(line);
-    finishMethod(call, settings, r.values, r.iterations, summary);
+    end.uncertainty = finishMethod(call, settings, r.values, r.iterations, summary);
+    return end;
+}
+
+void leastSquaresCall(FitCall& call, const MethodSettings& settings)
+{
+    leastSquaresCallEnd(call, settings);
 }
 
 }  // namespace sepdrin

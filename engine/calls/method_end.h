@@ -6,6 +6,7 @@
 
 #include "engine/calls/fit_call.h"
 #include "engine/files/method_settings.h"
+#include "engine/fitting/fit_uncertainty.h"
 #include "engine/fitting/least_squares.h"
 
 #include <string>
@@ -26,9 +27,9 @@ FitCall::ProgressModel progressModelAt(const FitCall& call, const Values& v, lon
 
 // The end of a method: the plain cost and curves at `best` on the method's cost and smearing,
 // the listing's lines `summary` then the closing line, the files of the step search's end, and
-// "sepdrin35.ou3" on the same cost.
-void finishMethod(FitCall& call, const MethodSettings& settings, const Values& best, long long counter,
-                  const std::vector<std::string>& summary);
+// "sepdrin35.ou3" on the same cost (fitUncertainty, which it returns).
+FitUncertainty finishMethod(FitCall& call, const MethodSettings& settings, const Values& best, long long counter,
+                            const std::vector<std::string>& summary);
 
 // The start of a call of a method past the step search, after the settings: the model additions
 // of the folder read and checked against the fit parameter file (a slip stops the call), the
@@ -43,5 +44,11 @@ void writeAdditionLines(FitCall& call, const MethodSettings& settings);
 // The least squares call: settings read (a slip stops before the call writes anything), fit,
 // end; the call of sepdrin39.
 void leastSquaresCall(FitCall& call, const MethodSettings& settings);
+// The same, with what it ended on: the fit, and the cost and uncertainties its files hold.
+struct LeastSquaresCallEnd {
+    LeastSquaresResult fit;
+    FitUncertainty uncertainty;
+};
+LeastSquaresCallEnd leastSquaresCallEnd(FitCall& call, const MethodSettings& settings);
 
 }  // namespace sepdrin
