@@ -9,5 +9,7 @@ namespace sepdrin::python {
 void bindReflectivity(pybind11::module_& module);
 // Problem (from arrays or a fit folder) and EngineError
 void bindProblem(pybind11::module_& module);
+// Problem.fit and LeastSquaresFit (after bindProblem)
+void bindFit(pybind11::module_& module);
 
 }  // namespace sepdrin::python

@@ -210,7 +210,7 @@ double normalQuantile(double p)
 
 FitProblemValues::FitProblemValues(std::unique_ptr<FitProblem> problem, const ResidualOptions& options,
                                    std::vector<std::string> names, std::vector<double> scale)
-    : problem_(std::move(problem)), names_(std::move(names)), scale_(std::move(scale))
+    : problem_(std::move(problem)), options_(options), names_(std::move(names)), scale_(std::move(scale))
 {
     vector_ = std::make_unique<FittedVector>(*problem_, currentValues(*problem_));
     residuals_ = std::make_unique<Residuals>(*problem_, options);
@@ -493,6 +493,21 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string
     // kept here), then the fitted values against the points and each point's σ of Q where the
     // resolution is the data file's.
     const MethodSettings settings = readMethodSettings(folder, FitMethod::LeastSquares);
+    std::unique_ptr<FitProblem> problem = readMethodProblem(folder, settings);
+
+    ResidualOptions options = fitResidualOptions(settings);
+    options.fitTerms = false;
+    std::vector<std::string> names;
+    for (const FittedParameter& p : fittedValueList(*problem, problem->lines())) names.push_back(valueName(p));
+    std::vector<double> scale(names.size(), 1.0);
+    std::unique_ptr<FitProblemValues> values(
+        new FitProblemValues(std::move(problem), options, std::move(names), std::move(scale)));
+    values->folder_ = folder;
+    return values;
+}
+
+std::unique_ptr<FitProblem> readMethodProblem(const std::string& folder, const MethodSettings& settings)
+{
     CollectedLines listing;
     FolderReading reading;
     reading.keepWeakPoints = settings.cost == CostKind::Chi2;
@@ -501,14 +516,7 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string
     auto problem = std::make_unique<FitProblem>(readFolderProblem(folder, listing, reading));
     refuseTooFewPoints(*problem);
     checkFileSigmas(*problem, settings);
-
-    ResidualOptions options = fitResidualOptions(settings);
-    options.fitTerms = false;
-    std::vector<std::string> names;
-    for (const FittedParameter& p : fittedValueList(*problem, problem->lines())) names.push_back(valueName(p));
-    std::vector<double> scale(names.size(), 1.0);
-    return std::unique_ptr<FitProblemValues>(
-        new FitProblemValues(std::move(problem), options, std::move(names), std::move(scale)));
+    return problem;
 }
 
 bool FitProblemValues::curve(const double* x, std::vector<double>& r) const

@@ -8,7 +8,9 @@ PYBIND11_MODULE(sepdrin, module)
         "reflectivity(q, layers, dq=None, dq_kind='fwhm', threads=0) computes the specular\n"
         "reflectivity of a layer table given as slab rows (thickness, SLD, iSLD, roughness).\n"
         "Problem(...) and Problem.from_folder(path) give a fit problem's names, values, bounds,\n"
-        "residuals, cost, log likelihood, log prior, prior transform and model curve.";
+        "residuals, cost, log likelihood, log prior, prior transform and model curve;\n"
+        "p.fit('least_squares', **settings) fits it and gives values, sigma and covariance.";
     sepdrin::python::bindReflectivity(module);
     sepdrin::python::bindProblem(module);
+    sepdrin::python::bindFit(module);
 }
