@@ -1,7 +1,8 @@
 // The least squares of the engine (sepdrin39): a projected Levenberg–Marquardt within the bounds
 // of the fit parameter file, on the residuals of the cost and smearing of "sepdrin35.cfg", its
 // Jacobian by differences. Also the pieces the other methods past the step search
-// share: the fitted values as a vector, their bounds, and the end of such a call.
+// share: the fitted values as a vector, their bounds, and the listing lines of such a call's
+// start and end (the call itself: calls/method_end.h).
 #pragma once
 
 #include "engine/files/method_settings.h"
