@@ -11,5 +11,7 @@ void bindReflectivity(pybind11::module_& module);
 void bindProblem(pybind11::module_& module);
 // Problem.sample and the Sample it gives (after bindProblem)
 void bindSampling(pybind11::module_& module);
+// Problem.fit and LeastSquaresFit (after bindProblem)
+void bindFit(pybind11::module_& module);
 
 }  // namespace sepdrin::python

@@ -204,7 +204,7 @@ double normalQuantile(double p)
 
 FitProblemValues::FitProblemValues(std::unique_ptr<FitProblem> problem, const ResidualOptions& options,
                                    std::vector<std::string> names, std::vector<double> scale)
-    : problem_(std::move(problem)), names_(std::move(names)), scale_(std::move(scale))
+    : problem_(std::move(problem)), options_(options), names_(std::move(names)), scale_(std::move(scale))
 {
     vector_ = std::make_unique<FittedVector>(*problem_, currentValues(*problem_));
     posterior_ = std::make_unique<LogPosterior>(*problem_, *vector_, options, scale_);
@@ -471,22 +471,7 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string
     // kept here), then the fitted values against the points and each point's σ of Q where the
     // resolution is the data file's.
     const MethodSettings settings = readMethodSettings(folder, FitMethod::LeastSquares);
-    CollectedLines listing;
-    FolderReading reading;
-    reading.keepWeakPoints = settings.cost == CostKind::Chi2;
-    reading.checkStart = refuseInvalidStartTies;
-    reading.data = {true, settings.dq == DqKind::Sigma, kMaxMethodPoints};
-    auto problem = std::make_unique<FitProblem>(readFolderProblem(folder, listing, reading));
-    // The least squares' refusal of a fit of fewer points than its fitted values and one
-    // (refuseTooFewPoints, which takes its call), made on the problem.
-    const long long fitted = static_cast<long long>(fittedValueList(*problem, problem->lines()).size());
-    const long long points =
-        problem->spectrum(1).size() + (problem->settings().isDoubleFit() ? problem->spectrum(2).size() : 0);
-    if (fitted > 0 && points < fitted + 1)
-        throw EngineStop{" Too few points to fit: " + std::to_string(points) + " points for " + std::to_string(fitted) +
-                         " fitted values (at least " + std::to_string(fitted + 1) + ")"};
-    if (settings.resolution == ResolutionSource::File)
-        for (int number = 1; number <= (problem->settings().isDoubleFit() ? 2 : 1); ++number) fileSigmas(*problem, number);
+    std::unique_ptr<FitProblem> problem = readMethodProblem(folder, settings);
 
     ResidualOptions options = fitResidualOptions(settings);
     options.fitTerms = false;
@@ -572,6 +557,19 @@ PosteriorSample FitProblemValues::sample(const MethodSettings& settings, const s
 FitProblemValues::FitProblemValues(std::unique_ptr<JointProblemValues> joint)
     : names_(joint->names()), joint_(std::move(joint))
 {
+}
+
+std::unique_ptr<FitProblem> readMethodProblem(const std::string& folder, const MethodSettings& settings)
+{
+    CollectedLines listing;
+    FolderReading reading;
+    reading.keepWeakPoints = settings.cost == CostKind::Chi2;
+    reading.checkStart = refuseInvalidStartTies;
+    reading.data = {true, settings.dq == DqKind::Sigma, kMaxMethodPoints};
+    auto problem = std::make_unique<FitProblem>(readFolderProblem(folder, listing, reading));
+    refuseTooFewPoints(*problem);
+    checkFileSigmas(*problem, settings);
+    return problem;
 }
 
 bool FitProblemValues::curve(const double* x, std::vector<double>& r) const

@@ -80,6 +80,11 @@ public:
     bool curve(const double* x, std::vector<double>& r) const;
 
     const FitProblem& problem() const { return *problem_; }
+    // The folder of a problem read from one, empty for arrays; the options of its residuals; each
+    // value in the problem's units as the factor of the engine's.
+    const std::string& folder() const { return folder_; }
+    const ResidualOptions& options() const { return options_; }
+    const std::vector<double>& scale() const { return scale_; }
 
     // A joint folder's problem: its joint values are the values above, and each member has a
     // curve of its own (JointProblemValues); null for a single problem, which problem() gives.
@@ -98,8 +103,6 @@ public:
                            const SamplingHooks& hooks = {}) const;
     // A value in the problem's units is unit(j) × the engine's.
     double unit(std::size_t j) const { return scale_[j]; }
-    // The fit folder the problem was read from; empty for arrays.
-    const std::string& folder() const { return folder_; }
 
 private:
     FitProblemValues(std::unique_ptr<FitProblem> problem, const ResidualOptions& options,
@@ -110,6 +113,7 @@ private:
     bool evaluate(const double* x, std::vector<double>& t, std::vector<double>& costs) const;
 
     std::unique_ptr<FitProblem> problem_;
+    ResidualOptions options_;
     std::unique_ptr<FittedVector> vector_;
     std::vector<std::string> names_;
     std::vector<double> scale_;     // a value in the problem's units is scale × the engine's
@@ -121,6 +125,11 @@ private:
     mutable std::vector<double> t_, costs_;
     std::unique_ptr<JointProblemValues> joint_;
 };
+
+// The problem of a single fit's folder on `settings`, read as a method's call reads it (its data,
+// the model additions, the fitted values against the points, each point's σ of Q where the
+// resolution is the data file's); a slip throws EngineStop with the listing's line. Writes nothing.
+std::unique_ptr<FitProblem> readMethodProblem(const std::string& folder, const MethodSettings& settings);
 
 // Φ⁻¹(p), the standard normal quantile, to a few units in the last place.
 double normalQuantile(double p);

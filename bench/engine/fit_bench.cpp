@@ -28,6 +28,7 @@
 #include "engine/model/worker_pool.h"
 #include "engine_fixture.h"
 #include "engine/calls/evolution_call.h"
+#include "engine/calls/method_end.h"
 #include "engine/fitting/least_squares.h"
 #include "method_fixture.h"
 #include "evolution_seeds.h"

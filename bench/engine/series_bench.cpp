@@ -5,7 +5,7 @@
 // fit of run 1 in the same process: a run of the series on one thread costs the series' time
 // over 300, to be read against the single fit.
 #include "engine/calls/method_calls.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/model/worker_pool.h"
 #include "engine/series/series_fit.h"
 #include "method_fixture.h"

@@ -1,5 +1,6 @@
 // Reading, preparation, outputs and the end of one engine call.
 #include "engine/calls/fit_call.h"
+#include "engine/calls/method_end.h"
 
 #include "engine/model/kernel.h"
 #include "engine/model/worker_pool.h"

@@ -3,6 +3,7 @@
 #include "engine/calls/method_calls.h"
 
 #include "engine/calls/fit_call.h"
+#include "engine/calls/method_end.h"
 #include "engine/files/listing.h"
 #include "engine/files/method_progress.h"
 #include "engine/calls/evolution_call.h"

@@ -11,6 +11,8 @@
 
 namespace sepdrin {
 
+class FitCall;
+
 // Islands of the search: they evolve side by side, whatever the threads.
 inline constexpr int kIslands = 8;
 

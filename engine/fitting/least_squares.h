@@ -1,14 +1,14 @@
 // The least squares of the engine (sepdrin39): a projected Levenberg–Marquardt within the bounds
 // of the fit parameter file, on the residuals of the cost and smearing of "sepdrin35.cfg", its
 // Jacobian by differences. Also the pieces the other methods past the step search
-// share: the fitted values as a vector, their bounds, and the end of such a call.
+// share: the fitted values as a vector, their bounds, and the listing lines of such a call's
+// start and end (the call itself: calls/method_end.h).
 #pragma once
 
 #include "engine/files/method_settings.h"
 #include "engine/fitting/method_host.h"
 #include "engine/fitting/residuals.h"
 #include "engine/fitting/uncertainties.h"
-#include "engine/calls/fit_call.h"
 #include "engine/problem/fit_problem.h"
 
 #include <functional>
@@ -138,26 +138,9 @@ LeastSquaresResult leastSquaresFrom(const FitProblem& problem, MethodHost& host,
                                     const Values& start, long long maxEvaluations, bool report,
                                     long long counterFrom = 0);
 
-// The listing's iteration block of an improvement to `v` (the call's values shown, then put back).
-void writeImprovement(FitCall& call, const Values& v, long long counter, double cost);
-// From the call's current values, with the settings' max_evaluations: the start of the sampler.
-LeastSquaresResult leastSquaresMinimum(FitCall& call, const MethodSettings& settings);
-
-// The model a call shows and writes at values `v`: its counter and cost, and the model curve of
-// each spectrum of `curves`' last evaluation; without `curves` (values that give none) curves and
-// cost that are not numbers, which the files show as asterisks.
-FitCall::ProgressModel progressModelAt(const FitCall& call, const Values& v, long long counter, double cost,
-                                       const Residuals* curves);
-
-// The end of a method: the plain cost and curves at `best` on the method's cost and smearing,
-// the listing's lines `summary` then the closing line, the files of the step search's end, and
-// "sepdrin35.ou3" on the same cost.
-void finishMethod(FitCall& call, const MethodSettings& settings, const Values& best, long long counter,
-                  const std::vector<std::string>& summary);
-
 // Refuses a fit of fewer points than its fitted values and one (both spectra's points counted),
 // naming both, before any value moves. Nothing fitted is left to the method.
-void refuseTooFewPoints(const FitCall& call);
+void refuseTooFewPoints(const FitProblem& problem);
 
 // The listing's closing lines of a method: the evaluations used, the final cost and why it stopped.
 std::vector<std::string> closingLines(long long evaluations, double cost, const std::string& stopReason);
@@ -168,7 +151,7 @@ const char* methodHeader(FitMethod method);
 std::string methodName(FitMethod method);
 // With resolution = file, every spectrum's σ its data files give, read before any value moves:
 // a point without one stops the call; so does smearing = kernel on a data file without kernels.
-void checkFileSigmas(const FitCall& call, const MethodSettings& settings);
+void checkFileSigmas(const FitProblem& problem, const MethodSettings& settings);
 
 // The listing line that names the method and its settings.
 std::string methodLine(const std::string& method, const MethodSettings& settings);
@@ -176,19 +159,5 @@ std::string methodLine(const std::string& method, const MethodSettings& settings
 // window, the exact Gaussian of the boxes or of each point's sQz, each point's own kernel from its
 // data file, or none where no data set has a resolution.
 std::string smearingLine(const FitProblem& problem, const MethodSettings& settings);
-
-// The start of a call of a method past the step search, after the settings: the model additions
-// of the folder read and checked against the fit parameter file (a slip stops the call), the
-// data read (with the χ² cost every point of a positive σ kept), the listing's header, and the
-// listing lines of the additions and of the points the cost leaves out.
-void prepareMethodCall(FitCall& call, const MethodSettings& settings, const std::string& headerLine);
-// Its two steps of its own: the additions read once the fit parameter file is (before the data),
-// and their listing lines once the data are read.
-void readAdditions(FitCall& call, const MethodSettings& settings);
-void writeAdditionLines(FitCall& call, const MethodSettings& settings);
-
-// The least squares call: settings read (a slip stops before the call writes anything), fit,
-// end; the call of sepdrin39.
-void leastSquaresCall(FitCall& call, const MethodSettings& settings);
 
 }  // namespace sepdrin

@@ -2,6 +2,7 @@
 // uncertainties from its Jacobian, and the files of the members and of the joint folder.
 #include "engine/joint/joint_fit.h"
 
+#include "engine/calls/method_end.h"
 #include "common/file_io.h"
 #include "common/fit_folder_lock.h"
 #include "common/fixed_fields.h"

@@ -1,6 +1,7 @@
 // The joint problem and its residual vector.
 #include "engine/joint/joint_problem.h"
 
+#include "engine/calls/method_end.h"
 #include "common/fixed_fields.h"
 #include "engine/files/fit_parameters.h"
 #include "engine/files/listing.h"

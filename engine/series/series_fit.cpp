@@ -19,6 +19,7 @@
 #include "engine/files/result_files.h"
 #include "engine/files/uncertainty_file.h"
 #include "engine/calls/fit_call.h"
+#include "engine/calls/method_end.h"
 #include "engine/calls/method_calls.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/calls/stop_file.h"

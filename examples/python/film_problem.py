@@ -1,6 +1,6 @@
 """A film's fit problem from arrays: the measured curve of nickel on silicon (made here from the
 engine's own curve, with noise), its fitted values, their cost and posterior, and a scan of the
-nickel's thickness by the cost."""
+nickel's thickness by the cost, and its least-squares fit with each value's σ."""
 import numpy as np
 
 import sepdrin
@@ -33,3 +33,9 @@ print("centre of the prior:", " ".join(f"{v:.6f}" for v in p.prior_transform(np.
 thicknesses = np.arange(290.0, 310.5, 0.5)
 costs = [p.cost([t, x[1], x[2]]) for t in thicknesses]
 print(f"lowest cost at thickness {thicknesses[int(np.argmin(costs))]:.1f}")
+
+# The least squares from the start values: each value with its standard uncertainty.
+f = p.fit("least_squares", max_evaluations=5000)
+for name, value, sigma in zip(f.names, f.values, f.sigma):
+    print(f"{name:12s} {value:10.4f} +/- {sigma:.4f}")
+print(f"chi2 {f.chi2:.3f}, reduced {f.reduced_chi2:.3f}: {f.status}")

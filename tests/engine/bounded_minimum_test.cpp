@@ -4,7 +4,7 @@
 // holds a value on its bound while the gradient pushes it out, then a coordinate search), say
 // which values end on a bound, count its evaluations, and give the same bits at any thread count.
 #include "engine/calls/method_calls.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/model/worker_pool.h"
 
 #include "fit_fixture.h"

@@ -29,8 +29,6 @@ const std::vector<std::pair<std::string, int>> kLayers = {
 // The includes of a lower layer's file on a higher layer's header that are still to be moved:
 // (including file, included header), relative to engine/.
 const std::vector<std::pair<std::string, std::string>> kStillUpward = {
-    {"fitting/least_squares.cpp", "calls/fit_call.h"},
-    {"fitting/least_squares.h", "calls/fit_call.h"},
 };
 
 struct Include {

@@ -3,7 +3,7 @@
 // find that minimum in bounds wide enough for side minima, where the least squares started 40 %
 // off in thickness ends in one.
 #include "engine/calls/method_calls.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/fitting/evolution.h"
 #include "engine/model/worker_pool.h"
 

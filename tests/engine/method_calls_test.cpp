@@ -2,7 +2,7 @@
 // the same residuals side by side as in turn; the evolution's result at any thread count; a
 // double fit by least squares.
 #include "engine/calls/method_calls.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/fitting/evolution.h"
 #include "engine/fitting/posterior_sampling.h"
 #include "engine/fitting/residuals.h"

@@ -1,6 +1,6 @@
 // The background of the model additions over many noisy data sets: with cost = chi2 the fitted
 // roughness of a nickel film over a background of 4E-7 shows no bias, the background fitted too.
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/model/worker_pool.h"
 
 #include "fit_fixture.h"

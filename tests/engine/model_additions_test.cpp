@@ -3,7 +3,7 @@
 // written here, the background, ties, priors and per-value bounds, and the points near zero.
 #include "engine/calls/method_calls.h"
 #include "engine/files/model_additions.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/fitting/residuals.h"
 #include "engine/series/series_fit.h"
 

@@ -4,7 +4,7 @@
 // within the bounds.
 #pragma once
 
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "method_fixture.h"
 
 #include <filesystem>

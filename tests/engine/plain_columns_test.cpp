@@ -4,7 +4,7 @@
 #include "engine/calls/fit_call.h"
 #include "engine/calls/method_calls.h"
 #include "engine/files/plain_columns.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 
 #include "case_name.h"
 #include "fit_fixture.h"

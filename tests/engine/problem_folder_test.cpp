@@ -3,6 +3,7 @@
 #include "engine/problem/problem_folder.h"
 
 #include "engine/calls/fit_call.h"
+#include "engine/calls/method_end.h"
 #include "engine/fitting/ties.h"
 #include "oxide_film_fixture.h"
 

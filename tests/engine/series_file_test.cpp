@@ -5,7 +5,7 @@
 
 #include "common/file_io.h"
 #include "common/number_display.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/series/series_fit.h"
 #include "engine_fixture.h"
 #include "temp_folder.h"

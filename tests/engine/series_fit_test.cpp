@@ -6,7 +6,7 @@
 
 #include "common/file_io.h"
 #include "common/fit_folder_lock.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/files/method_progress.h"
 #include "method_fixture.h"
 #include "temp_folder.h"

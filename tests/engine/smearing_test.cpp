@@ -2,7 +2,7 @@
 // fit parameter file, or of each point's own σ of Qz from an ORSO file, against a direct
 // numerical convolution of the exact reflectivity of a nickel film, fringe minima included.
 #include "engine/calls/fit_call.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/fitting/residuals.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/model/gaussian_smearing.h"

@@ -5,7 +5,7 @@
 
 #include "engine/calls/fit_call.h"
 #include "engine/files/method_settings.h"
-#include "engine/fitting/least_squares.h"
+#include "engine/calls/method_end.h"
 #include "engine/fitting/residuals.h"
 
 #include "fit_fixture.h"

@@ -1,13 +1,17 @@
 // The engine's calculated curve of a folder in full precision, for the Python module's tests:
 // the folder read and prepared as the least squares (sepdrin39) prepares its call (settings,
 // model additions, data, resolution), nothing moved, and the curve of spectrum 1 that the end of
-// the call writes into the calculated-curve file, printed one value a line. With "joint", the
-// joint cost of a joint folder at its start, as the joint least squares' end computes it.
-//     engine_folder_curve FOLDER [cost | joint]
+// the call writes into the calculated-curve file, printed one value a line; with "cost", the cost
+// at the start; with "joint", the joint cost of a joint folder at its start, as the joint least
+// squares' end computes it; with "fit", sepdrin39's call run in the folder (writing its files),
+// and each fitted value's name, end value and σ, then the cost and s² it ended on, one a line.
+//     engine_folder_curve FOLDER [cost | joint | fit]
 #include "engine/calls/method_calls.h"
+#include "engine/calls/method_end.h"
 #include "engine/fitting/least_squares.h"
 #include "engine/joint/joint_problem.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,9 +37,27 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (argc != 2 && !costWanted) {
-        std::fprintf(stderr, "usage: engine_folder_curve FOLDER [cost | joint]\n");
+    const bool fitWanted = argc == 3 && std::string(argv[2]) == "fit";
+    if (argc != 2 && !costWanted && !fitWanted) {
+        std::fprintf(stderr, "usage: engine_folder_curve FOLDER [cost | joint | fit]\n");
         return 2;
+    }
+    if (fitWanted) {
+        LeastSquaresCallEnd end;
+        std::vector<std::string> names;
+        if (!runMethod(argv[1], FitMethod::LeastSquares, [&](FitCall& call, const MethodSettings& settings) {
+                end = leastSquaresCallEnd(call, settings);
+                for (const FittedParameter& p : fittedValueList(call, call.lines())) names.push_back(valueName(p));
+            })) {
+            std::fprintf(stderr, "the call stopped: see sepdrin35.out in %s\n", argv[1]);
+            return 1;
+        }
+        const Uncertainties& u = end.uncertainty.uncertainties;
+        for (std::size_t j = 0; j < u.parameters.size(); ++j)
+            std::printf("%s %.17g %.17g\n", names[j].c_str(), valueOf(end.fit.values, u.parameters[j].parameter),
+                        u.parameters[j].determined ? u.parameters[j].sigma : NAN);
+        std::printf("chi2 %.17g\nreduced_chi2 %.17g\n", end.uncertainty.cost, end.uncertainty.reducedCost);
+        return 0;
     }
     std::vector<double> curve;
     double cost = 0.0;

@@ -147,6 +147,7 @@ SLIPS = {
     "a tie outside its range at the start": dict(additions="tie = roughness_3 = roughness_2 - 30\r\n"),
     "a value name": dict(additions="prior = density_2 gaussian 1 1\r\n"),
     "no sigma of Q": dict(settings="cost = chi2\r\nresolution = file\r\n", change="no sigma of Q"),
+    "kernel smearing without kernels": dict(settings="cost = chi2\r\nsmearing = kernel\r\n"),
     "a data file missing": dict(change="no data"),
     "a fit parameter line": dict(change="bad line"),
     "too few points": dict(change="few points"),
