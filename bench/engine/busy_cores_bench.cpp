@@ -12,6 +12,7 @@
 // as before.
 #include "engine/fitting/least_squares.h"
 #include "engine/calls/fit_call.h"
+#include "engine/calls/method_end.h"
 #include "engine/methods/fit_methods.h"
 #include "engine/model/worker_pool.h"
 #include "engine/series/series_fit.h"

@@ -5,6 +5,7 @@
 
 #include "common/fixed_fields.h"
 #include "engine/calls/fit_call.h"
+#include "engine/calls/method_end.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/listing.h"
 #include "engine/fitting/least_squares.h"

@@ -3,6 +3,7 @@
 
 #include "common/file_io.h"
 #include "engine/calls/fit_call.h"
+#include "engine/calls/method_end.h"
 #include "engine/files/chain_file.h"
 #include "engine/files/problem_identity.h"
 #include "engine/files/progress_writer.h"

@@ -139,6 +139,19 @@ def test_the_prior_of_a_joint_problem_is_uniform_within_its_bounds(tmp_path):
     assert p.logp(x) == pytest.approx(-np.sum(np.log(high - low)), rel=1e-12)
 
 
+
+@pytest.mark.parametrize("method", ["fit", "sample"])
+def test_a_joint_problem_is_neither_fitted_nor_sampled_from_python_and_nothing_is_written(tmp_path, method):
+    folder = write_joint(tmp_path / "joint")
+    p = sepdrin.Problem.from_folder(folder)
+    before = snapshot(folder)
+    with pytest.raises(ValueError, match="joint folder"):
+        if method == "fit":
+            p.fit("least_squares")
+        else:
+            p.sample(walkers=16, steps=10)
+    assert snapshot(folder) == before
+
 # Slips of a joint folder: the joint file, its settings, a member's files.
 SLIPS = {
     "an entry no member fits": dict(joint="member = d2o\r\nmember = cmw\r\nlink = d2o.thickness_2 cmw.Nb1_2\r\n"),
