@@ -9,6 +9,7 @@
 #include "engine/model/worker_pool.h"
 #include "engine/problem/problem_folder.h"
 #include "oxide_film_fixture.h"
+#include "method_core_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,37 +26,6 @@ namespace {
 
 using namespace enginetest;
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> folderBytes(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[e.path().filename().string()] = bytes.str();
-    }
-    return files;
-}
-
-// A host that keeps what the method hands out.
-struct KeptHost : sepdrin::MethodHost {
-    std::vector<double> costs;
-    struct Improvement {
-        long long counter;
-        double cost;
-        std::size_t points;
-    };
-    std::vector<Improvement> improvements;
-    std::atomic<bool> improvedOnce{false};
-
-    void countEvaluation(double cost) override { costs.push_back(cost); }
-    void improved(const sepdrin::Values&, long long counter, double cost, const sepdrin::Residuals& curves) override
-    {
-        improvements.push_back({counter, cost, curves.curve(1).size()});
-        improvedOnce = true;
-    }
-};
 
 // The problem of the fit's folder, read as the entry point reads it.
 sepdrin::FitProblem readProblem(const OxideFilmFit& fit)

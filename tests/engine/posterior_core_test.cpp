@@ -13,6 +13,7 @@
 #include "engine/problem/problem_folder.h"
 #include "fit_fixture.h"
 #include "oxide_film_fixture.h"
+#include "method_core_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,6 @@ namespace {
 
 using namespace enginetest;
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> folderBytes(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[e.path().filename().string()] = bytes.str();
-    }
-    return files;
-}
 
 // The folder's problem as the sampling call reads it, with its settings.
 sepdrin::FitProblem folderProblem(const std::string& folder, const sepdrin::MethodSettings& m)

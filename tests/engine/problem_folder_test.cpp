@@ -6,6 +6,7 @@
 #include "engine/calls/method_end.h"
 #include "engine/fitting/ties.h"
 #include "oxide_film_fixture.h"
+#include "method_core_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,6 @@ using namespace enginetest;
 namespace fs = std::filesystem;
 
 // Every file of a folder with its bytes.
-std::map<std::string, std::string> folderBytes(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[e.path().filename().string()] = bytes.str();
-    }
-    return files;
-}
-
 std::vector<std::string> fileLines(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
