@@ -14,24 +14,33 @@ namespace sepdrin {
 
 void evolutionCall(FitCall& call, const MethodSettings& settings)
 {
+    evolutionCallEnd(call, settings);
+}
+
+EvolutionCallEnd evolutionCallEnd(FitCall& call, const MethodSettings& settings)
+{
     prepareMethodCall(call, settings, methodHeader(FitMethod::Evolution));
     refuseTooFewPoints(call);
     call.listing().line(methodLine(methodName(FitMethod::Evolution), settings));
     checkFileSigmas(call, settings);
     call.listing().line(smearingLine(call, settings));
-    const EvolutionResult found = evolutionFrom(call, call, settings, currentValues(call));
+    EvolutionCallEnd end;
+    end.fit = evolutionFrom(call, call, settings, currentValues(call));
+    const EvolutionResult& found = end.fit;
     std::vector<std::string> summary =
         evolutionLines(found, evolutionPopulation(settings, fittedValueList(call, call.lines()).size()), settings);
     if (!found.polish) {
         // No polish: the best met so far is the result.
         for (const std::string& line : evolutionClosingLines(found, nullptr)) summary.push_back(line);
-        finishMethod(call, settings, found.values, found.generations, summary);
-        return;
+        end.uncertainty = finishMethod(call, settings, found.values, found.generations, summary);
+        return end;
     }
     EvolutionEnd spent = found;
     spent.evaluations += found.islandPolishEvaluations;
     for (const std::string& line : evolutionClosingLines(spent, &*found.polish)) summary.push_back(line);
-    finishMethod(call, settings, found.values, found.generations + found.polish->iterations, summary);
+    end.uncertainty =
+        finishMethod(call, settings, found.values, found.generations + found.polish->iterations, summary);
+    return end;
 }
 
 std::vector<std::string> evolutionLines(const EvolutionEnd& found, long long population, const MethodSettings& settings)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/fitting/evolution.h"
+#include "engine/fitting/fit_uncertainty.h"
 
 #include <string>
 #include <vector>
@@ -20,5 +21,12 @@ std::vector<std::string> evolutionLines(const EvolutionEnd& found, long long pop
 std::vector<std::string> evolutionClosingLines(const EvolutionEnd& found, const LeastSquaresEnd* polished);
 
 void evolutionCall(FitCall& call, const MethodSettings& settings);
+// The same, with what it ended on: the evolution (with its polish), and the cost and
+// uncertainties its files hold.
+struct EvolutionCallEnd {
+    EvolutionResult fit;
+    FitUncertainty uncertainty;
+};
+EvolutionCallEnd evolutionCallEnd(FitCall& call, const MethodSettings& settings);
 
 }  // namespace sepdrin

@@ -4,8 +4,10 @@
 // the call writes into the calculated-curve file, printed one value a line; with "cost", the cost
 // at the start; with "joint", the joint cost of a joint folder at its start, as the joint least
 // squares' end computes it; with "fit", sepdrin39's call run in the folder (writing its files),
-// and each fitted value's name, end value and σ, then the cost and s² it ended on, one a line.
-//     engine_folder_curve FOLDER [cost | joint | fit]
+// and each fitted value's name, end value and σ, then the cost and s² it ended on, one a line;
+// with "evolution", the same of sepdrin40's call.
+//     engine_folder_curve FOLDER [cost | joint | fit | evolution]
+#include "engine/calls/evolution_call.h"
 #include "engine/calls/method_calls.h"
 #include "engine/calls/method_end.h"
 #include "engine/fitting/least_squares.h"
@@ -38,25 +40,36 @@ int main(int argc, char** argv)
         }
     }
     const bool fitWanted = argc == 3 && std::string(argv[2]) == "fit";
-    if (argc != 2 && !costWanted && !fitWanted) {
-        std::fprintf(stderr, "usage: engine_folder_curve FOLDER [cost | joint | fit]\n");
+    const bool evolutionWanted = argc == 3 && std::string(argv[2]) == "evolution";
+    if (argc != 2 && !costWanted && !fitWanted && !evolutionWanted) {
+        std::fprintf(stderr, "usage: engine_folder_curve FOLDER [cost | joint | fit | evolution]\n");
         return 2;
     }
-    if (fitWanted) {
-        LeastSquaresCallEnd end;
+    if (fitWanted || evolutionWanted) {
+        Values values;
+        FitUncertainty uncertainty;
         std::vector<std::string> names;
-        if (!runMethod(argv[1], FitMethod::LeastSquares, [&](FitCall& call, const MethodSettings& settings) {
-                end = leastSquaresCallEnd(call, settings);
+        const FitMethod method = fitWanted ? FitMethod::LeastSquares : FitMethod::Evolution;
+        if (!runMethod(argv[1], method, [&](FitCall& call, const MethodSettings& settings) {
+                if (fitWanted) {
+                    LeastSquaresCallEnd end = leastSquaresCallEnd(call, settings);
+                    values = end.fit.values;
+                    uncertainty = end.uncertainty;
+                } else {
+                    EvolutionCallEnd end = evolutionCallEnd(call, settings);
+                    values = end.fit.values;
+                    uncertainty = end.uncertainty;
+                }
                 for (const FittedParameter& p : fittedValueList(call, call.lines())) names.push_back(valueName(p));
             })) {
             std::fprintf(stderr, "the call stopped: see sepdrin35.out in %s\n", argv[1]);
             return 1;
         }
-        const Uncertainties& u = end.uncertainty.uncertainties;
+        const Uncertainties& u = uncertainty.uncertainties;
         for (std::size_t j = 0; j < u.parameters.size(); ++j)
-            std::printf("%s %.17g %.17g\n", names[j].c_str(), valueOf(end.fit.values, u.parameters[j].parameter),
+            std::printf("%s %.17g %.17g\n", names[j].c_str(), valueOf(values, u.parameters[j].parameter),
                         u.parameters[j].determined ? u.parameters[j].sigma : NAN);
-        std::printf("chi2 %.17g\nreduced_chi2 %.17g\n", end.uncertainty.cost, end.uncertainty.reducedCost);
+        std::printf("chi2 %.17g\nreduced_chi2 %.17g\n", uncertainty.cost, uncertainty.reducedCost);
         return 0;
     }
     std::vector<double> curve;
