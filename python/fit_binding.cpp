@@ -1,4 +1,4 @@
-// Problem.fit: the least squares of a problem from Python, the settings of "sepdrin35.cfg" as
+// Problem.fit: the least squares or the evolution of a problem from Python, the settings of "sepdrin35.cfg" as
 // keyword arguments, computed with the interpreter released; Ctrl-C ends it.
 #include "python/bindings.h"
 #include "python/least_squares_fit.h"
@@ -84,7 +84,9 @@ private:
 py::object fit(const FitProblemValues& problem, const std::string& method, bool write, const py::object& progress,
                const py::kwargs& keywords)
 {
-    if (method != "least_squares") throw py::value_error("method: \"" + method + "\", not \"least_squares\"");
+    if (method != "least_squares" && method != "evolution")
+        throw py::value_error("method: \"" + method + "\", not \"least_squares\" or \"evolution\"");
+    const FitMethod fitMethod = method == "evolution" ? FitMethod::Evolution : FitMethod::LeastSquares;
     if (problem.joint() != nullptr)
         throw py::value_error("fit: a joint folder is fitted by its entry point; fit() takes a single fit's problem");
     if (!progress.is_none() && !PyCallable_Check(progress.ptr()))
@@ -96,8 +98,8 @@ py::object fit(const FitProblemValues& problem, const std::string& method, bool 
     FitOutcome outcome;
     try {
         py::gil_scoped_release released;
-        const MethodSettings settings = leastSquaresSettings(problem, given);
-        outcome = fitLeastSquares(problem, settings, write, [&] { return stop(); });
+        const MethodSettings settings = fitSettings(problem, fitMethod, given);
+        outcome = fitProblem(problem, fitMethod, settings, write, [&] { return stop(); });
     } catch (const EngineStop& slip) {
         PyErr_SetString(engineError.ptr(), slip.line.c_str());
         throw py::error_already_set();
@@ -114,32 +116,36 @@ py::object fit(const FitProblemValues& problem, const std::string& method, bool 
 const char* const kFitDoc = R"(fit(method, write=False, progress=None, **settings)
 
 The least squares of the problem (``method="least_squares"``, the engine's ``sepdrin39``): a
-projected Levenberg–Marquardt within the bounds from the start values, then the uncertainties
-at its end from the curvature of the cost. The interpreter is released while it computes, so
+projected Levenberg–Marquardt within the bounds from the start values; or its differential
+evolution (``method="evolution"``, the engine's ``sepdrin40``): a search of islands within the
+bounds from the seed, each island's best then polished by the least squares. Then the
+uncertainties at its end from the curvature of the cost. The interpreter is released while it computes, so
 fits of different problems run side by side in threads. Ctrl-C ends it (the interpreter looks
 every 50 ms): nothing is returned and KeyboardInterrupt is raised.
 
 Parameters
 ----------
 method : str
-    ``"least_squares"``.
+    ``"least_squares"`` or ``"evolution"``.
 write : bool
     A folder problem only: fit by the entry point's own call in the folder, which writes its
-    files (listing, result files, ``sepdrin35.ou3``) byte for byte as ``sepdrin39`` does; a
+    files (listing, result files, ``sepdrin35.ou3``) byte for byte as ``sepdrin39`` (or
+    ``sepdrin40``) does; a
     stop file ends it as it ends the call. Without, nothing is written.
 progress : callable, optional
     Called without arguments as the fit starts, then every 50 ms or so while it runs, on the
     calling thread; an exception it raises ends the fit and is raised.
 **settings
-    The keys of ``sepdrin35.cfg``, e.g. ``max_evaluations=2000, cost="chi2"``. A folder problem
-    is fitted as ``sepdrin39`` fits its folder: the folder read again, with its own
+    The keys of ``sepdrin35.cfg``, e.g. ``max_evaluations=2000, cost="chi2"``, and for the
+    evolution ``seed``, ``population``. A folder problem is fitted as its entry point fits its folder: the folder read again, with its own
     ``sepdrin35.cfg`` and each key given in place of the file's. An array problem takes its cost
     and resolution from its arguments.
 
 Returns
 -------
 LeastSquaresFit
-    values, sigma, covariance, correlation, chi2, reduced_chi2, status, names, evaluations.
+    values, sigma, covariance, correlation, chi2, reduced_chi2, status, names, evaluations (and
+    generations, of the evolution's search).
 
 Raises
 ------
@@ -154,7 +160,7 @@ KeyboardInterrupt
 
 const char* const kResultDoc = R"(LeastSquaresFit(names, values, sigma, covariance, correlation, chi2, reduced_chi2, status, evaluations)
 
-What ``Problem.fit("least_squares")`` returns: the end of a least squares fit, in the problem's units and the order of ``names``: the numbers
+What ``Problem.fit()`` returns: the end of a least squares fit or an evolution, in the problem's units and the order of ``names``: the numbers
 the entry point writes into ``sepdrin35.ou3`` and its fit result file, in full precision.
 
 Attributes
@@ -177,7 +183,9 @@ reduced_chi2 : float
 status : str
     Why the fit stopped, as the listing's "Stopped" line says.
 evaluations : int
-    The evaluations of the residuals the fit used.
+    The evaluations of the residuals the fit used (the evolution's with its polishes').
+generations : int
+    The generations of the evolution's search; 0 after a least squares.
 )";
 
 }  // namespace
@@ -201,6 +209,7 @@ void bindFit(py::module_& module)
         .def_readonly("reduced_chi2", &FitOutcome::reducedChi2, "s² of sepdrin35.ou3.")
         .def_readonly("status", &FitOutcome::status, "Why the fit stopped, as the listing says.")
         .def_readonly("evaluations", &FitOutcome::evaluations, "The evaluations of the residuals used.")
+        .def_readonly("generations", &FitOutcome::generations, "The generations of the evolution's search.")
         .def("__repr__", [](const FitOutcome& f) {
             std::string text = "LeastSquaresFit(";
             for (std::size_t j = 0; j < f.names.size(); ++j)

@@ -4,6 +4,7 @@
 
 #include "common/file_io.h"
 #include "engine/files/fit_parameters.h"
+#include "engine/files/key_value_lines.h"
 #include "engine/files/model_additions.h"
 #include "engine/fitting/ties.h"
 #include "engine/model/gaussian_smearing.h"
@@ -487,18 +488,6 @@ std::unique_ptr<FitProblemValues> FitProblemValues::fromFolder(const std::string
 
 namespace {
 
-// The key of a settings line, "" for a comment or a blank line.
-std::string settingsKey(const std::string& line)
-{
-    const std::string text = line.substr(0, line.find('#'));
-    const std::size_t equals = text.find('=');
-    std::string key = text.substr(0, equals);
-    const std::size_t first = key.find_first_not_of(" \t\r\xef\xbb\xbf");
-    if (first == std::string::npos) return "";
-    const std::size_t last = key.find_last_not_of(" \t\r");
-    return key.substr(first, last - first + 1);
-}
-
 // A least squares that hands its evaluations to no one.
 struct QuietHost : MethodHost {
     void countEvaluation(double) override {}
@@ -507,36 +496,52 @@ struct QuietHost : MethodHost {
 
 }  // namespace
 
+MethodSettings FitProblemValues::methodSettings(FitMethod method,
+                                               const std::vector<std::pair<std::string, std::string>>& keys,
+                                               const std::function<std::string(const std::string&)>& refused) const
+{
+    static const std::regex word("[a-z_0-9]+");
+    // Each key given checked on its own, as one line of the file: a slip is the reader's text
+    // without the line it names.
+    std::string given;
+    for (const auto& [key, value] : keys) {
+        if (!std::regex_match(key, word)) refuse(key + ": no key of " + kMethodSettingsFileName);
+        if (const std::string why = refused(key); !why.empty()) refuse(why);
+        if (value.find_first_of("\r\n#") != std::string::npos)
+            refuse(key + ": \"" + value + "\" is not one value (no line break, no #)");
+        const std::string line = key + " = " + value + "\n";
+        try {
+            parseMethodSettings(line, method);
+        } catch (const EngineStop& stop) {
+            const std::string where = fileLineWhere(kMethodSettingsFileName, 1);
+            refuse(stop.line.starts_with(where) ? stop.line.substr(where.size()) : stop.line);
+        }
+        given += line;
+    }
+    // The problem's own settings, read as the call reads its folder's file (its slips named by
+    // their line); each key given in place of theirs.
+    parseMethodSettings(settingsText_, method);
+    std::string text;
+    for (const KeyValueLine& line : keyValueLines(settingsText_)) {
+        bool replaced = false;
+        for (const auto& k : keys) replaced = replaced || k.first == line.key;
+        if (line.pair && !replaced) text += line.key + " = " + line.value + "\n";
+    }
+    return parseMethodSettings(text + given, method);
+}
+
 MethodSettings FitProblemValues::samplingSettings(const std::vector<std::pair<std::string, std::string>>& keys) const
 {
     if (joint_) refuse("sample: a joint folder is sampled by its entry point; sample() takes a single fit's problem");
-    static const std::regex word("[a-z_0-9]+");
-    std::string given;
-    std::vector<std::string> names;
-    for (const auto& [key, value] : keys) {
-        if (!std::regex_match(key, word)) refuse(key + ": no setting of the sampler");
+    return methodSettings(FitMethod::Sampler, keys, [&](const std::string& key) -> std::string {
         for (const char* own : {"cost", "smearing", "resolution", "dq", "data_file_1", "data_file_2"})
             if (key == own)
-                refuse(key + ": the problem's own (" +
+                return key + ": the problem's own (" +
                        (folder_.empty() ? std::string("the arguments it was made with") : std::string(kMethodSettingsFileName)) +
-                       "), not a setting of a sampling");
-        if (key == "resume") refuse("resume: a sampling from Python begins its own chain; the entry point resumes a folder's");
-        if (value.find_first_of("\r\n#") != std::string::npos) refuse(key + ": \"" + value + "\" is not one value");
-        given += key + " = " + value + "\n";
-        names.push_back(key);
-    }
-    // The problem's settings less the keys given, then those.
-    std::string text;
-    std::size_t at = 0;
-    while (at < settingsText_.size()) {
-        std::size_t end = settingsText_.find('\n', at);
-        end = end == std::string::npos ? settingsText_.size() : end + 1;
-        const std::string line = settingsText_.substr(at, end - at);
-        if (std::find(names.begin(), names.end(), settingsKey(line)) == names.end()) text += line;
-        at = end;
-    }
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    return parseMethodSettings(text + given, FitMethod::Sampler);
+                       "), not a setting of a sampling";
+        if (key == "resume") return "resume: a sampling from Python begins its own chain; the entry point resumes a folder's";
+        return "";
+    });
 }
 
 PosteriorSample FitProblemValues::sample(const MethodSettings& settings, const std::vector<double>& start,

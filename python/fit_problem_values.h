@@ -14,6 +14,7 @@
 #include "python/joint_problem_values.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,12 @@ public:
     // A joint folder's problem: its joint values are the values above, and each member has a
     // curve of its own (JointProblemValues); null for a single problem, which problem() gives.
     const JointProblemValues* joint() const { return joint_.get(); }
+    // The settings of `method`: the problem's own (its folder's sepdrin35.cfg as it was read, or
+    // the cost, smearing and resolution its arrays give) with each of `keys` (key, value) in place
+    // of theirs. A key for which `refused` gives a text, or a key or value the reader refuses, throws std::invalid_argument with that text (the reader's without its line); a
+    // slip of the folder's file EngineStop with the listing's line.
+    MethodSettings methodSettings(FitMethod method, const std::vector<std::pair<std::string, std::string>>& keys,
+                                  const std::function<std::string(const std::string&)>& refused) const;
     // The sampler's settings: the problem's own (its folder's sepdrin35.cfg, or the cost and the
     // smearing its arrays give) with each of `keys` (key, value) in place of the file's. A key
     // that would change the problem (its cost, smearing, resolution, data files) or that writes

@@ -1,7 +1,8 @@
-// The least squares of a Problem: its settings from keyword texts, the fit, its end.
+// The fits of a Problem: their settings from keyword texts, the fit, its end.
 #include "python/least_squares_fit.h"
 
 #include "common/file_io.h"
+#include "engine/calls/evolution_call.h"
 #include "engine/calls/method_calls.h"
 #include "engine/calls/method_end.h"
 #include "engine/files/key_value_lines.h"
@@ -25,34 +26,15 @@ bool arrayArgument(const std::string& key)
     return false;
 }
 
-// The text of the settings `given`, one "key = value" a line, each checked on its own by the
-// reader: a slip is its text without the line it names.
-std::string givenText(const std::vector<std::pair<std::string, std::string>>& given)
-{
-    std::string text;
-    for (const auto& [key, value] : given) {
-        if (value.find_first_of("\r\n#") != std::string::npos)
-            refuse(key + ": \"" + value + "\" is not one value (no line break, no #)");
-        const std::string line = key + " = " + value + "\n";
-        try {
-            parseMethodSettings(line, FitMethod::LeastSquares);
-        } catch (const EngineStop& stop) {
-            const std::string where = fileLineWhere(kMethodSettingsFileName, 1);
-            refuse(stop.line.starts_with(where) ? stop.line.substr(where.size()) : stop.line);
-        }
-        text += line;
-    }
-    return text;
-}
-
 // A host that keeps nothing: the fit counts its own evaluations.
 struct QuietHost : MethodHost {
     void countEvaluation(double) override {}
     void improved(const Values&, long long, double, const Residuals&) override {}
 };
 
-FitOutcome outcomeOf(const LeastSquaresResult& r, const FitUncertainty& end,
-                     const std::vector<std::string>& names, const std::vector<double>& scale)
+// The end of a fit at `values`, with the uncertainties `end` there.
+FitOutcome outcomeOf(const Values& values, const FitUncertainty& end, const std::vector<std::string>& names,
+                     const std::vector<double>& scale)
 {
     FitOutcome f;
     f.names = names;
@@ -60,16 +42,40 @@ FitOutcome outcomeOf(const LeastSquaresResult& r, const FitUncertainty& end,
     const std::size_t p = u.parameters.size();
     for (std::size_t j = 0; j < p; ++j) {
         const ParameterUncertainty& v = u.parameters[j];
-        f.values.push_back(scale[j] * valueOf(r.values, v.parameter));
+        f.values.push_back(scale[j] * valueOf(values, v.parameter));
         f.sigma.push_back(v.determined ? scale[j] * v.sigma : NAN);
         for (std::size_t k = 0; k < p; ++k) f.covariance.push_back(scale[j] * scale[k] * end.covariance[j * p + k]);
     }
     f.correlation = u.correlation;
     f.chi2 = end.cost;
     f.reducedChi2 = end.reducedCost;
+    return f;
+}
+
+FitOutcome outcomeOf(const LeastSquaresResult& r, const FitUncertainty& end, const std::vector<std::string>& names,
+                     const std::vector<double>& scale)
+{
+    FitOutcome f = outcomeOf(r.values, end, names, scale);
     f.status = r.stopReason;
     f.evaluations = r.evaluations;
     f.iterations = r.iterations;
+    return f;
+}
+
+// The evolution's end: why it ended as the listing's closing line says, its evaluations those of
+// the search and of every polish, its generations those of the search.
+FitOutcome outcomeOf(const EvolutionResult& r, const FitUncertainty& end, const std::vector<std::string>& names,
+                     const std::vector<double>& scale)
+{
+    FitOutcome f = outcomeOf(r.values, end, names, scale);
+    f.status = r.stopReason;
+    f.evaluations = r.evaluations;
+    if (r.polish) {
+        f.status = (r.polish->stopped ? "" : "least squares polish: ") + r.polish->stopReason;
+        f.evaluations += r.islandPolishEvaluations + r.polish->evaluations;
+        f.iterations = r.polish->iterations;
+    }
+    f.generations = r.generations;
     return f;
 }
 
@@ -100,68 +106,55 @@ std::string lastListingLine(const std::string& folder)
 
 }  // namespace
 
-MethodSettings leastSquaresSettings(const FitProblemValues& problem,
-                                    const std::vector<std::pair<std::string, std::string>>& given)
+MethodSettings fitSettings(const FitProblemValues& problem, FitMethod method,
+                           const std::vector<std::pair<std::string, std::string>>& given)
 {
-    const std::string text = givenText(given);
-    if (problem.folder().empty()) {
-        for (const auto& [key, value] : given)
-            if (arrayArgument(key))
-                refuse(key + ": an array problem takes it from its arguments (Problem(..., dq=, dq_kind=, cost=))");
-        MethodSettings settings = parseMethodSettings(text, FitMethod::LeastSquares);
-        const ResidualOptions& options = problem.options();
-        settings.cost = options.cost;
-        settings.smearing = options.smearing;
-        settings.smearingNamed = true;
-        settings.resolution = options.resolution;
-        return settings;
-    }
-    // The folder's file as the call reads it (its slips named by their line), then each key
-    // given in place of the file's.
-    readMethodSettings(problem.folder(), FitMethod::LeastSquares);
-    std::string bytes;
-    common::readWholeFile(common::pathInFolder(problem.folder(), kMethodSettingsFileName), bytes);
-    std::string merged;
-    for (const KeyValueLine& line : keyValueLines(bytes)) {
-        bool replaced = false;
-        for (const auto& g : given) replaced = replaced || g.first == line.key;
-        if (line.pair && !replaced) merged += line.key + " = " + line.value + "\n";
-    }
-    return parseMethodSettings(merged + text, FitMethod::LeastSquares);
+    return problem.methodSettings(method, given, [&](const std::string& key) -> std::string {
+        if (problem.folder().empty() && arrayArgument(key))
+            return key + ": an array problem takes it from its arguments (Problem(..., dq=, dq_kind=, cost=))";
+        return "";
+    });
 }
 
-FitOutcome fitLeastSquares(const FitProblemValues& problem, const MethodSettings& settings, bool write,
-                           const std::function<bool()>& stop)
+FitOutcome fitProblem(const FitProblemValues& problem, FitMethod method, const MethodSettings& settings, bool write,
+                      const std::function<bool()>& stop)
 {
+    const bool evolution = method == FitMethod::Evolution;
+    // The method on `p` from its start, its improvements kept by no one, and its end.
+    const auto fitted = [&](const FitProblem& p, const std::vector<std::string>& names, const std::vector<double>& scale) {
+        StopCallback stopped([&] { return stop(); });
+        QuietHost host;
+        if (evolution) {
+            const EvolutionResult r = evolutionFrom(p, host, settings, currentValues(p));
+            return outcomeOf(r, fitUncertainty(p, settings, r.values), names, scale);
+        }
+        const LeastSquaresResult r = leastSquaresFrom(p, host, settings, currentValues(p), settings.maxEvaluations, false);
+        return outcomeOf(r, fitUncertainty(p, settings, r.values), names, scale);
+    };
     const std::string& folder = problem.folder();
     if (folder.empty()) {
         if (write)
             refuse("write: an array problem has no folder to write into; Problem.from_folder(path).fit(..., "
                    "write=True) writes a folder's files");
-        StopCallback stopped([&] { return stop(); });
-        QuietHost host;
-        const FitProblem& p = problem.problem();
-        const LeastSquaresResult r = leastSquaresFrom(p, host, settings, currentValues(p), settings.maxEvaluations, false);
-        return outcomeOf(r, fitUncertainty(p, settings, r.values), problem.names(), problem.scale());
+        return fitted(problem.problem(), problem.names(), problem.scale());
     }
     // Read as the call reads the folder: a slip stops here, before anything is written.
     const std::unique_ptr<FitProblem> read = readMethodProblem(folder, settings);
     const std::vector<std::string> names = folderNames(*read);
     const std::vector<double> scale(names.size(), 1.0);
-    if (!write) {
-        StopCallback stopped([&] { return stop(); });
-        QuietHost host;
-        const LeastSquaresResult r =
-            leastSquaresFrom(*read, host, settings, currentValues(*read), settings.maxEvaluations, false);
-        return outcomeOf(r, fitUncertainty(*read, settings, r.values), names, scale);
-    }
+    if (!write) return fitted(*read, names, scale);
     FitOutcome outcome;
-    const bool ran = runMethod(folder, FitMethod::LeastSquares, [&](FitCall& call, const MethodSettings&) {
+    const bool ran = runMethod(folder, method, [&](FitCall& call, const MethodSettings&) {
         // Stopped as asked, or by the folder's stop file.
         MethodStop* file = MethodStop::ofThisThread();
         StopCallback stopped([&] { return stop() || stopRequested(file); });
-        const LeastSquaresCallEnd end = leastSquaresCallEnd(call, settings);
-        outcome = outcomeOf(end.fit, end.uncertainty, folderNames(call), scale);
+        if (evolution) {
+            const EvolutionCallEnd end = evolutionCallEnd(call, settings);
+            outcome = outcomeOf(end.fit, end.uncertainty, folderNames(call), scale);
+        } else {
+            const LeastSquaresCallEnd end = leastSquaresCallEnd(call, settings);
+            outcome = outcomeOf(end.fit, end.uncertainty, folderNames(call), scale);
+        }
     });
     if (!ran) throw EngineStop{lastListingLine(folder)};
     return outcome;

@@ -1,7 +1,8 @@
-// The least squares of a Problem, as p.fit("least_squares") runs it, in plain C++: the settings
-// of "sepdrin35.cfg" given as keyword texts, the fit, and its end (values, σ, covariance,
-// correlations, costs). A folder problem is fitted as sepdrin39 fits its folder, and, when asked,
-// by that very call, which writes its files.
+// The least squares and the evolution of a Problem, as p.fit("least_squares") and
+// p.fit("evolution") run them, in plain C++: the settings of "sepdrin35.cfg" given as keyword
+// texts, the fit, and its end (values, σ, covariance, correlations, costs). A folder problem is
+// fitted as sepdrin39 (sepdrin40) fits its folder, and, when asked, by that very call, which
+// writes its files.
 #pragma once
 
 #include "engine/files/method_settings.h"
@@ -26,24 +27,25 @@ struct FitOutcome {
     std::string status;               // why the fit stopped, as the listing says
     long long evaluations = 0;
     long long iterations = 0;
+    long long generations = 0;        // of the evolution's search
 };
 
-// The settings of a least squares of `problem`: each (key, value) given in place of the key of
-// the folder's "sepdrin35.cfg" (the folder's own file read as the call reads it), or, for an
-// array problem, over the defaults with the cost and resolution of the problem's arguments.
-// A key or value the reader refuses throws std::invalid_argument with the reader's text (without
-// its line); so does a key that an array problem takes from its arguments. The folder's file
-// throws EngineStop with the listing's line.
-MethodSettings leastSquaresSettings(const FitProblemValues& problem,
-                                    const std::vector<std::pair<std::string, std::string>>& given);
+// The settings of a fit of `problem` by `method` (least squares or evolution): each (key, value)
+// given in place of the key of the folder's "sepdrin35.cfg" (the folder's own file read as the
+// call reads it), or, for an array problem, over the defaults with the cost and resolution of the
+// problem's arguments. A key or value the reader refuses throws std::invalid_argument with the
+// reader's text (without its line); so does a key that an array problem takes from its
+// arguments. The folder's file throws EngineStop with the listing's line.
+MethodSettings fitSettings(const FitProblemValues& problem, FitMethod method,
+                           const std::vector<std::pair<std::string, std::string>>& given);
 
-// The least squares of `problem` on `settings`. A folder problem: the folder read again as
-// sepdrin39 reads it (a slip throws EngineStop with its line, nothing written); with `write`,
-// then fitted by sepdrin39's own call in the folder, which writes its files. An array problem
-// is fitted in memory (`write` is refused: std::invalid_argument). `stop` is asked from the
-// calling thread and the fit's threads while it runs (besides the stop file of a writing call):
-// true ends the fit with the best values met.
-FitOutcome fitLeastSquares(const FitProblemValues& problem, const MethodSettings& settings, bool write,
-                           const std::function<bool()>& stop);
+// The fit of `problem` by `method` on `settings`. A folder problem: the folder read again as
+// the method's call reads it (a slip throws EngineStop with its line, nothing written); with
+// `write`, then fitted by the entry point's own call in the folder, which writes its files. An
+// array problem is fitted in memory (`write` is refused: std::invalid_argument). `stop` is asked
+// from the calling thread and the fit's threads while it runs (besides the stop file of a writing
+// call): true ends the fit with the best values met.
+FitOutcome fitProblem(const FitProblemValues& problem, FitMethod method, const MethodSettings& settings, bool write,
+                      const std::function<bool()>& stop);
 
 }  // namespace sepdrin::python

@@ -1,6 +1,7 @@
-"""Problem.fit("least_squares"): a folder problem's values, σ and costs those of sepdrin39's call to
-the bit, its files byte for byte when asked to write, an array problem fitted in memory, misuse
+"""Problem.fit("least_squares") and fit("evolution"): a folder problem's values, σ and costs those of
+sepdrin39's (sepdrin40's) call to the bit, its files byte for byte when asked to write, an array problem fitted in memory, misuse
 refused before anything is written, and Ctrl-C ending the fit with KeyboardInterrupt."""
+import ctypes
 import os
 import shutil
 import signal
@@ -22,12 +23,13 @@ CASES = {
 }
 
 
-def call_fit(folder, threads):
-    """sepdrin39's call run in `folder` at `threads` threads: {name: (value, σ)}, χ², s²."""
+def call_fit(folder, threads, mode="fit"):
+    """sepdrin39's call (mode "evolution": sepdrin40's) run in `folder` at `threads` threads:
+    {name: (value, σ)}, χ², s²."""
     helper = os.environ.get("SEPDRIN_ENGINE_CURVE")
     if not helper:
         pytest.fail("SEPDRIN_ENGINE_CURVE names no program: run these tests through ctest")
-    run = subprocess.run([helper, str(folder), "fit"], capture_output=True, text=True,
+    run = subprocess.run([helper, str(folder), mode], capture_output=True, text=True,
                          env=dict(os.environ, SUITE_THREADS=str(threads)))
     assert run.returncode == 0, run.stderr
     lines = [line.split() for line in run.stdout.splitlines()]
@@ -77,6 +79,54 @@ def test_write_true_writes_the_entry_points_files_byte_for_byte(tmp_path, monkey
     assert same_bits(f.values, g.values) and same_bits(f.sigma, g.sigma) and f.chi2 == g.chi2
 
 
+# A small evolution: a few generations of small islands, then the polish.
+EVOLUTION = "seed = 11\r\npopulation = 6\r\nmax_evaluations = 300\r\n"
+EVOLUTION_CASES = {
+    "chi2": dict(settings="cost = chi2\r\n" + EVOLUTION),
+    "log cost, file resolution and additions": dict(settings="cost = log\r\nresolution = file\r\n" + EVOLUTION,
+                                                    additions=ADDITIONS),
+}
+
+
+@pytest.mark.parametrize("case", EVOLUTION_CASES)
+def test_an_evolution_gives_the_calls_values_to_the_bit_and_writes_its_files(tmp_path, monkeypatch, case):
+    folder = write_folder(tmp_path / "folder", **EVOLUTION_CASES[case])
+    entry = shutil.copytree(folder, tmp_path / "entry point")
+    before = snapshot(folder)
+    p = sepdrin.Problem.from_folder(folder)
+    f = p.fit("evolution")
+    assert snapshot(folder) == before
+    assert f.names == p.names and f.status and f.generations > 0 and f.evaluations > 0
+    assert np.all(f.values >= p.bounds[:, 0]) and np.all(f.values <= p.bounds[:, 1])
+    for threads in (1, 3, 8):
+        values, chi2, reduced = call_fit(shutil.copytree(folder, tmp_path / f"call {threads}"), threads, "evolution")
+        assert list(values) == f.names
+        assert same_bits(f.values, [v for v, _ in values.values()])
+        assert same_bits(f.sigma, [s for _, s in values.values()])
+        assert (f.chi2, f.reduced_chi2) == (chi2, reduced)
+    w = p.fit("evolution", write=True)
+    with monkeypatch.context() as m:
+        m.chdir(entry)
+        ctypes.CDLL(os.environ["SEPDRIN_ENGINE_LIBRARY"]).sepdrin40()
+    assert snapshot(folder) == snapshot(entry)
+    assert same_bits(f.values, w.values) and same_bits(f.sigma, w.sigma) and f.chi2 == w.chi2
+
+
+def test_the_evolution_reads_its_own_keys_from_the_keywords(tmp_path):
+    folder = write_folder(tmp_path / "folder", settings="cost = chi2\r\n" + EVOLUTION)
+    p = sepdrin.Problem.from_folder(folder)
+    f = p.fit("evolution", seed=12, population=7)
+    (folder / "sepdrin35.cfg").write_bytes(b"cost = chi2\r\nseed = 12\r\npopulation = 7\r\nmax_evaluations = 300\r\n")
+    values, chi2, _ = call_fit(shutil.copytree(folder, tmp_path / "call"), 1, "evolution")
+    assert same_bits(f.values, [v for v, _ in values.values()]) and f.chi2 == chi2
+    with pytest.raises(ValueError, match=r"^population must be a whole number from 5"):
+        p.fit("evolution", population=2)
+    a = array_problem()
+    g = a.fit("evolution", seed=3, population=6, max_evaluations=300)
+    assert g.generations > 0 and np.all(g.values >= a.bounds[:, 0]) and np.all(g.values <= a.bounds[:, 1])
+    assert g.chi2 == pytest.approx(a.cost(g.values), rel=1e-12)
+
+
 def test_keywords_take_the_place_of_the_folders_settings(tmp_path, monkeypatch):
     folder = write_folder(tmp_path / "folder", settings="cost = log\r\nmax_evaluations = 40\r\n")
     p = sepdrin.Problem.from_folder(folder)
@@ -102,7 +152,8 @@ def test_an_array_problem_is_fitted_in_memory():
 
 
 MISUSE = {
-    "a method it has not": (dict(method="simplex"), ValueError, r'^method: "simplex", not "least_squares"$'),
+    "a method it has not": (dict(method="simplex"), ValueError,
+                            r'^method: "simplex", not "least_squares" or "evolution"$'),
     "an unknown key": (dict(speed=3), ValueError, r'^unknown key "speed"; keys: cost, '),
     "a value out of range": (dict(max_evaluations=0), ValueError, r'^max_evaluations must be a whole number from 1'),
     "a word not of the key": (dict(cost="cubic"), ValueError, r'^cost must be log or chi2, not "cubic"$'),
@@ -130,8 +181,8 @@ def test_misuse_raises_and_writes_nothing(tmp_path, case):
     assert snapshot(folder) == before
 
 
-@pytest.mark.parametrize("write", [False, True])
-def test_ctrl_c_ends_the_fit_with_keyboard_interrupt(tmp_path, write):
+@pytest.mark.parametrize("method, write", [("least_squares", False), ("least_squares", True), ("evolution", False)])
+def test_ctrl_c_ends_the_fit_with_keyboard_interrupt(tmp_path, method, write):
     folder = write_folder(tmp_path / "folder", settings="cost = chi2\r\nmax_evaluations = 1000000\r\n")
     p = sepdrin.Problem.from_folder(folder)
     before = snapshot(folder)
@@ -151,7 +202,7 @@ def test_ctrl_c_ends_the_fit_with_keyboard_interrupt(tmp_path, write):
     sender.start()
     try:
         with pytest.raises(KeyboardInterrupt):
-            p.fit("least_squares", write=write, progress=progress)
+            p.fit(method, write=write, progress=progress)
     finally:
         sender.join()
     if not write:
