@@ -131,5 +131,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
+    // The figures the page quotes, in per cent of Qz.
+    std::printf("kernel from %.1f %% to %.1f %% of Qz, sigma %.2f %%; Gaussian of sQz: sigma %.2f %%\n", x.front(), x.back(),
+                own, sigma);
     return 0;
 }
