@@ -1,7 +1,9 @@
 // kernel_picture FILE.png: the picture of the documentation that shows one reduced point's
 // resolution kernel (the density of its table, as tovrel writes it into the ORSO file) beside the
-// Gaussian of the same point's sQz and the Gaussian of the kernel's own σ. The point: 5 Å on a multidisc chopper (discs 0.508 m apart,
-// 6.25 m of flight path, channels of 64 µs), at 0.5° through slits of 1 and 0.5 mm 2 m apart.
+// Gaussian of the same point's sQz and the Gaussian of the kernel's own σ. The point: 5 Å of the
+// example run tv0101 reduced as the walk-through does, tovrel's own settings (tovrel.par: channels
+// of 64 µs, 6.25 m of flight path, 0.32 m from sample to detector, no multidisc chopper, slits of
+// 1 and 1 mm 3.98 m apart) at 0.5°.
 #include "reduction/orso_output.h"
 #include "reduction/resolution_kernel.h"
 
@@ -28,13 +30,12 @@ int main(int argc, char** argv)
     reduction::ReductionControls c;
     c.ChannelWidth = "64";
     c.TofLength = "6.25";
-    c.SampleDetector = "0";
+    c.SampleDetector = "0.32";
     c.Angle = "0.5";
-    c.Slits12 = "2";
+    c.Slits12 = "3.98";
     c.Slit1Aperture = "1";
-    c.Slit2Aperture = "0.5";
-    c.Multidiscs = true;
-    c.DiscDistance = "0.508";
+    c.Slit2Aperture = "1";
+    c.Multidiscs = false;
     const double lambda = 5.0;
     const double qz = 4 * M_PI * std::sin(0.5 * M_PI / 180) / lambda;
     const reduction::QzKernel kernel = reduction::qzKernel(*reduction::kernelGeometry(c), lambda, qz);
@@ -57,8 +58,8 @@ int main(int argc, char** argv)
         return std::exp(-(at - centre) * (at - centre) / (2 * s * s)) / (s * std::sqrt(2 * M_PI));
     };
     auto gaussian = [&](double at) { return gaussianOf(at, 0, sigma); };
-    const double xMin = -10, xMax = 10;
-    const double yMax = std::max(*std::max_element(density.begin(), density.end()), gaussian(0)) * 1.15;
+    const double xMin = -5, xMax = 5;
+    const double yMax = std::max(*std::max_element(density.begin(), density.end()), gaussian(0)) * 1.45;
 
     const int width = 800, height = 480, left = 70, right = 20, top = 50, bottom = 60;
     QImage image(width, height, QImage::Format_RGB32);
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     QFont font = p.font();
     font.setPixelSize(14);
     p.setFont(font);
-    for (int tick = -10; tick <= 10; tick += 2) {
+    for (int tick = -5; tick <= 5; ++tick) {
         p.drawLine(QPointF(px(tick), height - bottom), QPointF(px(tick), height - bottom + 5));
         p.drawText(QRectF(px(tick) - 30, height - bottom + 8, 60, 20), Qt::AlignHCenter, QString::number(tick));
     }
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     p.drawText(QRectF(-100, -10, 200, 20), Qt::AlignHCenter, "density (1/%)");
     p.restore();
     p.drawText(QRectF(left, 12, width - left - right, 24), Qt::AlignHCenter,
-               QString::fromUtf8("One point at 5 \u00c5 and 0.5\u00b0: tovrel's kernel and the Gaussian of its sQz"));
+               QString::fromUtf8("Run tv0101, the point at 5 \u00c5 and 0.5\u00b0: tovrel's kernel and the Gaussian of its sQz"));
 
     // The kernel: its density, straight between its abscissae, filled.
     QPainterPath area;
@@ -130,5 +131,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
+    // The figures the page quotes, in per cent of Qz.
+    std::printf("kernel from %.1f %% to %.1f %% of Qz, sigma %.2f %%; Gaussian of sQz: sigma %.2f %%\n", x.front(), x.back(),
+                own, sigma);
     return 0;
 }
