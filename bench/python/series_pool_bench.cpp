@@ -146,8 +146,8 @@ void plainThreads(benchmark::State& state)
         auto work = [&] {
             for (int run = next++; run < kRuns; run = next++) {
                 const auto p = sepdrin::python::FitProblemValues::fromFolder(f.runFolders()[run]);
-                const auto settings = sepdrin::python::leastSquaresSettings(*p, {});
-                reduced[run] = sepdrin::python::fitLeastSquares(*p, settings, false, [] { return false; }).reducedChi2;
+                const auto settings = sepdrin::python::fitSettings(*p, sepdrin::FitMethod::LeastSquares, {});
+                reduced[run] = sepdrin::python::fitProblem(*p, sepdrin::FitMethod::LeastSquares, settings, false, [] { return false; }).reducedChi2;
             }
         };
         std::vector<std::thread> pool;
