@@ -50,15 +50,7 @@ void seriesFit(benchmark::State& state)
     reflectivity::setEvaluationThreads(static_cast<int>(state.range(0)));
     const int threads = reflectivity::evaluationThreads();
     state.SetLabel(std::to_string(kRuns) + " runs, start = model, " + std::to_string(threads) + " thread(s)");
-    for (auto _ : state) {
-        // A series fitted for the first time: the run folders of the one before removed outside
-        // the timing.
-        state.PauseTiming();
-        f.removeRuns();
-        state.ResumeTiming();
-        if (!sepdrin::runSeries(f.path(), sepdrin::FitMethod::LeastSquares, sepdrin::leastSquaresCall))
-            state.SkipWithError("the series stopped");
-    }
+    f.fitAfresh(state);
     reflectivity::setEvaluationThreads(0);
     state.counters["per_run"] =
         benchmark::Counter(kRuns, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -3,8 +3,12 @@
 // both roughnesses of the films, the nickel's Nb) from 305 Å, and the series file, start = model.
 #pragma once
 
+#include "engine/calls/method_end.h"
+#include "engine/series/series_fit.h"
 #include "method_fixture.h"
 #include "model_folder.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +51,19 @@ public:
         }
         std::filesystem::remove(path_ / "sepdrin35.tab");
         std::filesystem::remove(path_ / "sepdrin35.out");
+    }
+
+    // Each iteration of `state` the series fitted for the first time by the least squares: the run
+    // folders of the one before removed outside the timing.
+    void fitAfresh(benchmark::State& state) const
+    {
+        for (auto _ : state) {
+            state.PauseTiming();
+            removeRuns();
+            state.ResumeTiming();
+            if (!sepdrin::runSeries(path_.string(), sepdrin::FitMethod::LeastSquares, sepdrin::leastSquaresCall))
+                state.SkipWithError("the series stopped");
+        }
     }
 
     static enginetest::Parameters bilayer(double nickel)

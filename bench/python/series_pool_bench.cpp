@@ -75,15 +75,7 @@ void seriesEntryPoint(benchmark::State& state)
     reflectivity::setEvaluationThreads(asked > 0 ? asked : static_cast<int>(std::thread::hardware_concurrency()));
     const int threads = reflectivity::evaluationThreads();
     state.SetLabel(std::to_string(kRuns) + " runs, start = model, " + std::to_string(threads) + " thread(s)");
-    for (auto _ : state) {
-        // A series fitted for the first time: the run folders of the one before removed outside
-        // the timing.
-        state.PauseTiming();
-        f.removeRuns();
-        state.ResumeTiming();
-        if (!sepdrin::runSeries(f.path(), sepdrin::FitMethod::LeastSquares, sepdrin::leastSquaresCall))
-            state.SkipWithError("the series stopped");
-    }
+    f.fitAfresh(state);
     reflectivity::setEvaluationThreads(0);
 }
 BENCHMARK(seriesEntryPoint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
