@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         return sum / static_cast<double>(n);
     };
     const double chiOwn = chi2(own), chiExact = chi2(exact), chiWindow = chi2(window);
-    std::printf("chi2 each point's sQz %.2f; 1.75 %% of Qz: gaussian %.2f, part %.2f\n", chiOwn, chiExact, chiWindow);
+    std::printf("chi2 each point's sQz %.2f; 1.75 %% of Qz: gaussian %.2f, window %.2f\n", chiOwn, chiExact, chiWindow);
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     p.drawText(QPointF(lx + 38, ly + 5), "data (200 points)");
     legend(1, ownPen, QString::fromUtf8("each point's own sQz, exact: \u03c7\u00b2 %1").arg(chiOwn, 0, 'f', 2));
     legend(2, exactPen, QString::fromUtf8("1.75 % of Qz, gaussian: \u03c7\u00b2 %1").arg(chiExact, 0, 'f', 2));
-    legend(3, windowPen, QString::fromUtf8("1.75 % of Qz, part (window): \u03c7\u00b2 %1").arg(chiWindow, 0, 'f', 2));
+    legend(3, windowPen, QString::fromUtf8("1.75 % of Qz, window: \u03c7\u00b2 %1").arg(chiWindow, 0, 'f', 2));
     p.end();
     if (!image.save(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
